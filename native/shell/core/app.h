@@ -1,0 +1,61 @@
+#pragma once
+// The application handle that plugins and modules receive.
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "shell/core/json.h"
+#include "shell/core/window.h"
+
+namespace shell {
+
+class WorkerPool;
+
+class App {
+ public:
+  virtual ~App() = default;
+
+  // Managed state, one value per type.
+  template <class T>
+  void manage(std::shared_ptr<T> value) {
+    std::lock_guard lock(state_mutex_);
+    state_[std::type_index(typeid(T))] = std::move(value);
+  }
+  template <class T>
+  std::shared_ptr<T> state() const {
+    std::lock_guard lock(state_mutex_);
+    auto it = state_.find(std::type_index(typeid(T)));
+    return it == state_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
+  }
+
+  // Events to every window, or to the window with `label`. Any thread.
+  virtual void emit(const std::string& event, const Json& payload) = 0;
+  virtual void emit_to(const std::string& label, const std::string& event, const Json& payload) = 0;
+
+  virtual WorkerPool& pool() = 0;
+  // Runs `fn` on the main thread, later. Any thread.
+  virtual void run_on_main(std::function<void()> fn) = 0;
+  // Runs `fn` on the main thread and waits for it (runs at once on the main thread).
+  void run_on_main_sync(const std::function<void()>& fn);
+  virtual bool on_main_thread() const = 0;
+
+  // Main thread only. nullptr when no window has that label.
+  virtual std::shared_ptr<Window> window(const std::string& label) = 0;
+  virtual std::vector<std::string> window_labels() const = 0;
+
+  // Ends the event loop; the process exits with `code`. Any thread.
+  virtual void exit(int code) = 0;
+
+  // The process's command line, program path first.
+  virtual const std::vector<std::string>& args() const = 0;
+
+ private:
+  mutable std::mutex state_mutex_;
+  std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
+};
+
+}  // namespace shell

@@ -1,0 +1,102 @@
+#include "shell/core/log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+
+namespace shell {
+
+namespace {
+struct LogState {
+  std::mutex mutex;
+  bool started = false;
+  std::ofstream file;
+  LogEmitter to_windows;
+};
+LogState& state() {
+  static LogState s;
+  return s;
+}
+}  // namespace
+
+std::string_view level_name(LogLevel level) {
+  switch (level) {
+    case LogLevel::Error: return "ERROR";
+    case LogLevel::Warn: return "WARN";
+    case LogLevel::Info: return "INFO";
+    case LogLevel::Debug: return "DEBUG";
+    case LogLevel::Trace: return "TRACE";
+  }
+  return "INFO";
+}
+
+std::string format_log_line(std::time_t utc, std::string_view target, LogLevel level,
+                            std::string_view message) {
+  std::tm tm{};
+  gmtime_r(&utc, &tm);
+  char stamp[40];
+  std::snprintf(stamp, sizeof stamp, "[%04d-%02d-%02d][%02d:%02d:%02d]", tm.tm_year + 1900, tm.tm_mon + 1,
+                tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+  std::string line = stamp;
+  line.append("[").append(target).append("][").append(level_name(level)).append("] ").append(message);
+  return line;
+}
+
+bool trim_log_file(const std::filesystem::path& file, std::uintmax_t limit) {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(file, ec);
+  if (ec || size <= limit) return false;
+  return std::filesystem::remove(file, ec);
+}
+
+std::string start_native_log(const std::filesystem::path& file, LogEmitter to_windows) {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  if (ec) return "cannot create log folder " + file.parent_path().string() + ": " + ec.message();
+  trim_log_file(file);
+  s.file.open(file, std::ios::app);
+  if (!s.file) return "cannot open log file " + file.string();
+  s.to_windows = std::move(to_windows);
+  s.started = true;
+  return {};
+}
+
+void stop_native_log() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  s.started = false;
+  s.to_windows = nullptr;
+  if (s.file.is_open()) s.file.close();
+}
+
+bool native_log_started() {
+  auto& s = state();
+  std::lock_guard lock(s.mutex);
+  return s.started;
+}
+
+void log(LogLevel level, std::string_view target, std::string_view message) {
+  auto& s = state();
+  LogEmitter emitter;
+  std::string line;
+  {
+    std::lock_guard lock(s.mutex);
+    if (!s.started) return;
+    line = format_log_line(std::time(nullptr), target, level, message);
+    std::fwrite(line.data(), 1, line.size(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+    if (s.file.is_open()) {
+      s.file << line << '\n';
+      s.file.flush();
+    }
+    emitter = s.to_windows;
+  }
+  // Outside the lock: emitting may log in turn.
+  if (emitter) emitter(level, line, std::string(message));
+}
+
+}  // namespace shell

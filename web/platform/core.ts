@@ -1,0 +1,108 @@
+// The one place that knows how a command reaches native code. Features use
+// the typed functions of this folder, never raw command strings.
+
+export interface NativeBridge {
+  invoke(cmd: string, args: unknown): Promise<unknown>;
+  os: { type: string; separator: string };
+  window: { label: string };
+}
+
+export interface EventMessage<T = unknown> {
+  event: string;
+  payload: T;
+  windowLabel?: string;
+}
+
+type Handler = (msg: EventMessage<any>) => void;
+
+declare global {
+  interface Window {
+    __TERVOX_IPC__?: NativeBridge;
+    __TERVOX_EVENT__?: (msg: EventMessage) => void;
+  }
+}
+
+function bridge(): NativeBridge {
+  const b = typeof window !== 'undefined' ? window.__TERVOX_IPC__ : undefined;
+  if (!b) throw new Error('native bridge unavailable');
+  return b;
+}
+
+export function hasBridge(): boolean {
+  return typeof window !== 'undefined' && !!window.__TERVOX_IPC__;
+}
+
+/** Calls "plugin:<ns>|<name>" with one argument object. Rejects with the native error text. */
+export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  try {
+    return bridge().invoke(cmd, args) as Promise<T>;
+  } catch (e) {
+    return Promise.reject(e instanceof Error ? e.message : String(e));
+  }
+}
+
+export function command(ns: string, name: string): string {
+  return `plugin:${ns}|${name}`;
+}
+
+const listeners = new Map<string, Set<Handler>>();
+
+function deliver(msg: EventMessage) {
+  const set = listeners.get(msg.event);
+  if (!set) return;
+  for (const h of [...set]) {
+    try {
+      h(msg);
+    } catch (e) {
+      console.error(e);
+    }
+  }
+}
+
+if (typeof window !== 'undefined') window.__TERVOX_EVENT__ = deliver;
+
+export type UnlistenFn = () => void;
+
+/** Hears `event` from native code and from other windows. */
+export async function listen<T>(event: string, handler: (msg: EventMessage<T>) => void): Promise<UnlistenFn> {
+  let set = listeners.get(event);
+  const first = !set;
+  if (!set) {
+    set = new Set();
+    listeners.set(event, set);
+  }
+  set.add(handler as Handler);
+  if (first) await invoke(command('event', 'listen'), { event });
+  return () => unlisten(event, handler as Handler);
+}
+
+export function unlisten(event: string, handler: Handler): void {
+  const set = listeners.get(event);
+  if (!set) return;
+  set.delete(handler);
+  if (set.size === 0) {
+    listeners.delete(event);
+    invoke(command('event', 'unlisten'), { event }).catch(() => {});
+  }
+}
+
+/** Sends `event` to every window. */
+export function emit(event: string, payload?: unknown): Promise<void> {
+  return invoke(command('event', 'emit'), { event, payload: payload ?? null });
+}
+
+/** Sends `event` to the window labelled `target`. */
+export function emitTo(target: string, event: string, payload?: unknown): Promise<void> {
+  return invoke(command('event', 'emit_to'), { target, event, payload: payload ?? null });
+}
+
+/** Values the shell injects at load. */
+export function osType(): string {
+  return hasBridge() ? bridge().os.type : 'linux';
+}
+export function pathSeparator(): string {
+  return hasBridge() ? bridge().os.separator : '/';
+}
+export function currentWindowLabel(): string {
+  return hasBridge() ? bridge().window.label : 'main';
+}

@@ -1,0 +1,74 @@
+#include "plugins/window/window_plugin.h"
+
+#include <functional>
+#include <memory>
+
+#include "shell/core/args.h"
+
+namespace {
+
+using shell::Invocation;
+using shell::Outcome;
+
+// Runs `op` on the calling window on the main thread. A page that is not the
+// only one of its window has no calling window; then the call is refused.
+Outcome with_calling_window(Invocation& call, const std::function<void(shell::Window&)>& op) {
+  shell::App& app = *call.app;
+  bool found = false;
+  app.run_on_main_sync([&] {
+    auto w = app.window(call.window);
+    if (!w) return;
+    found = true;
+    op(*w);
+  });
+  if (!found) return Outcome::failure("window not found");
+  return Outcome::success();
+}
+
+Outcome show_window_body(Invocation& call) {
+  return with_calling_window(call, [](shell::Window& w) { show_and_focus(w); });
+}
+
+Outcome hide_window_body(Invocation& call) {
+  return with_calling_window(call, [](shell::Window& w) { (void)w.hide(); });
+}
+
+Outcome show_taskbar_icon_body(Invocation& call) {
+  // The window is looked up first, then the argument read, as the frame
+  // takes injected values before arguments.
+  bool show = false;
+  std::optional<std::string> bad;
+  Outcome o = with_calling_window(call, [&](shell::Window& w) {
+    bad = shell::read_arg(call, "show", show);
+    if (!bad) (void)w.set_skip_taskbar(!show);
+  });
+  if (!o.ok) return o;
+  if (bad) return Outcome::failure(*bad);
+  return Outcome::success();
+}
+
+}  // namespace
+
+void show_and_focus(shell::Window& window) {
+  (void)window.show();
+  (void)window.unminimize();
+  (void)window.focus();
+}
+
+void show_window_by_label(shell::App& app, const std::string& label) {
+  // Window handles are only touched on the main thread, so the lookup waits
+  // for it too; a label with no window does nothing.
+  app.run_on_main([&app, label] {
+    if (auto w = app.window(label)) show_and_focus(*w);
+  });
+}
+
+void show_main_window(shell::App& app) { show_window_by_label(app, MAIN_WINDOW_LABEL); }
+
+shell::Plugin window_plugin() {
+  return shell::make_plugin("mor-window", {
+      {"show_window", shell::RunOn::Task, show_window_body},
+      {"hide_window", shell::RunOn::Task, hide_window_body},
+      {"show_taskbar_icon", shell::RunOn::Task, show_taskbar_icon_body},
+  });
+}

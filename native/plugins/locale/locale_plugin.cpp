@@ -1,0 +1,9 @@
+#include "plugins/locale/locale_plugin.h"
+
+shell::Plugin locale_plugin() {
+  return shell::make_plugin("mor-locale", {
+      // Answered in the dispatcher: the page asks before it renders.
+      {"get_locale", shell::RunOn::Inline,
+       [](shell::Invocation&) { return shell::Outcome::success(locale_names::system_locale()); }},
+  });
+}

@@ -1,0 +1,2 @@
+#!/bin/sh
+printf 'abc\r\nnext\r\n'

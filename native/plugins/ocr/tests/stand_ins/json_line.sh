@@ -1,0 +1,2 @@
+#!/bin/sh
+printf '{"content":"abc","qr":[]}\n'

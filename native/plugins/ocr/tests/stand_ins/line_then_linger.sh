@@ -1,0 +1,3 @@
+#!/bin/sh
+printf "line\n"
+sleep 60

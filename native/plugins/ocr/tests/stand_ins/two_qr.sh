@@ -1,0 +1,2 @@
+#!/bin/sh
+printf '{"content":"text","qr":[{"content":"first"},{"content":"second"}]}\n'

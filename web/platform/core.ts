@@ -46,6 +46,8 @@ export function command(ns: string, name: string): string {
 }
 
 const listeners = new Map<string, Set<Handler>>();
+// One native listener per event name; its id, once known.
+const nativeIds = new Map<string, Promise<number>>();
 
 function deliver(msg: EventMessage) {
   const set = listeners.get(msg.event);
@@ -72,7 +74,8 @@ export async function listen<T>(event: string, handler: (msg: EventMessage<T>) =
     listeners.set(event, set);
   }
   set.add(handler as Handler);
-  if (first) await invoke(command('event', 'listen'), { event });
+  if (first) nativeIds.set(event, invoke<number>(command('event', 'listen'), { event }));
+  await nativeIds.get(event);
   return () => unlisten(event, handler as Handler);
 }
 
@@ -82,7 +85,9 @@ export function unlisten(event: string, handler: Handler): void {
   set.delete(handler);
   if (set.size === 0) {
     listeners.delete(event);
-    invoke(command('event', 'unlisten'), { event }).catch(() => {});
+    const id = nativeIds.get(event);
+    nativeIds.delete(event);
+    id?.then((n) => invoke(command('event', 'unlisten'), { event, id: n })).catch(() => {});
   }
 }
 

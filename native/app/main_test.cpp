@@ -1,0 +1,21 @@
+// The end-to-end test program: the release program plus a control socket
+// ($TERVOX_TEST_CONTROL) and an injectable context failure.
+#include <cstdlib>
+#include <stdexcept>
+
+#include "app/context.h"
+#include "app/run.h"
+#include "shell/gtk/test_control.h"
+
+int main() {
+  tervox::RunHooks hooks;
+  hooks.build_context = [] {
+    if (std::getenv("TERVOX_TEST_FAIL_CONTEXT")) throw std::runtime_error("context build failed on request");
+    return tervox::build_context();
+  };
+  if (const char* sock = std::getenv("TERVOX_TEST_CONTROL")) {
+    std::string path = sock;
+    hooks.on_ready = [path](shell::gtk::GtkShellApp& app) { shell::gtk::start_test_control(app, path); };
+  }
+  return tervox::run(std::move(hooks));
+}

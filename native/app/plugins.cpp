@@ -1,0 +1,105 @@
+#include "app/plugins.h"
+
+#include "app/shell_setup.h"
+#include "config/window_table.h"
+#include "shell/core/app.h"
+#include "shell/core/app_dirs.h"
+#include "shell/core/log.h"
+#include "shell/modules/single_instance/single_instance.h"
+
+#ifdef TERVOX_HAVE_PLUGIN_WINDOW
+#include "plugins/window/window_plugin.h"
+#endif
+#ifdef TERVOX_HAVE_PLUGIN_CLIPBOARD
+#include "plugins/clipboard/clipboard_plugin.h"
+#endif
+#ifdef TERVOX_HAVE_PLUGIN_OCR
+#include "plugins/ocr/ocr_plugin.h"
+#endif
+#ifdef TERVOX_HAVE_PLUGIN_LOCALE
+#include "plugins/locale/locale_plugin.h"
+#endif
+#ifdef TERVOX_HAVE_PLUGIN_PASTE
+#include "plugins/paste/paste_plugin.h"
+#endif
+#ifdef TERVOX_HAVE_PLUGIN_AUTOSTART
+#include "plugins/autostart/autostart_plugin.h"
+#endif
+
+namespace tervox {
+
+namespace {
+
+shell::Plugin placeholder(const char* id) {
+  shell::Plugin p;
+  p.id = id;
+  return p;
+}
+
+// The logging plugin's set-up: standard output, the log file, the windows.
+shell::Plugin logging_plugin() {
+  shell::Plugin p = placeholder("log");
+  p.setup = [](shell::App& app) -> std::string {
+    auto file = shell::app_dirs(identity().identifier).logs / (package_information().name + ".log");
+    shell::App* a = &app;
+    return shell::start_native_log(file, [a](shell::LogLevel level, const std::string&, const std::string& message) {
+      a->emit("log://log", shell::Json{{"level", static_cast<int>(level)}, {"message", message}});
+    });
+  };
+  return p;
+}
+
+}  // namespace
+
+std::vector<shell::Plugin> own_and_shell_plugins() {
+  std::vector<shell::Plugin> list;
+  list.push_back(placeholder("shell"));
+  list.push_back(shell::single_instance_plugin(identity().identifier, on_second_instance));
+  list.push_back(placeholder("autostart"));
+  list.push_back(placeholder("sql"));
+  list.push_back(logging_plugin());
+  list.push_back(placeholder("global-shortcut"));
+  list.push_back(placeholder("os"));
+  list.push_back(placeholder("dialog"));
+  list.push_back(placeholder("fs"));
+  list.push_back(placeholder("process"));
+  list.push_back(placeholder("drag"));
+  list.push_back(placeholder("macos-permissions"));
+  list.push_back(placeholder("fs-info"));
+#ifdef TERVOX_HAVE_PLUGIN_WINDOW
+  list.push_back(window_plugin());
+#else
+  list.push_back(placeholder("mor-window"));
+#endif
+#ifdef TERVOX_HAVE_PLUGIN_CLIPBOARD
+  list.push_back(clipboard_plugin());
+#else
+  list.push_back(placeholder("mor-clipboard"));
+#endif
+#ifdef TERVOX_HAVE_PLUGIN_OCR
+  list.push_back(ocr_plugin());
+#else
+  list.push_back(placeholder("mor-ocr"));
+#endif
+#ifdef TERVOX_HAVE_PLUGIN_LOCALE
+  list.push_back(locale_plugin());
+#else
+  list.push_back(placeholder("mor-locale"));
+#endif
+#ifdef TERVOX_HAVE_PLUGIN_PASTE
+  list.push_back(paste_plugin());
+#else
+  list.push_back(placeholder("mor-paste"));
+#endif
+#ifdef TERVOX_HAVE_PLUGIN_AUTOSTART
+  list.push_back(autostart_plugin());
+#else
+  list.push_back(placeholder("mor-autostart"));
+#endif
+  list.push_back(placeholder("http"));
+  return list;
+}
+
+std::vector<shell::Plugin> builtin_modules() { return {}; }
+
+}  // namespace tervox

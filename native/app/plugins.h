@@ -1,0 +1,13 @@
+#pragma once
+#include <vector>
+
+#include "shell/core/plugin.h"
+
+namespace tervox {
+
+// The twenty plugins, in the order the shell initialises them.
+std::vector<shell::Plugin> own_and_shell_plugins();
+// The shell's built-in modules (windows, paths, events…), outside the plugin order.
+std::vector<shell::Plugin> builtin_modules();
+
+}  // namespace tervox

@@ -1,0 +1,72 @@
+#include "app/run.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <optional>
+
+#include "app/context.h"
+#include "app/plugins.h"
+#include "app/shell_setup.h"
+#include "shell/core/builder.h"
+
+namespace tervox {
+
+namespace {
+
+struct ContextJob {
+  std::function<shell::ShellContext()> build;
+  std::optional<shell::ShellContext> result;
+  bool panicked = false;
+};
+
+void* context_thread(void* p) {
+  auto* job = static_cast<ContextJob*>(p);
+  pthread_setname_np(pthread_self(), "ctx-generated");
+  try {
+    job->result = job->build();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "thread 'ctx-generated' panicked: %s\n", e.what());
+    job->panicked = true;
+  } catch (...) {
+    job->panicked = true;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int run(RunHooks hooks) {
+  shell::Builder builder;
+  builder.setup(on_setup);
+  for (auto& p : own_and_shell_plugins()) builder.plugin(std::move(p));
+  for (auto& m : builtin_modules()) builder.module(std::move(m));
+  builder.on_window_event(hide_on_close);
+
+  ContextJob job;
+  job.build = hooks.build_context ? hooks.build_context : build_context;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8u * 1024u * 1024u);
+  pthread_t thread;
+  int rc = pthread_create(&thread, &attr, context_thread, &job);
+  pthread_attr_destroy(&attr);
+  if (rc != 0) {
+    std::fprintf(stderr, "unable to create thread with 8MiB stack: %s\n", std::strerror(rc));
+    return 101;
+  }
+  pthread_join(thread, nullptr);
+  if (job.panicked || !job.result) {
+    std::fprintf(stderr, "the generated application context panicked during creation\n");
+    std::fflush(stderr);
+    return 101;
+  }
+
+  shell::gtk::RunOptions options;
+  options.on_ready = hooks.on_ready;
+  return shell::gtk::run(std::move(builder), std::move(*job.result), std::move(options));
+}
+
+}  // namespace tervox

@@ -1,0 +1,838 @@
+#include "shell/gtk/gtk_app.h"
+
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+#include <jsc/jsc.h>
+#include <webkit2/webkit2.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <random>
+#include <set>
+#include <thread>
+#include <unistd.h>
+
+#include "shell/core/app.h"
+#include "shell/core/args.h"
+#include "shell/core/assets.h"
+#include "shell/core/dispatch.h"
+#include "shell/core/log.h"
+#include "shell/core/worker_pool.h"
+#include "shell/core/app_dirs.h"
+
+namespace shell::gtk {
+
+namespace {
+
+constexpr const char* kPageScheme = "tervox";
+constexpr const char* kAssetScheme = "asset";
+constexpr const char* kHost = "localhost";
+constexpr const char* kHandlerName = "tervox";
+constexpr const char* kTarget = "shell::gtk";
+
+std::string random_key() {
+  std::random_device rd;
+  std::uniform_int_distribution<int> d(0, 15);
+  std::string k;
+  for (int i = 0; i < 32; ++i) k.push_back("0123456789abcdef"[d(rd)]);
+  return k;
+}
+
+// The app's own pages: tervox://localhost/…
+bool is_app_page(const char* uri) {
+  if (!uri) return false;
+  GUri* parsed = g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr);
+  if (!parsed) return false;
+  bool ok = g_strcmp0(g_uri_get_scheme(parsed), kPageScheme) == 0 &&
+            g_strcmp0(g_uri_get_host(parsed), kHost) == 0 && g_uri_get_port(parsed) == -1;
+  g_uri_unref(parsed);
+  return ok;
+}
+
+bool is_browser_link(const char* uri) {
+  if (!uri) return false;
+  g_autofree char* scheme = g_uri_parse_scheme(uri);
+  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0 ||
+                    g_ascii_strcasecmp(scheme, "mailto") == 0);
+}
+
+void open_in_browser(const char* uri) {
+  if (!is_browser_link(uri)) {
+    log_warn(kTarget, std::string("refused to open link with unknown scheme: ") + (uri ? uri : ""));
+    return;
+  }
+  GError* err = nullptr;
+  if (!g_app_info_launch_default_for_uri(uri, nullptr, &err)) {
+    log_warn(kTarget, std::string("cannot open link: ") + (err ? err->message : "unknown error"));
+    g_clear_error(&err);
+  }
+}
+
+std::string js_string(const std::string& s) { return Json(s).dump(); }
+
+}  // namespace
+
+class GtkShellApp;
+
+class GtkShellWindow final : public Window {
+ public:
+  GtkShellWindow(GtkShellApp& app, WindowDefinition def) : app_(app), def_(std::move(def)) {}
+  ~GtkShellWindow() override = default;
+
+  const std::string& label() const override { return def_.label; }
+  const WindowDefinition& definition() const { return def_; }
+
+  bool show() override {
+    gtk_widget_show(window_);
+    return true;
+  }
+  bool hide() override {
+    gtk_widget_hide(window_);
+    return true;
+  }
+  bool unminimize() override {
+    gtk_window_deiconify(GTK_WINDOW(window_));
+    return true;
+  }
+  bool focus() override {
+    gtk_window_present_with_time(GTK_WINDOW(window_), focus_time());
+    return true;
+  }
+  bool set_skip_taskbar(bool skip) override {
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), skip);
+    return true;
+  }
+  bool is_visible() const override { return gtk_widget_get_visible(window_); }
+  bool is_minimized() const override {
+    GdkWindow* g = gtk_widget_get_window(window_);
+    return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED);
+  }
+  bool is_focused() const override { return gtk_window_is_active(GTK_WINDOW(window_)); }
+  std::string title() const override {
+    const char* t = gtk_window_get_title(GTK_WINDOW(window_));
+    return t ? t : "";
+  }
+  bool set_title(const std::string& title) override {
+    gtk_window_set_title(GTK_WINDOW(window_), title.c_str());
+    return true;
+  }
+  double scale_factor() const override { return gtk_widget_get_scale_factor(window_); }
+  Point outer_position() const override {
+    GdkWindow* g = gtk_widget_get_window(window_);
+    if (!g) return {};
+    GdkRectangle r;
+    gdk_window_get_frame_extents(g, &r);
+    double s = scale_factor();
+    return {r.x * s, r.y * s};
+  }
+  Point inner_position() const override {
+    GdkWindow* g = gtk_widget_get_window(window_);
+    if (!g) return {};
+    int x = 0, y = 0;
+    gdk_window_get_origin(g, &x, &y);
+    double s = scale_factor();
+    return {x * s, y * s};
+  }
+  Size outer_size() const override {
+    GdkWindow* g = gtk_widget_get_window(window_);
+    if (!g) return inner_size();
+    GdkRectangle r;
+    gdk_window_get_frame_extents(g, &r);
+    double s = scale_factor();
+    return {r.width * s, r.height * s};
+  }
+  Size inner_size() const override {
+    int w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
+    double s = scale_factor();
+    return {w * s, h * s};
+  }
+  bool set_position(Point physical) override {
+    double s = scale_factor();
+    gtk_window_move(GTK_WINDOW(window_), static_cast<int>(physical.x / s), static_cast<int>(physical.y / s));
+    return true;
+  }
+  bool set_size(Size logical) override {
+    if (!def_.resizable) gtk_widget_set_size_request(webview_, static_cast<int>(logical.width),
+                                                    static_cast<int>(logical.height));
+    gtk_window_resize(GTK_WINDOW(window_), static_cast<int>(logical.width), static_cast<int>(logical.height));
+    return true;
+  }
+  bool center() override {
+    GdkWindow* g = gtk_widget_get_window(window_);
+    GdkDisplay* d = gtk_widget_get_display(window_);
+    GdkMonitor* m = g ? gdk_display_get_monitor_at_window(d, g) : gdk_display_get_primary_monitor(d);
+    if (!m) m = gdk_display_get_monitor(d, 0);
+    if (!m) return false;
+    GdkRectangle area;
+    gdk_monitor_get_workarea(m, &area);
+    int w = 0, h = 0;
+    gtk_window_get_size(GTK_WINDOW(window_), &w, &h);
+    gtk_window_move(GTK_WINDOW(window_), area.x + (area.width - w) / 2, area.y + (area.height - h) / 2);
+    return true;
+  }
+  bool start_dragging() override {
+    GdkDisplay* d = gtk_widget_get_display(window_);
+    GdkSeat* seat = gdk_display_get_default_seat(d);
+    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+    if (!pointer) return false;
+    int x = 0, y = 0;
+    gdk_device_get_position(pointer, nullptr, &x, &y);
+    gtk_window_begin_move_drag(GTK_WINDOW(window_), 1, x, y, GDK_CURRENT_TIME);
+    return true;
+  }
+  std::uint64_t native_id() const override {
+    GdkWindow* g = gtk_widget_get_window(window_);
+    if (!g || !GDK_IS_X11_WINDOW(g)) return 0;
+    return gdk_x11_window_get_xid(g);
+  }
+
+  GtkWidget* gtk_window() const { return window_; }
+  WebKitWebView* webview() const { return WEBKIT_WEB_VIEW(webview_); }
+
+  void create(WebKitWebContext* context, WebKitWebView* related, const std::string& key, const WindowIcon* icon,
+              bool devtools);
+  void evaluate(const std::string& script) {
+    webkit_web_view_evaluate_javascript(webview(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                                        nullptr);
+  }
+
+  // Event names the page listens to, and its listeners by id.
+  std::set<std::string> subscriptions;
+  std::map<std::int64_t, std::string> listeners;
+  std::int64_t next_listener_id = 0;
+
+ private:
+  static guint32 focus_time() {
+    // Activation needs a real timestamp on X11, or the window manager may refuse focus.
+    GdkDisplay* d = gdk_display_get_default();
+    if (d && GDK_IS_X11_DISPLAY(d)) return gdk_x11_display_get_user_time(d);
+    return GDK_CURRENT_TIME;
+  }
+  static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
+  static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_realize(GtkWidget*, gpointer self);
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer self);
+  static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
+  static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
+  static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+
+  GtkShellApp& app_;
+  WindowDefinition def_;
+  GtkWidget* window_ = nullptr;
+  GtkWidget* webview_ = nullptr;
+  std::string key_;
+  int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
+};
+
+class GtkShellApp final : public App {
+ public:
+  GtkShellApp(Builder builder, ShellContext context, RunOptions options, std::vector<std::string> args)
+      : builder_(std::move(builder)), context_(std::move(context)), options_(std::move(options)),
+        args_(std::move(args)), main_thread_(std::this_thread::get_id()), key_(random_key()) {}
+
+  void emit(const std::string& event, const Json& payload) override { emit_filtered(nullptr, event, payload); }
+  void emit_to(const std::string& label, const std::string& event, const Json& payload) override {
+    emit_filtered(&label, event, payload);
+  }
+  WorkerPool& pool() override { return pool_; }
+  void run_on_main(std::function<void()> fn) override {
+    auto* boxed = new std::function<void()>(std::move(fn));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer p) -> gboolean {
+          (*static_cast<std::function<void()>*>(p))();
+          return G_SOURCE_REMOVE;
+        },
+        boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+  }
+  bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+  std::shared_ptr<Window> window(const std::string& label) override {
+    for (auto& w : windows_)
+      if (w->label() == label) return w;
+    return nullptr;
+  }
+  std::vector<std::string> window_labels() const override {
+    std::vector<std::string> v;
+    for (auto& w : windows_) v.push_back(w->label());
+    return v;
+  }
+  void exit(int code) override {
+    run_on_main([this, code] {
+      exit_code_ = code;
+      gtk_main_quit();
+    });
+  }
+  const std::vector<std::string>& args() const override { return args_; }
+
+  int run();
+
+  const ShellContext& context() const { return context_; }
+  Dispatcher& dispatcher() { return *dispatcher_; }
+  const std::vector<std::shared_ptr<GtkShellWindow>>& windows() const { return windows_; }
+  const std::vector<WindowEventHandler>& window_handlers() const { return builder_.window_event_handlers(); }
+  const std::string& key() const { return key_; }
+
+ private:
+  void emit_filtered(const std::string* label, const std::string& event, const Json& payload) {
+    Json msg = {{"event", event}, {"payload", payload}};
+    std::string script = "window.__TERVOX_EVENT__&&window.__TERVOX_EVENT__(" + msg.dump(-1, ' ', false,
+                                                                                        Json::error_handler_t::replace) +
+                         ")";
+    auto deliver = [this, label = label ? std::optional<std::string>(*label) : std::nullopt, event,
+                    script = std::move(script)] {
+      for (auto& w : windows_) {
+        if (label && w->label() != *label) continue;
+        if (!w->subscriptions.count(event)) continue;
+        w->evaluate(script);
+      }
+    };
+    if (on_main_thread())
+      deliver();
+    else
+      run_on_main(std::move(deliver));
+  }
+
+  void create_windows();
+  Plugin event_module();
+
+  Builder builder_;
+  ShellContext context_;
+  RunOptions options_;
+  std::vector<std::string> args_;
+  std::thread::id main_thread_;
+  std::string key_;
+  WorkerPool pool_;
+  std::unique_ptr<Dispatcher> dispatcher_;
+  std::vector<std::shared_ptr<GtkShellWindow>> windows_;
+  WebKitWebContext* web_context_ = nullptr;
+  int exit_code_ = 0;
+};
+
+// ---------------------------------------------------------------- replies
+
+namespace {
+
+class PageReply final : public Reply {
+ public:
+  PageReply(GtkShellApp& app, WebKitScriptMessageReply* reply, JSCContext* ctx)
+      : app_(app), reply_(reply), ctx_(JSC_CONTEXT(g_object_ref(ctx))) {}
+  ~PageReply() override {
+    if (reply_) {
+      // Never answered (should not happen): answer so the page's promise settles.
+      auto* r = reply_;
+      auto* c = ctx_;
+      app_.run_on_main([r, c] {
+        finish(r, c, false, nullptr, "call dropped without an answer");
+        webkit_script_message_reply_unref(r);
+        g_object_unref(c);
+      });
+      return;
+    }
+    auto* c = ctx_;
+    app_.run_on_main([c] { g_object_unref(c); });
+  }
+
+ protected:
+  void deliver(bool ok, const Json& value, const std::string& error) override {
+    auto* r = reply_;
+    reply_ = nullptr;
+    auto* c = JSC_CONTEXT(g_object_ref(ctx_));
+    auto send = [r, c, ok, value, error] {
+      finish(r, c, ok, value, error);
+      g_object_unref(c);
+      webkit_script_message_reply_unref(r);
+    };
+    if (app_.on_main_thread())
+      send();
+    else
+      app_.run_on_main(send);
+  }
+
+ private:
+  static void finish(WebKitScriptMessageReply* r, JSCContext* ctx, bool ok, const Json& value,
+                     const std::string& error) {
+    Json body = ok ? Json{{"ok", true}, {"value", value}} : Json{{"ok", false}, {"error", error}};
+    // A JSON string crosses into the page without loss; the bridge parses it.
+    std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
+    JSCValue* v = jsc_value_new_string(ctx, text.c_str());
+    webkit_script_message_reply_return_value(r, v);
+    g_object_unref(v);
+  }
+
+  GtkShellApp& app_;
+  WebKitScriptMessageReply* reply_;
+  JSCContext* ctx_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------- windows
+
+void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, const std::string& key,
+                            const WindowIcon* icon, bool devtools) {
+  key_ = key;
+  window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* w = GTK_WINDOW(window_);
+  gtk_window_set_title(w, def_.title.c_str());
+  gtk_window_set_role(w, def_.label.c_str());
+  gtk_window_set_default_size(w, static_cast<int>(def_.width), static_cast<int>(def_.height));
+  gtk_window_set_resizable(w, def_.resizable);
+  gtk_window_set_decorated(w, def_.decorations);
+  gtk_window_set_keep_above(w, def_.always_on_top);
+  gtk_window_set_accept_focus(w, def_.focus);
+  gtk_window_set_focus_on_map(w, def_.focus);
+  if (def_.center) gtk_window_set_position(w, GTK_WIN_POS_CENTER);
+  if (def_.min_size) {
+    GdkGeometry g{};
+    g.min_width = static_cast<int>(def_.min_size->width);
+    g.min_height = static_cast<int>(def_.min_size->height);
+    gtk_window_set_geometry_hints(w, nullptr, &g, GDK_HINT_MIN_SIZE);
+  }
+  if (icon && icon->rgba) {
+    GdkPixbuf* pb = gdk_pixbuf_new_from_data(icon->rgba, GDK_COLORSPACE_RGB, TRUE, 8, icon->width, icon->height,
+                                             icon->width * 4, nullptr, nullptr);
+    gtk_window_set_icon(w, pb);
+    g_object_unref(pb);
+  }
+  // Transparency needs a compositor; without one the transparent pixels show black.
+  GdkScreen* screen = gtk_widget_get_screen(window_);
+  bool transparent = def_.transparent && gdk_screen_is_composited(screen) && gdk_screen_get_rgba_visual(screen);
+  if (transparent) {
+    gtk_widget_set_visual(window_, gdk_screen_get_rgba_visual(screen));
+    gtk_widget_set_app_paintable(window_, TRUE);
+  }
+
+  WebKitUserContentManager* ucm = webkit_user_content_manager_new();
+  std::string bridge =
+      "(function(){const key=" + js_string(key) + ";const h=window.webkit.messageHandlers." + kHandlerName +
+      ";const os=Object.freeze({type:'linux',separator:'/'});const win=Object.freeze({label:" +
+      js_string(def_.label) +
+      "});function invoke(cmd,args){return h.postMessage({key:key,cmd:String(cmd),args:args===undefined?{}:args})"
+      ".then(function(t){const r=JSON.parse(t);if(r.ok)return r.value;throw r.error;});}"
+      "Object.defineProperty(window,'__TERVOX_IPC__',{value:Object.freeze({invoke:invoke,os:os,window:win}),"
+      "writable:false,configurable:false});})();";
+  WebKitUserScript* script =
+      webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName, nullptr);
+  g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
+                   G_CALLBACK(on_message), this);
+
+  if (related)
+    webview_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
+                                       ucm, nullptr));
+  else
+    webview_ = GTK_WIDGET(
+        g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", ucm, nullptr));
+  g_object_unref(ucm);
+
+  WebKitSettings* settings = webkit_web_view_get_settings(webview());
+  webkit_settings_set_enable_developer_extras(settings, devtools);
+  webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  if (std::getenv("TERVOX_CONSOLE_TO_STDOUT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  if (transparent) {
+    GdkRGBA clear{0, 0, 0, 0};
+    webkit_web_view_set_background_color(webview(), &clear);
+  }
+  g_signal_connect(webview_, "decide-policy", G_CALLBACK(on_decide_policy), this);
+  g_signal_connect(webview_, "create", G_CALLBACK(on_create), this);
+  g_signal_connect(webview_, "load-changed", G_CALLBACK(on_load_changed), this);
+
+  gtk_container_add(GTK_CONTAINER(window_), webview_);
+  if (!def_.resizable)
+    gtk_widget_set_size_request(webview_, static_cast<int>(def_.width), static_cast<int>(def_.height));
+  gtk_widget_show(webview_);
+
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
+  gtk_widget_realize(window_);
+
+  std::string uri = std::string(kPageScheme) + "://" + kHost + "/" + def_.route;
+  webkit_web_view_load_uri(webview(), uri.c_str());
+  if (def_.visible) gtk_widget_show(window_);
+}
+
+void GtkShellWindow::on_realize(GtkWidget* widget, gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  GdkWindow* g = gtk_widget_get_window(widget);
+  if (!g) return;
+  int functions = GDK_FUNC_ALL;
+  // With GDK_FUNC_ALL set, the other bits name functions to take away.
+  if (!me->def_.maximizable) functions |= GDK_FUNC_MAXIMIZE;
+  if (!me->def_.minimizable) functions |= GDK_FUNC_MINIMIZE;
+  if (!me->def_.resizable) functions |= GDK_FUNC_RESIZE;
+  if (functions != GDK_FUNC_ALL) gdk_window_set_functions(g, static_cast<GdkWMFunction>(functions));
+}
+
+gboolean GtkShellWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  WindowEvent ev{WindowEventKind::CloseRequested, nullptr};
+  for (auto& h : me->app_.window_handlers()) h(me->app_, *me, ev);
+  return ev.close_prevented ? TRUE : FALSE;
+}
+
+gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  if (e->x != me->last_x_ || e->y != me->last_y_) {
+    me->last_x_ = e->x;
+    me->last_y_ = e->y;
+    Point p = me->outer_position();
+    WindowEvent ev{WindowEventKind::Moved, Json{{"x", p.x}, {"y", p.y}}};
+    for (auto& h : me->app_.window_handlers()) h(me->app_, *me, ev);
+  }
+  if (e->width != me->last_w_ || e->height != me->last_h_) {
+    me->last_w_ = e->width;
+    me->last_h_ = e->height;
+    Size s = me->inner_size();
+    WindowEvent ev{WindowEventKind::Resized, Json{{"width", s.width}, {"height", s.height}}};
+    for (auto& h : me->app_.window_handlers()) h(me->app_, *me, ev);
+  }
+  return FALSE;
+}
+
+gboolean GtkShellWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  WindowEvent ev{WindowEventKind::Focused, true};
+  for (auto& h : me->app_.window_handlers()) h(me->app_, *me, ev);
+  return FALSE;
+}
+
+gboolean GtkShellWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  WindowEvent ev{WindowEventKind::Blurred, false};
+  for (auto& h : me->app_.window_handlers()) h(me->app_, *me, ev);
+  return FALSE;
+}
+
+void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  const char* uri = webkit_web_view_get_uri(view);
+  // The top-level document stays one of our own pages; frames may show other sites.
+  if (event != WEBKIT_LOAD_FINISHED && !is_app_page(uri)) {
+    log_debug(kTarget, std::string("blocked navigation to ") + (uri ? uri : ""));
+    webkit_web_view_stop_loading(view);
+    std::string home = std::string(kPageScheme) + "://" + kHost + "/" + me->def_.route;
+    webkit_web_view_load_uri(view, home.c_str());
+    return;
+  }
+  // A new document starts without listeners.
+  if (event == WEBKIT_LOAD_COMMITTED) {
+    me->subscriptions.clear();
+    me->listeners.clear();
+  }
+}
+
+gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  auto answer_now = [&](const std::string& error) {
+    Json body{{"ok", false}, {"error", error}};
+    JSCValue* v = jsc_value_new_string(jsc_value_get_context(value), body.dump().c_str());
+    webkit_script_message_reply_return_value(reply, v);
+    g_object_unref(v);
+  };
+  if (!jsc_value_is_object(value)) {
+    answer_now("malformed call");
+    return TRUE;
+  }
+  g_autofree char* text = jsc_value_to_json(value, 0);
+  Json msg = Json::parse(text ? text : "null", nullptr, false);
+  if (!msg.is_object() || !msg.contains("key") || !msg["key"].is_string() || msg["key"] != me->key_ ||
+      !msg.contains("cmd") || !msg["cmd"].is_string()) {
+    // Frames other than the top-level page never see the key.
+    answer_now("call refused: not from the application's own page");
+    return TRUE;
+  }
+  const char* uri = webkit_web_view_get_uri(me->webview());
+  CallOrigin origin{is_app_page(uri), uri ? uri : ""};
+  webkit_script_message_reply_ref(reply);
+  auto page_reply = std::make_shared<PageReply>(me->app_, reply, jsc_value_get_context(value));
+  Json args = msg.contains("args") ? msg["args"] : Json::object();
+  me->app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, me->def_.label,
+                                 me->def_.label, std::move(origin), page_reply);
+  return TRUE;
+}
+
+gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                          WebKitPolicyDecisionType type, gpointer) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+    auto* nav = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    open_in_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(nav)));
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+GtkWidget* GtkShellWindow::on_create(WebKitWebView*, WebKitNavigationAction* nav, gpointer) {
+  open_in_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(nav)));
+  return nullptr;
+}
+
+// ---------------------------------------------------------------- schemes
+
+namespace {
+
+void finish_with_error(WebKitURISchemeRequest* request, int code, const std::string& message) {
+  GError* err = g_error_new_literal(G_IO_ERROR, code == 404 ? G_IO_ERROR_NOT_FOUND : G_IO_ERROR_FAILED,
+                                    message.c_str());
+  webkit_uri_scheme_request_finish_error(request, err);
+  g_error_free(err);
+}
+
+void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
+  auto* app = static_cast<GtkShellApp*>(user_data);
+  const char* path = webkit_uri_scheme_request_get_path(request);
+  auto served = serve_request_path(*app->context().assets, path ? path : "",
+                                   [](const std::string& m) { log_debug("shell::assets", m); });
+  if (!served) {
+    finish_with_error(request, 404, "asset not found");
+    return;
+  }
+  auto* body = new std::string(std::move(served->body));
+  GBytes* bytes = g_bytes_new_with_free_func(body->data(), body->size(),
+                                             [](gpointer p) { delete static_cast<std::string*>(p); }, body);
+  GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
+  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
+  webkit_uri_scheme_response_set_content_type(response, served->mime.c_str());
+  webkit_uri_scheme_response_set_status(response, 200, "OK");
+  // Module scripts are fetched in CORS mode; our own scheme answers for itself.
+  SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
+  soup_message_headers_append(headers, "Content-Type", served->mime.c_str());
+  webkit_uri_scheme_response_set_http_headers(response, headers);
+  webkit_uri_scheme_request_finish_with_response(request, response);
+  g_object_unref(response);
+  g_object_unref(stream);
+  g_bytes_unref(bytes);
+}
+
+void serve_asset_file(WebKitURISchemeRequest* request, gpointer) {
+  // asset://localhost/<percent-encoded absolute path>
+  const char* raw = webkit_uri_scheme_request_get_path(request);
+  g_autofree char* path = raw ? g_uri_unescape_string(raw, nullptr) : nullptr;
+  if (!path || path[0] != '/') {
+    finish_with_error(request, 404, "bad asset path");
+    return;
+  }
+  GFile* file = g_file_new_for_path(path);
+  GError* err = nullptr;
+  GFileInputStream* in = g_file_read(file, nullptr, &err);
+  if (!in) {
+    finish_with_error(request, 404, err ? err->message : "cannot open file");
+    g_clear_error(&err);
+    g_object_unref(file);
+    return;
+  }
+  GFileInfo* info = g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr);
+  gint64 size = info ? g_file_info_get_size(info) : -1;
+  g_autofree char* type = g_content_type_guess(path, nullptr, 0, nullptr);
+  g_autofree char* mime = type ? g_content_type_get_mime_type(type) : nullptr;
+  webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(in), size, mime ? mime : "application/octet-stream");
+  if (info) g_object_unref(info);
+  g_object_unref(in);
+  g_object_unref(file);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- app
+
+Plugin GtkShellApp::event_module() {
+  auto find = [this](const std::string& label) -> GtkShellWindow* {
+    for (auto& w : windows_)
+      if (w->label() == label) return w.get();
+    return nullptr;
+  };
+  return make_plugin(
+      "event",
+      {
+          {"listen", RunOn::Inline,
+           [find](Invocation& c) {
+             std::string event;
+             if (auto e = read_arg(c, "event", event)) return Outcome::failure(*e);
+             auto* w = find(c.window);
+             if (!w) return Outcome::failure("no window " + c.window);
+             std::int64_t id = ++w->next_listener_id;
+             w->listeners[id] = event;
+             w->subscriptions.insert(event);
+             return Outcome::success(id);
+           }},
+          {"unlisten", RunOn::Inline,
+           [find](Invocation& c) {
+             std::string event;
+             std::int64_t id = 0;
+             if (auto e = read_arg(c, "event", event)) return Outcome::failure(*e);
+             if (auto e = read_arg(c, "id", id)) return Outcome::failure(*e);
+             auto* w = find(c.window);
+             if (!w) return Outcome::success();
+             w->listeners.erase(id);
+             bool still = false;
+             for (auto& [_, ev] : w->listeners) still = still || ev == event;
+             if (!still) w->subscriptions.erase(event);
+             return Outcome::success();
+           }},
+          {"emit", RunOn::Inline,
+           [this](Invocation& c) {
+             std::string event;
+             if (auto e = read_arg(c, "event", event)) return Outcome::failure(*e);
+             emit(event, c.args.value("payload", Json()));
+             return Outcome::success();
+           }},
+          {"emit_to", RunOn::Inline,
+           [this](Invocation& c) {
+             std::string event, target;
+             if (auto e = read_arg(c, "target", target)) return Outcome::failure(*e);
+             if (auto e = read_arg(c, "event", event)) return Outcome::failure(*e);
+             emit_to(target, event, c.args.value("payload", Json()));
+             return Outcome::success();
+           }},
+      });
+}
+
+void GtkShellApp::create_windows() {
+  WebKitWebView* first = nullptr;
+  for (const auto& def : context_.windows) {
+    auto w = std::make_shared<GtkShellWindow>(*this, def);
+    windows_.push_back(w);
+    w->create(web_context_, first, key_, context_.default_icon, options_.developer_tools);
+    if (!first) first = w->webview();
+  }
+}
+
+int GtkShellApp::run() {
+  // Plugins' set-up steps, in registration order, on the main thread.
+  for (auto& p : builder_.plugins()) {
+    if (!p.setup) continue;
+    std::string err = p.setup(*this);
+    if (!err.empty()) {
+      std::fprintf(stderr, "error while running application: plugin %s: %s\n", p.id.c_str(), err.c_str());
+      std::fflush(stderr);
+      return 101;
+    }
+  }
+  std::vector<Plugin> modules = builder_.modules();
+  modules.push_back(event_module());
+  dispatcher_ = std::make_unique<Dispatcher>(*this, context_.admit, builder_.plugins(), std::move(modules));
+
+  auto dirs = app_dirs(context_.identity.identifier);
+  g_autofree char* data_dir = g_build_filename(dirs.data.c_str(), "webview", nullptr);
+  g_autofree char* cache_dir = g_build_filename(dirs.cache.c_str(), "webview", nullptr);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                      "base-cache-directory", cache_dir, nullptr);
+  web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+  g_object_unref(manager);
+  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  webkit_web_context_register_uri_scheme(web_context_, kPageScheme, serve_page, this, nullptr);
+  webkit_web_context_register_uri_scheme(web_context_, kAssetScheme, serve_asset_file, this, nullptr);
+  WebKitSecurityManager* sec = webkit_web_context_get_security_manager(web_context_);
+  for (const char* s : {kPageScheme, kAssetScheme}) {
+    webkit_security_manager_register_uri_scheme_as_secure(sec, s);
+    webkit_security_manager_register_uri_scheme_as_cors_enabled(sec, s);
+  }
+  webkit_security_manager_register_uri_scheme_as_local(sec, kPageScheme);
+
+  // When the loop is ready: the windows, then the set-up hook.
+  run_on_main([this] {
+    create_windows();
+    if (builder_.setup_hook()) {
+      std::string err = builder_.setup_hook()(*this);
+      if (!err.empty()) {
+        std::fprintf(stderr, "error while running application: %s\n", err.c_str());
+        std::fflush(stderr);
+        std::_Exit(101);
+      }
+    }
+    if (options_.on_ready) options_.on_ready(*this);
+  });
+  gtk_main();
+  return exit_code_;
+}
+
+static std::vector<std::string> process_args() {
+  std::vector<std::string> args;
+  FILE* f = std::fopen("/proc/self/cmdline", "rb");
+  if (!f) return args;
+  std::string cur;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) {
+    if (c == 0) {
+      args.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(static_cast<char>(c));
+    }
+  }
+  std::fclose(f);
+  return args;
+}
+
+static GtkShellApp* g_running = nullptr;
+
+int run(Builder builder, ShellContext context, RunOptions options) {
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "error while running application: cannot open display\n");
+    return 101;
+  }
+  auto app = std::make_unique<GtkShellApp>(std::move(builder), std::move(context), std::move(options),
+                                           process_args());
+  g_running = app.get();
+  int code = app->run();
+  std::fflush(stdout);
+  // Worker threads may still be blocked in a task; end the process without unwinding them.
+  std::_Exit(code);
+}
+
+void call_page_function(GtkShellApp& app, const std::string& label, const std::string& body, JsCallback done) {
+  auto w = std::static_pointer_cast<GtkShellWindow>(app.window(label));
+  if (!w) {
+    done(false, "no window " + label);
+    return;
+  }
+  auto* cb = new JsCallback(std::move(done));
+  webkit_web_view_call_async_javascript_function(
+      w->webview(), body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject* src, GAsyncResult* res, gpointer p) {
+        std::unique_ptr<JsCallback> cb(static_cast<JsCallback*>(p));
+        GError* err = nullptr;
+        JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, &err);
+        if (!v) {
+          (*cb)(false, err ? err->message : "script failed");
+          g_clear_error(&err);
+          return;
+        }
+        g_autofree char* json = jsc_value_is_undefined(v) ? nullptr : jsc_value_to_json(v, 0);
+        (*cb)(true, json ? json : "null");
+        g_object_unref(v);
+      },
+      cb);
+}
+
+std::string describe_windows(GtkShellApp& app) {
+  Json list = Json::array();
+  for (auto& w : app.windows()) {
+    const char* uri = webkit_web_view_get_uri(w->webview());
+    list.push_back({{"label", w->label()},
+                    {"xid", w->native_id()},
+                    {"visible", w->is_visible()},
+                    {"uri", uri ? uri : ""}});
+  }
+  return list.dump();
+}
+
+void request_exit(GtkShellApp& app, int code) { app.exit(code); }
+
+}  // namespace shell::gtk

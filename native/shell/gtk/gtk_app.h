@@ -1,0 +1,36 @@
+#pragma once
+// GTK3 + WebKitGTK backend of the shell: windows from the window table, one
+// shared web context, the app:// page scheme, the asset scheme and the
+// page→native command channel.
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "shell/core/builder.h"
+#include "shell/core/context.h"
+
+namespace shell::gtk {
+
+class GtkShellApp;
+
+struct RunOptions {
+  // Called on the main thread once the windows exist and the set-up hook ran.
+  std::function<void(GtkShellApp&)> on_ready;
+  // Turns on the web inspector.
+  bool developer_tools = false;
+};
+
+// Builds the application (plugins' set-up steps in order, on this thread) and
+// runs the event loop. Returns the exit code of the exit request; a failed
+// build is fatal (exit code 101).
+int run(Builder builder, ShellContext context, RunOptions options = {});
+
+// Test-build helpers over the running application.
+using JsCallback = std::function<void(bool ok, const std::string& json_or_error)>;
+void call_page_function(GtkShellApp& app, const std::string& label, const std::string& body,
+                        JsCallback done);
+// [{label, xid, visible, uri}]
+std::string describe_windows(GtkShellApp& app);
+void request_exit(GtkShellApp& app, int code);
+
+}  // namespace shell::gtk

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Every test suite, inside a desktop session (see desktop-session.sh).
+set -uo pipefail
+ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+BUILD="${TERVOX_BUILD:-$ROOT/build}"
+status=0
+
+echo "== native tests"
+(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 300) || status=1
+
+echo "== front-end tests"
+(cd "$ROOT/web" && npx vitest run --reporter=dot) || status=1
+
+echo "== end-to-end tests"
+(cd "$ROOT" && TERVOX_BUILD="$BUILD" node --test --test-concurrency=1 tests/e2e/) || status=1
+
+exit $status

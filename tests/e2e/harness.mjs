@@ -1,0 +1,187 @@
+// Drives the real program under the current X display: starts the test build
+// with fresh per-user folders, talks to its control socket, reads its windows
+// with X tools, and stops it.
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, chmodSync, existsSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import net from 'node:net';
+
+const ROOT = resolve(new URL('../..', import.meta.url).pathname);
+export const BUILD = process.env.TERVOX_BUILD || join(ROOT, 'build');
+export const BIN = join(BUILD, 'bin', 'TervoxAIStudio-test');
+
+export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor(fn, { timeout = 15000, interval = 100, what = 'condition' } = {}) {
+  const end = Date.now() + timeout;
+  let last;
+  while (Date.now() < end) {
+    try {
+      last = await fn();
+      if (last) return last;
+    } catch (e) {
+      last = e;
+    }
+    await sleep(interval);
+  }
+  throw new Error(`timed out waiting for ${what}: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+}
+
+export function x(cmd, args) {
+  return execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+}
+
+/** Fresh per-user folders, shared by every start of one test. */
+export function makeProfile() {
+  const base = mkdtempSync(join(tmpdir(), 'tervox-e2e-'));
+  const dirs = {
+    base,
+    data: join(base, 'data'),
+    config: join(base, 'config'),
+    cache: join(base, 'cache'),
+    runtime: join(base, 'runtime'),
+  };
+  for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
+  chmodSync(dirs.runtime, 0o700);
+  return dirs;
+}
+
+export function profileEnv(profile, extra = {}) {
+  return {
+    ...process.env,
+    XDG_DATA_HOME: profile.data,
+    XDG_CONFIG_HOME: profile.config,
+    XDG_CACHE_HOME: profile.cache,
+    XDG_RUNTIME_DIR: profile.runtime,
+    ...extra,
+  };
+}
+
+export class RunningApp {
+  constructor(child, socket, profile) {
+    this.child = child;
+    this.socket = socket;
+    this.profile = profile;
+    this.stdout = '';
+    this.stderr = '';
+    this.exited = null;
+    child.stdout.on('data', (d) => (this.stdout += d));
+    child.stderr.on('data', (d) => (this.stderr += d));
+    this.exitPromise = new Promise((r) =>
+      child.on('exit', (code, signal) => {
+        this.exited = { code, signal };
+        r(this.exited);
+      }),
+    );
+  }
+
+  request(req) {
+    return new Promise((resolvePromise, reject) => {
+      const s = net.createConnection(this.socket);
+      let buf = '';
+      const timer = setTimeout(() => {
+        s.destroy();
+        reject(new Error(`control request timed out: ${JSON.stringify(req).slice(0, 200)}`));
+      }, 20000);
+      s.on('error', (e) => {
+        clearTimeout(timer);
+        reject(e);
+      });
+      s.on('data', (d) => {
+        buf += d;
+        const nl = buf.indexOf('\n');
+        if (nl >= 0) {
+          clearTimeout(timer);
+          s.end();
+          const r = JSON.parse(buf.slice(0, nl));
+          if (r.ok) resolvePromise(r.value);
+          else reject(new Error(r.error));
+        }
+      });
+      s.write(JSON.stringify(req) + '\n');
+    });
+  }
+
+  /** Runs `body` as an async function in the page of window `label`; answers its JSON value. */
+  call(label, body) {
+    return this.request({ op: 'call', label, body });
+  }
+
+  /** Invokes a native command from the page of `label`: {ok, value} or {ok:false, error}. */
+  invoke(label, cmd, args = {}) {
+    return this.call(
+      label,
+      `try { return {ok: true, value: await window.__TERVOX_IPC__.invoke(${JSON.stringify(cmd)}, ${JSON.stringify(args)})}; }
+       catch (e) { return {ok: false, error: String(e)}; }`,
+    );
+  }
+
+  windows() {
+    return this.request({ op: 'windows' });
+  }
+
+  async xid(label) {
+    const w = (await this.windows()).find((w) => w.label === label);
+    return w ? w.xid : 0;
+  }
+
+  async stop() {
+    if (this.exited) return this.exited;
+    try {
+      await this.request({ op: 'exit', code: 0 });
+    } catch {
+      /* already gone */
+    }
+    const t = setTimeout(() => this.child.kill('SIGKILL'), 5000);
+    const r = await this.exitPromise;
+    clearTimeout(t);
+    return r;
+  }
+}
+
+export async function startApp({ profile = makeProfile(), env = {}, args = [], waitReady = true } = {}) {
+  if (!existsSync(BIN)) throw new Error(`missing ${BIN}: build first`);
+  const socket = join(profile.base, `control-${Date.now()}-${Math.random().toString(16).slice(2)}.sock`);
+  const child = spawn(BIN, args, {
+    env: profileEnv(profile, { TERVOX_TEST_CONTROL: socket, ...env }),
+    stdio: ['ignore', 'pipe', 'pipe'],
+  });
+  const app = new RunningApp(child, socket, profile);
+  if (!waitReady) return app;
+  await waitFor(
+    async () => {
+      if (app.exited) throw new Error(`program exited ${JSON.stringify(app.exited)}: ${app.stderr}`);
+      const ws = await app.windows();
+      if (ws.length !== 3 || ws.some((w) => !w.xid)) return false;
+      for (const w of ws) {
+        const state = await app.call(w.label, 'return document.readyState + "|" + !!document.querySelector("#root > *")');
+        if (state !== 'complete|true') return false;
+      }
+      return true;
+    },
+    { timeout: 30000, what: 'three windows with their pages rendered' },
+  );
+  return app;
+}
+
+/** X window facts from xwininfo/xprop. */
+export function windowInfo(xid) {
+  const info = x('xwininfo', ['-id', String(xid)]);
+  const get = (re) => (info.match(re) || [])[1];
+  const props = x('xprop', ['-id', String(xid)]);
+  return {
+    mapped: get(/Map State:\s+(\w+)/) === 'IsViewable',
+    width: Number(get(/Width:\s+(\d+)/)),
+    height: Number(get(/Height:\s+(\d+)/)),
+    x: Number(get(/Absolute upper-left X:\s+(-?\d+)/)),
+    y: Number(get(/Absolute upper-left Y:\s+(-?\d+)/)),
+    title: (props.match(/_NET_WM_NAME\(UTF8_STRING\) = "(.*)"/) || [])[1],
+    minSize: (() => {
+      const m = props.match(/program specified minimum size: (\d+) by (\d+)/);
+      return m ? { width: Number(m[1]), height: Number(m[2]) } : null;
+    })(),
+    state: (props.match(/_NET_WM_STATE\(ATOM\) = (.*)/) || [])[1] || '',
+    pid: Number((props.match(/_NET_WM_PID\(CARDINAL\) = (\d+)/) || [])[1]),
+  };
+}

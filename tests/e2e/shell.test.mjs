@@ -1,0 +1,147 @@
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import http from 'node:http';
+import { BIN, startApp, makeProfile, profileEnv, waitFor, windowInfo, x, sleep } from './harness.mjs';
+
+let app;
+let profile;
+
+before(async () => {
+  profile = makeProfile();
+  app = await startApp({ profile });
+});
+after(async () => {
+  await app?.stop();
+});
+
+test('three windows come up from the window table, only the studio mapped', async () => {
+  const ws = await app.windows();
+  assert.deepEqual(ws.map((w) => w.label), ['main', 'preference', 'agent']);
+  const expected = {
+    main: { title: 'Ruduru Rodaz', width: 350, height: 600, mapped: false, minSize: null },
+    preference: { title: 'Tervox AI Studio', width: 960, height: 660, mapped: true, minSize: { width: 960, height: 660 } },
+    agent: { title: 'Tervox AI Studio - Agent', width: 360, height: 600, mapped: false, minSize: { width: 300, height: 500 } },
+  };
+  for (const w of ws) {
+    const info = windowInfo(w.xid);
+    const e = expected[w.label];
+    assert.equal(info.title, e.title, w.label);
+    assert.equal(info.mapped, e.mapped, w.label);
+    assert.equal(info.pid, app.child.pid, w.label);
+    assert.ok(w.uri.startsWith('tervox://localhost/index.html/#/'), w.uri);
+    if (w.label !== 'main') assert.deepEqual(info.minSize, e.minSize, w.label);
+    if (e.mapped) {
+      assert.equal(info.width, e.width, w.label);
+      assert.equal(info.height, e.height, w.label);
+    }
+  }
+  // Each window shows the front end at its own route.
+  for (const [label, route] of [['main', 'main'], ['preference', 'preference'], ['agent', 'agent']]) {
+    const shown = await app.call(label, 'return document.querySelector("[data-route]")?.dataset.route');
+    assert.equal(shown, route);
+  }
+});
+
+test('a page call through the channel works from every window', async () => {
+  for (const label of ['main', 'preference', 'agent']) {
+    const r = await app.invoke(label, 'plugin:event|listen', { event: 'e2e-ping' });
+    assert.deepEqual(r, { ok: true, value: null }, label);
+  }
+  // An event emitted from one window reaches a listener in another.
+  await app.call('agent', `window.__got = null; window.__TERVOX_EVENT__ = (m) => { window.__got = m; }; return true;`);
+  await app.invoke('preference', 'plugin:event|emit', { event: 'e2e-ping', payload: { n: 1 } });
+  const got = await waitFor(() => app.call('agent', 'return window.__got'), { what: 'event in agent' });
+  assert.deepEqual(got, { event: 'e2e-ping', payload: { n: 1 } });
+});
+
+test('an unknown command is refused with a text naming it', async () => {
+  const r = await app.invoke('preference', 'plugin:mor-window|show_window ');
+  assert.equal(r.ok, false);
+  assert.match(r.error, /show_window/);
+});
+
+test('an iframe from another origin cannot reach native code', async () => {
+  const server = http.createServer((req, res) => {
+    res.setHeader('content-type', 'text/html');
+    res.end(`<script>
+      (async () => {
+        let out = {};
+        try { out.parentBridge = typeof parent.__TERVOX_IPC__; } catch (e) { out.parentBridge = 'blocked'; }
+        out.ownBridge = typeof window.__TERVOX_IPC__;
+        try {
+          const t = await window.webkit.messageHandlers.tervox.postMessage({ key: 'guess', cmd: 'plugin:event|emit', args: { event: 'x' } });
+          out.reply = JSON.parse(t);
+        } catch (e) { out.reply = 'threw ' + e; }
+        parent.postMessage(out, '*');
+      })();
+    </script>`);
+  });
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const port = server.address().port;
+  try {
+    const out = await app.call(
+      'preference',
+      `return await new Promise((resolve) => {
+         window.addEventListener('message', (e) => resolve(e.data), { once: true });
+         const f = document.createElement('iframe');
+         f.src = 'http://127.0.0.1:${port}/';
+         document.body.appendChild(f);
+         setTimeout(() => resolve('no answer'), 10000);
+       });`,
+    );
+    assert.notEqual(out, 'no answer');
+    assert.equal(out.parentBridge, 'blocked');
+    assert.equal(out.ownBridge, 'undefined');
+    assert.equal(out.reply.ok, false);
+  } finally {
+    server.close();
+  }
+});
+
+test('the top-level page cannot be navigated to a remote page', async () => {
+  const server = http.createServer((req, res) => res.end('<p>remote</p>'));
+  await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  try {
+    await app.call('agent', `location.href = 'http://127.0.0.1:${server.address().port}/'; return true;`).catch(() => {});
+    await sleep(1500);
+    const ws = await waitFor(async () => {
+      const w = (await app.windows()).find((w) => w.label === 'agent');
+      return w.uri.startsWith('tervox://localhost/') && w;
+    }, { what: 'agent back on its own page' });
+    assert.ok(ws.uri.startsWith('tervox://localhost/'));
+  } finally {
+    server.close();
+  }
+});
+
+test('closing a window hides it and the program lives on', async () => {
+  const xid = await app.xid('preference');
+  x('wmctrl', ['-i', '-c', '0x' + xid.toString(16)]);
+  await waitFor(() => !windowInfo(xid).mapped, { what: 'studio hidden' });
+  assert.equal(app.exited, null);
+  // A page left loaded answers calls while hidden.
+  assert.equal(await app.call('preference', 'return 1 + 1'), 2);
+});
+
+test('a second start hands over, prints the line, exits 0 and shows main', async () => {
+  const second = spawn(BIN, ['--from', 'say "hi"'], { env: profileEnv(profile), stdio: ['ignore', 'pipe', 'pipe'] });
+  const code = await new Promise((r) => second.on('exit', (c) => r(c)));
+  assert.equal(code, 0);
+  await waitFor(() => app.stdout.includes('a new app instance was opened with'), { what: 'hand-over line' });
+  const line = app.stdout.split('\n').find((l) => l.startsWith('a new app instance was opened with'));
+  assert.match(line, /^a new app instance was opened with \[".*TervoxAIStudio-test", "--from", "say \\"hi\\""\] and the deep link event was already triggered$/);
+  const xid = await app.xid('main');
+  await waitFor(() => windowInfo(xid).mapped, { what: 'main mapped' });
+});
+
+test('a failed context build exits 101 with one line on standard error', async () => {
+  const p = makeProfile();
+  const child = spawn(BIN, [], { env: profileEnv(p, { TERVOX_TEST_FAIL_CONTEXT: '1' }), stdio: ['ignore', 'pipe', 'pipe'] });
+  let err = '';
+  child.stderr.on('data', (d) => (err += d));
+  const code = await new Promise((r) => child.on('exit', (c) => r(c)));
+  assert.equal(code, 101);
+  const ours = err.split('\n').filter((l) => l.includes('context panicked during creation'));
+  assert.equal(ours.length, 1);
+});

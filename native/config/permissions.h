@@ -1,0 +1,59 @@
+#pragma once
+// The permission catalogues of every command namespace, compiled in.
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "shell/core/json.h"
+
+namespace config {
+
+// null, boolean, number, string, list, or map with keys in byte order.
+using ScopeValue = shell::Json;
+
+struct PermissionGroup {
+  std::string identifier;
+  std::string description;
+  // Bare identifiers name entries or groups of the same namespace;
+  // "namespace:identifier" names one of another namespace. Kept as given.
+  std::vector<std::string> members;
+};
+
+struct PermissionEntry {
+  std::string identifier;
+  std::optional<std::string> description;
+  std::vector<std::string> allowed_commands;
+  std::vector<std::string> denied_commands;
+  std::optional<std::vector<ScopeValue>> scope_allow;
+  std::optional<std::vector<ScopeValue>> scope_deny;
+  std::optional<std::vector<std::string>> platforms;
+  std::optional<std::uint64_t> version;
+};
+
+// std::map over std::string orders keys byte by byte (as unsigned bytes),
+// shorter prefix first, which is the order the catalogues promise.
+struct PermissionCatalogue {
+  std::optional<PermissionGroup> default_group;
+  std::map<std::string, PermissionEntry> entries;
+  std::map<std::string, PermissionGroup> named_groups;
+  std::optional<ScopeValue> global_scope_schema;
+};
+
+using PermissionCatalogues = std::map<std::string, PermissionCatalogue>;
+
+// Inserts under `key`, replacing; answers the value stored there before.
+template <class V>
+std::optional<V> put(std::map<std::string, V>& map, std::string key, V value) {
+  auto [it, inserted] = map.try_emplace(std::move(key), std::move(value));
+  if (inserted) return std::nullopt;
+  std::optional<V> old = std::move(it->second);
+  it->second = std::move(value);
+  return old;
+}
+
+// Builds the thirty catalogues (generated from native/config/permissions).
+PermissionCatalogues permission_catalogues();
+
+}  // namespace config

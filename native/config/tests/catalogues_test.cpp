@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "config/access.h"
+#include "config/own_plugins.h"
+#include "config/permissions.h"
+
+namespace config {
+namespace {
+
+const PermissionCatalogues& catalogues() {
+  static const PermissionCatalogues c = permission_catalogues();
+  return c;
+}
+
+std::vector<std::string> keys_of(const auto& map) {
+  std::vector<std::string> out;
+  for (const auto& [k, v] : map) out.push_back(k);
+  return out;
+}
+
+struct Shape {
+  const char* ns;
+  std::size_t entries, default_members, named_groups;
+  bool schema;
+};
+
+TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
+  const Shape shapes[] = {
+      {"core", 0, 9, 0, false},          {"app", 14, 3, 0, false},
+      {"event", 8, 4, 0, false},         {"image", 10, 5, 0, false},
+      {"menu", 44, 22, 0, false},        {"path", 16, 8, 0, false},
+      {"resources", 2, 1, 0, false},     {"tray", 22, 11, 0, false},
+      {"webview", 34, 4, 0, false},      {"window", 146, 25, 0, false},
+      {"autostart", 6, 3, 0, false},     {"deep-link", 8, 1, 0, false},
+      {"dialog", 10, 5, 0, false},       {"drag", 2, 1, 0, false},
+      {"fs", 136, 3, 151, true},         {"fs-info", 26, 13, 0, false},
+      {"global-shortcut", 10, 0, 0, false}, {"http", 8, 4, 0, true},
+      {"log", 2, 1, 0, false},           {"macos-permissions", 8, 4, 0, false},
+      {"os", 16, 7, 0, false},           {"process", 4, 2, 0, false},
+      {"shell", 10, 1, 0, true},         {"sql", 8, 3, 0, false},
+      {"mor-autostart", 2, 1, 0, false}, {"mor-clipboard", 34, 17, 0, false},
+      {"mor-locale", 2, 1, 0, false},    {"mor-ocr", 2, 1, 0, false},
+      {"mor-paste", 4, 2, 0, false},     {"mor-window", 6, 3, 0, false},
+  };
+  ASSERT_EQ(catalogues().size(), std::size(shapes));
+  std::size_t entries = 0, groups = 0, schemas = 0;
+  for (const Shape& s : shapes) {
+    SCOPED_TRACE(s.ns);
+    auto it = catalogues().find(s.ns);
+    ASSERT_NE(it, catalogues().end());
+    const PermissionCatalogue& c = it->second;
+    ASSERT_TRUE(c.default_group);
+    EXPECT_EQ(c.default_group->identifier, "default");
+    EXPECT_EQ(c.entries.size(), s.entries);
+    EXPECT_EQ(c.default_group->members.size(), s.default_members);
+    EXPECT_EQ(c.named_groups.size(), s.named_groups);
+    EXPECT_EQ(c.global_scope_schema.has_value(), s.schema);
+    EXPECT_FALSE(c.named_groups.count("default"));
+    for (const auto& [id, e] : c.entries) {
+      EXPECT_EQ(e.identifier, id);
+      EXPECT_TRUE(e.description);
+      EXPECT_FALSE(e.platforms);
+      EXPECT_FALSE(e.version);
+    }
+    entries += c.entries.size();
+    groups += c.named_groups.size();
+    schemas += c.global_scope_schema ? 1 : 0;
+  }
+  EXPECT_EQ(entries, 600u);
+  EXPECT_EQ(groups, 151u);
+  EXPECT_EQ(schemas, 3u);
+}
+
+TEST(PermissionCatalogues, LookupIsExactAndCaseSensitive) {
+  auto it = catalogues().find("mor-clipboard");
+  ASSERT_NE(it, catalogues().end());
+  EXPECT_EQ(it->second.entries.size(), 34u);
+  EXPECT_TRUE(it->second.named_groups.empty());
+  EXPECT_FALSE(it->second.global_scope_schema);
+  EXPECT_FALSE(catalogues().count("Mor-clipboard"));
+  EXPECT_FALSE(catalogues().count("mor-clipboard "));
+}
+
+TEST(PermissionCatalogues, OwnCataloguesKeepEntryAndGroupOrder) {
+  const auto& window = catalogues().at("mor-window");
+  EXPECT_EQ(keys_of(window.entries),
+            (std::vector<std::string>{"allow-hide-window", "allow-show-taskbar-icon", "allow-show-window",
+                                      "deny-hide-window", "deny-show-taskbar-icon", "deny-show-window"}));
+  EXPECT_EQ(window.default_group->members,
+            (std::vector<std::string>{"allow-show-window", "allow-hide-window", "allow-show-taskbar-icon"}));
+  EXPECT_EQ(window.default_group->description, "Default permissions for the plugin");
+
+  const auto& paste = catalogues().at("mor-paste");
+  EXPECT_EQ(paste.default_group->members, (std::vector<std::string>{"allow-paste", "allow-copy"}));
+  EXPECT_EQ(paste.entries.begin()->first, "allow-copy");
+
+  std::vector<std::string> own;
+  for (const auto& k : keys_of(catalogues()))
+    if (k.starts_with("mor-")) own.push_back(k);
+  EXPECT_EQ(own, (std::vector<std::string>{"mor-autostart", "mor-clipboard", "mor-locale", "mor-ocr",
+                                           "mor-paste", "mor-window"}));
+}
+
+TEST(PermissionCatalogues, EntriesAreFormedFromTheCommandName) {
+  const auto& entries = catalogues().at("mor-window").entries;
+  const auto& allow = entries.at("allow-show-taskbar-icon");
+  EXPECT_EQ(*allow.description, "Enables the show_taskbar_icon command without any pre-configured scope.");
+  EXPECT_EQ(allow.description->size(), 71u);
+  EXPECT_EQ(allow.allowed_commands, std::vector<std::string>{"show_taskbar_icon"});
+  EXPECT_TRUE(allow.denied_commands.empty());
+  EXPECT_FALSE(entries.count("allow-show_taskbar_icon"));
+
+  const auto& deny = catalogues().at("mor-clipboard").entries.at("deny-read-text");
+  EXPECT_EQ(*deny.description, "Denies the read_text command without any pre-configured scope.");
+  EXPECT_TRUE(deny.allowed_commands.empty());
+  EXPECT_EQ(deny.denied_commands, std::vector<std::string>{"read_text"});
+  EXPECT_FALSE(deny.scope_allow);
+  EXPECT_FALSE(deny.scope_deny);
+}
+
+TEST(PermissionCatalogues, CoreGroupNamesTheNineModuleDefaults) {
+  const auto& core = catalogues().at("core");
+  EXPECT_EQ(core.default_group->members,
+            (std::vector<std::string>{"app:default", "event:default", "image:default", "menu:default",
+                                      "path:default", "resources:default", "tray:default",
+                                      "webview:default", "window:default"}));
+}
+
+TEST(PermissionCatalogues, InsertingUnderAPresentKeyReplaces) {
+  PermissionCatalogue c = catalogues().at("mor-paste");
+  PermissionEntry replacement{"allow-copy", std::string("other"), {"copy"}, {}};
+  auto old = put(c.entries, "allow-copy", replacement);
+  ASSERT_TRUE(old);
+  EXPECT_EQ(*old->description, "Enables the copy command without any pre-configured scope.");
+  EXPECT_EQ(*c.entries.at("allow-copy").description, "other");
+  EXPECT_EQ(c.entries.size(), 4u);
+  EXPECT_FALSE(put(c.entries, "allow-new", replacement));
+}
+
+// Every own plugin: its catalogue, its default group and its allowed keys all
+// name exactly the commands its handler answers.
+TEST(PermissionCatalogues, OwnPluginsMatchTheirCatalogueAndTheTable) {
+  AccessTable table = access_table();
+  ASSERT_EQ(own_plugins().size(), 6u);
+  std::size_t total = 0;
+  for (const OwnPlugin& p : own_plugins()) {
+    SCOPED_TRACE(std::string(p.id));
+    const auto& c = catalogues().at(std::string(p.id));
+    std::vector<std::string> members, allowed, denied;
+    for (auto cmd : p.commands) {
+      std::string hy(cmd);
+      std::replace(hy.begin(), hy.end(), '_', '-');
+      members.push_back("allow-" + hy);
+    }
+    EXPECT_EQ(c.default_group->members, members);
+    for (const auto& [id, e] : c.entries) {
+      allowed.insert(allowed.end(), e.allowed_commands.begin(), e.allowed_commands.end());
+      denied.insert(denied.end(), e.denied_commands.begin(), e.denied_commands.end());
+    }
+    std::set<std::string> expected(p.commands.begin(), p.commands.end());
+    EXPECT_EQ(std::set<std::string>(allowed.begin(), allowed.end()), expected);
+    EXPECT_EQ(std::set<std::string>(denied.begin(), denied.end()), expected);
+    EXPECT_EQ(allowed.size(), p.commands.size());
+
+    std::set<std::string> granted;
+    std::string prefix = "plugin:" + std::string(p.id) + "|";
+    for (const auto& [key, grants] : table.allowed_commands)
+      if (key.starts_with(prefix)) granted.insert(key.substr(prefix.size()));
+    EXPECT_EQ(granted, expected);
+    total += p.commands.size();
+  }
+  EXPECT_EQ(total, 25u);
+}
+
+TEST(PermissionCatalogues, EveryTableKeyIsCatalogued) {
+  AccessTable table = access_table();
+  auto catalogued = [](const std::string& key, bool deny) {
+    auto bar = key.find('|');
+    std::string ns = key.substr(7, bar - 7), cmd = key.substr(bar + 1);
+    auto it = catalogues().find(ns);
+    if (!key.starts_with("plugin:") || it == catalogues().end()) return false;
+    for (const auto& [id, e] : it->second.entries) {
+      const auto& list = deny ? e.denied_commands : e.allowed_commands;
+      if (std::find(list.begin(), list.end(), cmd) != list.end()) return true;
+    }
+    return false;
+  };
+  for (const auto& [key, g] : table.allowed_commands) EXPECT_TRUE(catalogued(key, false)) << key;
+  for (const auto& [key, g] : table.denied_commands) EXPECT_TRUE(catalogued(key, true)) << key;
+}
+
+}  // namespace
+}  // namespace config

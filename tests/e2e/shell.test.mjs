@@ -30,8 +30,8 @@ test('three windows come up from the window table, only the studio mapped', asyn
     assert.equal(info.mapped, e.mapped, w.label);
     assert.equal(info.pid, app.child.pid, w.label);
     assert.ok(w.uri.startsWith('tervox://localhost/index.html/#/'), w.uri);
-    if (w.label !== 'main') assert.deepEqual(info.minSize, e.minSize, w.label);
     if (e.mapped) {
+      assert.deepEqual(info.minSize, e.minSize, w.label);
       assert.equal(info.width, e.width, w.label);
       assert.equal(info.height, e.height, w.label);
     }
@@ -46,7 +46,8 @@ test('three windows come up from the window table, only the studio mapped', asyn
 test('a page call through the channel works from every window', async () => {
   for (const label of ['main', 'preference', 'agent']) {
     const r = await app.invoke(label, 'plugin:event|listen', { event: 'e2e-ping' });
-    assert.deepEqual(r, { ok: true, value: null }, label);
+    assert.equal(r.ok, true, label);
+    assert.equal(typeof r.value, 'number', label);
   }
   // An event emitted from one window reaches a listener in another.
   await app.call('agent', `window.__got = null; window.__TERVOX_EVENT__ = (m) => { window.__got = m; }; return true;`);

@@ -1,0 +1,49 @@
+#pragma once
+// Native objects that pages hold by number: open files, HTTP requests and
+// responses, and whatever other modules register. One table per application.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace shell::modules {
+
+class Resource {
+ public:
+  virtual ~Resource() = default;
+  // Called once when the page releases the handle; the object itself lives
+  // on while a running command still holds it.
+  virtual void close() {}
+};
+
+class ResourceTable {
+ public:
+  std::uint64_t add(std::shared_ptr<Resource> resource);
+
+  // The resource under `rid` if it is of type T, else nullptr.
+  template <class T>
+  std::shared_ptr<T> get(std::uint64_t rid) const {
+    return std::dynamic_pointer_cast<T>(find(rid));
+  }
+  // Removes the resource under `rid` and hands it back, without closing it.
+  template <class T>
+  std::shared_ptr<T> take(std::uint64_t rid) {
+    std::lock_guard lock(mutex_);
+    auto it = items_.find(rid);
+    if (it == items_.end()) return nullptr;
+    auto typed = std::dynamic_pointer_cast<T>(it->second);
+    if (typed) items_.erase(it);
+    return typed;
+  }
+  // Removes and closes; false when no resource has that id.
+  bool close(std::uint64_t rid);
+  std::size_t size() const;
+
+ private:
+  std::shared_ptr<Resource> find(std::uint64_t rid) const;
+  mutable std::mutex mutex_;
+  std::map<std::uint64_t, std::shared_ptr<Resource>> items_;
+  std::uint64_t next_ = 1;
+};
+
+}  // namespace shell::modules

@@ -1,0 +1,163 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "database.h"
+
+using shell::Json;
+using shell::modules::Database;
+using shell::modules::SqlError;
+
+namespace {
+
+std::filesystem::path fresh_dir(const std::string& name) {
+  auto dir = std::filesystem::temp_directory_path() / ("tervox-sql-" + name + "-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  return dir;
+}
+
+std::string error_of(const std::function<void()>& fn) {
+  try {
+    fn();
+  } catch (const SqlError& e) {
+    return e.what();
+  }
+  return "";
+}
+
+}  // namespace
+
+TEST(Database, QuotedInjectionRoundTripsAsData) {
+  Database db(":memory:");
+  db.execute("CREATE TABLE history (id TEXT PRIMARY KEY, value TEXT)", Json::array());
+  const std::string evil = "x'); DROP TABLE history; --";
+  auto r = db.execute("INSERT INTO history (id, value) VALUES (?, ?)", Json::array({"a", evil}));
+  EXPECT_EQ(r.rows_affected, 1);
+  auto rows = db.select("SELECT value FROM history WHERE value = $1", Json::array({evil}));
+  ASSERT_EQ(rows.size(), 1u);
+  EXPECT_EQ(rows[0]["value"], evil);
+  EXPECT_EQ(db.select("SELECT COUNT(*) AS n FROM history", Json::array())[0]["n"], 1);
+}
+
+TEST(Database, RefusesEverythingButOneStatement) {
+  Database db(":memory:");
+  db.execute("CREATE TABLE t (x)", Json::array());
+  struct Case {
+    const char* sql;
+    const char* expected;
+  } cases[] = {
+      {"INSERT INTO t VALUES (1); DROP TABLE t", "more than one statement"},
+      {"SELECT 1; SELECT 2;", "more than one statement"},
+      {"   ", "no statement"},
+      {"ATTACH DATABASE '/tmp/other.db' AS other", "not authorized"},
+      {"SELECT load_extension('/tmp/evil.so')", "not authorized"},
+      {"SELECT * FROM missing", "no such table"},
+  };
+  for (const auto& c : cases) {
+    auto err = error_of([&] { db.select(c.sql, Json::array()); });
+    EXPECT_NE(err.find(c.expected), std::string::npos) << c.sql << " -> " << err;
+  }
+  // A trailing semicolon, blanks or a comment are one statement.
+  EXPECT_NO_THROW(db.execute("INSERT INTO t VALUES (1);  -- done\n", Json::array()));
+  EXPECT_EQ(db.select("SELECT COUNT(*) AS n FROM t", Json::array())[0]["n"], 1);
+}
+
+TEST(Database, BindsEachJsonKindAsItsSqlType) {
+  Database db(":memory:");
+  struct Case {
+    Json value;
+    const char* type;
+    Json back;
+  } cases[] = {
+      {nullptr, "null", nullptr},
+      {true, "integer", 1},
+      {false, "integer", 0},
+      {42, "integer", 42},
+      {-7, "integer", -7},
+      {3.0, "integer", 3},
+      {2.5, "real", 2.5},
+      {"שלום", "text", "שלום"},
+  };
+  for (const auto& c : cases) {
+    auto rows = db.select("SELECT typeof(?1) AS t, ?1 AS v", Json::array({c.value}));
+    EXPECT_EQ(rows[0]["t"], c.type) << c.value.dump();
+    EXPECT_EQ(rows[0]["v"], c.back) << c.value.dump();
+  }
+  EXPECT_NE(error_of([&] { db.select("SELECT ?", Json::array({Json::array({1})})); }), "");
+}
+
+TEST(Database, ParameterCountsMustMatch) {
+  Database db(":memory:");
+  EXPECT_NE(error_of([&] { db.select("SELECT ?, ?", Json::array({1})); }).find("no value"), std::string::npos);
+  EXPECT_NE(error_of([&] { db.select("SELECT ?", Json::array({1, 2})); }).find("2 values"), std::string::npos);
+  EXPECT_NE(error_of([&] { db.select("SELECT :name", Json::array({1})); }).find("named parameter"),
+            std::string::npos);
+  // $N names the N-th value wherever it appears.
+  auto rows = db.select("SELECT $2 AS b, $1 AS a", Json::array({"first", "second"}));
+  EXPECT_EQ(rows[0]["a"], "first");
+  EXPECT_EQ(rows[0]["b"], "second");
+}
+
+TEST(Database, ExecuteAnswersChangesAndLastRowId) {
+  Database db(":memory:");
+  db.execute("CREATE TABLE t (id INTEGER PRIMARY KEY, v)", Json::array());
+  db.execute("INSERT INTO t (v) VALUES (?)", Json::array({"a"}));
+  auto r = db.execute("INSERT INTO t (v) VALUES (?)", Json::array({"b"}));
+  EXPECT_EQ(r.rows_affected, 1);
+  EXPECT_EQ(r.last_insert_id, 2);
+  EXPECT_EQ(db.execute("UPDATE t SET v = 'c'", Json::array()).rows_affected, 2);
+}
+
+TEST(Database, ForeignKeysAndFts5AreBuiltIn) {
+  Database db(":memory:");
+  EXPECT_EQ(db.select("PRAGMA foreign_keys", Json::array())[0]["foreign_keys"], 1);
+  EXPECT_EQ(db.select("SELECT json_extract('{\"a\":2}', '$.a') AS a", Json::array())[0]["a"], 2);
+  EXPECT_NO_THROW(db.execute("CREATE VIRTUAL TABLE docs USING fts5(body)", Json::array()));
+  EXPECT_NO_THROW(db.execute("CREATE VIRTUAL TABLE box USING rtree(id, x0, x1)", Json::array()));
+  EXPECT_EQ(db.select("SELECT sqlite_version() AS v", Json::array())[0]["v"], "3.46.0");
+}
+
+// A process killed in the middle of writing must leave a database that
+// opens, passes its integrity check and holds every committed row.
+TEST(Database, SurvivesAWriterKilledMidWrite) {
+  auto dir = fresh_dir("kill");
+  auto file = (dir / "history.db").string();
+  {
+    Database db(file);
+    db.execute("CREATE TABLE history (id INTEGER PRIMARY KEY, value TEXT)", Json::array());
+  }
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    try {
+      Database db(file);
+      const std::string payload(4000, 'x');
+      for (int i = 0;; ++i) {
+        db.execute("INSERT INTO history (value) VALUES (?)", Json::array({payload}));
+        if (i == 200) (void)!write(ready[1], "r", 1);  // enough committed rows
+      }
+    } catch (...) {
+    }
+    _exit(1);
+  }
+  close(ready[1]);
+  char c;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  close(ready[0]);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFSIGNALED(status));
+
+  Database db(file);
+  EXPECT_EQ(db.select("PRAGMA integrity_check", Json::array())[0]["integrity_check"], "ok");
+  EXPECT_GE(db.select("SELECT COUNT(*) AS n FROM history", Json::array())[0]["n"].get<int>(), 201);
+  std::filesystem::remove_all(dir);
+}

@@ -5,13 +5,11 @@
 //   tervox_assetgen --dist DIR --icon PNG --out FILE.cpp [--quality 0..11]
 #include <algorithm>
 #include <atomic>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -102,6 +100,10 @@ std::vector<shell::AssetSource> compress_all(const std::vector<SourceFile>& file
 int main(int argc, char** argv) {
   const Options options = parse_options(argc, argv);
 
+  std::string error;
+  const auto icon = assetgen::read_png_rgba(options.icon.string(), error);
+  if (!icon) fail(error);
+
   const std::vector<SourceFile> files = read_dist(options.dist);
   if (std::none_of(files.begin(), files.end(),
                    [](const SourceFile& f) { return f.key == "/index.html"; })) {
@@ -119,10 +121,6 @@ int main(int argc, char** argv) {
     original += file.content.size();
     stored += shell::asset_find(table->table(), file.key)->size;
   }
-
-  std::string error;
-  const auto icon = assetgen::read_png_rgba(options.icon.string(), error);
-  if (!icon) fail(error);
 
   fs::path origin = options.dist.lexically_normal();
   if (origin.filename().empty()) origin = origin.parent_path();

@@ -127,8 +127,8 @@ std::string utf8_lossy(std::string_view in) {
       if (b == 0xF0) low = 0x90;
       if (b == 0xF4) high = 0x8F;
     }
-    std::size_t valid = length == 0 ? 0 : 1;
-    while (valid > 0 && valid < length && i + valid < in.size()) {
+    std::size_t valid = 1;  // length of the well-formed prefix
+    while (valid < length && i + valid < in.size()) {
       const auto c = static_cast<unsigned char>(in[i + valid]);
       const bool ok = valid == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
       if (!ok) break;
@@ -139,7 +139,7 @@ std::string utf8_lossy(std::string_view in) {
       i += length;
     } else {
       out.append(kReplacement);
-      i += std::max<std::size_t>(valid, 1);
+      i += valid;
     }
   }
   return out;
@@ -199,7 +199,7 @@ std::string request_path_to_key(std::string_view path) {
     if (sep == std::string_view::npos) break;
     rest.remove_prefix(sep + 1);
   }
-  if (key.empty()) key = "/";
+  if (key.empty()) key.push_back('/');
   return key;
 }
 

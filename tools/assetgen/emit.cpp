@@ -2,9 +2,6 @@
 
 #include <png.h>
 
-#include <cinttypes>
-#include <cstdio>
-
 namespace assetgen {
 
 std::optional<IconImage> read_png_rgba(const std::string& path, std::string& error) {
@@ -83,10 +80,7 @@ std::string emit_assets_source(const shell::AssetTable& table, const IconImage& 
     out += "};\n\n";
   }
 
-  char seed[32];
-  std::snprintf(seed, sizeof seed, "%" PRIu64 "ull", table.seed);
-  out += "constexpr shell::AssetTable kTable{";
-  out += seed;
+  out += "constexpr shell::AssetTable kTable{" + std::to_string(table.seed) + "ull";
   out += table.displacement_count != 0 ? ", kDisplacements, " : ", nullptr, ";
   out += std::to_string(table.displacement_count);
   out += table.entry_count != 0 ? ", kEntries, " : ", nullptr, ";

@@ -265,13 +265,13 @@ std::string texts(const std::vector<std::string>& list) {
 
 const char* kHelpers = R"(using shell::Json;
 
-Json arr(std::initializer_list<Json> items) {
+[[maybe_unused]] Json arr(std::initializer_list<Json> items) {
   Json a = Json::array();
   for (const auto& v : items) a.push_back(v);
   return a;
 }
 
-Json obj(std::initializer_list<std::pair<const char*, Json>> fields) {
+[[maybe_unused]] Json obj(std::initializer_list<std::pair<const char*, Json>> fields) {
   Json o = Json::object();
   for (const auto& [k, v] : fields) o[k] = v;
   return o;

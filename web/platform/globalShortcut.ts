@@ -1,0 +1,41 @@
+// System-wide keyboard shortcuts ("Alt+V", "Command+Shift+1").
+import { command, invoke, listen, type UnlistenFn } from './core';
+
+const gs = (name: string) => command('global-shortcut', name);
+
+export const GLOBAL_SHORTCUT_EVENT = 'global-shortcut';
+
+export type ShortcutState = 'Pressed' | 'Released';
+export interface ShortcutEvent {
+  shortcut: string;
+  state: ShortcutState;
+}
+export type ShortcutHandler = (event: ShortcutEvent) => void;
+
+const handlers = new Map<string, ShortcutHandler>();
+let unlistenNative: Promise<UnlistenFn> | null = null;
+
+function ensureListening() {
+  unlistenNative ??= listen<ShortcutEvent>(GLOBAL_SHORTCUT_EVENT, (m) => {
+    handlers.get(m.payload.shortcut)?.(m.payload);
+  });
+  return unlistenNative;
+}
+
+/** Registers shortcuts; rejects with the native text when one cannot be taken. */
+export async function register(shortcuts: string | string[], handler: ShortcutHandler): Promise<void> {
+  const list = Array.isArray(shortcuts) ? shortcuts : [shortcuts];
+  await ensureListening();
+  await invoke<null>(gs('register'), { shortcuts: list });
+  for (const s of list) handlers.set(s, handler);
+}
+
+export async function unregister(shortcuts: string | string[]): Promise<void> {
+  const list = Array.isArray(shortcuts) ? shortcuts : [shortcuts];
+  await invoke<null>(gs('unregister'), { shortcuts: list });
+  for (const s of list) handlers.delete(s);
+}
+
+export function isRegistered(shortcut: string) {
+  return invoke<boolean>(gs('is_registered'), { shortcut });
+}

@@ -91,11 +91,11 @@ CommandGrant make_grant(GrantOrigin origin, std::initializer_list<std::string_vi
 
 Admission admit(const AccessTable& table, const CallSite& call) {
   Admission result;
-  if (table.denied_commands.count(std::string(call.key))) {
+  if (table.denied_commands.contains(call.key)) {
     result.error = refusal(call.key);
     return result;
   }
-  auto it = table.allowed_commands.find(std::string(call.key));
+  auto it = table.allowed_commands.find(call.key);
   if (it == table.allowed_commands.end() || !call.key.starts_with(kPluginPrefix)) {
     result.error = refusal(call.key);
     return result;
@@ -116,7 +116,7 @@ Admission admit(const AccessTable& table, const CallSite& call) {
     result.error = refusal(call.key);
     return result;
   }
-  if (auto global = table.global_scopes.find(std::string(plugin_id(call.key)));
+  if (auto global = table.global_scopes.find(plugin_id(call.key));
       global != table.global_scopes.end()) {
     result.scopes.global_allow = global->second.allow;
     result.scopes.global_deny = global->second.deny;
@@ -170,7 +170,10 @@ bool program_allowed(const shell::CallScopes& scopes, std::string_view name, boo
       if (!a[i].is_string() || a[i].get<std::string>() != args[i]) return false;
     return true;
   };
-  if (any_value(scopes.command_deny, scopes.global_deny, names_it)) return false;
+  auto blocks = [&](const shell::Json& v) {
+    return names_it(v) || !(v.is_object() && v.contains("name") && v["name"].is_string());
+  };
+  if (any_value(scopes.command_deny, scopes.global_deny, blocks)) return false;
   return any_value(scopes.command_allow, scopes.global_allow, fits);
 }
 

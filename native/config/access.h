@@ -1,6 +1,7 @@
 #pragma once
 // The access table: which page may call which command, with which scopes.
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <memory>
@@ -39,11 +40,12 @@ struct ScopeSet {
   std::vector<ScopeValue> deny;
 };
 
+// Keyed by whole command key, or by plugin or module id for global scopes.
 struct AccessTable {
-  std::map<std::string, std::vector<CommandGrant>> allowed_commands;
-  std::map<std::string, std::vector<CommandGrant>> denied_commands;
+  std::map<std::string, std::vector<CommandGrant>, std::less<>> allowed_commands;
+  std::map<std::string, std::vector<CommandGrant>, std::less<>> denied_commands;
   std::map<std::uint64_t, ScopeSet> command_scopes;
-  std::map<std::string, ScopeSet> global_scopes;  // by plugin or module id
+  std::map<std::string, ScopeSet, std::less<>> global_scopes;
 };
 
 // Compiles the patterns of a grant; a pattern that does not compile throws
@@ -80,7 +82,10 @@ shell::AdmitFn admission_rule(std::shared_ptr<const AccessTable> table);
 // Scope checks for the modules that receive scopes. Deny values win over
 // allow values; with no allow value nothing is admitted.
 
-// HTTP client: values are {"url": pattern} or a pattern string.
+// HTTP client: values are {"url": pattern} or a pattern string. The client
+// checks the URL of the request a call names (fetch its own, the other three
+// the request behind their id), requests the canonical form of parse_url, and
+// must not follow a redirect to a URL that this check refuses.
 bool http_url_allowed(const shell::CallScopes& scopes, std::string_view url);
 
 // Program runner: values are {"name", "sidecar", "args"}; "args" true admits

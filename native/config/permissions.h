@@ -44,8 +44,8 @@ struct PermissionCatalogue {
 using PermissionCatalogues = std::map<std::string, PermissionCatalogue>;
 
 // Inserts under `key`, replacing; answers the value stored there before.
-template <class V>
-std::optional<V> put(std::map<std::string, V>& map, std::string key, V value) {
+template <class V, class Less>
+std::optional<V> put(std::map<std::string, V, Less>& map, std::string key, V value) {
   auto [it, inserted] = map.try_emplace(std::move(key), std::move(value));
   if (inserted) return std::nullopt;
   std::optional<V> old = std::move(it->second);

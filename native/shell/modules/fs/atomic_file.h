@@ -1,0 +1,22 @@
+#pragma once
+// Whole-file replacement that a crash cannot tear: the bytes go to a
+// temporary file beside the target, are flushed to disk, and the temporary
+// file is renamed over the target.
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace shell::modules {
+
+// `fill` writes the content to the open descriptor and returns an error text
+// (empty on success). Returns an error text, empty on success. The target's
+// permissions are kept when it exists; a symbolic link is written through.
+std::string replace_file(const std::filesystem::path& target,
+                         const std::function<std::string(int fd)>& fill);
+std::string replace_file(const std::filesystem::path& target, std::string_view bytes);
+
+// Writes all of `bytes` to `fd`; an error text, empty on success.
+std::string write_all(int fd, std::string_view bytes);
+
+}  // namespace shell::modules

@@ -163,6 +163,7 @@ TEST(PermissionCatalogues, OwnPluginsMatchTheirCatalogueAndTheTable) {
       denied.insert(denied.end(), e.denied_commands.begin(), e.denied_commands.end());
     }
     std::set<std::string> expected(p.commands.begin(), p.commands.end());
+    EXPECT_EQ(catalogued_commands(c), std::vector<std::string>(expected.begin(), expected.end()));
     EXPECT_EQ(std::set<std::string>(allowed.begin(), allowed.end()), expected);
     EXPECT_EQ(std::set<std::string>(denied.begin(), denied.end()), expected);
     EXPECT_EQ(allowed.size(), p.commands.size());

@@ -1,0 +1,205 @@
+#include "plugins/paste/linux/x11_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+#include <glib-unix.h>
+#include <glib.h>
+#include <unistd.h>
+
+#include "plugins/paste/linux/x11_errors.h"
+
+namespace paste::x11 {
+
+namespace {
+
+class Connection {
+ public:
+  Connection() {
+    install_error_handler();
+    display_ = XOpenDisplay(nullptr);
+    if (display_) watch_errors(display_);
+  }
+  ~Connection() {
+    if (!display_) return;
+    unwatch_errors(display_);
+    XCloseDisplay(display_);
+  }
+  Connection(const Connection&) = delete;
+  Connection& operator=(const Connection&) = delete;
+  Display* get() const { return display_; }
+
+ private:
+  Display* display_ = nullptr;
+};
+
+KeySym keysym_of(Key key) {
+  switch (key) {
+    case Key::Shift: return XK_Shift_L;
+    case Key::Insert: return XK_Insert;  // the navigation key, not KP_Insert
+    case Key::Control: return XK_Control_L;
+    case Key::C: return XK_c;
+  }
+  return NoSymbol;
+}
+
+class Session : public InputSession {
+ public:
+  explicit Session(std::unique_ptr<Connection> c) : c_(std::move(c)) {}
+
+  void activate(WindowId id) override {
+    Display* d = c_->get();
+    XEvent ev{};
+    ev.xclient.type = ClientMessage;
+    ev.xclient.window = static_cast<Window>(id);
+    ev.xclient.message_type = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    ev.xclient.format = 32;
+    ev.xclient.data.l[0] = 2;  // source: a pager, which window managers obey
+    ev.xclient.data.l[1] = CurrentTime;
+    ev.xclient.data.l[2] = 0;
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
+    XSync(d, False);
+    (void)take_errors(d);
+  }
+
+  bool send(Key key, KeyDirection direction) override {
+    Display* d = c_->get();
+    KeyCode code = XKeysymToKeycode(d, keysym_of(key));
+    if (code == 0) return false;
+    bool ok = true;
+    if (direction != KeyDirection::Release) ok = XTestFakeKeyEvent(d, code, True, CurrentTime) && ok;
+    if (direction != KeyDirection::Press) ok = XTestFakeKeyEvent(d, code, False, CurrentTime) && ok;
+    XSync(d, False);
+    return take_errors(d) == 0 && ok;
+  }
+
+ private:
+  std::unique_ptr<Connection> c_;
+};
+
+// Reads what the hook reports about `w`; nothing when the window is gone.
+std::optional<ForegroundWindow> describe(Display* d, Window w) {
+  ForegroundWindow info;
+  info.id = w;
+  Atom utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Atom type;
+  int format;
+  unsigned long count, after;
+  unsigned char* data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), 0, 1 << 16, False, utf8, &type,
+                         &format, &count, &after, &data) == Success && data && type == utf8 && format == 8) {
+    info.title.assign(reinterpret_cast<char*>(data), count);
+  } else {
+    XTextProperty prop{};
+    if (XGetWMName(d, w, &prop) && prop.value) {
+      char** list = nullptr;
+      int n = 0;
+      if (Xutf8TextPropertyToTextList(d, &prop, &list, &n) >= Success && list && n > 0) info.title = list[0];
+      if (list) XFreeStringList(list);
+      XFree(prop.value);
+    }
+  }
+  if (data) XFree(data);
+  data = nullptr;
+  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
+                         &format, &count, &after, &data) == Success && data && count == 1 && format == 32) {
+    info.pid = static_cast<std::int64_t>(*reinterpret_cast<unsigned long*>(data));
+  }
+  if (data) XFree(data);
+  XSync(d, False);
+  if (take_errors(d) > 0) return std::nullopt;
+  return info;
+}
+
+class Hook : public ForegroundHook {
+ public:
+  Hook(std::unique_ptr<Connection> c, std::function<void(const ForegroundWindow&)> changed)
+      : c_(std::move(c)), changed_(std::move(changed)) {
+    Display* d = c_->get();
+    active_ = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+    XSelectInput(d, DefaultRootWindow(d), PropertyChangeMask);
+    XFlush(d);
+    source_ = g_unix_fd_add(ConnectionNumber(d), G_IO_IN, &Hook::readable, this);
+  }
+  ~Hook() override {
+    if (source_) g_source_remove(source_);
+  }
+  bool installed() const { return source_ != 0; }
+
+ private:
+  static gboolean readable(gint, GIOCondition condition, gpointer self) {
+    auto* hook = static_cast<Hook*>(self);
+    if (condition & (G_IO_HUP | G_IO_ERR)) {
+      hook->source_ = 0;
+      return G_SOURCE_REMOVE;
+    }
+    hook->drain();
+    return G_SOURCE_CONTINUE;
+  }
+
+  // Property reads may queue events of their own, so read until none is left.
+  void drain() {
+    Display* d = c_->get();
+    while (XPending(d) > 0) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type != PropertyNotify || ev.xproperty.atom != active_) continue;
+      Window w = active_window(d);
+      if (w == None) continue;  // nothing active: keep what we have
+      if (auto info = describe(d, w)) changed_(*info);
+    }
+  }
+
+  Window active_window(Display* d) {
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    Window w = None;
+    if (XGetWindowProperty(d, DefaultRootWindow(d), active_, 0, 1, False, XA_WINDOW, &type, &format, &count,
+                           &after, &data) == Success && data && count == 1 && format == 32)
+      w = static_cast<Window>(*reinterpret_cast<unsigned long*>(data));
+    if (data) XFree(data);
+    return w;
+  }
+
+  std::unique_ptr<Connection> c_;
+  std::function<void(const ForegroundWindow&)> changed_;
+  Atom active_ = None;
+  guint source_ = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<InputSession> open_session(std::string& error) {
+  auto c = std::make_unique<Connection>();
+  if (!c->get()) {
+    error = "cannot open the X display for key input";
+    return nullptr;
+  }
+  int event_base, error_base, major, minor;
+  if (!XTestQueryExtension(c->get(), &event_base, &error_base, &major, &minor)) {
+    error = "the X server cannot synthesise keys (no XTEST extension)";
+    return nullptr;
+  }
+  return std::make_unique<Session>(std::move(c));
+}
+
+std::unique_ptr<ForegroundHook> install_foreground_hook(std::function<void(const ForegroundWindow&)> changed,
+                                                        std::string& error) {
+  auto c = std::make_unique<Connection>();
+  if (!c->get()) {
+    error = "cannot open the X display";
+    return nullptr;
+  }
+  auto hook = std::make_unique<Hook>(std::move(c), std::move(changed));
+  if (!hook->installed()) {
+    error = "cannot watch the X connection";
+    return nullptr;
+  }
+  return hook;
+}
+
+}  // namespace paste::x11

@@ -1,0 +1,57 @@
+// A plain X11 window for the paste tests: "key_recorder TITLE [PID]" maps a
+// window titled TITLE (its _NET_WM_PID is PID, else its own), prints
+// "ready <id>" once it is mapped, then one line per key event:
+// "down Shift_L", "up Insert" … It ends when its standard input closes.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  const char* title = argc > 1 ? argv[1] : "key recorder";
+  long pid = argc > 2 ? std::atol(argv[2]) : static_cast<long>(getpid());
+  Display* d = XOpenDisplay(nullptr);
+  if (!d) return 2;
+  Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 100, 100, 320, 200, 0, 0, 0xffffff);
+  XStoreName(d, w, title);
+  XChangeProperty(d, w, XInternAtom(d, "_NET_WM_NAME", False), XInternAtom(d, "UTF8_STRING", False), 8,
+                  PropModeReplace, reinterpret_cast<const unsigned char*>(title), static_cast<int>(std::strlen(title)));
+  if (pid > 0)
+    XChangeProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(&pid), 1);
+  XWMHints hints{};
+  hints.flags = InputHint;
+  hints.input = True;
+  XSetWMHints(d, w, &hints);
+  XSelectInput(d, w, KeyPressMask | KeyReleaseMask | StructureNotifyMask);
+  XMapWindow(d, w);
+  XFlush(d);
+
+  pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {0, POLLIN, 0}};
+  for (;;) {
+    while (XPending(d)) {
+      XEvent ev;
+      XNextEvent(d, &ev);
+      if (ev.type == MapNotify) {
+        std::printf("ready %lu\n", static_cast<unsigned long>(w));
+      } else if (ev.type == KeyPress || ev.type == KeyRelease) {
+        KeySym sym = XLookupKeysym(&ev.xkey, 0);
+        const char* name = XKeysymToString(sym);
+        std::printf("%s %s\n", ev.type == KeyPress ? "down" : "up", name ? name : "?");
+      }
+      std::fflush(stdout);
+    }
+    if (poll(fds, 2, -1) < 0) continue;
+    if (fds[1].revents) {
+      char buf[64];
+      if (read(0, buf, sizeof buf) <= 0) break;
+    }
+  }
+  XCloseDisplay(d);
+  return 0;
+}

@@ -1,0 +1,169 @@
+#include "plugins/paste/paste_core.h"
+
+#include <gtest/gtest.h>
+
+#include "plugins/window/tests/fake_shell.h"
+
+namespace {
+
+using namespace paste;
+using Events = std::vector<std::string>;
+
+// Records what a call asks of the desktop; refuses the key steps listed.
+struct Recorder {
+  Events events;
+  std::vector<std::string> refuse;
+  bool open_fails = false;
+  std::mutex mutex;
+
+  void add(const std::string& e) {
+    std::lock_guard lock(mutex);
+    events.push_back(e);
+  }
+
+  Desktop desktop() {
+    Desktop d;
+    d.open = [this](std::string& error) -> std::unique_ptr<InputSession> {
+      add("open");
+      if (open_fails) {
+        error = "no display";
+        return nullptr;
+      }
+      return std::make_unique<Session>(*this);
+    };
+    d.sleep = [this](std::chrono::milliseconds ms) { add("sleep " + std::to_string(ms.count())); };
+    return d;
+  }
+
+  struct Session : InputSession {
+    explicit Session(Recorder& r) : r(r) {}
+    void activate(WindowId id) override { r.add("activate " + std::to_string(id)); }
+    bool send(Key key, KeyDirection dir) override {
+      std::string e = std::string(dir == KeyDirection::Press ? "press " : dir == KeyDirection::Release ? "release " : "click ") +
+                      key_name(key);
+      bool refused = std::find(r.refuse.begin(), r.refuse.end(), e) != r.refuse.end();
+      r.add(e + (refused ? " (refused)" : ""));
+      return !refused;
+    }
+    Recorder& r;
+  };
+};
+
+TEST(PasteKeys, SequencesAndRefusals) {
+  struct Case {
+    const char* name;
+    bool copy;
+    std::optional<WindowId> previous;
+    std::vector<std::string> refuse;
+    Events events;
+    std::string error;  // empty: success
+  } cases[] = {
+      {"paste brings back the remembered window", false, 7, {},
+       {"open", "activate 7", "sleep 100", "press Shift", "click Insert", "release Shift"}, ""},
+      {"paste with nothing remembered types into the window in front", false, std::nullopt, {},
+       {"open", "sleep 100", "press Shift", "click Insert", "release Shift"}, ""},
+      {"a remembered null window is not activated", false, 0, {},
+       {"open", "sleep 100", "press Shift", "click Insert", "release Shift"}, ""},
+      {"copy never changes the foreground", true, 7, {},
+       {"open", "sleep 100", "press Control", "click C", "release Control"}, ""},
+      {"a refused Insert still releases Shift", false, 7, {"click Insert"},
+       {"open", "activate 7", "sleep 100", "press Shift", "click Insert (refused)", "release Shift"},
+       "key event refused: click Insert"},
+      {"a refused first press leaves nothing held", false, 7, {"press Shift"},
+       {"open", "activate 7", "sleep 100", "press Shift (refused)"}, "key event refused: press Shift"},
+      {"a refused C still releases Control", true, std::nullopt, {"click C"},
+       {"open", "sleep 100", "press Control", "click C (refused)", "release Control"},
+       "key event refused: click C"},
+      {"a refused release is tried once more", true, std::nullopt, {"release Control"},
+       {"open", "sleep 100", "press Control", "click C", "release Control (refused)", "release Control (refused)"},
+       "key event refused: release Control"},
+  };
+  for (auto& c : cases) {
+    Recorder r;
+    r.refuse = c.refuse;
+    PreviousWindow slot;
+    if (c.previous) slot.set(*c.previous);
+    auto o = c.copy ? run_copy(r.desktop()) : run_paste(r.desktop(), slot);
+    EXPECT_EQ(r.events, c.events) << c.name;
+    EXPECT_EQ(o.ok, c.error.empty()) << c.name;
+    EXPECT_EQ(o.error, c.error) << c.name;
+    if (o.ok) EXPECT_TRUE(o.value.is_null()) << c.name;
+  }
+}
+
+TEST(PasteKeys, NoSynthesiserMeansNoFocusChangeAndAnError) {
+  Recorder r;
+  r.open_fails = true;
+  PreviousWindow slot;
+  slot.set(7);
+  auto o = run_paste(r.desktop(), slot);
+  EXPECT_FALSE(o.ok);
+  EXPECT_EQ(o.error, "no display");
+  EXPECT_EQ(r.events, Events{"open"});
+}
+
+TEST(ForegroundHook, WhichWindowsAreRemembered) {
+  OwnWindows own{4242, {0x600001, 0x600002}};
+  struct Case {
+    ForegroundWindow window;
+    bool remembered;
+  } cases[] = {
+      {{0x100, "Tervox AI Studio", 99}, false},
+      {{0x100, "Tervox AI Studio - Agent", 99}, true},
+      {{0x100, "Ruduru Rodaz", 99}, true},
+      {{0x100, "tervox ai studio", 99}, true},
+      {{0x100, "Tervox AI Studio ", 99}, true},
+      {{0x100, "", std::nullopt}, true},
+      {{0x100, "Ruduru Rodaz", 4242}, false},              // ours, by process
+      {{0x600002, "Tervox AI Studio - Agent", std::nullopt}, false},  // ours, by id
+      {{0, "Editor", 99}, false},
+  };
+  for (auto& c : cases)
+    EXPECT_EQ(should_remember(c.window, own), c.remembered) << c.window.title << " " << c.window.id;
+}
+
+TEST(ForegroundHook, EachForeignForegroundReplacesTheRememberedWindow) {
+  fake::App app;
+  app.add_window("main")->xid = 0x500001;
+  EXPECT_TRUE(on_foreground_change(app, {0x100, "Editor", 1}));
+  EXPECT_EQ(previous_window().get(), WindowId{0x100});
+  EXPECT_FALSE(on_foreground_change(app, {0x500001, "Ruduru Rodaz", std::nullopt}));
+  EXPECT_FALSE(on_foreground_change(app, {0x200, "Panel", current_process_id()}));
+  EXPECT_FALSE(on_foreground_change(app, {0x300, "Tervox AI Studio", 1}));
+  EXPECT_EQ(previous_window().get(), WindowId{0x100});
+  EXPECT_TRUE(on_foreground_change(app, {0x400, "Terminal", 2}));
+  EXPECT_EQ(previous_window().get(), WindowId{0x400});
+}
+
+TEST(PastePlugin, FrameRunsBothCommandsAsTasksAndInstallsTheHook) {
+  Recorder r;
+  int hooks = 0;
+  auto plugin = paste::paste_plugin(r.desktop(), [&](shell::App&) { ++hooks; });
+  fake::App app;
+  ASSERT_TRUE(plugin.setup);
+  EXPECT_EQ(plugin.setup(app), "");
+  EXPECT_EQ(hooks, 1);
+
+  for (const char* name : {"Paste", "paste ", "COPY", "cut"}) EXPECT_FALSE(fake::invoke(plugin, app, name).handled);
+  auto a = fake::invoke(plugin, app, "paste", shell::Json{{"window", "main"}, {"appHandle", 3}});
+  auto b = fake::invoke(plugin, app, "paste", shell::Json::object(), "main", true);
+  auto c = fake::invoke(plugin, app, "copy");
+  for (auto* call : {&a, &b, &c}) {
+    ASSERT_TRUE(call->handled);
+    auto answer = fake::await(app, *call);
+    EXPECT_TRUE(answer.ok) << answer.error;
+    EXPECT_TRUE(answer.value.is_null());
+    EXPECT_EQ(call->reply->deliveries, 1);
+  }
+  // One sequence at a time: the calls' keys never interleave.
+  int shift_down = 0;
+  for (auto& e : r.events) {
+    if (e == "press Shift" || e == "press Control") {
+      EXPECT_EQ(shift_down, 0);
+      ++shift_down;
+    }
+    if (e == "release Shift" || e == "release Control") --shift_down;
+  }
+}
+
+}  // namespace

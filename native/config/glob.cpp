@@ -65,6 +65,10 @@ bool Glob::class_has(const Token& t, char c) const {
 }
 
 bool Glob::matches(std::string_view text, GlobOptions options) const {
+  // "*" alone, the pattern of every grant, needs no search.
+  if (tokens_.size() == 1 && tokens_[0].kind == Kind::AnySeq && !options.literal_separator &&
+      !(options.literal_leading_dot && text.starts_with('.')))
+    return true;
   // Memo of (token, position) results keeps backtracking linear in practice.
   std::vector<std::int8_t> memo((tokens_.size() + 1) * (text.size() + 1), -1);
   return match_from(0, 0, text, options, memo);

@@ -1,0 +1,105 @@
+#include "plugins/clipboard/clipboard_plugin.h"
+
+#include <exception>
+
+#include "plugins/clipboard/commands.h"
+#include "plugins/clipboard/linux/x11_clipboard.h"
+#include "shell/core/app.h"
+#include "shell/core/args.h"
+
+namespace {
+
+using clipboard::ClipboardKind;
+using clipboard::ClipboardState;
+using shell::Command;
+using shell::Invocation;
+using shell::Outcome;
+
+// Runs a body with the managed state; a body that throws answers with the
+// failure's text (the lock it held, if any, is poisoned by then).
+template <class F>
+Command command(const char* name, F body) {
+  return Command{name, shell::RunOn::Task, [body](Invocation& call) -> Outcome {
+                   auto state = call.app ? call.app->state<ClipboardState>() : nullptr;
+                   if (!state) {
+                     return Outcome::failure("state not managed for field `manager` on command `" + call.command +
+                                             "`");
+                   }
+                   try {
+                     return body(call, *state);
+                   } catch (const std::exception& e) {
+                     return Outcome::failure(e.what());
+                   } catch (...) {
+                     return Outcome::failure("command failed");
+                   }
+                 }};
+}
+
+Command has_command(const char* name, ClipboardKind kind) {
+  return command(name, [kind](Invocation&, ClipboardState& s) { return clipboard::has_format(s, kind); });
+}
+
+template <Outcome (*Read)(ClipboardState&)>
+Command read_command(const char* name) {
+  return command(name, [](Invocation&, ClipboardState& s) { return Read(s); });
+}
+
+// Commands with "value" of one type.
+template <class T, Outcome (*Write)(ClipboardState&, const T&)>
+Command value_command(const char* name, const char* key) {
+  return command(name, [key](Invocation& call, ClipboardState& s) {
+    T value{};
+    if (auto e = shell::read_arg(call, key, value)) return Outcome::failure(*e);
+    return Write(s, value);
+  });
+}
+
+// Commands with "text" first, then the rich form.
+template <Outcome (*Write)(ClipboardState&, const std::string&, const std::string&)>
+Command pair_command(const char* name, const char* rich_key) {
+  return command(name, [rich_key](Invocation& call, ClipboardState& s) {
+    std::string text, rich;
+    if (auto e = shell::read_arg(call, "text", text)) return Outcome::failure(*e);
+    if (auto e = shell::read_arg(call, rich_key, rich)) return Outcome::failure(*e);
+    return Write(s, text, rich);
+  });
+}
+
+std::vector<Command> clipboard_commands() {
+  return {
+      command("start_listen", [](Invocation& call, ClipboardState& s) { return clipboard::start_listen(*call.app, s); }),
+      command("stop_listen", [](Invocation&, ClipboardState& s) { return clipboard::stop_listen(s); }),
+      has_command("has_files", ClipboardKind::Files),
+      has_command("has_image", ClipboardKind::Image),
+      has_command("has_html", ClipboardKind::Html),
+      has_command("has_rtf", ClipboardKind::Rtf),
+      has_command("has_text", ClipboardKind::Text),
+      read_command<clipboard::read_files>("read_files"),
+      value_command<std::string, clipboard::read_image>("read_image", "path"),
+      read_command<clipboard::read_html>("read_html"),
+      read_command<clipboard::read_rtf>("read_rtf"),
+      read_command<clipboard::read_text>("read_text"),
+      value_command<std::vector<std::string>, clipboard::write_files>("write_files", "value"),
+      value_command<std::string, clipboard::write_image>("write_image", "value"),
+      pair_command<clipboard::write_html>("write_html", "html"),
+      pair_command<clipboard::write_rtf>("write_rtf", "rtf"),
+      value_command<std::string, clipboard::write_text>("write_text", "value"),
+  };
+}
+
+}  // namespace
+
+shell::Plugin clipboard_plugin(ClipboardAccessFactory make_access) {
+  auto clipboard_setup = [make_access = std::move(make_access)](shell::App& app) -> std::string {
+    std::string error;
+    auto access = make_access(error);
+    if (!access) return error.empty() ? "the clipboard cannot be reached" : error;
+    app.manage(clipboard::new_clipboard_state(std::move(access)));
+    return {};
+  };
+  return shell::make_plugin(CLIPBOARD_PLUGIN_ID, clipboard_commands(), std::move(clipboard_setup));
+}
+
+shell::Plugin clipboard_plugin() {
+  return clipboard_plugin([](std::string& error) { return clipboard::make_x11_clipboard(error); });
+}

@@ -1,0 +1,236 @@
+#include "plugins/clipboard/commands.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstring>
+
+#include "plugins/clipboard/clipboard_plugin.h"
+#include "plugins/clipboard/formats.h"
+#include "plugins/clipboard/image.h"
+#include "shell/core/app.h"
+
+namespace clipboard {
+
+using shell::Outcome;
+
+namespace {
+
+std::string with_code(const char* prefix, ClipboardError e) { return prefix + system_error_text(e.code); }
+
+Outcome poisoned() { return Outcome::failure(kPoisonedLock); }
+
+std::optional<Fetched> fetch(ClipboardState& state, ClipboardFormat format) {
+  return state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) { return a->read(format); });
+}
+
+std::optional<ClipboardError> put(ClipboardState& state, const std::vector<Offer>& offers, bool& locked) {
+  auto r = state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) { return a->write(offers); });
+  locked = r.has_value();
+  return r ? *r : std::nullopt;
+}
+
+Outcome write_offers(ClipboardState& state, const std::vector<Offer>& offers, const char* error_prefix) {
+  bool locked = false;
+  auto err = put(state, offers, locked);
+  if (!locked) return poisoned();
+  if (err) return Outcome::failure(with_code(error_prefix, *err));
+  return Outcome::success();
+}
+
+}  // namespace
+
+Outcome has_format(ClipboardState& state, ClipboardKind kind) {
+  auto r = state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) {
+    switch (kind) {
+      case ClipboardKind::Text: return a->has(ClipboardFormat::Text);
+      case ClipboardKind::Rtf: return a->has(ClipboardFormat::Rtf);
+      case ClipboardKind::Html: return a->has(ClipboardFormat::Html);
+      case ClipboardKind::Image: return a->has(ClipboardFormat::Png) || a->has(ClipboardFormat::Bitmap);
+      case ClipboardKind::Files: return a->has(ClipboardFormat::Files);
+    }
+    return false;
+  });
+  if (!r) return poisoned();
+  return Outcome::success(*r);
+}
+
+Outcome read_text(ClipboardState& state) {
+  auto r = fetch(state, ClipboardFormat::Text);
+  if (!r) return poisoned();
+  if (!r->ok()) return Outcome::failure(with_code("Get text error, code = ", *r->error));
+  return Outcome::success(clipboard_text(r->bytes));
+}
+
+Outcome read_rtf(ClipboardState& state) {
+  auto r = fetch(state, ClipboardFormat::Rtf);
+  if (!r) return poisoned();
+  if (!r->ok()) return Outcome::failure(with_code("Get buffer error, code = ", *r->error));
+  return Outcome::success(clipboard_rtf(r->bytes));
+}
+
+Outcome read_html(ClipboardState& state) {
+  auto r = fetch(state, ClipboardFormat::Html);
+  if (!r) return poisoned();
+  if (!r->ok()) return Outcome::failure(with_code("Get buffer error, code = ", *r->error));
+  if (!is_valid_utf8(r->bytes)) return Outcome::failure("Get html error");
+  auto html = html_from_clipboard(r->bytes);
+  if (!html) return Outcome::failure("Get html error");
+  return Outcome::success(std::move(*html));
+}
+
+Outcome read_files(ClipboardState& state) {
+  auto r = fetch(state, ClipboardFormat::Files);
+  if (!r) return poisoned();
+  if (!r->ok()) return Outcome::failure(with_code("Get files error, code = ", *r->error));
+  shell::Json list = shell::Json::array();
+  for (auto& uri : parse_uri_list(r->bytes)) list.push_back(strip_file_scheme(std::move(uri)));
+  return Outcome::success(std::move(list));
+}
+
+Outcome read_image(ClipboardState& state, const std::string& path) {
+  if (auto e = create_folder_all(path)) return Outcome::failure(*e);
+
+  struct Source {
+    Fetched data;
+    bool png = false;
+    bool found = false;
+  };
+  auto src = state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) {
+    Source s;
+    if (a->has(ClipboardFormat::Png)) {
+      s = {a->read(ClipboardFormat::Png), true, true};
+    } else if (a->has(ClipboardFormat::Bitmap)) {
+      s = {a->read(ClipboardFormat::Bitmap), false, true};
+    }
+    return s;
+  });
+  if (!src) return poisoned();
+  // Everything below runs without the lock.
+  if (!src->found) return Outcome::failure("No image data in clipboard");
+  if (!src->data.ok()) {
+    return Outcome::failure(
+        with_code(src->png ? "Get buffer error, code = " : "Get image error, code = ", *src->data.error));
+  }
+  Result<Image> decoded = src->png ? decode_by_signature(src->data.bytes) : decode_bmp(src->data.bytes);
+  src->data.bytes = std::string();
+  if (!decoded.ok()) return Outcome::failure(decoded.error);
+  const Image& image = *decoded.value;
+
+  // The name is a hash of the full image's PNG, so different pictures never
+  // share a file; the first 8 bytes carry the length for the hash.
+  std::string framed(8, '\0');
+  framed.reserve(image.pixels.size() / 2 + 1024);
+  if (auto e = encode_png(image, framed)) return Outcome::failure(*e);
+  const std::string file = join_path(path, image_file_name(content_hash_framed(framed)));
+  if (!is_valid_utf8(file)) return Outcome::failure("read_image execution error");
+  if (auto e = write_file_atomic(file, std::string_view(framed).substr(8))) return Outcome::failure(*e);
+
+  return Outcome::success(shell::Json{{"width", image.width}, {"height", image.height}, {"image", file}});
+}
+
+Outcome write_text(ClipboardState& state, const std::string& value) {
+  return write_offers(state, {{ClipboardFormat::Text, value}}, "set text error, code = ");
+}
+
+Outcome write_rtf(ClipboardState& state, const std::string& text, const std::string& rtf) {
+  std::vector<Offer> offers;
+  if (!rtf.empty()) offers.push_back({ClipboardFormat::Rtf, rtf});
+  offers.push_back({ClipboardFormat::Text, text});
+  return write_offers(state, offers, "Open clipboard error, code = ");
+}
+
+Outcome write_html(ClipboardState& state, const std::string& text, const std::string& html) {
+  std::vector<Offer> offers{{ClipboardFormat::Text, text}};
+  if (!html.empty()) offers.push_back({ClipboardFormat::Html, html});
+  return write_offers(state, offers, "Open clipboard error, code = ");
+}
+
+Outcome write_files(ClipboardState& state, const std::vector<std::string>& value) {
+  if (state.clipboard->poisoned()) return poisoned();
+  // An empty list would leave readers a clipboard that claims files and
+  // holds none; refuse it and keep what is there.
+  if (value.empty()) return Outcome::failure("set files error, code = " + system_error_text(EINVAL));
+  return write_offers(state, {{ClipboardFormat::Files, uri_list_from_paths(value)}},
+                      "Open clipboard error, code = ");
+}
+
+Outcome write_image(ClipboardState& state, const std::string& value) {
+  Result<Image> decoded = decode_image_file(value);
+  if (!decoded.ok()) return Outcome::failure(decoded.error);
+  // Both encodings happen before the lock, so a slow image holds up nobody.
+  Image rgba = to_rgba8(*decoded.value);
+  decoded.value.reset();
+  std::string png;
+  if (auto e = encode_png(rgba, png)) return Outcome::failure(*e);
+  std::string bmp = encode_bmp(rgba);
+  return write_offers(state, {{ClipboardFormat::Png, std::move(png)}, {ClipboardFormat::Bitmap, std::move(bmp)}},
+                      "Open clipboard error, code = ");
+}
+
+namespace {
+
+struct ListenerStart {
+  std::unique_ptr<ClipboardWatcher> watcher;
+  shell::App* app;
+};
+
+void* clipboard_listener_thread(void* arg) {
+  std::unique_ptr<ListenerStart> start(static_cast<ListenerStart*>(arg));
+  shell::App* app = start->app;
+  auto failure = start->watcher->run([app] {
+    try {
+      app->emit(CLIPBOARD_UPDATE_EVENT, nullptr);
+    } catch (...) {
+      // A failed announcement is not worth ending the listener for.
+    }
+  });
+  if (failure) std::fprintf(stderr, "clipboard listener stopped: %s\n", failure->c_str());
+  return nullptr;
+}
+
+}  // namespace
+
+Outcome start_listen(shell::App& app, ClipboardState& state) {
+  auto start = std::make_unique<ListenerStart>(ListenerStart{state.watchers(), &app});
+  WatcherStop stop = start->watcher->stop_handle();
+  auto r = state.listener_stop->with([&](std::optional<WatcherStop>& slot) {
+    if (slot) return;  // one listener at a time; the new watcher is dropped unstarted
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, 2 * 1024 * 1024);
+    pthread_attr_setdetachstate(&attr, PTHREAD_CREATE_DETACHED);
+    pthread_t thread;
+    ListenerStart* raw = start.release();
+    int rc = pthread_create(&thread, &attr, clipboard_listener_thread, raw);
+    pthread_attr_destroy(&attr);
+    if (rc != 0) {
+      delete raw;
+      std::fprintf(stderr, "clipboard listener not started: %s\n", std::strerror(rc));
+      return;
+    }
+    slot.emplace(std::move(stop));
+  });
+  if (!r) return poisoned();
+  return Outcome::success();
+}
+
+Outcome stop_listen(ClipboardState& state) {
+  auto r = state.listener_stop->with([](std::optional<WatcherStop>& slot) {
+    if (!slot) return;
+    slot->stop();
+    slot.reset();
+  });
+  if (!r) return poisoned();
+  return Outcome::success();
+}
+
+std::shared_ptr<ClipboardState> new_clipboard_state(std::unique_ptr<ClipboardAccess> access) {
+  auto state = std::make_shared<ClipboardState>();
+  state->watchers = access->watcher_factory();
+  state->clipboard = std::make_shared<PoisonableLock<std::unique_ptr<ClipboardAccess>>>(std::move(access));
+  state->listener_stop = std::make_shared<PoisonableLock<std::optional<WatcherStop>>>(std::nullopt);
+  return state;
+}
+
+}  // namespace clipboard

@@ -1,0 +1,341 @@
+#include "plugins/clipboard/formats.h"
+
+#include <cstring>
+
+namespace clipboard {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+// Length of the valid sequence at `i`, or of the maximal invalid subpart
+// (negated) so the caller can replace it with one U+FFFD.
+int next_sequence(std::string_view s, size_t i, char32_t* cp) {
+  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
+  unsigned char c = b(i);
+  if (c < 0x80) {
+    *cp = c;
+    return 1;
+  }
+  int need;
+  unsigned char lo = 0x80, hi = 0xBF;
+  char32_t v;
+  if (c >= 0xC2 && c <= 0xDF) {
+    need = 1;
+    v = c & 0x1F;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    need = 2;
+    v = c & 0x0F;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    need = 3;
+    v = c & 0x07;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return -1;
+  }
+  for (int k = 1; k <= need; ++k) {
+    if (i + k >= s.size()) return -k;
+    unsigned char t = b(i + k);
+    if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF)) return -k;
+    v = (v << 6) | (t & 0x3F);
+  }
+  *cp = v;
+  return need + 1;
+}
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+std::string percent_decode(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '%' && i + 2 < s.size()) {
+      int h = hex_value(s[i + 1]), l = hex_value(s[i + 2]);
+      if (h >= 0 && l >= 0) {
+        out.push_back(static_cast<char>(h * 16 + l));
+        i += 2;
+        continue;
+      }
+    }
+    out.push_back(s[i]);
+  }
+  return out;
+}
+
+std::string file_uri_entry(std::string_view uri) {
+  constexpr std::string_view kLocal = "file://localhost/";
+  if (uri.substr(0, kLocal.size()) == kLocal) {
+    return "file:///" + percent_decode(uri.substr(kLocal.size()));
+  }
+  if (uri.substr(0, 7) == "file://") return percent_decode(uri);
+  return std::string(uri);
+}
+
+// Splits on LF, dropping a CR before it and an empty piece after the last LF.
+std::vector<std::string_view> split_lines(std::string_view data) {
+  std::vector<std::string_view> lines;
+  size_t pos = 0;
+  while (pos < data.size()) {
+    size_t nl = data.find('\n', pos);
+    std::string_view line = data.substr(pos, nl == std::string_view::npos ? std::string_view::npos : nl - pos);
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    lines.push_back(line);
+    if (nl == std::string_view::npos) break;
+    pos = nl + 1;
+  }
+  return lines;
+}
+
+// Unsigned decimal with an optional leading '+', nothing else.
+std::optional<size_t> parse_offset(std::string_view v) {
+  while (!v.empty() && v.front() == '0') v.remove_prefix(1);
+  if (!v.empty() && v.front() == '+') v.remove_prefix(1);
+  if (v.empty()) return std::nullopt;
+  size_t n = 0;
+  for (char c : v) {
+    if (c < '0' || c > '9') return std::nullopt;
+    size_t d = static_cast<size_t>(c - '0');
+    if (n > (SIZE_MAX - d) / 10) return std::nullopt;
+    n = n * 10 + d;
+  }
+  return n;
+}
+
+bool is_char_boundary(std::string_view s, size_t i) {
+  return i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
+}
+
+}  // namespace
+
+std::string utf8_lossy(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp;
+    int n = next_sequence(s, i, &cp);
+    if (n > 0) {
+      out.append(s.substr(i, static_cast<size_t>(n)));
+      i += static_cast<size_t>(n);
+    } else {
+      out.append(kReplacement);
+      i += static_cast<size_t>(-n);
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp;
+    int n = next_sequence(s, i, &cp);
+    if (n <= 0) return false;
+    i += static_cast<size_t>(n);
+  }
+  return true;
+}
+
+std::string latin1_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char c : bytes) append_utf8(out, c);
+  return out;
+}
+
+std::string utf8_to_latin1(std::string_view utf8) {
+  std::string out;
+  out.reserve(utf8.size());
+  size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t cp;
+    int n = next_sequence(utf8, i, &cp);
+    if (n > 0) {
+      out.push_back(cp < 0x100 ? static_cast<char>(cp) : '?');
+      i += static_cast<size_t>(n);
+    } else {
+      out.push_back('?');
+      i += static_cast<size_t>(-n);
+    }
+  }
+  return out;
+}
+
+std::u16string utf8_to_utf16(std::string_view s) {
+  std::u16string out;
+  out.reserve(s.size());
+  size_t i = 0;
+  while (i < s.size()) {
+    char32_t cp;
+    int n = next_sequence(s, i, &cp);
+    if (n <= 0) {
+      cp = 0xFFFD;
+      n = -n;
+    }
+    i += static_cast<size_t>(n);
+    if (cp >= 0x10000) {
+      cp -= 0x10000;
+      out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+      out.push_back(static_cast<char16_t>(cp));
+    }
+  }
+  return out;
+}
+
+std::string clipboard_text(std::string_view bytes) {
+  std::string text = utf8_lossy(bytes);
+  if (auto nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
+  return text;
+}
+
+std::optional<std::string> html_from_clipboard(std::string_view data) {
+  size_t start = 0, end = data.size();
+  for (std::string_view line : split_lines(data)) {
+    size_t colon = line.find(':');
+    if (colon == std::string_view::npos) break;
+    std::string_view key = line.substr(0, colon);
+    std::string_view value = line.substr(colon + 1);
+    value = value.substr(0, value.find(':'));
+    if (key != "StartHTML" && key != "EndHTML") continue;
+    auto n = parse_offset(value);
+    if (!n) break;
+    (key == "StartHTML" ? start : end) = *n;
+  }
+  if (end < start || end > data.size()) return std::nullopt;
+  if (!is_char_boundary(data, start) || !is_char_boundary(data, end)) return std::nullopt;
+  return std::string(data.substr(start, end - start));
+}
+
+std::string system_error_text(int code) {
+  std::string message;
+  if (code == 0) {
+    message = "Success";
+  } else {
+    char buf[512];
+    // GNU strerror_r returns the text, possibly not in buf.
+    const char* s = strerror_r(code, buf, sizeof buf);
+    message = s && *s ? s : "Operation failed";
+    if (!is_valid_utf8(message)) message = "Operation failed";
+    if (message.size() > 256) message = "<Truncated>";
+    if (auto cut = message.find_first_of(std::string_view("\r\0", 2)); cut != std::string::npos) {
+      message.resize(cut);
+    }
+  }
+  return "OSError(" + std::to_string(code) + "): " + message;
+}
+
+std::string io_error_text(int code) {
+  char buf[512];
+  const char* s = strerror_r(code, buf, sizeof buf);
+  return std::string(s ? s : "Unknown error") + " (os error " + std::to_string(code) + ")";
+}
+
+std::vector<std::string> parse_uri_list(std::string_view data) {
+  std::vector<std::string> uris;
+  for (std::string_view line : split_lines(data)) {
+    if (line.empty() || line.front() == '#') continue;
+    // A NUL terminator some owners append is not part of the last URI.
+    if (auto nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
+    if (line.empty()) continue;
+    uris.push_back(file_uri_entry(line));
+  }
+  return uris;
+}
+
+std::vector<std::string> parse_gnome_copied_files(std::string_view data) {
+  size_t nl = data.find('\n');
+  if (nl == std::string_view::npos) return {};
+  return parse_uri_list(data.substr(nl + 1));
+}
+
+std::string uri_list_from_paths(const std::vector<std::string>& paths) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  for (const auto& p : paths) {
+    if (!p.empty() && p.front() == '/') {
+      out += "file://";
+      for (unsigned char c : p) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     std::strchr("/-._~!$&'()*+,;=:@", c) != nullptr;
+        if (plain && c != 0) {
+          out.push_back(static_cast<char>(c));
+        } else {
+          out.push_back('%');
+          out.push_back(kHex[c >> 4]);
+          out.push_back(kHex[c & 15]);
+        }
+      }
+    } else {
+      out += p;
+    }
+    out += "\r\n";
+  }
+  return out;
+}
+
+std::string gnome_copied_files_from_uri_list(std::string_view uri_list) {
+  std::string out = "copy";
+  for (std::string_view line : split_lines(uri_list)) {
+    if (line.empty() || line.front() == '#') continue;
+    out += '\n';
+    out += line;
+  }
+  return out;
+}
+
+std::string strip_file_scheme(std::string path) {
+  constexpr std::string_view kScheme = "file://";
+  size_t pos;
+  while ((pos = path.find(kScheme)) != std::string::npos) path.erase(pos, kScheme.size());
+  return path;
+}
+
+std::string dropfiles_block(const std::vector<std::string>& paths) {
+  std::u16string units;
+  for (const auto& p : paths) {
+    units += utf8_to_utf16(p);
+    units.push_back(u'\0');
+  }
+  units.push_back(u'\0');
+  std::string block(20, '\0');
+  auto put32 = [&](size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) block[at + k] = static_cast<char>((v >> (8 * k)) & 0xFF);
+  };
+  put32(0, 20);  // pFiles
+  put32(16, 1);  // fWide
+  for (char16_t u : units) {
+    block.push_back(static_cast<char>(u & 0xFF));
+    block.push_back(static_cast<char>(u >> 8));
+  }
+  return block;
+}
+
+}  // namespace clipboard

@@ -1,0 +1,56 @@
+#pragma once
+// Pure rules for clipboard content: text decoding, the HTML description
+// header, file lists and the fixed binary layouts. No I/O here.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace clipboard {
+
+// Decodes bytes as UTF-8, each invalid sequence becoming U+FFFD (one per
+// maximal invalid subpart, as the Unicode recommendation says).
+std::string utf8_lossy(std::string_view bytes);
+bool is_valid_utf8(std::string_view bytes);
+// Latin-1 (the X11 STRING target) to UTF-8.
+std::string latin1_to_utf8(std::string_view bytes);
+// UTF-8 to Latin-1; characters outside Latin-1 become '?'.
+std::string utf8_to_latin1(std::string_view utf8);
+
+// Plain text as the page gets it: lossy UTF-8, cut at the first NUL.
+std::string clipboard_text(std::string_view bytes);
+// Rich text keeps every byte, NULs included; only invalid UTF-8 is replaced.
+inline std::string clipboard_rtf(std::string_view bytes) { return utf8_lossy(bytes); }
+
+// The HTML part of "HTML Format" data, framed by its StartHTML/EndHTML
+// header lines; the whole text when the header names neither. nullopt when
+// the offsets are unusable. `data` must already be valid UTF-8.
+std::optional<std::string> html_from_clipboard(std::string_view data);
+
+// "OSError(<code>): <message>", the message cut at its first CR or NUL.
+std::string system_error_text(int code);
+// "<message> (os error <code>)", how file-system failures read.
+std::string io_error_text(int code);
+
+// text/uri-list: one URI per line, CRLF (or LF) separated, '#' lines are
+// comments. file: URIs come back percent-decoded, "file://localhost/"
+// folded to "file:///"; other URIs as they stand.
+std::vector<std::string> parse_uri_list(std::string_view data);
+// x-special/gnome-copied-files: a first line "copy" or "cut", then URIs.
+std::vector<std::string> parse_gnome_copied_files(std::string_view data);
+// Paths to a text/uri-list body: absolute paths become percent-encoded
+// file: URIs, anything else goes as it stands; each line ends in CRLF.
+std::string uri_list_from_paths(const std::vector<std::string>& paths);
+// The same list in the x-special/gnome-copied-files form ("copy" first).
+std::string gnome_copied_files_from_uri_list(std::string_view uri_list);
+// Removes every "file://", wherever it stands.
+std::string strip_file_scheme(std::string path);
+
+// A DROPFILES block (20-byte header, wide paths, closing NUL unit), the
+// layout the Windows shell expects for a file-drop list.
+std::string dropfiles_block(const std::vector<std::string>& paths);
+// UTF-8 to UTF-16 code units, invalid bytes as U+FFFD.
+std::u16string utf8_to_utf16(std::string_view utf8);
+
+}  // namespace clipboard

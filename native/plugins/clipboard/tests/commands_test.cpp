@@ -1,0 +1,369 @@
+// The commands' logic over an in-memory clipboard.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <thread>
+
+#include "fake_access.h"
+#include "fake_app.h"
+#include "plugins/clipboard/clipboard_plugin.h"
+#include "plugins/clipboard/formats.h"
+#include "plugins/clipboard/image.h"
+#include "test_images.h"
+
+namespace clipboard_test {
+namespace {
+
+using clipboard::ClipboardFormat;
+using clipboard::Offer;
+using shell::Json;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+class ClipboardCommands : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board = std::make_shared<FakeClipboard>();
+    app = std::make_unique<FakeApp>();
+    plugin = clipboard_plugin([b = board](std::string&) { return std::make_unique<FakeAccess>(b); });
+    ASSERT_EQ(plugin.setup(*app), "");
+  }
+
+  CallResult run(const std::string& command, Json args = Json::object()) {
+    return call(plugin, *app, command, std::move(args));
+  }
+
+  std::shared_ptr<FakeClipboard> board;
+  std::unique_ptr<FakeApp> app;
+  shell::Plugin plugin;
+};
+
+TEST_F(ClipboardCommands, OnlyTheExactNamesAreCommands) {
+  for (const char* name : {"has_text", "has_rtf", "has_html", "has_image", "has_files", "read_text", "read_rtf",
+                           "read_html", "read_files", "write_text", "write_rtf", "write_html", "stop_listen"}) {
+    EXPECT_TRUE(run(name, Json{{"value", "x"}, {"text", "x"}, {"rtf", "x"}, {"html", "x"}}).handled) << name;
+  }
+  for (const char* name : {"Has_text", "has_text ", "HAS_TEXT", "read", ""}) {
+    EXPECT_FALSE(run(name).handled) << name;
+  }
+  EXPECT_EQ(plugin.id, "mor-clipboard");
+}
+
+TEST_F(ClipboardCommands, SetupFailsWhenTheClipboardCannotBeReached) {
+  auto broken = clipboard_plugin([](std::string& error) -> std::unique_ptr<clipboard::ClipboardAccess> {
+    error = "cannot open the X display \":9\"";
+    return nullptr;
+  });
+  FakeApp other;
+  EXPECT_EQ(broken.setup(other), "cannot open the X display \":9\"");
+  EXPECT_EQ(other.state<clipboard::ClipboardState>(), nullptr);
+}
+
+TEST_F(ClipboardCommands, ArgumentErrorsNameTheCommandAndTheFirstBadKey) {
+  struct Case {
+    const char* command;
+    Json args;
+    const char* error;
+  } cases[] = {
+      {"write_text", Json::object(),
+       "invalid args `value` for command `write_text`: command write_text missing required key value"},
+      {"write_text", Json{{"value", 5}},
+       "invalid args `value` for command `write_text`: invalid type: integer `5`, expected a string"},
+      {"write_rtf", Json{{"rtf", "{\\rtf1}"}},
+       "invalid args `text` for command `write_rtf`: command write_rtf missing required key text"},
+      {"write_html", Json{{"text", "t"}},
+       "invalid args `html` for command `write_html`: command write_html missing required key html"},
+      {"write_files", Json{{"value", "/tmp/a"}},
+       "invalid args `value` for command `write_files`: invalid type: string \"/tmp/a\", expected a sequence"},
+      {"write_files", Json{{"value", Json::array({"/a", 1})}},
+       "invalid args `value` for command `write_files`: invalid type: integer `1`, expected a string"},
+      {"write_image", Json{{"value", nullptr}},
+       "invalid args `value` for command `write_image`: invalid type: null, expected a string"},
+      {"read_image", Json::object(),
+       "invalid args `path` for command `read_image`: command read_image missing required key path"},
+  };
+  board->set({{ClipboardFormat::Text, "kept"}});
+  const unsigned before = board->changes;
+  for (const auto& c : cases) {
+    auto r = run(c.command, c.args);
+    EXPECT_FALSE(r.ok) << c.command;
+    EXPECT_EQ(r.error, c.error);
+  }
+  EXPECT_EQ(board->changes, before);
+  EXPECT_EQ(run("read_text").value, "kept");
+}
+
+TEST_F(ClipboardCommands, EachWriteLeavesTheKindsReadersExpect) {
+  std::string png_file = std::filesystem::temp_directory_path() / ("clipboard-kinds-" + std::to_string(getpid()) + ".png");
+  std::string png;
+  ASSERT_FALSE(clipboard::encode_png(pattern_image(3, 2, 3, 8), png));
+  write_file(png_file, png);
+  struct Case {
+    const char* command;
+    Json args;
+    bool text, rtf, html, image, files;
+  } cases[] = {
+      {"write_text", {{"value", "plain"}}, true, false, false, false, false},
+      {"write_text", {{"value", ""}}, true, false, false, false, false},
+      {"write_rtf", {{"text", "t"}, {"rtf", "{\\rtf1 t}"}}, true, true, false, false, false},
+      {"write_rtf", {{"text", "t"}, {"rtf", ""}}, true, false, false, false, false},
+      {"write_html", {{"text", "t"}, {"html", "<b>t</b>"}}, true, false, true, false, false},
+      {"write_html", {{"text", "t"}, {"html", ""}}, true, false, false, false, false},
+      {"write_files", {{"value", {"/tmp/a", "/tmp/b"}}}, false, false, false, false, true},
+      {"write_image", {{"value", png_file}}, false, false, false, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.command) + " " + c.args.dump());
+    auto w = run(c.command, c.args);
+    ASSERT_TRUE(w.ok) << w.error;
+    EXPECT_EQ(w.value, nullptr);
+    // Keys a command does not name are ignored.
+    EXPECT_EQ(run("has_text", {{"stray", 1}}).value, c.text);
+    EXPECT_EQ(run("has_rtf").value, c.rtf);
+    EXPECT_EQ(run("has_html").value, c.html);
+    EXPECT_EQ(run("has_image").value, c.image);
+    EXPECT_EQ(run("has_files").value, c.files);
+  }
+  std::filesystem::remove(png_file);
+}
+
+TEST_F(ClipboardCommands, WritesPutTheirFormatsInOrder) {
+  ASSERT_TRUE(run("write_rtf", {{"text", "t"}, {"rtf", "r"}}).ok);
+  ASSERT_EQ(board->offers.size(), 2u);
+  EXPECT_EQ(board->offers[0].format, ClipboardFormat::Rtf);
+  EXPECT_EQ(board->offers[1].bytes, "t");
+  ASSERT_TRUE(run("write_html", {{"text", "t"}, {"html", "<i>h</i>"}}).ok);
+  EXPECT_EQ(board->offers[0].format, ClipboardFormat::Text);
+  EXPECT_EQ(board->offers[1].bytes, "<i>h</i>");  // no description header added
+  EXPECT_EQ(run("read_html").value, "<i>h</i>");
+}
+
+TEST_F(ClipboardCommands, ReadsApplyTheTextRules) {
+  board->set({{ClipboardFormat::Text, "before\0after"s},
+              {ClipboardFormat::Rtf, "{\\rtf1 \xFF}\0"s},
+              {ClipboardFormat::Html, "Version:0.9\r\nStartHTML:39\r\nEndHTML:53\r\n<html>x</html>trailer"},
+              {ClipboardFormat::Files, "file:///tmp/a%20b\r\nfile:///x/file:///y\r\n"}});
+  EXPECT_EQ(run("read_text").value, "before");
+  EXPECT_EQ(run("read_rtf").value, "{\\rtf1 \xEF\xBF\xBD}\0"s);
+  EXPECT_EQ(run("read_html").value, "<html>x</html>");
+  EXPECT_EQ(run("read_files").value, Json::array({"/tmp/a b", "/x//y"}));
+
+  board->set({{ClipboardFormat::Html, "StartHTML:50\r\nEndHTML:10\r\n<p>"}});
+  EXPECT_EQ(run("read_html").error, "Get html error");
+  board->set({{ClipboardFormat::Html, "<p>\xFF</p>"}});
+  EXPECT_EQ(run("read_html").error, "Get html error");
+}
+
+TEST_F(ClipboardCommands, ReadFailuresCarryTheSystemErrorText) {
+  board->set({{ClipboardFormat::Png, "x"}});
+  struct Case {
+    const char* command;
+    const char* error;
+  } cases[] = {
+      {"read_text", "Get text error, code = OSError(61): No data available"},
+      {"read_rtf", "Get buffer error, code = OSError(61): No data available"},
+      {"read_html", "Get buffer error, code = OSError(61): No data available"},
+      {"read_files", "Get files error, code = OSError(61): No data available"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(run(c.command).error, c.error);
+  board->fail_reads = 110;
+  EXPECT_EQ(run("read_text").error, "Get text error, code = OSError(110): Connection timed out");
+  TempDir dir;
+  EXPECT_EQ(run("read_image", {{"path", dir.path}}).error,
+            "Get buffer error, code = OSError(110): Connection timed out");
+}
+
+TEST_F(ClipboardCommands, WriteFailuresCarryTheSystemErrorText) {
+  board->fail_writes = 16;
+  EXPECT_EQ(run("write_text", {{"value", "x"}}).error, "set text error, code = OSError(16): Device or resource busy");
+  EXPECT_EQ(run("write_rtf", {{"text", "x"}, {"rtf", "r"}}).error,
+            "Open clipboard error, code = OSError(16): Device or resource busy");
+  EXPECT_EQ(run("write_files", {{"value", {"/a"}}}).error,
+            "Open clipboard error, code = OSError(16): Device or resource busy");
+}
+
+TEST_F(ClipboardCommands, AnEmptyFileListFailsAndKeepsTheClipboard) {
+  board->set({{ClipboardFormat::Text, "kept"}});
+  auto r = run("write_files", {{"value", Json::array()}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_EQ(r.error.rfind("set files error, code = ", 0), 0u) << r.error;
+  EXPECT_EQ(run("read_text").value, "kept");
+  EXPECT_EQ(run("has_files").value, false);
+}
+
+TEST_F(ClipboardCommands, ATaskFailingInsideTheLockPoisonsIt) {
+  board->set({{ClipboardFormat::Text, "x"}});
+  board->throw_on_read = true;
+  auto first = run("read_text");
+  EXPECT_EQ(first.error, "read blew up");
+  board->throw_on_read = false;
+  TempDir dir;
+  for (auto [command, args] : std::vector<std::pair<const char*, Json>>{
+           {"read_text", {}}, {"read_rtf", {}}, {"read_html", {}}, {"read_files", {}},
+           {"read_image", {{"path", dir.path}}}, {"write_text", {{"value", "v"}}},
+           {"write_rtf", {{"text", "t"}, {"rtf", "r"}}}, {"write_html", {{"text", "t"}, {"html", "h"}}},
+           {"write_files", {{"value", {"/a"}}}}, {"has_text", {}}, {"has_image", {}}}) {
+    EXPECT_EQ(run(command, args.is_null() ? Json::object() : args).error, "poisoned lock: another task failed inside")
+        << command;
+  }
+  EXPECT_EQ(board->offers[0].bytes, "x");
+  // The listener's lock is a different one.
+  EXPECT_TRUE(run("stop_listen").ok);
+}
+
+TEST_F(ClipboardCommands, ConcurrentCallsAllComplete) {
+  std::vector<std::thread> threads;
+  std::atomic<int> ok{0};
+  for (int i = 0; i < 16; ++i) {
+    threads.emplace_back([&, i] {
+      auto r = i % 2 ? run("has_text") : run("write_text", {{"value", std::to_string(i)}});
+      ok += r.ok;
+    });
+  }
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ok, 16);
+}
+
+// ---- images ----
+
+class ImageCommands : public ClipboardCommands {
+ protected:
+  std::string png_of(const clipboard::Image& img) {
+    std::string png;
+    EXPECT_FALSE(clipboard::encode_png(img, png));
+    return png;
+  }
+  TempDir dir;
+};
+
+TEST_F(ImageCommands, ReadImageSavesTheFullImageUnderItsContentName) {
+  const auto img = pattern_image(40, 25, 4, 8);
+  board->set({{ClipboardFormat::Png, png_of(img)}});
+  const std::string folder = dir.path + "/images/deeper";
+  auto r = run("read_image", {{"path", folder}});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value["width"], 40);
+  EXPECT_EQ(r.value["height"], 25);
+  const std::string path = r.value["image"];
+  EXPECT_EQ(path.rfind(folder + "/", 0), 0u);
+  EXPECT_EQ(path.substr(path.size() - 4), ".png");
+  auto saved = clipboard::decode_by_signature(read_file(path));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_EQ(saved.value->pixels, img.pixels);
+  // The name is the hash of exactly the bytes saved.
+  EXPECT_EQ(path, folder + "/" + clipboard::image_file_name(clipboard::content_hash(read_file(path))));
+
+  // Same image again: same file, still one file.
+  EXPECT_EQ(run("read_image", {{"path", folder + "/"}}).value["image"], path);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
+}
+
+TEST_F(ImageCommands, ImagesWithEqualThumbnailsGetTheirOwnFiles) {
+  // Two pictures that differ in one pixel reduce to the same 1x1 thumbnail.
+  auto a = pattern_image(12, 12, 3, 8);
+  auto b = a;
+  b.pixels[0] ^= 1;
+  ASSERT_EQ(clipboard::area_average(a, clipboard::thumbnail_size(12, 12)).pixels,
+            clipboard::area_average(b, clipboard::thumbnail_size(12, 12)).pixels);
+  board->set({{ClipboardFormat::Png, png_of(a)}});
+  const std::string first = run("read_image", {{"path", dir.path}}).value["image"];
+  board->set({{ClipboardFormat::Png, png_of(b)}});
+  const std::string second = run("read_image", {{"path", dir.path}}).value["image"];
+  EXPECT_NE(first, second);
+  EXPECT_EQ(clipboard::decode_by_signature(read_file(first)).value->pixels, a.pixels);
+}
+
+TEST_F(ImageCommands, SourcesAndTheirFailures) {
+  // PNG wins over a bitmap.
+  board->set({{ClipboardFormat::Png, png_of(pattern_image(7, 3, 4, 8))},
+              {ClipboardFormat::Bitmap, clipboard::encode_bmp(pattern_image(2, 2, 4, 8))}});
+  EXPECT_EQ(run("read_image", {{"path", dir.path}}).value["width"], 7);
+  // A bitmap alone, bare or as a file.
+  auto bmp = clipboard::encode_bmp(pattern_image(5, 4, 4, 8));
+  board->set({{ClipboardFormat::Bitmap, bmp.substr(14)}});
+  EXPECT_EQ(run("read_image", {{"path", dir.path}}).value["height"], 4);
+
+  board->set({{ClipboardFormat::Png, "not a picture"}});
+  EXPECT_EQ(run("read_image", {{"path", dir.path}}).error, "The image format could not be determined");
+
+  board->set({{ClipboardFormat::Text, "no image"}});
+  const std::string fresh = dir.path + "/fresh";
+  EXPECT_EQ(run("read_image", {{"path", fresh}}).error, "No image data in clipboard");
+  EXPECT_TRUE(std::filesystem::is_directory(fresh));  // made all the same
+
+  write_file(dir.path + "/plain", "x");
+  EXPECT_EQ(run("read_image", {{"path", dir.path + "/plain"}}).error, "File exists (os error 17)");
+}
+
+TEST_F(ImageCommands, WriteImagePutsPngThenBitmapAsRgba) {
+  // A 16-bit grey picture goes out as 8-bit RGBA in both forms.
+  auto grey = pattern_image(6, 4, 1, 16);
+  write_file(dir.path + "/grey.png", png_of(grey));
+  ASSERT_TRUE(run("write_image", {{"value", dir.path + "/grey.png"}}).ok);
+  ASSERT_EQ(board->offers.size(), 2u);
+  EXPECT_EQ(board->offers[0].format, ClipboardFormat::Png);
+  EXPECT_EQ(board->offers[1].format, ClipboardFormat::Bitmap);
+  auto png = clipboard::decode_by_signature(board->offers[0].bytes);
+  auto bmp = clipboard::decode_bmp(board->offers[1].bytes);
+  ASSERT_TRUE(png.ok() && bmp.ok());
+  EXPECT_EQ(png.value->channels, 4);
+  EXPECT_EQ(png.value->pixels, clipboard::to_rgba8(grey).pixels);
+  EXPECT_EQ(bmp.value->pixels, png.value->pixels);
+
+  board->set({{ClipboardFormat::Text, "kept"}});
+  EXPECT_EQ(run("write_image", {{"value", dir.path + "/none.png"}}).error, "No such file or directory (os error 2)");
+  EXPECT_EQ(run("read_text").value, "kept");
+}
+
+// ---- listener ----
+
+class Listener : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    board = std::make_shared<FakeClipboard>();
+    plugin = clipboard_plugin([b = board](std::string&) { return std::make_unique<FakeAccess>(b); });
+    app = new FakeApp;  // outlives the detached listener threads
+    ASSERT_EQ(plugin.setup(*app), "");
+  }
+  void TearDown() override { call(plugin, *app, "stop_listen"); }
+
+  bool wait_running(unsigned n) {
+    std::unique_lock lock(board->mutex);
+    return board->changed.wait_for(lock, 5s, [&] { return board->watchers_running == n; });
+  }
+
+  std::shared_ptr<FakeClipboard> board;
+  shell::Plugin plugin;
+  FakeApp* app;
+};
+
+TEST_F(Listener, StartTwiceIsOneThreadAndOneEventPerChange) {
+  ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
+  ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
+  ASSERT_TRUE(wait_running(1));
+  board->set({{ClipboardFormat::Text, "from another program"}});
+  ASSERT_TRUE(call(plugin, *app, "write_text", {{"value", "ours"}}).ok);  // our own writes count too
+  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 2, 5s));
+  std::this_thread::sleep_for(50ms);  // room for a wrong extra event to show up
+  EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), 2u);
+  EXPECT_EQ(board->watchers_started, 1u);
+  for (const auto& p : app->payloads(CLIPBOARD_UPDATE_EVENT)) EXPECT_TRUE(p.is_null());
+}
+
+TEST_F(Listener, StopEndsTheThreadAndStartAgainRunsANewOne) {
+  EXPECT_TRUE(call(plugin, *app, "stop_listen").ok);  // nothing running: fine
+  ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
+  ASSERT_TRUE(wait_running(1));
+  ASSERT_TRUE(call(plugin, *app, "stop_listen").ok);
+  ASSERT_TRUE(wait_running(0));
+  board->set({{ClipboardFormat::Text, "unheard"}});
+  ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
+  ASSERT_TRUE(wait_running(1));
+  EXPECT_EQ(board->watchers_started, 2u);
+  board->set({{ClipboardFormat::Text, "heard"}});
+  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 1, 5s));
+  EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), 1u);
+}
+
+}  // namespace
+}  // namespace clipboard_test

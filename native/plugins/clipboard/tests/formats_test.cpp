@@ -1,0 +1,120 @@
+#include "plugins/clipboard/formats.h"
+
+#include <gtest/gtest.h>
+
+#include "plugins/clipboard/hash.h"
+
+namespace clipboard {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(ClipboardText, CutsAtFirstNulAndReplacesInvalidUtf8) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"\0"s, ""},
+      {"ab\0cd\0"s, "ab"},
+      {"one\r\ntwo\r\n", "one\r\ntwo\r\n"},
+      {"a\xFF" "b", "a\xEF\xBF\xBD" "b"},
+      // An encoded lone surrogate is three invalid bytes.
+      {"\xED\xA0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+      // A truncated sequence is one replacement, the next byte is kept.
+      {"\xE2\x82" "x", "\xEF\xBF\xBDx"},
+      {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clipboard_text(c.in), c.out) << c.in;
+}
+
+TEST(ClipboardRtf, KeepsNulsAndReplacesOnlyInvalidBytes) {
+  EXPECT_EQ(clipboard_rtf("{\\rtf1 x}\0"s), "{\\rtf1 x}\0"s);
+  EXPECT_EQ(clipboard_rtf("{\\rtf1 \x80}"), "{\\rtf1 \xEF\xBF\xBD}");
+}
+
+// A header in the shape programs write, with offsets that point at the
+// document that follows it.
+std::string framed_html(const std::string& start, const std::string& end, const std::string& doc) {
+  return "Version:0.9\r\nStartHTML:" + start + "\r\nEndHTML:" + end + "\r\n" + doc;
+}
+
+TEST(HtmlHeaderScan, TakesTheFramedPartOrFallsBack) {
+  const std::string doc = "<html><body><!--StartFragment-->hi<!--EndFragment--></body></html>";
+  const std::string header = framed_html("0000000105", "0000000200", "");
+  std::string data105 = header + std::string(105 - header.size(), ' ') + std::string(95, 'h') + "tail";
+  struct Case {
+    const char* name;
+    std::string data;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"offsets 105..200", data105, std::string(95, 'h')},
+      {"no keys: whole data", "Version:0.9\r\n" + doc, "Version:0.9\r\n" + doc},
+      {"start only: to the end, NULs included", "StartHTML:10\r\n" + doc + "\0\0"s,
+       ("StartHTML:10\r\n" + doc + "\0\0"s).substr(10)},
+      {"end before start", "StartHTML:20\nEndHTML:10\n" + doc, std::nullopt},
+      {"end past the data", "EndHTML:999\n" + doc, std::nullopt},
+      {"blank before digits ends the scan, earlier offsets stay", "StartHTML:3\nEndHTML: 5\nEndHTML:4\n",
+       ("StartHTML:3\nEndHTML: 5\nEndHTML:4\n"s).substr(3)},
+      {"zeros only end the scan", "StartHTML:2\nEndHTML:000\nEndHTML:3\n", ("StartHTML:2\nEndHTML:000\nEndHTML:3\n"s).substr(2)},
+      {"plus sign", "StartHTML:+2\nEndHTML:+4\n", std::string("ar")},
+      {"later key replaces", "StartHTML:1\nStartHTML:2\nEndHTML:3\n", std::string("a")},
+      {"a line without colon ends the scan", "Version:1\n\nStartHTML:5\n", "Version:1\n\nStartHTML:5\n"},
+      {"value stops at the next colon", "StartHTML:2:junk\nEndHTML:3\n", std::string("a")},
+      {"offset inside a multi-byte character", "StartHTML:24\nEndHTML:25\n\xC3\xA9", std::nullopt},
+      {"key is case-sensitive", "starthtml:2\n", "starthtml:2\n"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(html_from_clipboard(c.data), c.out) << c.name;
+}
+
+TEST(SystemErrorText, HasTheOsErrorForm) {
+  EXPECT_EQ(system_error_text(0), "OSError(0): Success");
+  EXPECT_EQ(system_error_text(61), "OSError(61): No data available");
+  EXPECT_EQ(system_error_text(110), "OSError(110): Connection timed out");
+  EXPECT_EQ(io_error_text(2), "No such file or directory (os error 2)");
+}
+
+TEST(FileLists, ParseUriListsAndCopiedFiles) {
+  EXPECT_EQ(parse_uri_list("# from a file manager\r\nfile:///tmp/a%20b\r\nfile://localhost/etc/x\r\n"
+                           "http://example.com/%20\r\n\r\nfile:///last\0"s),
+            (std::vector<std::string>{"file:///tmp/a b", "file:///etc/x", "http://example.com/%20", "file:///last"}));
+  EXPECT_EQ(parse_gnome_copied_files("cut\nfile:///one\nfile:///two"),
+            (std::vector<std::string>{"file:///one", "file:///two"}));
+  EXPECT_TRUE(parse_gnome_copied_files("copy").empty());
+  EXPECT_TRUE(parse_uri_list("").empty());
+}
+
+TEST(FileLists, PathsSurviveTheRoundTrip) {
+  const std::vector<std::string> paths = {"/tmp/a b", "/tmp/ünï#%?.txt", "/x/file://y", "relative name"};
+  const std::string list = uri_list_from_paths(paths);
+  EXPECT_EQ(list.substr(0, 20), "file:///tmp/a%20b\r\nf");
+  std::vector<std::string> back;
+  for (auto& uri : parse_uri_list(list)) back.push_back(strip_file_scheme(uri));
+  // "file://" is removed wherever it stands, as readers expect.
+  EXPECT_EQ(back, (std::vector<std::string>{"/tmp/a b", "/tmp/ünï#%?.txt", "/x/y", "relative name"}));
+  EXPECT_EQ(gnome_copied_files_from_uri_list(list).substr(0, 23), "copy\nfile:///tmp/a%20b\n");
+}
+
+TEST(Dropfiles, HeaderPathsAndClosingNul) {
+  const std::string block = dropfiles_block({"C:\\a.txt", "C:\\b.txt"});
+  ASSERT_EQ(block.size(), 58u);  // 20 + 2 * 9 * 2 + 2
+  const std::string header("\x14\0\0\0\0\0\0\0\0\0\0\0\0\0\0\0\x01\0\0\0"s);
+  EXPECT_EQ(block.substr(0, 20), header);
+  EXPECT_EQ(block.substr(20, 4), "C\0:\0"s);
+  EXPECT_EQ(block.substr(20 + 14, 4), "t\0\0\0"s);  // last unit, then its NUL
+  EXPECT_EQ(block.substr(38, 2), "C\0"s);
+  EXPECT_EQ(block.substr(54, 4), "\0\0\0\0"s);
+  // An empty path leaves two NUL units in a row.
+  EXPECT_EQ(dropfiles_block({"", "x"}).substr(20), "\0\0x\0\0\0\0\0"s);
+  // Characters outside the BMP take two units.
+  EXPECT_EQ(dropfiles_block({"\xF0\x9F\x98\x80"}).size(), 20u + 2 * 3 + 2);
+}
+
+TEST(SipHash, MatchesTheReferenceVectorAndVariant) {
+  // The published SipHash-2-4 vector (key 00..0f, message 00..0e).
+  unsigned char msg[15];
+  for (int i = 0; i < 15; ++i) msg[i] = static_cast<unsigned char>(i);
+  EXPECT_EQ(siphash_64(2, 4, 0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, msg, 15), 0xa129ca6149be45e5ULL);
+  EXPECT_NE(siphash13_64(0, 0, msg, 15), siphash_64(2, 4, 0, 0, msg, 15));
+}
+
+}  // namespace
+}  // namespace clipboard

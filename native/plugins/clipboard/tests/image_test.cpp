@@ -1,0 +1,212 @@
+#include "plugins/clipboard/image.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <zlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+
+#include "test_images.h"
+
+namespace clipboard {
+namespace {
+
+using clipboard_test::TempDir;
+using clipboard_test::make_image;
+using clipboard_test::read_file;
+using clipboard_test::write_file;
+
+TEST(Thumbnail, FitsATenthOfEachSide) {
+  struct Case {
+    std::uint32_t w, h;
+    Size out;
+  } cases[] = {
+      {1920, 1080, {192, 108}}, {1925, 1080, {192, 108}}, {1000, 15, {67, 1}},
+      {9, 500, {1, 1}},         {500, 9, {1, 1}},         {3840, 2160, {384, 216}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(thumbnail_size(c.w, c.h), c.out) << c.w << "x" << c.h;
+}
+
+TEST(AreaAverage, AveragesEachBlockWithRounding) {
+  // 3 columns into 2: the first covers columns 0-1, the second column 2.
+  Image row = make_image(3, 1, 1, 8, {10, 21, 30});
+  EXPECT_EQ(area_average(row, {2, 1}).pixels, (std::vector<std::uint8_t>{16, 30}));
+
+  // Alpha is averaged like any channel, not premultiplied.
+  Image square = make_image(2, 2, 4, 8, {0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 1, 1, 1, 255});
+  EXPECT_EQ(area_average(square, {1, 1}).pixels, (std::vector<std::uint8_t>{64, 64, 64, 191}));
+
+  Image wide(make_image(2, 1, 1, 16, {}));
+  std::uint16_t v[2] = {65535, 0};
+  std::memcpy(wide.pixels.data(), v, 4);
+  Image avg = area_average(wide, {1, 1});
+  std::uint16_t out;
+  std::memcpy(&out, avg.pixels.data(), 2);
+  EXPECT_EQ(out, 32768);
+}
+
+TEST(Png, EveryColourTypeSurvivesEncodingAndDecoding) {
+  for (std::uint8_t channels : {1, 2, 3, 4}) {
+    for (std::uint8_t depth : {8, 16}) {
+      Image img = clipboard_test::pattern_image(17, 5, channels, depth);
+      std::string png;
+      ASSERT_FALSE(encode_png(img, png));
+      auto back = decode_by_signature(png);
+      ASSERT_TRUE(back.ok()) << back.error;
+      EXPECT_EQ(back.value->channels, channels);
+      EXPECT_EQ(back.value->depth, depth);
+      EXPECT_EQ(back.value->pixels, img.pixels) << int(channels) << "/" << int(depth);
+    }
+  }
+}
+
+// Rewrites the IHDR size of a PNG (and its CRC) to claim a huge image.
+std::string claim_size(std::string png, std::uint32_t w, std::uint32_t h) {
+  auto put = [&](size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) png[at + k] = static_cast<char>(v >> (24 - 8 * k));
+  };
+  put(16, w);
+  put(20, h);
+  uLong crc = crc32(0, reinterpret_cast<const Bytef*>(png.data() + 12), 17);
+  put(29, static_cast<std::uint32_t>(crc));
+  return png;
+}
+
+TEST(Png, DecodingFailuresAreDescribed) {
+  std::string png;
+  ASSERT_FALSE(encode_png(clipboard_test::pattern_image(8, 8, 4, 8), png));
+  EXPECT_EQ(decode_by_signature("GIF89a...").error, "The image format could not be determined");
+  EXPECT_EQ(decode_by_signature(claim_size(png, 20000, 20000)).error, "Memory limit exceeded");
+  EXPECT_EQ(decode_by_signature(png.substr(0, png.size() / 2)).error.rfind("Format error decoding Png: ", 0), 0u);
+  // The limit is on bytes, not sides: a long thin image is fine.
+  std::string thin;
+  ASSERT_FALSE(encode_png(clipboard_test::pattern_image(70000, 1, 1, 8), thin));
+  EXPECT_TRUE(decode_by_signature(thin).ok());
+}
+
+TEST(Bmp, WritesTheV4LayoutAndReadsItBack) {
+  Image px = make_image(1, 1, 4, 8, {1, 2, 3, 4});
+  const std::string bmp = encode_bmp(px);
+  ASSERT_EQ(bmp.size(), 126u);
+  auto u32 = [&](size_t at) {
+    std::uint32_t v;
+    std::memcpy(&v, bmp.data() + at, 4);
+    return v;
+  };
+  EXPECT_EQ(bmp.substr(0, 2), "BM");
+  EXPECT_EQ(u32(10), 122u);                 // pixel offset
+  EXPECT_EQ(u32(14), 108u);                 // V4 header
+  EXPECT_EQ(u32(14 + 16), 3u);              // BI_BITFIELDS
+  EXPECT_EQ(u32(34), 4u);                   // image size
+  EXPECT_EQ(u32(54), 0x00FF0000u);          // red mask
+  EXPECT_EQ(u32(66), 0xFF000000u);          // alpha mask
+  EXPECT_EQ(u32(70), 0x73524742u);          // sRGB
+  EXPECT_EQ(bmp.substr(122), std::string("\x03\x02\x01\x04", 4));
+
+  Image img = clipboard_test::pattern_image(5, 3, 4, 8);
+  for (size_t i = 3; i < img.pixels.size(); i += 4) img.pixels[i] |= 1;  // some alpha
+  const std::string file = encode_bmp(img);
+  auto back = decode_bmp(file);
+  ASSERT_TRUE(back.ok()) << back.error;
+  EXPECT_EQ(back.value->pixels, img.pixels);
+  // The same bitmap without its file header, as programs hand it over.
+  auto bare = decode_bmp(std::string_view(file).substr(14));
+  ASSERT_TRUE(bare.ok()) << bare.error;
+  EXPECT_EQ(bare.value->pixels, img.pixels);
+}
+
+TEST(Bmp, DecodesPaddedPalettedAndAlphaLessBitmaps) {
+  // 24-bit, 3x2, bottom-up: each row is padded to 12 bytes.
+  std::string dib = clipboard_test::info_header(3, 2, 24, 0);
+  dib += std::string("\x01\x02\x03\x04\x05\x06\x07\x08\x09\0\0\0", 12);        // bottom row
+  dib += std::string("\x11\x12\x13\x14\x15\x16\x17\x18\x19\0\0\0", 12);        // top row
+  auto rgb = decode_bmp(dib);
+  ASSERT_TRUE(rgb.ok()) << rgb.error;
+  EXPECT_EQ(rgb.value->channels, 3);
+  EXPECT_EQ(rgb.value->pixels, (std::vector<std::uint8_t>{0x13, 0x12, 0x11, 0x16, 0x15, 0x14, 0x19, 0x18, 0x17,
+                                                          3, 2, 1, 6, 5, 4, 9, 8, 7}));
+
+  // 1-bit with a two-colour palette, top-down.
+  std::string mono = clipboard_test::info_header(3, -1, 1, 0, 2);
+  mono += std::string("\0\0\0\0\xFF\xFF\xFF\0", 8);
+  mono += std::string("\xA0\0\0\0", 4);  // 1 0 1
+  auto m = decode_bmp(mono);
+  ASSERT_TRUE(m.ok()) << m.error;
+  EXPECT_EQ(m.value->pixels, (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0, 255, 255, 255}));
+
+  // 32-bit with an alpha mask but every alpha zero is meant opaque.
+  std::string dib32 = clipboard_test::info_header(1, 1, 32, 3);
+  for (std::uint32_t mask : {0x00FF0000u, 0x0000FF00u, 0x000000FFu, 0xFF000000u}) {
+    dib32.append(reinterpret_cast<const char*>(&mask), 4);
+  }
+  dib32 += std::string("\x30\x20\x10\x00", 4);
+  // With the four masks inside, the header is the 56-byte V3 form.
+  std::uint32_t v3 = 56;
+  std::memcpy(dib32.data(), &v3, 4);
+  auto a = decode_bmp(dib32);
+  ASSERT_TRUE(a.ok()) << a.error;
+  EXPECT_EQ(a.value->pixels, (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 255}));
+
+  EXPECT_EQ(decode_bmp(dib.substr(0, 40 + 10)).error, "Format error decoding Bmp: the pixel data is truncated");
+  EXPECT_EQ(decode_bmp(clipboard_test::info_header(100, 100, 24, 0) + std::string(300 * 100, '\0'), 1000).error,
+            "Memory limit exceeded");
+}
+
+TEST(ImageFiles, DecoderFollowsTheExtension) {
+  TempDir dir;
+  std::string png;
+  ASSERT_FALSE(encode_png(clipboard_test::pattern_image(4, 4, 3, 8), png));
+  write_file(dir.path + "/a.PNG", png);
+  write_file(dir.path + "/a.jpg", png);
+  write_file(dir.path + "/a.xyz", png);
+  write_file(dir.path + "/a.bmp", encode_bmp(clipboard_test::pattern_image(4, 4, 4, 8)));
+  EXPECT_TRUE(decode_image_file(dir.path + "/a.PNG").ok());
+  EXPECT_TRUE(decode_image_file(dir.path + "/a.bmp").ok());
+  EXPECT_EQ(decode_image_file(dir.path + "/a.jpg").error, "The image format Jpeg is not supported");
+  EXPECT_EQ(decode_image_file(dir.path + "/a.xyz").error, "The image format could not be determined");
+  EXPECT_EQ(decode_image_file(dir.path + "/missing.png").error, "No such file or directory (os error 2)");
+}
+
+TEST(ContentName, OneImageOneNameDifferentImagesDifferentNames) {
+  std::string a, b;
+  ASSERT_FALSE(encode_png(clipboard_test::pattern_image(30, 30, 4, 8), a));
+  Image other = clipboard_test::pattern_image(30, 30, 4, 8);
+  other.pixels[0] ^= 1;
+  ASSERT_FALSE(encode_png(other, b));
+  EXPECT_EQ(content_hash(a), content_hash(a));
+  EXPECT_NE(content_hash(a), content_hash(b));
+  std::string framed(8, '\0');
+  framed += a;
+  EXPECT_EQ(content_hash_framed(framed), content_hash(a));
+  EXPECT_EQ(image_file_name(18446744073709551615ULL), "18446744073709551615.png");
+  EXPECT_EQ(image_file_name(7), "7.png");
+}
+
+TEST(Saving, FoldersAndAtomicReplace) {
+  TempDir dir;
+  const std::string nested = dir.path + "/a/b/c";
+  EXPECT_FALSE(create_folder_all(nested));
+  EXPECT_FALSE(create_folder_all(nested + "/"));
+  EXPECT_TRUE(std::filesystem::is_directory(nested));
+  write_file(dir.path + "/file", "x");
+  EXPECT_EQ(create_folder_all(dir.path + "/file"), "File exists (os error 17)");
+  EXPECT_EQ(create_folder_all(dir.path + "/file/sub"), "Not a directory (os error 20)");
+
+  EXPECT_EQ(join_path("/x", "1.png"), "/x/1.png");
+  EXPECT_EQ(join_path("/x/", "1.png"), "/x/1.png");
+
+  const std::string target = nested + "/1.png";
+  EXPECT_FALSE(write_file_atomic(target, "first"));
+  EXPECT_FALSE(write_file_atomic(target, "second"));
+  EXPECT_EQ(read_file(target), "second");
+  size_t entries = 0;
+  for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator(nested)) ++entries;
+  EXPECT_EQ(entries, 1u);  // no temporary file left behind
+  EXPECT_EQ(write_file_atomic(dir.path + "/none/1.png", "x"), "No such file or directory (os error 2)");
+}
+
+}  // namespace
+}  // namespace clipboard

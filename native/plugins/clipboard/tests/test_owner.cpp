@@ -1,0 +1,80 @@
+// A CLIPBOARD owner for tests: offers several targets at once from files,
+// or (--hang) takes the selection and never answers a request.
+//   clipboard_test_owner [--hang] TARGET=FILE...
+// Prints "ready" once it owns the selection; exits when it loses it.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+int main(int argc, char** argv) {
+  bool hang = false;
+  std::vector<std::pair<std::string, std::string>> offers;  // target, bytes
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--hang") {
+      hang = true;
+      continue;
+    }
+    auto eq = arg.find('=');
+    if (eq == std::string::npos) {
+      std::fprintf(stderr, "bad argument %s\n", argv[i]);
+      return 2;
+    }
+    std::ifstream in(arg.substr(eq + 1), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    offers.emplace_back(arg.substr(0, eq), ss.str());
+  }
+  Display* dpy = XOpenDisplay(nullptr);
+  if (!dpy) return 3;
+  Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
+  Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+  Atom targets = XInternAtom(dpy, "TARGETS", False);
+  std::vector<Atom> atoms;
+  for (auto& o : offers) atoms.push_back(XInternAtom(dpy, o.first.c_str(), False));
+  XSetSelectionOwner(dpy, clipboard, win, CurrentTime);
+  if (XGetSelectionOwner(dpy, clipboard) != win) return 4;
+  std::printf("ready\n");
+  std::fflush(stdout);
+  for (;;) {
+    XEvent ev;
+    XNextEvent(dpy, &ev);
+    if (ev.type == SelectionClear) break;
+    if (ev.type != SelectionRequest || hang) continue;
+    const XSelectionRequestEvent& req = ev.xselectionrequest;
+    Atom property = req.property == None ? req.target : req.property;
+    bool ok = false;
+    if (req.target == targets) {
+      std::vector<long> list{static_cast<long>(targets)};
+      for (Atom a : atoms) list.push_back(static_cast<long>(a));
+      XChangeProperty(dpy, req.requestor, property, XA_ATOM, 32, PropModeReplace,
+                      reinterpret_cast<unsigned char*>(list.data()), static_cast<int>(list.size()));
+      ok = true;
+    } else {
+      for (size_t k = 0; k < atoms.size(); ++k) {
+        if (atoms[k] != req.target) continue;
+        XChangeProperty(dpy, req.requestor, property, atoms[k], 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char*>(offers[k].second.data()),
+                        static_cast<int>(offers[k].second.size()));
+        ok = true;
+      }
+    }
+    XEvent reply{};
+    reply.xselection.type = SelectionNotify;
+    reply.xselection.requestor = req.requestor;
+    reply.xselection.selection = req.selection;
+    reply.xselection.target = req.target;
+    reply.xselection.property = ok ? property : None;
+    reply.xselection.time = req.time;
+    XSendEvent(dpy, req.requestor, False, NoEventMask, &reply);
+    XFlush(dpy);
+  }
+  XCloseDisplay(dpy);
+  return 0;
+}

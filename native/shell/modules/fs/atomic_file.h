@@ -2,6 +2,7 @@
 // Whole-file replacement that a crash cannot tear: the bytes go to a
 // temporary file beside the target, are flushed to disk, and the temporary
 // file is renamed over the target.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,6 +16,11 @@ namespace shell::modules {
 std::string replace_file(const std::filesystem::path& target,
                          const std::function<std::string(int fd)>& fill);
 std::string replace_file(const std::filesystem::path& target, std::string_view bytes);
+
+// Copies the regular file `from` over `to` in the same way; `copied` gets
+// the byte count. An error text, empty on success.
+std::string copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
+                                std::uint64_t* copied = nullptr);
 
 // Writes all of `bytes` to `fd`; an error text, empty on success.
 std::string write_all(int fd, std::string_view bytes);

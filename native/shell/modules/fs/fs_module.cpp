@@ -154,24 +154,7 @@ shell::Plugin fs_module(std::shared_ptr<ResourceTable> resources) {
          std::string from, to;
          if (auto e = scoped_arg(call, "fromPath", from)) return Outcome::failure(*e);
          if (auto e = scoped_arg(call, "toPath", to)) return Outcome::failure(*e);
-         int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-         if (in < 0) return Outcome::failure(errno_text("cannot copy", from));
-         struct stat st {};
-         if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-           ::close(in);
-           return Outcome::failure(errno_text("cannot copy", from, EINVAL));
-         }
-         auto e = replace_file(to, [in](int out) -> std::string {
-           char buf[1 << 16];
-           for (;;) {
-             ssize_t n = ::read(in, buf, sizeof buf);
-             if (n < 0 && errno == EINTR) continue;
-             if (n < 0) return std::strerror(errno);
-             if (n == 0) return {};
-             if (auto w = write_all(out, std::string_view(buf, n)); !w.empty()) return w;
-           }
-         });
-         ::close(in);
+         auto e = copy_file_replacing(from, to);
          return e.empty() ? Outcome::success() : Outcome::failure(e);
        }},
       {"remove", shell::RunOn::Task,

@@ -1,0 +1,361 @@
+// The plugin over a real X server: xclip and a small test owner stand in
+// for other programs. Skipped without DISPLAY.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "fake_app.h"
+#include "plugins/clipboard/clipboard_plugin.h"
+#include "plugins/clipboard/image.h"
+#include "plugins/clipboard/linux/x11_clipboard.h"
+#include "test_images.h"
+
+extern char** environ;
+
+namespace clipboard_test {
+
+unsigned long clipboard_owner();
+
+namespace {
+
+using shell::Json;
+using namespace std::chrono_literals;
+using namespace std::string_literals;
+
+// A program we started; ended (and reaped) when this goes away.
+class Child {
+ public:
+  Child() = default;
+  Child(std::vector<std::string> argv, bool wait_ready) {
+    int out[2];
+    if (::pipe(out) != 0) return;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, out[1], 1);
+    posix_spawn_file_actions_addclose(&fa, out[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    std::vector<char*> args;
+    for (auto& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    if (posix_spawnp(&pid_, args[0], &fa, nullptr, args.data(), environ) != 0) pid_ = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(out[1]);
+    if (wait_ready && pid_ > 0) {
+      char buf[16] = {0};
+      [[maybe_unused]] auto n = ::read(out[0], buf, sizeof buf - 1);
+    }
+    ::close(out[0]);
+  }
+  Child(Child&& o) noexcept : pid_(std::exchange(o.pid_, -1)) {}
+  Child& operator=(Child&& o) noexcept {
+    stop();
+    pid_ = std::exchange(o.pid_, -1);
+    return *this;
+  }
+  ~Child() { stop(); }
+  void stop(int sig = SIGTERM) {
+    if (pid_ <= 0) return;
+    ::kill(pid_, sig);
+    ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+};
+
+std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? "'\\''" : std::string(1, c);
+  return q + "'";
+}
+
+// What xclip reads from the clipboard for `target`.
+std::string xclip_out(const std::string& target, const std::string& scratch) {
+  const std::string file = scratch + "/xclip.out";
+  std::string cmd = "timeout 60 xclip -selection clipboard -t " + shell_quote(target) + " -o > " + shell_quote(file) +
+                    " 2>/dev/null";
+  if (std::system(cmd.c_str()) != 0) return "<xclip failed>";
+  return read_file(file);
+}
+
+class X11Clipboard : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    app = new FakeApp;  // outlives the detached listener threads
+    plugin = clipboard_plugin([](std::string& error) {
+      clipboard::X11ClipboardOptions options;
+      options.reply_timeout_ms = 400;
+      return clipboard::make_x11_clipboard(error, options);
+    });
+    ASSERT_EQ(plugin.setup(*app), "");
+  }
+  void TearDown() override {
+    if (app) call(plugin, *app, "stop_listen");
+  }
+
+  CallResult run(const std::string& command, Json args = Json::object()) {
+    return call(plugin, *app, command, std::move(args));
+  }
+
+  // Another program offers `data` as `target`, through xclip.
+  void xclip_in(const std::string& target, const std::string& data) {
+    const std::string file = dir.path + "/xclip.in." + std::to_string(++inputs);
+    write_file(file, data);
+    owner.stop();  // a new client may reuse the old one's window id
+    const unsigned long before = selection_owner();
+    owner = Child({"xclip", "-quiet", "-selection", "clipboard", "-t", target, "-i", file}, false);
+    wait_for_owner_change(before);
+  }
+
+  // The test owner offers each target=data pair at once.
+  void owner_in(const std::vector<std::pair<std::string, std::string>>& offers, bool hang = false) {
+    std::vector<std::string> argv{CLIPBOARD_TEST_OWNER};
+    if (hang) argv.push_back("--hang");
+    for (const auto& [target, data] : offers) {
+      const std::string file = dir.path + "/owner.in." + std::to_string(++inputs);
+      write_file(file, data);
+      argv.push_back(target + "=" + file);
+    }
+    owner = Child(argv, true);
+  }
+
+  unsigned long selection_owner() { return clipboard_owner(); }
+
+  // xclip owns the selection only some time after it has started.
+  void wait_for_owner_change(unsigned long before) {
+    for (int i = 0; i < 500; ++i) {
+      unsigned long now = selection_owner();
+      if (now != 0 && now != before) return;
+      std::this_thread::sleep_for(10ms);
+    }
+    FAIL() << "the other program never took the clipboard";
+  }
+
+  std::string png_file(const clipboard::Image& img, const std::string& name) {
+    std::string png;
+    EXPECT_FALSE(clipboard::encode_png(img, png));
+    write_file(dir.path + "/" + name, png);
+    return dir.path + "/" + name;
+  }
+
+  FakeApp* app = nullptr;
+  shell::Plugin plugin;
+  TempDir dir;
+  Child owner;
+  int inputs = 0;
+};
+
+TEST_F(X11Clipboard, ReadsEachKindAnotherProgramOffers) {
+  const auto img = pattern_image(31, 17, 4, 8);
+  std::string png;
+  ASSERT_FALSE(clipboard::encode_png(img, png));
+  struct Case {
+    const char* target;
+    std::string data;
+    const char* has;
+    const char* read;
+    Json expected;
+  } cases[] = {
+      {"UTF8_STRING", "héllo\r\nwörld\r\n", "has_text", "read_text", "héllo\r\nwörld\r\n"},
+      {"STRING", "caf\xE9", "has_text", "read_text", "café"},
+      {"text/plain;charset=utf-8", "naïve", "has_text", "read_text", "naïve"},
+      {"text/rtf", "{\\rtf1\\ansi x}\0"s, "has_rtf", "read_rtf", "{\\rtf1\\ansi x}\0"s},
+      {"text/html", "Version:0.9\r\nStartHTML:39\r\nEndHTML:53\r\n<html>x</html>", "has_html", "read_html",
+       "<html>x</html>"},
+      {"text/html", "<b>plain html</b>", "has_html", "read_html", "<b>plain html</b>"},
+      {"text/uri-list", "file:///tmp/a%20b\r\n# note\r\nfile:///tmp/c\r\n", "has_files", "read_files",
+       Json::array({"/tmp/a b", "/tmp/c"})},
+      {"x-special/gnome-copied-files", "copy\nfile:///srv/one\nfile:///srv/two", "has_files", "read_files",
+       Json::array({"/srv/one", "/srv/two"})},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.target);
+    xclip_in(c.target, c.data);
+    EXPECT_EQ(run(c.has).value, true);
+    auto r = run(c.read);
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value, c.expected);
+  }
+  for (const char* target : {"image/png", "image/bmp"}) {
+    SCOPED_TRACE(target);
+    xclip_in(target, target == "image/png"s ? png : clipboard::encode_bmp(img));
+    EXPECT_EQ(run("has_image").value, true);
+    EXPECT_EQ(run("has_text").value, false);
+    auto r = run("read_image", {{"path", dir.path + "/images"}});
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.value["width"], 31);
+    EXPECT_EQ(r.value["height"], 17);
+    auto saved = clipboard::decode_by_signature(read_file(r.value["image"]));
+    ASSERT_TRUE(saved.ok());
+    EXPECT_EQ(saved.value->pixels, img.pixels);
+  }
+}
+
+TEST_F(X11Clipboard, SeveralTargetsAtOnceAreIndependentKinds) {
+  const auto big = pattern_image(9, 9, 3, 8), small = pattern_image(2, 2, 4, 8);
+  std::string png;
+  ASSERT_FALSE(clipboard::encode_png(big, png));
+  owner_in({{"text/html", "<p>both</p>"}, {"UTF8_STRING", "both"}, {"image/bmp", clipboard::encode_bmp(small)},
+            {"image/png", png}});
+  EXPECT_EQ(run("has_html").value, true);
+  EXPECT_EQ(run("has_text").value, true);
+  EXPECT_EQ(run("has_image").value, true);
+  EXPECT_EQ(run("has_rtf").value, false);
+  EXPECT_EQ(run("has_files").value, false);
+  EXPECT_EQ(run("read_html").value, "<p>both</p>");
+  EXPECT_EQ(run("read_text").value, "both");
+  EXPECT_EQ(run("read_image", {{"path", dir.path}}).value["width"], 9);  // PNG wins over the bitmap
+  EXPECT_EQ(run("read_rtf").error, "Get buffer error, code = OSError(61): No data available");
+}
+
+TEST_F(X11Clipboard, EachKindWeWriteIsReadBackByAnotherProgram) {
+  ASSERT_TRUE(run("write_text", {{"value", "ünïcode\r\ntext"}}).ok);
+  EXPECT_EQ(xclip_out("UTF8_STRING", dir.path), "ünïcode\r\ntext");
+  EXPECT_EQ(xclip_out("text/plain;charset=utf-8", dir.path), "ünïcode\r\ntext");
+  EXPECT_EQ(xclip_out("STRING", dir.path), "\xFCn\xEF" "code\r\ntext");
+  const std::string targets = xclip_out("TARGETS", dir.path);
+  EXPECT_NE(targets.find("UTF8_STRING"), std::string::npos) << targets;
+  EXPECT_EQ(targets.find("text/html"), std::string::npos) << targets;
+
+  ASSERT_TRUE(run("write_rtf", {{"text", "plain"}, {"rtf", "{\\rtf1 rich}"}}).ok);
+  EXPECT_EQ(xclip_out("text/rtf", dir.path), "{\\rtf1 rich}");
+  EXPECT_EQ(xclip_out("UTF8_STRING", dir.path), "plain");
+
+  ASSERT_TRUE(run("write_html", {{"text", "plain"}, {"html", "<html><b>x</b></html>"}}).ok);
+  EXPECT_EQ(xclip_out("text/html", dir.path), "<html><b>x</b></html>");  // no header added
+
+  ASSERT_TRUE(run("write_files", {{"value", {"/tmp/a b", "/tmp/c"}}}).ok);
+  EXPECT_EQ(xclip_out("text/uri-list", dir.path), "file:///tmp/a%20b\r\nfile:///tmp/c\r\n");
+  EXPECT_EQ(xclip_out("x-special/gnome-copied-files", dir.path), "copy\nfile:///tmp/a%20b\nfile:///tmp/c");
+
+  const auto img = pattern_image(13, 7, 4, 8);
+  ASSERT_TRUE(run("write_image", {{"value", png_file(img, "w.png")}}).ok);
+  auto png = clipboard::decode_by_signature(xclip_out("image/png", dir.path));
+  auto bmp = clipboard::decode_bmp(xclip_out("image/bmp", dir.path));
+  ASSERT_TRUE(png.ok() && bmp.ok());
+  EXPECT_EQ(png.value->pixels, img.pixels);
+  EXPECT_EQ(bmp.value->pixels, img.pixels);
+
+  // Our own reads and tests answer from what we hold.
+  EXPECT_EQ(run("has_image").value, true);
+  EXPECT_EQ(run("has_text").value, false);
+  EXPECT_EQ(run("read_image", {{"path", dir.path}}).value["width"], 13);
+}
+
+TEST_F(X11Clipboard, AnotherProgramTakingOverReplacesOurContent) {
+  ASSERT_TRUE(run("write_text", {{"value", "ours"}}).ok);
+  EXPECT_EQ(run("read_text").value, "ours");
+  xclip_in("UTF8_STRING", "theirs");
+  EXPECT_EQ(run("read_text").value, "theirs");
+  ASSERT_TRUE(run("write_text", {{"value", "ours again"}}).ok);
+  EXPECT_EQ(run("read_text").value, "ours again");
+  EXPECT_EQ(xclip_out("UTF8_STRING", dir.path), "ours again");
+}
+
+TEST_F(X11Clipboard, LargeTextAndImagesCrossBothWays) {
+  std::string text(20 * 1024 * 1024, 'a');
+  for (size_t i = 0; i < text.size(); i += 4099) text[i] = static_cast<char>('b' + i % 20);
+  xclip_in("UTF8_STRING", text);
+  auto r = run("read_text");
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_TRUE(r.value.get<std::string>() == text);
+
+  text[7] = 'Z';
+  ASSERT_TRUE(run("write_text", {{"value", text}}).ok);
+  EXPECT_TRUE(xclip_out("UTF8_STRING", dir.path) == text);
+
+  const auto img = pattern_image(3840, 2160, 4, 8, 3);
+  const std::string file = png_file(img, "4k.png");
+  xclip_in("image/png", read_file(file));
+  auto in = run("read_image", {{"path", dir.path + "/images"}});
+  ASSERT_TRUE(in.ok) << in.error;
+  EXPECT_EQ(in.value["width"], 3840);
+  auto saved = clipboard::decode_by_signature(read_file(in.value["image"]));
+  ASSERT_TRUE(saved.ok());
+  EXPECT_TRUE(saved.value->pixels == img.pixels);
+
+  ASSERT_TRUE(run("write_image", {{"value", file}}).ok);
+  auto out = clipboard::decode_by_signature(xclip_out("image/png", dir.path));
+  ASSERT_TRUE(out.ok()) << out.error;
+  EXPECT_TRUE(out.value->pixels == img.pixels);
+}
+
+TEST_F(X11Clipboard, AHungOwnerGivesFalseAndErrorsNotAHang) {
+  owner_in({{"UTF8_STRING", "never sent"}}, /*hang=*/true);
+  for (const char* has : {"has_text", "has_rtf", "has_html", "has_image", "has_files"}) {
+    auto r = run(has);
+    ASSERT_TRUE(r.ok) << has;
+    EXPECT_EQ(r.value, false) << has;
+  }
+  EXPECT_EQ(run("read_text").error, "Get text error, code = OSError(110): Connection timed out");
+  EXPECT_EQ(run("read_files").error, "Get files error, code = OSError(110): Connection timed out");
+  // Our write still takes the clipboard from it.
+  ASSERT_TRUE(run("write_text", {{"value", "rescued"}}).ok);
+  EXPECT_EQ(xclip_out("UTF8_STRING", dir.path), "rescued");
+}
+
+TEST_F(X11Clipboard, AVanishedOwnerLeavesAnEmptyClipboard) {
+  owner_in({{"UTF8_STRING", "short-lived"}});
+  EXPECT_EQ(run("read_text").value, "short-lived");
+  owner.stop(SIGKILL);
+  // The server drops the selection with the client; give it a moment.
+  for (int i = 0; i < 100 && run("has_text").value == true; ++i) std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(run("has_text").value, false);
+  EXPECT_EQ(run("read_text").error, "Get text error, code = OSError(61): No data available");
+}
+
+TEST_F(X11Clipboard, ListenerAnnouncesEachChangeOnce) {
+  ASSERT_TRUE(run("start_listen").ok);
+  ASSERT_TRUE(run("start_listen").ok);
+  // The thread subscribes shortly after the answer; write until it hears.
+  size_t seen = 0;
+  for (int i = 0; i < 100 && seen == 0; ++i) {
+    ASSERT_TRUE(run("write_text", {{"value", "warm-up " + std::to_string(i)}}).ok);
+    app->wait_count(CLIPBOARD_UPDATE_EVENT, 1, 50ms);
+    seen = app->count(CLIPBOARD_UPDATE_EVENT);
+  }
+  ASSERT_GT(seen, 0u);
+  std::this_thread::sleep_for(100ms);
+  seen = app->count(CLIPBOARD_UPDATE_EVENT);
+
+  auto expect_one_more = [&](const char* what) {
+    EXPECT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, seen + 1, 5s)) << what;
+    std::this_thread::sleep_for(100ms);  // a second thread would add another
+    EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), seen + 1) << what;
+    seen = app->count(CLIPBOARD_UPDATE_EVENT);
+  };
+  ASSERT_TRUE(run("write_text", {{"value", "ours"}}).ok);
+  expect_one_more("our own write");
+  xclip_in("UTF8_STRING", "theirs");
+  expect_one_more("another program's copy");
+  ASSERT_TRUE(run("write_html", {{"text", "t"}, {"html", "<i>h</i>"}}).ok);
+  expect_one_more("our html write");
+
+  ASSERT_TRUE(run("stop_listen").ok);
+  std::this_thread::sleep_for(100ms);
+  seen = app->count(CLIPBOARD_UPDATE_EVENT);
+  ASSERT_TRUE(run("write_text", {{"value", "unheard"}}).ok);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), seen);
+  EXPECT_TRUE(run("stop_listen").ok);
+}
+
+TEST(X11ClipboardSetup, NoDisplayIsASetupError) {
+  std::string error;
+  clipboard::X11ClipboardOptions options;
+  options.display = ":4242";
+  EXPECT_EQ(clipboard::make_x11_clipboard(error, options), nullptr);
+  EXPECT_EQ(error, "cannot open the X display \":4242\"");
+}
+
+}  // namespace
+}  // namespace clipboard_test

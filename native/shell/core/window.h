@@ -44,6 +44,21 @@ class Window {
 
   // The native window id (an X11 Window on Linux), 0 when not realised.
   virtual std::uint64_t native_id() const = 0;
+
+  // States the window table fixes at creation or the window manager reports.
+  virtual bool is_maximized() const { return false; }
+  virtual bool is_fullscreen() const { return false; }
+  virtual bool is_decorated() const { return true; }
+  virtual bool is_resizable() const { return true; }
+  virtual bool is_closable() const { return true; }
+  virtual bool is_maximizable() const { return true; }
+  virtual bool is_minimizable() const { return true; }
+  virtual bool is_enabled() const { return true; }
+
+  // Toolkit objects behind the window (GtkWindow* and WebKitWebView* on
+  // Linux), for the platform layer of the shell's modules; nullptr when none.
+  virtual void* toolkit_window() const { return nullptr; }
+  virtual void* toolkit_webview() const { return nullptr; }
 };
 
 }  // namespace shell

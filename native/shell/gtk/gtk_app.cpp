@@ -73,6 +73,19 @@ void open_in_browser(const char* uri) {
 
 std::string js_string(const std::string& s) { return Json(s).dump(); }
 
+// The desktop's theme as GTK sees it: a dark variant asked for, or a theme named dark.
+bool system_theme_is_dark() {
+  GtkSettings* gs = gtk_settings_get_default();
+  if (!gs) return false;
+  gboolean prefer_dark = FALSE;
+  g_autofree char* name = nullptr;
+  g_object_get(gs, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+  if (prefer_dark) return true;
+  if (!name) return false;
+  g_autofree char* lower = g_ascii_strdown(name, -1);
+  return g_str_has_suffix(lower, "-dark") || g_str_has_suffix(lower, ":dark");
+}
+
 }  // namespace
 
 class GtkShellApp;
@@ -190,6 +203,23 @@ class GtkShellWindow final : public Window {
     return gdk_x11_window_get_xid(g);
   }
 
+  bool is_maximized() const override {
+    GdkWindow* g = gtk_widget_get_window(window_);
+    return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_MAXIMIZED);
+  }
+  bool is_fullscreen() const override {
+    GdkWindow* g = gtk_widget_get_window(window_);
+    return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_FULLSCREEN);
+  }
+  bool is_decorated() const override { return gtk_window_get_decorated(GTK_WINDOW(window_)); }
+  bool is_resizable() const override { return gtk_window_get_resizable(GTK_WINDOW(window_)); }
+  bool is_closable() const override { return gtk_window_get_deletable(GTK_WINDOW(window_)); }
+  bool is_maximizable() const override { return def_.maximizable; }
+  bool is_minimizable() const override { return def_.minimizable; }
+  bool is_enabled() const override { return gtk_widget_is_sensitive(window_); }
+  void* toolkit_window() const override { return window_; }
+  void* toolkit_webview() const override { return webview_; }
+
   GtkWidget* gtk_window() const { return window_; }
   WebKitWebView* webview() const { return WEBKIT_WEB_VIEW(webview_); }
 
@@ -301,6 +331,8 @@ class GtkShellApp final : public App {
 
   void create_windows();
   Plugin event_module();
+  void watch_system_theme();
+  bool dark_ = false;
 
   Builder builder_;
   ShellContext context_;
@@ -713,6 +745,24 @@ void GtkShellApp::create_windows() {
   }
 }
 
+void GtkShellApp::watch_system_theme() {
+  GtkSettings* gs = gtk_settings_get_default();
+  if (!gs) return;
+  dark_ = system_theme_is_dark();
+  auto changed = +[](GObject*, GParamSpec*, gpointer self) {
+    auto* app = static_cast<GtkShellApp*>(self);
+    bool dark = system_theme_is_dark();
+    if (dark == app->dark_) return;
+    app->dark_ = dark;
+    for (auto& w : app->windows_) {
+      WindowEvent ev{WindowEventKind::ThemeChanged, dark ? "dark" : "light"};
+      for (auto& h : app->window_handlers()) h(*app, *w, ev);
+    }
+  };
+  g_signal_connect(gs, "notify::gtk-theme-name", G_CALLBACK(changed), this);
+  g_signal_connect(gs, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(changed), this);
+}
+
 int GtkShellApp::run() {
   // Plugins' set-up steps, in registration order, on the main thread.
   for (auto& p : builder_.plugins()) {
@@ -748,6 +798,7 @@ int GtkShellApp::run() {
   // When the loop is ready: the windows, then the set-up hook.
   run_on_main([this] {
     create_windows();
+    watch_system_theme();
     if (builder_.setup_hook()) {
       std::string err = builder_.setup_hook()(*this);
       if (!err.empty()) {

@@ -1,0 +1,312 @@
+#include "window_module.h"
+
+#include <gdk/gdk.h>
+#include <gtk/gtk.h>
+
+#include <map>
+#include <mutex>
+#include <optional>
+
+#include "monitor_math.h"
+#include "shell/core/app.h"
+#include "shell/core/args.h"
+
+namespace shell::modules {
+
+namespace {
+
+constexpr const char* kMoved = "window://moved";
+constexpr const char* kResized = "window://resized";
+constexpr const char* kFocus = "window://focus";
+constexpr const char* kBlur = "window://blur";
+constexpr const char* kThemeChanged = "window://theme-changed";
+
+// Themes that pages set on their windows; a window without one follows the desktop.
+struct ThemeOverrides {
+  std::mutex mutex;
+  std::map<std::string, std::string> by_label;
+
+  std::optional<std::string> get(const std::string& label) {
+    std::lock_guard lock(mutex);
+    auto it = by_label.find(label);
+    if (it == by_label.end()) return std::nullopt;
+    return it->second;
+  }
+};
+
+std::shared_ptr<ThemeOverrides> overrides(App& app) {
+  static std::mutex creating;
+  std::lock_guard lock(creating);
+  auto s = app.state<ThemeOverrides>();
+  if (!s) {
+    s = std::make_shared<ThemeOverrides>();
+    app.manage(s);
+  }
+  return s;
+}
+
+std::string system_theme() {
+  GtkSettings* gs = gtk_settings_get_default();
+  if (!gs) return "light";
+  gboolean prefer_dark = FALSE;
+  g_autofree char* name = nullptr;
+  g_object_get(gs, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+  if (prefer_dark) return "dark";
+  if (name) {
+    g_autofree char* lower = g_ascii_strdown(name, -1);
+    if (g_str_has_suffix(lower, "-dark") || g_str_has_suffix(lower, ":dark")) return "dark";
+  }
+  return "light";
+}
+
+std::vector<MonitorInfo> monitors() {
+  std::vector<MonitorInfo> list;
+  GdkDisplay* d = gdk_display_get_default();
+  if (!d) return list;
+  int n = gdk_display_get_n_monitors(d);
+  for (int i = 0; i < n; ++i) {
+    GdkMonitor* m = gdk_display_get_monitor(d, i);
+    GdkRectangle g, w;
+    gdk_monitor_get_geometry(m, &g);
+    gdk_monitor_get_workarea(m, &w);
+    const char* model = gdk_monitor_get_model(m);
+    list.push_back(make_monitor(model ? model : "", {double(g.x), double(g.y), double(g.width), double(g.height)},
+                                {double(w.x), double(w.y), double(w.width), double(w.height)},
+                                gdk_monitor_get_scale_factor(m)));
+  }
+  return list;
+}
+
+std::optional<MonitorInfo> primary() {
+  GdkDisplay* d = gdk_display_get_default();
+  if (!d) return std::nullopt;
+  GdkMonitor* p = gdk_display_get_primary_monitor(d);
+  auto all = monitors();
+  if (all.empty()) return std::nullopt;
+  if (!p) return all.front();
+  for (int i = 0; i < gdk_display_get_n_monitors(d); ++i)
+    if (gdk_display_get_monitor(d, i) == p && i < int(all.size())) return all[i];
+  return all.front();
+}
+
+Json point_json(Point p) { return Json{{"x", p.x}, {"y", p.y}}; }
+Json size_json(Size s) { return Json{{"width", s.width}, {"height", s.height}}; }
+
+// The window a call names (`label`, else the caller's), handed to `fn` on the main thread.
+template <class Fn>
+Outcome with_window(Invocation& c, Fn fn) {
+  std::optional<std::string> label;
+  if (auto e = read_optional_arg(c, "label", label)) return Outcome::failure(*e);
+  std::string target = label.value_or(c.window);
+  Outcome out;
+  c.app->run_on_main_sync([&] {
+    auto w = c.app->window(target);
+    if (!w) {
+      out = Outcome::failure("window not found: " + target);
+      return;
+    }
+    out = fn(*w);
+  });
+  return out;
+}
+
+template <class Fn>
+Command query(std::string name, Fn fn) {
+  return {std::move(name), RunOn::Task, [fn](Invocation& c) {
+            return with_window(c, [&](Window& w) { return Outcome::success(fn(w)); });
+          }};
+}
+
+Outcome on_main(Invocation& c, const std::function<Outcome()>& fn) {
+  Outcome out;
+  c.app->run_on_main_sync([&] { out = fn(); });
+  return out;
+}
+
+Json window_monitor(Window& w) {
+  auto all = monitors();
+  Point p = w.outer_position();
+  Size s = w.outer_size();
+  auto i = monitor_for_rect(all, {p.x, p.y, s.width, s.height});
+  return i ? monitor_json(all[*i]) : Json(nullptr);
+}
+
+std::string effective_theme(App& app, const std::string& label) {
+  return overrides(app)->get(label).value_or(system_theme());
+}
+
+}  // namespace
+
+shell::Plugin window_module() {
+  std::vector<Command> commands = {
+      {"available_monitors", RunOn::Task,
+       [](Invocation& c) {
+         return on_main(c, [] {
+           Json list = Json::array();
+           for (auto& m : monitors()) list.push_back(monitor_json(m));
+           return Outcome::success(list);
+         });
+       }},
+      {"primary_monitor", RunOn::Task,
+       [](Invocation& c) {
+         return on_main(c, [] {
+           auto p = primary();
+           return Outcome::success(p ? monitor_json(*p) : Json(nullptr));
+         });
+       }},
+      {"monitor_from_point", RunOn::Task,
+       [](Invocation& c) {
+         double x = 0, y = 0;
+         if (auto e = read_arg(c, "x", x)) return Outcome::failure(*e);
+         if (auto e = read_arg(c, "y", y)) return Outcome::failure(*e);
+         return on_main(c, [x, y] {
+           auto all = monitors();
+           auto i = monitor_at(all, x, y);
+           return Outcome::success(i ? monitor_json(all[*i]) : Json(nullptr));
+         });
+       }},
+      {"cursor_position", RunOn::Task,
+       [](Invocation& c) {
+         return on_main(c, [] {
+           GdkDisplay* d = gdk_display_get_default();
+           GdkSeat* seat = d ? gdk_display_get_default_seat(d) : nullptr;
+           GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
+           if (!pointer) return Outcome::failure("no pointer device");
+           int x = 0, y = 0;
+           gdk_device_get_position(pointer, nullptr, &x, &y);
+           GdkMonitor* m = gdk_display_get_monitor_at_point(d, x, y);
+           double s = m ? gdk_monitor_get_scale_factor(m) : 1;
+           return Outcome::success(Json{{"x", x * s}, {"y", y * s}});
+         });
+       }},
+      {"get_all_windows", RunOn::Task,
+       [](Invocation& c) {
+         Json labels = Json::array();
+         c.app->run_on_main_sync([&] {
+           for (auto& l : c.app->window_labels()) labels.push_back(l);
+         });
+         return Outcome::success(labels);
+       }},
+      {"current_monitor", RunOn::Task,
+       [](Invocation& c) { return with_window(c, [](Window& w) { return Outcome::success(window_monitor(w)); }); }},
+      query("inner_position", [](Window& w) { return point_json(w.inner_position()); }),
+      query("outer_position", [](Window& w) { return point_json(w.outer_position()); }),
+      query("inner_size", [](Window& w) { return size_json(w.inner_size()); }),
+      query("outer_size", [](Window& w) { return size_json(w.outer_size()); }),
+      query("scale_factor", [](Window& w) { return Json(w.scale_factor()); }),
+      query("title", [](Window& w) { return Json(w.title()); }),
+      query("is_focused", [](Window& w) { return Json(w.is_focused()); }),
+      query("is_visible", [](Window& w) { return Json(w.is_visible()); }),
+      query("is_minimized", [](Window& w) { return Json(w.is_minimized()); }),
+      query("is_maximized", [](Window& w) { return Json(w.is_maximized()); }),
+      query("is_fullscreen", [](Window& w) { return Json(w.is_fullscreen()); }),
+      query("is_decorated", [](Window& w) { return Json(w.is_decorated()); }),
+      query("is_resizable", [](Window& w) { return Json(w.is_resizable()); }),
+      query("is_closable", [](Window& w) { return Json(w.is_closable()); }),
+      query("is_maximizable", [](Window& w) { return Json(w.is_maximizable()); }),
+      query("is_minimizable", [](Window& w) { return Json(w.is_minimizable()); }),
+      query("is_enabled", [](Window& w) { return Json(w.is_enabled()); }),
+      {"theme", RunOn::Task,
+       [](Invocation& c) {
+         return with_window(c, [&](Window& w) { return Outcome::success(effective_theme(*c.app, w.label())); });
+       }},
+      {"set_theme", RunOn::Task,
+       [](Invocation& c) {
+         Json theme;
+         if (auto e = read_arg(c, "theme", theme)) return Outcome::failure(*e);
+         if (!theme.is_null() && theme != "light" && theme != "dark")
+           return Outcome::failure(args_error(c.command, "theme", type_mismatch_detail(theme, "\"light\", \"dark\" or null")));
+         return with_window(c, [&](Window& w) {
+           std::string before = effective_theme(*c.app, w.label());
+           auto o = overrides(*c.app);
+           {
+             std::lock_guard lock(o->mutex);
+             if (theme.is_null())
+               o->by_label.erase(w.label());
+             else
+               o->by_label[w.label()] = theme.get<std::string>();
+           }
+           std::string after = effective_theme(*c.app, w.label());
+           if (after != before) c.app->emit_to(w.label(), kThemeChanged, after);
+           return Outcome::success();
+         });
+       }},
+      {"set_title", RunOn::Task,
+       [](Invocation& c) {
+         std::string title;
+         if (auto e = read_arg(c, "title", title)) return Outcome::failure(*e);
+         return with_window(c, [&](Window& w) {
+           w.set_title(title);
+           return Outcome::success();
+         });
+       }},
+      {"set_position", RunOn::Task,
+       [](Invocation& c) {
+         double x = 0, y = 0;
+         if (auto e = read_arg(c, "x", x)) return Outcome::failure(*e);
+         if (auto e = read_arg(c, "y", y)) return Outcome::failure(*e);
+         return with_window(c, [&](Window& w) {
+           w.set_position({x, y});
+           return Outcome::success();
+         });
+       }},
+      {"set_size", RunOn::Task,
+       [](Invocation& c) {
+         double width = 0, height = 0;
+         if (auto e = read_arg(c, "width", width)) return Outcome::failure(*e);
+         if (auto e = read_arg(c, "height", height)) return Outcome::failure(*e);
+         if (width <= 0 || height <= 0) return Outcome::failure("window size must be positive");
+         return with_window(c, [&](Window& w) {
+           double s = w.scale_factor() > 0 ? w.scale_factor() : 1;
+           w.set_size({width / s, height / s});
+           return Outcome::success();
+         });
+       }},
+      {"center", RunOn::Task,
+       [](Invocation& c) {
+         return with_window(c, [](Window& w) {
+           w.center();
+           return Outcome::success();
+         });
+       }},
+      {"start_dragging", RunOn::Task,
+       [](Invocation& c) {
+         return with_window(c, [](Window& w) {
+           w.start_dragging();
+           return Outcome::success();
+         });
+       }},
+  };
+  return make_plugin("window", std::move(commands));
+}
+
+shell::WindowEventHandler window_event_handler() {
+  return [](App& app, Window& w, WindowEvent& ev) {
+    switch (ev.kind) {
+      case WindowEventKind::Moved:
+        app.emit_to(w.label(), kMoved,
+                    Json{{"type", "Physical"}, {"x", ev.payload.value("x", 0.0)}, {"y", ev.payload.value("y", 0.0)}});
+        break;
+      case WindowEventKind::Resized:
+        app.emit_to(w.label(), kResized,
+                    Json{{"type", "Physical"},
+                         {"width", ev.payload.value("width", 0.0)},
+                         {"height", ev.payload.value("height", 0.0)}});
+        break;
+      case WindowEventKind::Focused:
+        app.emit_to(w.label(), kFocus, true);
+        break;
+      case WindowEventKind::Blurred:
+        app.emit_to(w.label(), kBlur, false);
+        break;
+      case WindowEventKind::ThemeChanged:
+        // A window with a theme of its own does not follow the desktop.
+        if (!overrides(app)->get(w.label())) app.emit_to(w.label(), kThemeChanged, ev.payload);
+        break;
+      case WindowEventKind::CloseRequested:
+        break;
+    }
+  };
+}
+
+}  // namespace shell::modules

@@ -1,0 +1,19 @@
+#pragma once
+// "window": queries and moves of the application's windows, the monitors
+// and the cursor. Window events reach the page of their own window as
+//   "window://moved"         {type: "Physical", x, y}
+//   "window://resized"       {type: "Physical", width, height}
+//   "window://focus"         true
+//   "window://blur"          false
+//   "window://theme-changed" "light" | "dark"
+// through the handler below, which the application registers with
+// Builder::on_window_event.
+#include "shell/core/builder.h"
+#include "shell/core/plugin.h"
+
+namespace shell::modules {
+
+shell::Plugin window_module();
+shell::WindowEventHandler window_event_handler();
+
+}  // namespace shell::modules

@@ -6,7 +6,8 @@ BUILD="${TERVOX_BUILD:-$ROOT/build}"
 status=0
 
 echo "== native tests"
-(cd "$BUILD" && ctest --output-on-failure -j"$(nproc)" --timeout 300) || status=1
+# Serial: the display and its clipboard are shared by the X11 tests.
+(cd "$BUILD" && ctest --output-on-failure --timeout 300) || status=1
 
 echo "== front-end tests"
 (cd "$ROOT/web" && npx vitest run --reporter=dot) || status=1

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "app/plugins.h"
 #include "app/shell_setup.h"
 #include "config/window_table.h"
@@ -46,6 +48,27 @@ TEST(WindowTable, ThreeWindowsWithTheirFlags) {
   EXPECT_EQ(t[2].title, "Tervox AI Studio - Agent");
   ASSERT_TRUE(t[2].min_size);
   EXPECT_EQ(t[2].min_size->height, 500);
+}
+
+}  // namespace
+
+#include "config/own_plugins.h"
+
+namespace {
+
+TEST(OwnPlugins, EachAnswersExactlyItsCatalogueCommands) {
+  auto plugins = tervox::own_and_shell_plugins();
+  for (const auto& own : config::own_plugins()) {
+    const shell::Plugin* found = nullptr;
+    for (const auto& p : plugins)
+      if (p.id == own.id) found = &p;
+    ASSERT_NE(found, nullptr) << own.id;
+    std::vector<std::string> expected(own.commands.begin(), own.commands.end());
+    auto actual = found->commands;
+    std::sort(expected.begin(), expected.end());
+    std::sort(actual.begin(), actual.end());
+    EXPECT_EQ(actual, expected) << own.id;
+  }
 }
 
 }  // namespace

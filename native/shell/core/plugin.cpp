@@ -23,6 +23,7 @@ Plugin make_plugin(std::string id, std::vector<Command> commands, std::function<
   auto table = std::make_shared<const std::vector<Command>>(std::move(commands));
   Plugin p;
   p.id = std::move(id);
+  p.commands = command_names(*table);
   p.setup = std::move(setup);
   p.invoke = [table](Invocation& call) -> bool {
     for (const auto& c : *table) {

@@ -63,6 +63,8 @@ struct Plugin {
   std::string id;
   std::function<bool(Invocation&)> invoke;
   std::function<std::string(App&)> setup;
+  // The names `invoke` answers, in table order (plugins built with make_plugin).
+  std::vector<std::string> commands;
 };
 
 // Commands as data: a table of names and bodies. `Task` bodies run on the

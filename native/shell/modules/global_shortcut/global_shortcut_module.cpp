@@ -1,0 +1,149 @@
+#include "global_shortcut_module.h"
+
+#include <map>
+#include <mutex>
+#include <variant>
+
+#include "shell/core/app.h"
+#include "shell/core/args.h"
+
+namespace shell::modules {
+
+namespace {
+
+constexpr const char* kEvent = "global-shortcut";
+
+struct Registration {
+  std::string text;    // as the page wrote it; events carry it back
+  std::string window;  // who hears the presses
+  std::int64_t id = 0;
+};
+
+// Main-thread state: the grabber and what this program holds.
+struct Shortcuts {
+  KeyGrabberFactory make;
+  std::unique_ptr<KeyGrabber> grabber;
+  std::map<std::string, Registration> held;  // by canonical form
+  std::int64_t next_id = 0;
+  std::mutex mutex;  // guards `held` for queries off the main thread
+
+  KeyGrabber* ensure(App& app, std::string& error) {
+    if (!grabber) {
+      App* a = &app;
+      grabber = make(
+          [this, a](const Shortcut& s, bool pressed) {
+            Registration r;
+            {
+              std::lock_guard lock(mutex);
+              auto it = held.find(s.canonical);
+              if (it == held.end()) return;
+              r = it->second;
+            }
+            a->emit_to(r.window, kEvent,
+                       Json{{"shortcut", r.text}, {"id", r.id}, {"state", pressed ? "Pressed" : "Released"}});
+          },
+          error);
+    }
+    return grabber.get();
+  }
+};
+
+std::variant<std::vector<Shortcut>, std::string> parse_all(const std::vector<std::string>& texts) {
+  std::vector<Shortcut> out;
+  for (const auto& t : texts) {
+    auto p = parse_shortcut(t);
+    if (auto* e = std::get_if<std::string>(&p)) return *e;
+    out.push_back(std::get<Shortcut>(p));
+  }
+  return out;
+}
+
+}  // namespace
+
+shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
+  auto state = std::make_shared<Shortcuts>();
+  state->make = std::move(make_grabber);
+
+  auto reg = [state](Invocation& c) {
+    std::vector<std::string> texts;
+    if (auto e = read_arg(c, "shortcuts", texts)) return Outcome::failure(*e);
+    auto parsed = parse_all(texts);
+    if (auto* e = std::get_if<std::string>(&parsed)) return Outcome::failure(*e);
+    auto list = std::get<std::vector<Shortcut>>(parsed);
+    Outcome out = Outcome::success();
+    c.app->run_on_main_sync([&] {
+      std::string error;
+      KeyGrabber* g = state->ensure(*c.app, error);
+      if (!g) {
+        out = Outcome::failure(error);
+        return;
+      }
+      // All or nothing: a failure gives back what this call took.
+      std::vector<const Shortcut*> taken;
+      auto undo = [&] {
+        std::lock_guard lock(state->mutex);
+        for (auto* s : taken) {
+          g->release(*s);
+          state->held.erase(s->canonical);
+        }
+      };
+      for (std::size_t i = 0; i < list.size(); ++i) {
+        const Shortcut& s = list[i];
+        bool mine;
+        {
+          std::lock_guard lock(state->mutex);
+          mine = state->held.count(s.canonical) > 0;
+        }
+        if (mine) {
+          undo();
+          out = Outcome::failure("\"" + texts[i] + "\" is already registered");
+          return;
+        }
+        std::string why = g->grab(s);
+        if (!why.empty()) {
+          undo();
+          out = Outcome::failure("cannot register \"" + texts[i] + "\": " + why);
+          return;
+        }
+        std::lock_guard lock(state->mutex);
+        state->held[s.canonical] = {texts[i], c.window, ++state->next_id};
+        taken.push_back(&s);
+      }
+    });
+    return out;
+  };
+
+  auto unreg = [state](Invocation& c) {
+    std::vector<std::string> texts;
+    if (auto e = read_arg(c, "shortcuts", texts)) return Outcome::failure(*e);
+    auto parsed = parse_all(texts);
+    if (auto* e = std::get_if<std::string>(&parsed)) return Outcome::failure(*e);
+    auto list = std::get<std::vector<Shortcut>>(parsed);
+    c.app->run_on_main_sync([&] {
+      std::lock_guard lock(state->mutex);
+      for (const auto& s : list) {
+        if (!state->held.erase(s.canonical)) continue;
+        if (state->grabber) state->grabber->release(s);
+      }
+    });
+    return Outcome::success();
+  };
+
+  return make_plugin(
+      "global-shortcut",
+      {
+          {"register", RunOn::Task, reg},
+          {"unregister", RunOn::Task, unreg},
+          {"is_registered", RunOn::Task,
+           [state](Invocation& c) {
+             std::string text;
+             if (auto e = read_arg(c, "shortcut", text)) return Outcome::failure(*e);
+             auto p = parse_shortcut(text);
+             if (auto* e = std::get_if<std::string>(&p)) return Outcome::failure(*e);
+             std::lock_guard lock(state->mutex);
+             return Outcome::success(state->held.count(std::get<Shortcut>(p).canonical) > 0);
+           }},
+      });
+}
+
+}  // namespace shell::modules

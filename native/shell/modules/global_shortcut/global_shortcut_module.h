@@ -1,0 +1,19 @@
+#pragma once
+// "global-shortcut": system-wide shortcuts. Each press and release of a
+// registered shortcut emits "global-shortcut" {shortcut, id, state:
+// "Pressed"|"Released"} to the window that registered it.
+#include <functional>
+#include <memory>
+
+#include "key_grabber.h"
+#include "shell/core/plugin.h"
+
+namespace shell::modules {
+
+using KeyGrabberFactory = std::function<std::unique_ptr<KeyGrabber>(KeyGrabber::Handler, std::string& error)>;
+
+// The grabber is made on the main thread at the first registration; the
+// default takes the keys on X11.
+shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber = make_x11_key_grabber);
+
+}  // namespace shell::modules

@@ -10,6 +10,18 @@
 #ifdef TERVOX_HAVE_PLUGIN_WINDOW
 #include "plugins/window/window_plugin.h"
 #endif
+#include "shell/modules/app_info/app_info_module.h"
+#include "shell/modules/fs/fs_module.h"
+#include "shell/modules/fs_info/fs_info_module.h"
+#include "shell/modules/http/http_module.h"
+#include "shell/modules/log/log_module.h"
+#include "shell/modules/os/os_module.h"
+#include "shell/modules/path/path_module.h"
+#include "shell/modules/process/process_module.h"
+#include "shell/modules/resources/resource_table.h"
+#include "shell/modules/resources/resources_module.h"
+#include "shell/modules/shell_open/shell_module.h"
+#include "shell/modules/sql/sql_module.h"
 #ifdef TERVOX_HAVE_PLUGIN_CLIPBOARD
 #include "plugins/clipboard/clipboard_plugin.h"
 #endif
@@ -36,9 +48,15 @@ shell::Plugin placeholder(const char* id) {
   return p;
 }
 
-// The logging plugin's set-up: standard output, the log file, the windows.
+// Native objects pages hold by id (open files, HTTP requests, images, menus, tray icons).
+std::shared_ptr<shell::modules::ResourceTable> resource_table() {
+  static auto table = std::make_shared<shell::modules::ResourceTable>();
+  return table;
+}
+
+// The logging plugin: its commands, and a set-up step that opens the three targets.
 shell::Plugin logging_plugin() {
-  shell::Plugin p = placeholder("log");
+  shell::Plugin p = shell::modules::log_module();
   p.setup = [](shell::App& app) -> std::string {
     auto file = shell::app_dirs(identity().identifier).logs / (package_information().name + ".log");
     shell::App* a = &app;
@@ -53,19 +71,21 @@ shell::Plugin logging_plugin() {
 
 std::vector<shell::Plugin> own_and_shell_plugins() {
   std::vector<shell::Plugin> list;
-  list.push_back(placeholder("shell"));
+  namespace m = shell::modules;
+  const auto dirs = shell::app_dirs(identity().identifier);
+  list.push_back(m::shell_module({shell::executable_dir()}));
   list.push_back(shell::single_instance_plugin(identity().identifier, on_second_instance));
   list.push_back(placeholder("autostart"));
-  list.push_back(placeholder("sql"));
+  list.push_back(m::sql_module(dirs.data));
   list.push_back(logging_plugin());
   list.push_back(placeholder("global-shortcut"));
-  list.push_back(placeholder("os"));
+  list.push_back(m::os_module());
   list.push_back(placeholder("dialog"));
-  list.push_back(placeholder("fs"));
-  list.push_back(placeholder("process"));
+  list.push_back(m::fs_module(resource_table()));
+  list.push_back(m::process_module());
   list.push_back(placeholder("drag"));
   list.push_back(placeholder("macos-permissions"));
-  list.push_back(placeholder("fs-info"));
+  list.push_back(m::fs_info_module());
 #ifdef TERVOX_HAVE_PLUGIN_WINDOW
   list.push_back(window_plugin());
 #else
@@ -96,10 +116,18 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
 #else
   list.push_back(placeholder("mor-autostart"));
 #endif
-  list.push_back(placeholder("http"));
+  list.push_back(m::http_module(resource_table()));
   return list;
 }
 
-std::vector<shell::Plugin> builtin_modules() { return {}; }
+std::vector<shell::Plugin> builtin_modules() {
+  namespace m = shell::modules;
+  const auto info = package_information();
+  std::vector<shell::Plugin> list;
+  list.push_back(m::app_info_module({info.name, info.version(), "0.1.0"}));
+  list.push_back(m::path_module({shell::app_dirs(identity().identifier), shell::executable_dir()}));
+  list.push_back(m::resources_module(resource_table()));
+  return list;
+}
 
 }  // namespace tervox

@@ -1,0 +1,102 @@
+// Captures the selection of the application in front for the AI agent: read
+// the clipboard, have that application copy, read again and compare.
+import { emit } from '../platform/core';
+import { invokeCopy } from '../platform/plugins';
+import { APP_EVENTS, WINDOW_LABELS } from '../shell/constants';
+import { logger } from '../shell/logger';
+import { clipboardStore, defaultAgentSlice, type CapturedContent } from '../shell/stores';
+import { delay, positionWindow, showWindow } from '../shell/windows';
+import { readClipboard, type ReadEntry } from './read';
+
+// The white space that separates words and that trimming removes.
+const WS = '\\u0009-\\u000D\\u0020\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF';
+const EDGES = new RegExp(`^[${WS}]+|[${WS}]+$`, 'g');
+const WORD = new RegExp(`[^${WS}]+`, 'g');
+
+export const trimSpace = (text: string) => text.replace(EDGES, '');
+export const countWords = (text: string) => (text.match(WORD) ?? []).length;
+
+type Content = Pick<ReadEntry, 'type' | 'value' | 'count'> | null | undefined;
+
+export function hasContentChanged(before: Content, after: Content): boolean {
+  if (!before || !after) return false;
+  if (before.type !== after.type) return true;
+  if (before.type === 'text') {
+    const a = trimSpace(after.value);
+    return trimSpace(before.value) !== a && a !== '';
+  }
+  return before.count !== after.count;
+}
+
+export function isValidContent(content: Content): boolean {
+  if (!content) return false;
+  if (!(content.count > 0) || !content.type) return false;
+  return content.type !== 'text' || trimSpace(content.value) !== '';
+}
+
+export function getActiveAppInfo() {
+  logger.debug('Active app info requested');
+  return { appName: 'Application', windowTitle: '' };
+}
+
+const details = (c: ReadEntry | null) => ({ hasContent: !!c, type: c?.type, count: c?.count });
+
+export async function captureAgentContext(): Promise<void> {
+  logger.info('Shortcut.agent process: Starting context capture');
+  if (!clipboardStore.agent) clipboardStore.agent = defaultAgentSlice();
+  const slice = clipboardStore.agent;
+  Object.assign(slice, { contextCaptured: false, capturedContent: null, showNoSelectionDialog: false, captureInProgress: true });
+  try {
+    logger.debug('Context capture: Reading clipboard content BEFORE copy operation');
+    // A clipboard with nothing readable counts as empty: the selection about
+    // to be copied is still what the user wants.
+    const before = await readClipboard().catch(() => null);
+    logger.debug('Context capture: Initial clipboard content details', details(before));
+
+    logger.debug('Context capture: Executing copy operation');
+    await delay(50);
+    await invokeCopy();
+    await delay(100);
+
+    logger.debug('Context capture: Reading clipboard content');
+    const after = await readClipboard();
+    logger.debug('Context capture: New clipboard content details', details(after));
+
+    const changed = before === null ? true : hasContentChanged(before, after);
+    logger.debug('Context capture: Content changed detection', {
+      contentChanged: changed,
+      beforeType: before?.type,
+      afterType: after.type,
+      beforeCount: before?.count,
+      afterCount: after.count,
+    });
+    const valid = changed && isValidContent(after);
+    logger.debug('Context capture: Content validation', { hasValidContent: valid });
+
+    const { appName, windowTitle } = getActiveAppInfo();
+    logger.debug('Context capture: Active application info', { appName, windowTitle });
+
+    let content: CapturedContent | null = null;
+    if (valid) {
+      const metadata: Record<string, unknown> = { sourceApp: appName, windowTitle, timestamp: new Date().toISOString() };
+      if (after.type === 'text') metadata.wordCount = countWords(after.value);
+      content = { ...after, metadata };
+      logger.debug('Context capture: Enhanced content with metadata', metadata);
+    }
+
+    Object.assign(slice, { contextCaptured: valid, capturedContent: content, showNoSelectionDialog: !valid, captureInProgress: false });
+    await emit(APP_EVENTS.AGENT_CONTEXT_CAPTURE, { success: valid, content });
+    showWindow(WINDOW_LABELS.AGENT);
+    await positionWindow(WINDOW_LABELS.AGENT);
+    logger.info(`Shortcut.agent process: Context capture ${valid ? 'successful' : 'failed'}`, {
+      contentChanged: changed,
+      hasValidContent: valid,
+      contentType: after.type,
+      contentCount: after.count,
+    });
+  } catch (error) {
+    logger.error('Failed to capture context and show agent window', error);
+    Object.assign(slice, { contextCaptured: false, capturedContent: null, showNoSelectionDialog: true, captureInProgress: false });
+    showWindow(WINDOW_LABELS.AGENT);
+  }
+}

@@ -1,0 +1,182 @@
+// The clipboard panel's state and the work that is not about one list row:
+// new entries, loading the first page and the quick-paste keys.
+import { createContext, useContext } from 'react';
+import { proxy, ref } from 'valtio';
+import { formatDate, logger } from '../shell/logger';
+import { clipboardStore } from '../shell/stores';
+import {
+  ensureHistoryIndexes,
+  executeSql,
+  insertHistory,
+  newId,
+  selectHistory,
+  trimHistory,
+  updateHistory,
+  type EntryGroup,
+  type HistoryEntry,
+} from './history';
+import type { ReadEntry } from './read';
+
+export const HISTORY_LIMIT = 1000;
+
+export type BusListener = (name: string) => void;
+export interface EventBus {
+  emit(name: string): void;
+  subscribe(listener: BusListener): () => void;
+}
+
+export function createEventBus(): EventBus {
+  const listeners = new Set<BusListener>();
+  return {
+    emit(name) {
+      for (const l of [...listeners]) l(name);
+    },
+    subscribe(listener) {
+      listeners.add(listener);
+      return () => listeners.delete(listener);
+    },
+  };
+}
+
+export interface PanelState {
+  list: HistoryEntry[];
+  quickPasteKeys: string[];
+  view: 'agent' | 'clipboard';
+  currentPage: number;
+  pageSize: number;
+  totalItems: number;
+  loading: boolean;
+  $eventBus?: EventBus;
+  search?: string;
+  group?: EntryGroup;
+  favorite?: boolean;
+  activeId?: string;
+  eventBusId?: string;
+}
+
+export const initialPanelState: PanelState = {
+  list: [],
+  quickPasteKeys: [],
+  view: 'agent',
+  currentPage: 1,
+  pageSize: 50,
+  totalItems: 0,
+  loading: false,
+};
+
+export function createPanelState(): PanelState {
+  const state = proxy<PanelState>({ ...initialPanelState, list: [], quickPasteKeys: [] });
+  state.$eventBus = ref(createEventBus());
+  return state;
+}
+
+export interface PanelContextValue {
+  state: PanelState;
+  getList?: () => Promise<void>;
+  setView?: (view: 'agent' | 'clipboard') => void;
+}
+
+export const PanelContext = createContext<PanelContextValue>({ state: initialPanelState });
+export const usePanel = () => useContext(PanelContext);
+
+/**
+ * Puts a read clipboard entry into the history: repeats of loaded entries are
+ * dropped or, with automatic re-sorting, moved to the top; anything else is
+ * stored. The database writes are not waited for.
+ */
+export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Date()): void {
+  const { list } = state;
+  if (list.length > 0 && list[0].type === entry.type && list[0].value === entry.value) return;
+  const index = list.findIndex((e) => e.type === entry.type && e.value === entry.value);
+  const createTime = formatDate(now);
+  if (index >= 0) {
+    if (!clipboardStore.content.autoSort) return;
+    const [found] = list.splice(index, 1);
+    found.createTime = createTime;
+    list.unshift(found);
+    void updateHistory('history', { id: found.id, createTime });
+    return;
+  }
+  const created = { ...entry, createTime, id: newId(), favorite: false } as HistoryEntry;
+  const shown = state.group ? state.group === created.group : !state.favorite;
+  if (shown) list.unshift(created);
+  void insertHistory('history', created);
+}
+
+export interface ListFilters {
+  group?: EntryGroup;
+  search?: string;
+  favorite?: boolean;
+}
+
+/** Count query of the rows the filters match. */
+export function buildCountQuery({ group, search, favorite }: ListFilters): { query: string; values: string[] } {
+  const conditions: string[] = [];
+  const values: string[] = [];
+  if (group) {
+    conditions.push('[group] = ?');
+    values.push(group);
+  }
+  if (search) {
+    conditions.push('(search LIKE ? OR note LIKE ?)');
+    values.push(`%${search}%`, `%${search}%`);
+  }
+  if (favorite) conditions.push('favorite = 1');
+  let query = 'SELECT COUNT(id) as total FROM history INDEXED BY idx_history_createTime';
+  if (conditions.length) query += ` WHERE ${conditions.join(' AND ')}`;
+  return { query, values };
+}
+
+let latestLoad = 0;
+
+export async function getList(state: PanelState): Promise<void> {
+  const { group, search, favorite } = state;
+  const started = performance.now();
+  const load = ++latestLoad;
+  state.loading = true;
+  try {
+    if (state.currentPage === 1) {
+      await ensureHistoryIndexes();
+      const rows = await executeSql('SELECT COUNT(*) as total FROM history;');
+      const count = Number(rows?.[0]?.total ?? 0);
+      if (count > HISTORY_LIMIT) {
+        logger.debug(`Large clipboard history detected (${count} items). Cleaning up old entries...`);
+        const deleted = await trimHistory(HISTORY_LIMIT, true);
+        logger.debug(`Deleted ${deleted} old clipboard history entries`);
+      }
+    }
+    const counted = buildCountQuery({ group, search, favorite });
+    const totals = await executeSql(counted.query, counted.values);
+    const totalItems = Number(totals?.[0]?.total ?? 0);
+    const offset = (state.currentPage - 1) * state.pageSize;
+    logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);
+    const filters: Record<string, unknown> = {};
+    if (group) filters.group = group;
+    if (search) filters.search = search;
+    if (favorite) filters.favorite = true;
+    const list = await selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
+    // Overlapping loads: the one started last decides what is shown.
+    if (load === latestLoad) {
+      state.totalItems = totalItems;
+      state.list = list;
+    }
+    if (totalItems > 500) logger.debug(`Large clipboard history detected (${totalItems} items). Using optimized rendering.`);
+  } catch (error) {
+    logger.error('Error fetching clipboard history:', error);
+    if (load === latestLoad) state.list = [];
+  } finally {
+    state.loading = false;
+    logger.debug(`Clipboard history fetch completed in ${(performance.now() - started).toFixed(2)}ms`);
+  }
+}
+
+export function quickPasteKeysFor(enable: boolean, value: string): string[] {
+  if (!enable) return [];
+  return Array.from({ length: 9 }, (_, i) => `${value}+${i + 1}`);
+}
+
+/** The entry a quick-paste shortcut names: its last character is the place. */
+export function quickPasteEntry(list: HistoryEntry[], shortcut: string): HistoryEntry | undefined {
+  const n = Number(shortcut.slice(-1));
+  return Number.isInteger(n) && n >= 1 ? list[n - 1] : undefined;
+}

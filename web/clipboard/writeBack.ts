@@ -1,0 +1,41 @@
+// Puts a stored entry back on the clipboard, and pastes it into the window
+// the user was working in.
+import { writeFiles, writeHtml, writeImage, writeRtf, writeText } from '../platform/clipboard';
+import { invokePaste } from '../platform/plugins';
+import { imageFilePath, type HistoryEntry } from './history';
+
+type Writable = Pick<HistoryEntry, 'type' | 'value' | 'search'>;
+
+export function writeClipboard(entry?: Writable | null): Promise<unknown> | undefined {
+  if (!entry) return undefined;
+  switch (entry.type) {
+    case 'text':
+      return writeText(entry.value);
+    case 'rtf':
+      return writeRtf(entry.search, entry.value);
+    case 'html':
+      return writeHtml(entry.search, entry.value);
+    case 'image': {
+      const path = imageFilePath(entry.value);
+      if (!path) return Promise.reject(new Error('the image is not in the images folder'));
+      return writeImage(path);
+    }
+    case 'files':
+      return writeFiles(entry.value);
+    default:
+      return undefined;
+  }
+}
+
+/** The plain text a plain paste writes: a files entry as one path a line. */
+export function plainTextOf(entry: Writable): string {
+  if (entry.type === 'files') return (JSON.parse(entry.value) as string[]).join('\n');
+  return entry.search ?? '';
+}
+
+export async function pasteEntry(entry?: Writable | null, plain = false): Promise<unknown> {
+  if (!entry) return undefined;
+  if (plain) await writeText(plainTextOf(entry));
+  else await writeClipboard(entry);
+  return invokePaste();
+}

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+#include <thread>
 
 #include "plugins/ocr/ocr_runner.h"
 #include "shell/core/log.h"
@@ -86,6 +87,21 @@ int reap(pid_t pid) {
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   return status;
+}
+
+// A program may close its output and still not end: it is ended at the deadline.
+int reap_by(pid_t pid, std::chrono::steady_clock::time_point deadline, bool& timed_out) {
+  int status = 0;
+  for (;;) {
+    pid_t r = ::waitpid(pid, &status, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return status;
+    if (std::chrono::steady_clock::now() >= deadline) {
+      timed_out = true;
+      ::kill(-pid, SIGKILL);
+      return reap(pid);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
 }
 
 }  // namespace
@@ -186,7 +202,7 @@ shell::Outcome run_first_line(const std::filesystem::path& program, const std::s
   err.read.reset();
   // The end of the process (or our ending it) before any line.
   give(shell::Outcome::success(""));
-  int status = reap(pid);
+  int status = timed_out ? reap(pid) : reap_by(pid, deadline, timed_out);
   in.write.reset();
   if (report) {
     report->timed_out = timed_out;

@@ -134,6 +134,13 @@ TEST(OcrRunner, TheAnswerComesAtTheFirstLineWhileTheProgramStillRuns) {
   EXPECT_TRUE(reaped(report.pid));
 }
 
+TEST(OcrRunner, AProgramThatClosesItsOutputButStaysIsEndedToo) {
+  auto r = run("closes_output_and_stays.sh", "x", 300ms);
+  EXPECT_EQ(r.outcome.value, shell::Json("line\n"));
+  EXPECT_TRUE(r.report.timed_out);
+  EXPECT_TRUE(reaped(r.report.pid));
+}
+
 TEST(OcrRunner, AMissingProgramFailsWithTheSystemsMessage) {
   auto r = run("no_such_program");
   EXPECT_FALSE(r.outcome.ok);

@@ -1,0 +1,4 @@
+#!/bin/sh
+printf 'line\n'
+exec >&- 2>&-
+sleep 60

@@ -1,5 +1,5 @@
 #pragma once
-// The pieces of system_ocr: reading the program's first line, and running
+// What system_ocr is made of: reading the program's first line, and running
 // the program under a time limit and a bound on how many run at once.
 #include <chrono>
 #include <cstddef>

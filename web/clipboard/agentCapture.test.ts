@@ -1,0 +1,91 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+const h = vi.hoisted(() => ({
+  reads: [] as Array<unknown>,
+  emitted: [] as Array<[string, unknown]>,
+  shown: [] as string[],
+  placed: [] as string[],
+}));
+vi.mock('./read', () => ({
+  readClipboard: vi.fn(async () => {
+    const next = h.reads.shift();
+    if (next instanceof Error) throw next;
+    return next;
+  }),
+}));
+vi.mock('../platform/plugins', () => ({ invokeCopy: vi.fn(async () => null) }));
+vi.mock('../platform/core', async (o) => ({
+  ...(await o<object>()),
+  emit: vi.fn(async (e: string, p: unknown) => void h.emitted.push([e, p])),
+}));
+vi.mock('../shell/windows', () => ({
+  delay: async () => {},
+  showWindow: (l: string) => void h.shown.push(l),
+  positionWindow: async (l: string) => void h.placed.push(l),
+}));
+
+import { clipboardStore } from '../shell/stores';
+import { captureAgentContext, countWords, hasContentChanged, isValidContent } from './agentCapture';
+
+const text = (value: string) => ({ type: 'text', group: 'text', value, search: value, count: value.length });
+
+beforeEach(() => {
+  h.reads.length = 0;
+  h.emitted.length = 0;
+  h.shown.length = 0;
+  h.placed.length = 0;
+  delete clipboardStore.agent;
+});
+
+describe('what counts as a new selection', () => {
+  it.each([
+    ['the same text', text('a b'), text('a b'), false],
+    ['only surrounding white space differs', text('a b'), text('  a b\n'), false],
+    ['blank text', text('x'), text(' \u00a0\n'), false],
+    ['another text', text('x'), text('y'), true],
+    ['another kind', text('x'), { type: 'files', value: '[]', count: 9 }, true],
+    ['HTML with a plain text of the same length', { type: 'html', value: '<b>a</b>', count: 1 }, { type: 'html', value: '<i>b</i>', count: 1 }, false],
+  ] as const)('%s', (_n, before, after, changed) => {
+    expect(hasContentChanged(before as never, after as never)).toBe(changed);
+  });
+
+  it('counts words over any white space', () => {
+    expect(countWords('one   two\nthree')).toBe(3);
+    expect(isValidContent(text('\u3000'))).toBe(false);
+  });
+});
+
+describe('captureAgentContext', () => {
+  it('captures a new text selection with its word count and shows the agent window', async () => {
+    h.reads.push(text('old'), text('one   two\nthree'));
+    await captureAgentContext();
+    const slice = clipboardStore.agent!;
+    expect(slice).toMatchObject({ contextCaptured: true, showNoSelectionDialog: false, captureInProgress: false });
+    expect(slice.capturedContent).toMatchObject({ type: 'text', value: 'one   two\nthree', metadata: { sourceApp: 'Application', windowTitle: '', wordCount: 3 } });
+    expect(h.emitted).toEqual([['agent-context-capture', { success: true, content: slice.capturedContent }]]);
+    expect(h.shown).toEqual(['agent']);
+    expect(h.placed).toEqual(['agent']);
+  });
+
+  it('reports no selection when the copy changed nothing', async () => {
+    h.reads.push(text('same'), text('same'));
+    await captureAgentContext();
+    expect(clipboardStore.agent).toMatchObject({ contextCaptured: false, capturedContent: null, showNoSelectionDialog: true });
+    expect(h.emitted[0][1]).toEqual({ success: false, content: null });
+  });
+
+  it('still captures a selection when the clipboard was unreadable before', async () => {
+    h.reads.push(new Error('Get text error'), text('picked'));
+    await captureAgentContext();
+    expect(clipboardStore.agent).toMatchObject({ contextCaptured: true, capturedContent: { value: 'picked' } });
+  });
+
+  it('shows the agent window unplaced and sends no event when the second read fails', async () => {
+    h.reads.push(text('x'), new Error('boom'));
+    await captureAgentContext();
+    expect(clipboardStore.agent).toMatchObject({ contextCaptured: false, showNoSelectionDialog: true, captureInProgress: false });
+    expect(h.emitted).toEqual([]);
+    expect(h.shown).toEqual(['agent']);
+    expect(h.placed).toEqual([]);
+  });
+});

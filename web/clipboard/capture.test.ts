@@ -1,0 +1,119 @@
+// The rules that decide which clipboard changes become history rows.
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+const db = vi.hoisted(() => ({ insertHistory: vi.fn(async () => {}), updateHistory: vi.fn(async () => {}) }));
+vi.mock('./history', async (importOriginal) => ({ ...(await importOriginal<object>()), ...db }));
+vi.mock('../platform/sql', () => ({}));
+vi.mock('../platform/fs', () => ({}));
+vi.mock('../platform/app', () => ({}));
+vi.mock('../platform/path', () => ({}));
+
+import { clipboardStore } from '../shell/stores';
+import { createPanelState, handleNewEntry, quickPasteEntry, quickPasteKeysFor } from './panelState';
+import type { ReadEntry } from './read';
+import { createRepeatFilter, deepEqual } from './watcher';
+
+const text = (value: string): ReadEntry => ({ type: 'text', group: 'text', value, search: value, count: value.length, subtype: undefined });
+
+describe('the 200 ms repeat rule', () => {
+  function run(steps: Array<[number, ReadEntry]>) {
+    let t = 0;
+    const filter = createRepeatFilter(() => t);
+    const got: string[] = [];
+    for (const [at, e] of steps) {
+      t = at;
+      filter(e, (x) => got.push(x.value));
+    }
+    return got;
+  }
+  const A = text('A');
+  const B = text('B');
+  const empty = text('');
+
+  it.each([
+    ['the first read always passes', [[5, A]], ['A']],
+    ['the same content within 200 ms is dropped', [[1000, A], [1200, A]], ['A']],
+    ['the same content after 200 ms passes', [[1000, A], [1250, A]], ['A', 'A']],
+    ['different contents pass however close', [[1000, A], [1001, B], [1002, A]], ['A', 'B', 'A']],
+    ['empty text never passes nor resets the memory', [[1000, A], [1050, empty], [1100, A]], ['A']],
+  ] as const)('%s', (_name, steps, expected) => {
+    expect(run(steps as unknown as Array<[number, ReadEntry]>)).toEqual(expected);
+  });
+
+  it('drops HTML with empty plain text but never a zero-sized image or file list', () => {
+    const got: string[] = [];
+    const filter = createRepeatFilter(() => 0);
+    filter({ ...text(''), type: 'html', value: '<p></p>' }, (e) => got.push(e.type));
+    filter({ type: 'image', group: 'image', value: 'x.png', search: '', count: 0, width: 1, height: 1 }, (e) => got.push(e.type));
+    expect(got).toEqual(['image']);
+  });
+
+  it('tells a key with no value from a missing key', () => {
+    expect(deepEqual({ a: 1, s: undefined }, { a: 1 })).toBe(false);
+    expect(deepEqual({ a: 1, b: [1] }, { b: [1], a: 1 })).toBe(true);
+  });
+});
+
+describe('new entries in the panel', () => {
+  beforeEach(() => {
+    db.insertHistory.mockClear();
+    db.updateHistory.mockClear();
+    clipboardStore.content.autoSort = false;
+  });
+
+  function copyAll(values: string[], autoSort: boolean) {
+    clipboardStore.content.autoSort = autoSort;
+    const state = createPanelState();
+    values.forEach((v, i) => handleNewEntry(state, text(v), new Date(2025, 0, 1, 0, 0, i)));
+    return state;
+  }
+
+  it('drops a copy of the newest entry', () => {
+    const state = copyAll(['A', 'A'], true);
+    expect(state.list.map((e) => e.value)).toEqual(['A']);
+    expect(db.insertHistory).toHaveBeenCalledTimes(1);
+  });
+
+  it('drops A, B, A with re-sorting off', () => {
+    const state = copyAll(['A', 'B', 'A'], false);
+    expect(state.list.map((e) => e.value)).toEqual(['B', 'A']);
+    expect(db.insertHistory).toHaveBeenCalledTimes(2);
+    expect(db.updateHistory).not.toHaveBeenCalled();
+  });
+
+  it('moves A to the top with a new time with re-sorting on', () => {
+    const state = copyAll(['A', 'B', 'A'], true);
+    expect(state.list.map((e) => e.value)).toEqual(['A', 'B']);
+    expect(state.list[0].createTime).toBe('2025-01-01 00:00:02');
+    expect(db.insertHistory).toHaveBeenCalledTimes(2);
+    expect(db.updateHistory).toHaveBeenCalledWith('history', { id: state.list[0].id, createTime: '2025-01-01 00:00:02' });
+  });
+
+  it('stores but does not show a copy while only favourites are listed', () => {
+    const state = createPanelState();
+    state.favorite = true;
+    handleNewEntry(state, text('A'));
+    expect(state.list).toEqual([]);
+    expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: 'A', favorite: false }));
+  });
+
+  it('gives every stored entry a fresh 21-character id', () => {
+    const state = copyAll(['A', 'B'], false);
+    const [a, b] = state.list;
+    expect(a.id).toMatch(/^[A-Za-z0-9_-]{21}$/);
+    expect(a.id).not.toBe(b.id);
+  });
+});
+
+describe('quick paste', () => {
+  it('registers nine keys only while enabled', () => {
+    expect(quickPasteKeysFor(true, 'Command+Shift')).toEqual(Array.from({ length: 9 }, (_, i) => `Command+Shift+${i + 1}`));
+    expect(quickPasteKeysFor(false, 'Command+Shift')).toEqual([]);
+  });
+
+  it('finds nothing beyond the loaded entries', () => {
+    const list = ['a', 'b', 'c', 'd', 'e'].map((v) => ({ ...text(v), id: v })) as never[];
+    expect(quickPasteEntry(list, 'Alt+2')).toMatchObject({ id: 'b' });
+    expect(quickPasteEntry(list, 'Alt+7')).toBeUndefined();
+  });
+});

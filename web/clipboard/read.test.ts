@@ -1,0 +1,183 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+const native = vi.hoisted(() => ({
+  clip: {} as { files?: string[]; image?: { width: number; height: number; image: string }; html?: string; rtf?: string; text?: string },
+  sizes: {} as Record<string, number>,
+  existing: new Set<string>(),
+  ocr: vi.fn(async (_path: string): Promise<string> => ''),
+  calls: [] as string[],
+}));
+
+vi.mock('../platform/clipboard', () => {
+  const has = (k: keyof typeof native.clip) => async () => {
+    native.calls.push(`has_${k}`);
+    return native.clip[k] !== undefined;
+  };
+  const read = (k: keyof typeof native.clip) => async () => {
+    native.calls.push(`read_${k}`);
+    if (native.clip[k] === undefined) throw 'Get text error, code = 0';
+    return native.clip[k];
+  };
+  return {
+    hasFiles: has('files'),
+    hasImage: has('image'),
+    hasHtml: has('html'),
+    hasRtf: has('rtf'),
+    hasText: has('text'),
+    readFilesCommand: read('files'),
+    readImageCommand: read('image'),
+    readHtmlCommand: read('html'),
+    readRtfCommand: read('rtf'),
+    readTextCommand: read('text'),
+  };
+});
+vi.mock('../platform/plugins', () => ({
+  getMetadata: async (path: string) => {
+    const full = path.split('/').pop()!;
+    const dot = full.lastIndexOf('.');
+    if (!(path in native.sizes)) throw `no such path ${path}`;
+    return { size: native.sizes[path], fullName: full, name: dot > 0 ? full.slice(0, dot) : full };
+  },
+  getFullName: async (path: string) => path.split('/').pop(),
+  systemOcr: native.ocr,
+}));
+vi.mock('../platform/fs', () => ({ exists: async (p: string) => native.existing.has(p) }));
+vi.mock('../platform/app', () => ({ getName: async () => 'App' }));
+vi.mock('../platform/path', () => ({ appDataDir: async () => '/data' }));
+
+import { clipboardStore, globalStore } from '../shell/stores';
+import { ocrSearchText, pickKind, readClipboard } from './read';
+
+beforeEach(() => {
+  native.clip = {};
+  native.sizes = {};
+  native.existing.clear();
+  native.calls.length = 0;
+  native.ocr.mockReset().mockResolvedValue('');
+  globalStore.env.saveDataDir = '/data';
+  clipboardStore.content.copyPlain = false;
+  clipboardStore.content.ocr = true;
+});
+
+describe('which kind is recorded', () => {
+  const p = (s: string) => ({ files: s.includes('F'), image: s.includes('I'), html: s.includes('H'), rtf: s.includes('R'), text: s.includes('T') });
+  it.each([
+    ['FIHRT', false, 'files'],
+    ['I', false, 'image'],
+    ['IT', false, 'text'],
+    ['IHT', false, 'html'],
+    ['IRT', false, 'rtf'],
+    ['HRT', false, 'html'],
+    ['RT', false, 'rtf'],
+    ['HRT', true, 'text'],
+    ['I', true, 'image'],
+  ])('%s with copy-as-plain %s gives %s', (present, copyPlain, kind) => {
+    expect(pickKind(p(present), copyPlain)).toBe(kind);
+  });
+});
+
+describe('readClipboard', () => {
+  it('asks all five probes in order before reading', async () => {
+    native.clip = { text: 'hi' };
+    await readClipboard();
+    expect(native.calls).toEqual(['has_files', 'has_image', 'has_html', 'has_rtf', 'has_text', 'read_text']);
+  });
+
+  it.each([
+    ['https://example.com/a', 'url'],
+    ['someone@example.com', 'email'],
+    ['/home/u/report.pdf', 'path'],
+    ['just words', undefined],
+  ])('gives the text %s the subtype %s', async (text, subtype) => {
+    native.existing.add('/home/u/report.pdf');
+    native.clip = { text };
+    const e = await readClipboard();
+    expect(e).toEqual({ type: 'text', group: 'text', value: text, search: text, count: text.length, subtype });
+    expect('subtype' in e).toBe(true);
+  });
+
+  it('counts UTF-16 units: one emoji is 2', async () => {
+    native.clip = { text: '😀' };
+    expect((await readClipboard()).count).toBe(2);
+  });
+
+  it('records HTML with its plain text as search, and no subtype', async () => {
+    native.clip = { html: '<b>x</b>', text: 'https://example.com' };
+    expect(await readClipboard()).toEqual({ type: 'html', group: 'text', value: '<b>x</b>', search: 'https://example.com', count: 19 });
+  });
+
+  it('records HTML as plain text with a subtype when copy-as-plain is on', async () => {
+    clipboardStore.content.copyPlain = true;
+    native.clip = { html: '<a>x</a>', rtf: '{\\rtf1 x}', text: 'https://example.com' };
+    expect(await readClipboard()).toMatchObject({ type: 'text', value: 'https://example.com', subtype: 'url' });
+  });
+
+  it('fails when rich text comes without plain text', async () => {
+    native.clip = { rtf: '{\\rtf1 x}' };
+    await expect(readClipboard()).rejects.toBe('Get text error, code = 0');
+  });
+
+  it('decodes copied paths and sums their sizes', async () => {
+    native.clip = { files: ['/home/u/report.final.pdf', '/home/u/%D7%A9%D7%9C%D7%95%D7%9D%3F.txt', '/home/u/.gitignore'] };
+    native.sizes = { '/home/u/report.final.pdf': 1200, '/home/u/שלום%3F.txt': 5, '/home/u/.gitignore': 3 };
+    expect(await readClipboard()).toEqual({
+      type: 'files',
+      group: 'files',
+      value: '["/home/u/report.final.pdf","/home/u/שלום%3F.txt","/home/u/.gitignore"]',
+      search: 'report.final שלום%3F .gitignore',
+      count: 1208,
+    });
+  });
+
+  it('fails on a path with a broken escape', async () => {
+    native.clip = { files: ['/tmp/100%.txt'] };
+    await expect(readClipboard()).rejects.toThrow(URIError);
+  });
+});
+
+describe('images', () => {
+  const saved = '/data/images/42.png';
+  beforeEach(() => {
+    native.clip = { image: { width: 800, height: 600, image: saved } };
+    native.sizes = { [saved]: 3000 };
+  });
+
+  it('keeps the file name, size, dimensions and recognised text', async () => {
+    native.ocr.mockResolvedValue('{"content":"hello","qr":[]}');
+    expect(await readClipboard()).toEqual({ type: 'image', group: 'image', value: '42.png', search: 'hello', count: 3000, width: 800, height: 600 });
+    expect(native.calls).toContain('read_image');
+  });
+
+  it('prefers the first QR code text', async () => {
+    native.ocr.mockResolvedValue('{"content":"words","qr":[{"content":"https://qr.example"},{"content":"2"}]}');
+    expect((await readClipboard()).search).toBe('https://qr.example');
+  });
+
+  it('keeps the picture without search text when the answer is not JSON', async () => {
+    native.ocr.mockResolvedValue('');
+    expect(await readClipboard()).toMatchObject({ type: 'image', value: '42.png', search: '' });
+  });
+
+  it('never runs the OCR program with recognition off', async () => {
+    clipboardStore.content.ocr = false;
+    expect((await readClipboard()).search).toBe('');
+    expect(native.ocr).not.toHaveBeenCalled();
+  });
+
+  it('records an image offered with text as the text', async () => {
+    native.clip.text = 'caption';
+    expect((await readClipboard()).type).toBe('text');
+  });
+});
+
+describe('ocrSearchText', () => {
+  it.each([
+    ['{"content":"a b","qr":null}', 'a b'],
+    ['{"content":"a"}', 'a'],
+    ['{"qr":[{}]}', ''],
+    ['not json', null],
+    ['null', null],
+  ])('%s gives %j', (answer, text) => {
+    expect(ocrSearchText(answer)).toBe(text);
+  });
+});

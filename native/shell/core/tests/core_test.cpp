@@ -1,0 +1,214 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+
+#include <unistd.h>
+
+#include "shell/core/app.h"
+#include "shell/core/args.h"
+#include "shell/core/builder.h"
+#include "shell/core/dispatch.h"
+#include "shell/core/log.h"
+#include "shell/core/worker_pool.h"
+
+namespace {
+
+using shell::Json;
+
+struct Answer {
+  bool ok;
+  Json value;
+  std::string error;
+};
+
+class RecordingReply : public shell::Reply {
+ public:
+  std::vector<Answer> answers;
+  std::mutex mutex;
+  std::condition_variable cv;
+  Answer wait() {
+    std::unique_lock lock(mutex);
+    cv.wait(lock, [this] { return !answers.empty(); });
+    return answers.front();
+  }
+
+ protected:
+  void deliver(bool ok, const Json& value, const std::string& error) override {
+    std::lock_guard lock(mutex);
+    answers.push_back({ok, value, error});
+    cv.notify_all();
+  }
+};
+
+class FakeApp : public shell::App {
+ public:
+  void emit(const std::string&, const Json&) override {}
+  void emit_to(const std::string&, const std::string&, const Json&) override {}
+  shell::WorkerPool& pool() override { return pool_; }
+  void run_on_main(std::function<void()> fn) override { fn(); }
+  bool on_main_thread() const override { return true; }
+  std::shared_ptr<shell::Window> window(const std::string&) override { return nullptr; }
+  std::vector<std::string> window_labels() const override { return {}; }
+  void exit(int) override {}
+  const std::vector<std::string>& args() const override { return args_; }
+
+ private:
+  shell::WorkerPool pool_{2};
+  std::vector<std::string> args_;
+};
+
+shell::Admission admit_all(std::string_view, std::string_view, std::string_view, const shell::CallOrigin&) {
+  shell::Admission a;
+  a.admitted = true;
+  return a;
+}
+
+TEST(Builder, AReRegisteredIdReplacesTheOldPluginAndMovesLast) {
+  shell::Builder b;
+  b.plugin({"a", {}, {}, {}}).plugin({"b", {}, {}, {}}).plugin({"a", {}, {}, {"new"}});
+  ASSERT_EQ(b.plugins().size(), 2u);
+  EXPECT_EQ(b.plugins()[0].id, "b");
+  EXPECT_EQ(b.plugins()[1].id, "a");
+  EXPECT_EQ(b.plugins()[1].commands, std::vector<std::string>{"new"});
+}
+
+TEST(CommandKey, ParsesOnlyThePluginForm) {
+  struct Case {
+    const char* key;
+    bool ok;
+    const char* plugin;
+    const char* command;
+  } cases[] = {
+      {"plugin:mor-paste|paste", true, "mor-paste", "paste"},
+      {"plugin:fs|write_text_file", true, "fs", "write_text_file"},
+      {"plugin:|x", false, "", ""},
+      {"mor-paste|paste", false, "", ""},
+      {"plugin:mor-paste", false, "", ""},
+  };
+  for (const auto& c : cases) {
+    auto k = shell::parse_command_key(c.key);
+    EXPECT_EQ(k.has_value(), c.ok) << c.key;
+    if (k && c.ok) {
+      EXPECT_EQ(k->plugin, c.plugin);
+      EXPECT_EQ(k->command, c.command);
+    }
+  }
+}
+
+TEST(Dispatch, RunsTasksInlineCommandsAndRefusals) {
+  FakeApp app;
+  std::atomic<int> reached{0};
+  auto plugin = shell::make_plugin(
+      "demo", {
+                  {"echo", shell::RunOn::Task,
+                   [&](shell::Invocation& c) {
+                     ++reached;
+                     std::string v;
+                     if (auto e = shell::read_arg(c, "value", v)) return shell::Outcome::failure(*e);
+                     return shell::Outcome::success(v);
+                   }},
+                  {"now", shell::RunOn::Inline, [](shell::Invocation&) { return shell::Outcome::success(1); }},
+              });
+  EXPECT_EQ(plugin.commands, (std::vector<std::string>{"echo", "now"}));
+  auto refuse_secret = [](std::string_view key, std::string_view w, std::string_view v, const shell::CallOrigin& o) {
+    auto a = admit_all(key, w, v, o);
+    if (key.find("secret") != std::string_view::npos) {
+      a.admitted = false;
+      a.error = "Command " + std::string(key) + " not allowed";
+    }
+    return a;
+  };
+  shell::Dispatcher d(app, refuse_secret, {plugin}, {});
+
+  auto call = [&](const std::string& key, Json args) {
+    auto r = std::make_shared<RecordingReply>();
+    d.dispatch(key, std::move(args), false, "main", "main", {}, r);
+    return r->wait();
+  };
+  auto a = call("plugin:demo|echo", {{"value", "hi"}});
+  EXPECT_TRUE(a.ok);
+  EXPECT_EQ(a.value, "hi");
+  a = call("plugin:demo|echo", Json::object());
+  EXPECT_FALSE(a.ok);
+  EXPECT_EQ(a.error, "invalid args `value` for command `echo`: command echo missing required key value");
+  a = call("plugin:demo|now", nullptr);
+  EXPECT_EQ(a.value, 1);
+  a = call("plugin:demo|Echo", Json::object());
+  EXPECT_EQ(a.error, "Command Echo not found");
+  a = call("plugin:other|x", Json::object());
+  EXPECT_FALSE(a.ok);
+  int before = reached;
+  a = call("plugin:demo|secret", Json::object());
+  EXPECT_EQ(a.error, "Command plugin:demo|secret not allowed");
+  EXPECT_EQ(reached, before);
+}
+
+TEST(Reply, AnswersOnlyOnce) {
+  RecordingReply r;
+  r.resolve(1);
+  r.reject("late");
+  r.resolve(2);
+  ASSERT_EQ(r.answers.size(), 1u);
+  EXPECT_EQ(r.answers[0].value, 1);
+}
+
+TEST(Args, TypeMismatchNamesWhatWasFound) {
+  shell::Invocation c;
+  c.command = "show_taskbar_icon";
+  struct Case {
+    Json value;
+    const char* found;
+  } cases[] = {{"true", "string \"true\""}, {nullptr, "null"}, {1, "integer `1`"}};
+  for (const auto& k : cases) {
+    c.args = {{"show", k.value}};
+    bool out;
+    auto e = shell::read_arg(c, "show", out);
+    ASSERT_TRUE(e);
+    EXPECT_EQ(*e, std::string("invalid args `show` for command `show_taskbar_icon`: invalid type: ") + k.found +
+                      ", expected a boolean");
+  }
+  c.bytes_payload = true;
+  bool out;
+  EXPECT_EQ(*shell::read_arg(c, "show", out),
+            "invalid args `show` for command `show_taskbar_icon`: command show_taskbar_icon expected a value for "
+            "key show but the IPC call used a bytes payload");
+}
+
+TEST(NativeLog, LineFormat) {
+  std::time_t t = 1765767845;  // 2025-12-15 03:04:05 UTC
+  EXPECT_EQ(shell::format_log_line(t, "shell::dispatch", shell::LogLevel::Warn, "hello"),
+            "[2025-12-15][03:04:05][shell::dispatch][WARN] hello");
+}
+
+TEST(NativeLog, FileLargerThanTheLimitIsStartedAfresh) {
+  auto dir = std::filesystem::temp_directory_path() / ("tervox-log-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  for (std::uintmax_t size : {40000u, 40001u}) {
+    auto file = dir / "app.log";
+    {
+      std::ofstream f(file, std::ios::trunc);
+      f << std::string(size, 'x');
+    }
+    ASSERT_TRUE(shell::start_native_log(file, nullptr).empty());
+    shell::log_info("test", "record");
+    shell::stop_native_log();
+    auto now = std::filesystem::file_size(file);
+    if (size == 40000u)
+      EXPECT_GT(now, 40000u) << "kept and appended to";
+    else
+      EXPECT_LT(now, 1000u) << "deleted and started afresh";
+  }
+  std::filesystem::remove_all(dir);
+}
+
+TEST(NativeLog, RecordsBeforeStartReachNoTarget) {
+  shell::stop_native_log();
+  EXPECT_FALSE(shell::native_log_started());
+  shell::log_error("test", "dropped");  // must not crash or print
+}
+
+}  // namespace

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "plugins/clipboard/large_buffer.h"
+
 namespace clipboard {
 
 // A value or one error text.
@@ -26,7 +28,7 @@ struct Image {
   std::uint32_t height = 0;
   std::uint8_t channels = 4;  // 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
   std::uint8_t depth = 8;     // bits per channel: 8 or 16
-  std::vector<std::uint8_t> pixels;
+  ByteBuffer pixels;
 
   size_t pixel_bytes() const { return size_t{channels} * (depth / 8); }
   size_t row_bytes() const { return pixel_bytes() * width; }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstring>
@@ -18,6 +19,7 @@ using clipboard_test::TempDir;
 using clipboard_test::make_image;
 using clipboard_test::read_file;
 using clipboard_test::write_file;
+using clipboard_test::bytes_of;
 
 TEST(Thumbnail, FitsATenthOfEachSide) {
   struct Case {
@@ -33,11 +35,11 @@ TEST(Thumbnail, FitsATenthOfEachSide) {
 TEST(AreaAverage, AveragesEachBlockWithRounding) {
   // 3 columns into 2: the first covers columns 0-1, the second column 2.
   Image row = make_image(3, 1, 1, 8, {10, 21, 30});
-  EXPECT_EQ(area_average(row, {2, 1}).pixels, (std::vector<std::uint8_t>{16, 30}));
+  EXPECT_EQ(bytes_of(area_average(row, {2, 1})), (std::vector<std::uint8_t>{16, 30}));
 
   // Alpha is averaged like any channel, not premultiplied.
   Image square = make_image(2, 2, 4, 8, {0, 0, 0, 0, 255, 255, 255, 255, 0, 0, 0, 255, 1, 1, 1, 255});
-  EXPECT_EQ(area_average(square, {1, 1}).pixels, (std::vector<std::uint8_t>{64, 64, 64, 191}));
+  EXPECT_EQ(bytes_of(area_average(square, {1, 1})), (std::vector<std::uint8_t>{64, 64, 64, 191}));
 
   Image wide(make_image(2, 1, 1, 16, {}));
   std::uint16_t v[2] = {65535, 0};
@@ -87,6 +89,69 @@ TEST(Png, DecodingFailuresAreDescribed) {
   EXPECT_TRUE(decode_by_signature(thin).ok());
 }
 
+// Writes a PNG with libpng itself, in forms our encoder never produces.
+std::string libpng_write(std::uint32_t w, std::uint32_t h, int color, int depth, bool interlaced,
+                         const std::vector<std::vector<unsigned char>>& rows, const std::vector<png_color>& palette = {},
+                         const std::vector<unsigned char>& trns = {}) {
+  std::string out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_set_write_fn(
+      png, &out,
+      [](png_structp p, png_bytep d, png_size_t n) {
+        static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<char*>(d), n);
+      },
+      nullptr);
+  png_set_IHDR(png, info, w, h, depth, color, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
+  if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
+  if (!trns.empty()) png_set_tRNS(png, info, trns.data(), static_cast<int>(trns.size()), nullptr);
+  png_write_info(png, info);
+  std::vector<png_bytep> ptrs;
+  for (auto& r : rows) ptrs.push_back(const_cast<png_bytep>(r.data()));
+  png_write_image(png, ptrs.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(Png, PalettesTransparencyInterlaceAndLowDepthsDecode) {
+  // 3x2 palette image, interlaced, with one transparent entry.
+  std::vector<png_color> pal = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+  auto pal_png = libpng_write(3, 2, PNG_COLOR_TYPE_PALETTE, 8, true, {{0, 1, 2}, {2, 1, 0}}, pal, {255, 0});
+  auto p = decode_by_signature(pal_png);
+  ASSERT_TRUE(p.ok()) << p.error;
+  EXPECT_EQ(p.value->channels, 4);
+  EXPECT_EQ(bytes_of(*p.value), (std::vector<std::uint8_t>{255, 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 255, 0, 0, 255,
+                                                           255, 0, 255, 0, 0, 255, 0, 0, 255}));
+  // 2-bit grey, four pixels in one byte.
+  auto grey = decode_by_signature(libpng_write(4, 1, PNG_COLOR_TYPE_GRAY, 2, false, {{0x1B}}));
+  ASSERT_TRUE(grey.ok()) << grey.error;
+  EXPECT_EQ(bytes_of(*grey.value), (std::vector<std::uint8_t>{0, 85, 170, 255}));
+  // Plain RGB written by libpng takes our own fast path.
+  auto rgb = decode_by_signature(libpng_write(2, 1, PNG_COLOR_TYPE_RGB, 8, false, {{1, 2, 3, 4, 5, 6}}));
+  ASSERT_TRUE(rgb.ok()) << rgb.error;
+  EXPECT_EQ(bytes_of(*rgb.value), (std::vector<std::uint8_t>{1, 2, 3, 4, 5, 6}));
+}
+
+TEST(Png, OurFilesReadBackWithLibpng) {
+  // Big enough to be compressed in several strips.
+  const Image img = clipboard_test::pattern_image(700, 900, 4, 8, 5);
+  std::string png;
+  ASSERT_FALSE(encode_png(img, png));
+  png_image reader{};
+  reader.version = PNG_IMAGE_VERSION;
+  ASSERT_TRUE(png_image_begin_read_from_memory(&reader, png.data(), png.size())) << reader.message;
+  reader.format = PNG_FORMAT_RGBA;
+  std::vector<std::uint8_t> pixels(PNG_IMAGE_SIZE(reader));
+  ASSERT_TRUE(png_image_finish_read(&reader, nullptr, pixels.data(), 0, nullptr)) << reader.message;
+  EXPECT_EQ(pixels, bytes_of(img));
+  // One image, one byte sequence.
+  std::string again;
+  ASSERT_FALSE(encode_png(img, again));
+  EXPECT_TRUE(again == png);
+}
+
 TEST(Bmp, WritesTheV4LayoutAndReadsItBack) {
   Image px = make_image(1, 1, 4, 8, {1, 2, 3, 4});
   const std::string bmp = encode_bmp(px);
@@ -126,7 +191,7 @@ TEST(Bmp, DecodesPaddedPalettedAndAlphaLessBitmaps) {
   auto rgb = decode_bmp(dib);
   ASSERT_TRUE(rgb.ok()) << rgb.error;
   EXPECT_EQ(rgb.value->channels, 3);
-  EXPECT_EQ(rgb.value->pixels, (std::vector<std::uint8_t>{0x13, 0x12, 0x11, 0x16, 0x15, 0x14, 0x19, 0x18, 0x17,
+  EXPECT_EQ(bytes_of(*rgb.value), (std::vector<std::uint8_t>{0x13, 0x12, 0x11, 0x16, 0x15, 0x14, 0x19, 0x18, 0x17,
                                                           3, 2, 1, 6, 5, 4, 9, 8, 7}));
 
   // 1-bit with a two-colour palette, top-down.
@@ -135,7 +200,7 @@ TEST(Bmp, DecodesPaddedPalettedAndAlphaLessBitmaps) {
   mono += std::string("\xA0\0\0\0", 4);  // 1 0 1
   auto m = decode_bmp(mono);
   ASSERT_TRUE(m.ok()) << m.error;
-  EXPECT_EQ(m.value->pixels, (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0, 255, 255, 255}));
+  EXPECT_EQ(bytes_of(*m.value), (std::vector<std::uint8_t>{255, 255, 255, 0, 0, 0, 255, 255, 255}));
 
   // 32-bit with an alpha mask but every alpha zero is meant opaque.
   std::string dib32 = clipboard_test::info_header(1, 1, 32, 3);
@@ -148,7 +213,7 @@ TEST(Bmp, DecodesPaddedPalettedAndAlphaLessBitmaps) {
   std::memcpy(dib32.data(), &v3, 4);
   auto a = decode_bmp(dib32);
   ASSERT_TRUE(a.ok()) << a.error;
-  EXPECT_EQ(a.value->pixels, (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 255}));
+  EXPECT_EQ(bytes_of(*a.value), (std::vector<std::uint8_t>{0x10, 0x20, 0x30, 255}));
 
   EXPECT_EQ(decode_bmp(dib.substr(0, 40 + 10)).error, "Format error decoding Bmp: the pixel data is truncated");
   EXPECT_EQ(decode_bmp(clipboard_test::info_header(100, 100, 24, 0) + std::string(300 * 100, '\0'), 1000).error,

@@ -15,6 +15,10 @@
 
 namespace clipboard_test {
 
+inline std::vector<std::uint8_t> bytes_of(const clipboard::Image& img) {
+  return std::vector<std::uint8_t>(img.pixels.begin(), img.pixels.end());
+}
+
 inline clipboard::Image make_image(std::uint32_t w, std::uint32_t h, std::uint8_t channels, std::uint8_t depth,
                                    std::vector<std::uint8_t> pixels) {
   clipboard::Image img;
@@ -22,8 +26,8 @@ inline clipboard::Image make_image(std::uint32_t w, std::uint32_t h, std::uint8_
   img.height = h;
   img.channels = channels;
   img.depth = depth;
-  img.pixels = std::move(pixels);
-  img.pixels.resize(img.row_bytes() * h);
+  pixels.resize(img.row_bytes() * h);
+  img.pixels.assign(pixels.begin(), pixels.end());
   return img;
 }
 

@@ -1,3 +1,9 @@
+#include <X11/Xlib.h>
+
 #include "app/run.h"
 
-int main() { return tervox::run(); }
+int main() {
+  // Plugins talk to X on their own threads and connections.
+  XInitThreads();
+  return tervox::run();
+}

@@ -1,5 +1,7 @@
 // The end-to-end test program: the release program plus a control socket
 // ($TERVOX_TEST_CONTROL) and an injectable context failure.
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -8,6 +10,7 @@
 #include "shell/gtk/test_control.h"
 
 int main() {
+  XInitThreads();
   tervox::RunHooks hooks;
   hooks.build_context = [] {
     if (std::getenv("TERVOX_TEST_FAIL_CONTEXT")) throw std::runtime_error("context build failed on request");

@@ -43,6 +43,7 @@ TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
       {"log", 2, 1, 0, false},           {"macos-permissions", 8, 4, 0, false},
       {"os", 16, 7, 0, false},           {"process", 4, 2, 0, false},
       {"shell", 10, 1, 0, true},         {"sql", 8, 3, 0, false},
+      {"credentials", 6, 3, 0, false},
       {"mor-autostart", 2, 1, 0, false}, {"mor-clipboard", 34, 17, 0, false},
       {"mor-locale", 2, 1, 0, false},    {"mor-ocr", 2, 1, 0, false},
       {"mor-paste", 4, 2, 0, false},     {"mor-window", 6, 3, 0, false},
@@ -71,7 +72,7 @@ TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
     groups += c.named_groups.size();
     schemas += c.global_scope_schema ? 1 : 0;
   }
-  EXPECT_EQ(entries, 600u);
+  EXPECT_EQ(entries, 606u);
   EXPECT_EQ(groups, 151u);
   EXPECT_EQ(schemas, 3u);
 }

@@ -1,0 +1,77 @@
+// Pure display rules of the entry cards: sizes, ages, asset addresses and
+// the clean-up of converted rich text.
+import dayjs from 'dayjs';
+import relativeTime from 'dayjs/plugin/relativeTime';
+import 'dayjs/locale/he';
+import 'dayjs/locale/en';
+import 'dayjs/locale/zh-cn';
+import { filesize } from 'filesize';
+
+dayjs.extend(relativeTime);
+
+/** Units of 1024 bytes with JEDEC symbols, two decimals at most. */
+export function fileSizeText(bytes: number): string {
+  return filesize(Number(bytes) || 0, { base: 2, standard: 'jedec', round: 2 }) as string;
+}
+
+const DATE_LOCALES = new Set(['en', 'he', 'zh-cn']);
+
+/** The date library's word list for an interface language tag. */
+export function dateLocale(language: string | null | undefined): string {
+  const tag = (language ?? 'en').toLowerCase();
+  if (DATE_LOCALES.has(tag)) return tag;
+  const primary = tag.split('-')[0];
+  return DATE_LOCALES.has(primary) ? primary : 'en';
+}
+
+/** "5 minutes ago" for a local "YYYY-MM-DD HH:mm:ss" time. */
+export function ageText(createTime: string, language: string | null | undefined, now?: Date): string {
+  const when = dayjs(createTime, 'YYYY-MM-DD HH:mm:ss').locale(dateLocale(language));
+  return now ? when.from(now) : when.fromNow();
+}
+
+/** The page's address of a local file, served by the shell's asset scheme. */
+export function assetUrl(path: string): string {
+  return `asset://localhost/${encodeURIComponent(path)}`;
+}
+
+/** One byte per UTF-16 unit: RTF is 8-bit text that was carried as a string. */
+export function rtfBytes(text: string): ArrayBuffer {
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; i += 1) bytes[i] = text.charCodeAt(i) & 0xff;
+  return bytes.buffer;
+}
+
+/** Point sizes become pixel sizes, digits kept ("12pt" → "12px", "10.5pt" → "10.5px"). */
+export function pointsToPixels(style: string): string {
+  return style.replace(/(\d+)pt/g, '$1px');
+}
+
+export function rewriteStyles(root: Element): void {
+  const all = [root, ...Array.from(root.querySelectorAll('[style]'))];
+  for (const el of all) {
+    const style = el.getAttribute('style');
+    if (style !== null) el.setAttribute('style', pointsToPixels(style));
+  }
+}
+
+/** The share of the body one file row takes, in percent. */
+export function fileRowHeight(count: number): number {
+  return 100 / Math.min(Math.max(count, 1), 3);
+}
+
+/** Cache key of a path's file-type icon. */
+export function iconKey(
+  info: { fullName: string; name: string; extname: string; isDir: boolean },
+  platform: string | undefined,
+): string {
+  if ((platform === 'macos' && info.extname === 'app') || (platform === 'windows' && info.extname === 'exe')) return info.fullName;
+  if (info.isDir) return '__MORVANE_DIRECTORY__';
+  return info.extname || info.name;
+}
+
+/** The last part of a path after its last "/". */
+export function baseName(path: string): string {
+  const i = path.lastIndexOf('/');
+  return i < 0 ? path : path.slice(i + 1);
+}

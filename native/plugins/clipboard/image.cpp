@@ -413,11 +413,11 @@ void append_chunk(std::string& out, const char* type, const unsigned char* data,
 struct Channel {
   std::uint32_t mask = 0;
   int shift = 0;
-  std::uint32_t max = 0;
+  std::uint64_t max = 0;
   std::uint8_t extract(std::uint32_t px) const {
     if (!mask) return 0;
-    std::uint32_t v = (px & mask) >> shift;
-    return static_cast<std::uint8_t>((std::uint64_t{v} * 255 + max / 2) / max);
+    const std::uint64_t v = (px & mask) >> shift;
+    return static_cast<std::uint8_t>(std::min<std::uint64_t>(255, (v * 255 + max / 2) / max));
   }
 };
 
@@ -426,8 +426,9 @@ Channel channel(std::uint32_t mask) {
   c.mask = mask;
   if (mask) {
     c.shift = std::countr_zero(mask);
-    c.max = mask >> c.shift;
-    if (c.max & (c.max + 1)) c.max = (1u << (32 - std::countl_zero(c.max))) - 1;  // holes in the mask
+    std::uint64_t m = mask >> c.shift;
+    if (m & (m + 1)) m = (std::uint64_t{1} << std::bit_width(m)) - 1;  // holes in the mask
+    c.max = m;
   }
   return c;
 }

@@ -1,0 +1,78 @@
+// Files for the pages. Paths are absolute; whole-file writes replace the
+// file in one step, so a crash never leaves half a file.
+import { command, invoke } from './core';
+
+const fs = (name: string) => command('fs', name);
+
+/** Binary data crosses the native channel as base64 text. */
+export function toBase64(bytes: Uint8Array): string {
+  let s = '';
+  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return btoa(s);
+}
+export function fromBase64(text: string): Uint8Array {
+  const s = atob(text);
+  const out = new Uint8Array(s.length);
+  for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
+  return out;
+}
+
+export interface WriteOptions {
+  /** Add to the end instead of replacing the file. */
+  append?: boolean;
+  /** Create the file when missing (default true). */
+  create?: boolean;
+}
+
+export function exists(path: string): Promise<boolean> {
+  return invoke<boolean>(fs('exists'), { path });
+}
+
+export function readTextFile(path: string): Promise<string> {
+  return invoke<string>(fs('read_text_file'), { path });
+}
+
+export function writeTextFile(path: string, data: string, options: WriteOptions = {}): Promise<void> {
+  return invoke<void>(fs('write_text_file'), { path, data, ...options });
+}
+
+export function writeFile(path: string, data: Uint8Array, options: WriteOptions = {}): Promise<void> {
+  return invoke<void>(fs('write_file'), { path, data: toBase64(data), ...options });
+}
+
+export function mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {
+  return invoke<void>(fs('mkdir'), { path, ...options });
+}
+
+export function copyFile(fromPath: string, toPath: string): Promise<void> {
+  return invoke<void>(fs('copy_file'), { fromPath, toPath });
+}
+
+export function remove(path: string, options: { recursive?: boolean } = {}): Promise<void> {
+  return invoke<void>(fs('remove'), { path, ...options });
+}
+
+export interface OpenOptions {
+  read?: boolean;
+  write?: boolean;
+  append?: boolean;
+  truncate?: boolean;
+  create?: boolean;
+  createNew?: boolean;
+}
+
+/** An open file; release it with `close`. */
+export class FileHandle {
+  constructor(readonly rid: number) {}
+  /** Answers the number of bytes written. */
+  write(data: Uint8Array): Promise<number> {
+    return invoke<number>(fs('write'), { rid: this.rid, data: toBase64(data) });
+  }
+  close(): Promise<void> {
+    return invoke<void>(command('resources', 'close'), { rid: this.rid });
+  }
+}
+
+export async function open(path: string, options: OpenOptions = {}): Promise<FileHandle> {
+  return new FileHandle(await invoke<number>(fs('open'), { path, ...options }));
+}

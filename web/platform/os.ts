@@ -1,0 +1,13 @@
+// Facts about the operating system.
+import { command, invoke } from './core';
+
+const os = (name: string) => invoke<string>(command('os', name));
+
+export const arch = () => os('arch');
+export const exeExtension = () => os('exe_extension');
+export const family = () => os('family');
+export const type = () => os('os_type');
+export const platform = () => os('platform');
+export const version = () => os('version');
+/** The system locale as a BCP-47 tag, or null. */
+export const locale = () => invoke<string | null>(command('os', 'locale'));

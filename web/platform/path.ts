@@ -1,0 +1,44 @@
+// Path arithmetic and the known folders, as the native side knows them.
+import { command, invoke } from './core';
+
+const path = (name: string) => command('path', name);
+
+export type KnownDirectory =
+  | 'appData' | 'appLocalData' | 'appConfig' | 'appCache' | 'appLog' | 'audio' | 'cache' | 'config'
+  | 'data' | 'desktop' | 'document' | 'download' | 'executable' | 'font' | 'home' | 'localData'
+  | 'picture' | 'public' | 'resource' | 'runtime' | 'temp' | 'template' | 'video';
+
+/** The folder `directory`, joined with the relative `sub` when given. */
+export function resolveDirectory(directory: KnownDirectory, sub?: string): Promise<string> {
+  return invoke<string>(path('resolve_directory'), sub === undefined ? { directory } : { directory, path: sub });
+}
+
+export const appDataDir = () => resolveDirectory('appData');
+export const appLogDir = () => resolveDirectory('appLog');
+export const downloadDir = () => resolveDirectory('download');
+export const resourceDir = () => resolveDirectory('resource');
+/** A bundled file, for example "assets/drag-icon.png". */
+export const resolveResource = (file: string) => resolveDirectory('resource', file);
+
+export function join(...paths: string[]): Promise<string> {
+  return invoke<string>(path('join'), { paths });
+}
+export function resolve(...paths: string[]): Promise<string> {
+  return invoke<string>(path('resolve'), { paths });
+}
+export function normalize(p: string): Promise<string> {
+  return invoke<string>(path('normalize'), { path: p });
+}
+export function basename(p: string, ext?: string): Promise<string> {
+  return invoke<string>(path('basename'), ext === undefined ? { path: p } : { path: p, ext });
+}
+export function dirname(p: string): Promise<string> {
+  return invoke<string>(path('dirname'), { path: p });
+}
+/** The extension without its dot. */
+export function extname(p: string): Promise<string> {
+  return invoke<string>(path('extname'), { path: p });
+}
+export function isAbsolute(p: string): Promise<boolean> {
+  return invoke<boolean>(path('is_absolute'), { path: p });
+}

@@ -1,0 +1,11 @@
+// Ending and restarting the program.
+import { command, invoke } from './core';
+
+export function exit(code = 0): Promise<void> {
+  return invoke<void>(command('process', 'exit'), { code });
+}
+
+/** Ends this process; the program starts anew with the same arguments. */
+export function relaunch(): Promise<void> {
+  return invoke<void>(command('process', 'restart'));
+}

@@ -1,0 +1,29 @@
+// SQLite databases named "sqlite:<file>"; a relative file lies in the
+// application data folder. Values are always bound, never spliced.
+import { command, invoke } from './core';
+
+const sql = (name: string) => command('sql', name);
+
+export type SqlValue = string | number | boolean | null;
+
+/** Opens (creating) the database; answers the name to pass to the other calls. */
+export function load(db: string): Promise<string> {
+  return invoke<string>(sql('load'), { db });
+}
+
+/** Runs one statement; answers [rowsAffected, lastInsertId]. */
+export function execute(db: string, query: string, values: SqlValue[] = []): Promise<[number, number]> {
+  return invoke<[number, number]>(sql('execute'), { db, query, values });
+}
+
+/** Runs one query; answers one object per row, keyed by column name. */
+export function select<T = Record<string, unknown>>(db: string, query: string, values: SqlValue[] = []): Promise<T[]> {
+  return invoke<T[]>(sql('select'), { db, query, values });
+}
+
+/** Closes `db`, or every database when none is named. */
+export function close(db?: string): Promise<boolean> {
+  return invoke<boolean>(sql('close'), db === undefined ? {} : { db });
+}
+
+export const db = { load, execute, select, close };

@@ -1,6 +1,8 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { formatDate, logger, rejectionMessage } from './logger';
 
+declare const process: { env: Record<string, string | undefined> };
+
 describe('formatDate', () => {
   const zone = process.env.TZ;
   afterEach(() => {

@@ -128,6 +128,7 @@ describe('restoreStore', () => {
     ['text that is not JSON', '{"globalStore": {"appearance": {"language": "en-US"'],
     ['JSON that is no object', '[1, 2]'],
   ])('a damaged file (%s) changes no store, is kept aside, and the environment is still filled', async (_, text) => {
+    native.env.label = 'preference';
     native.files.set(STORE_FILE, text);
     const failure = await restoreStore().then(() => null, (e) => e);
     expect(failure).toBeInstanceOf(DamagedSettingsFile);
@@ -136,6 +137,15 @@ describe('restoreStore', () => {
     expect(native.files.get(`${STORE_FILE}.damaged`)).toBe(text);
     expect(globalStore.env.saveDataDir).toBe(native.env.appData);
   });
+});
+
+it('in the other windows a damaged file only means the defaults', async () => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  native.files.set(STORE_FILE, '{"globalStore": ');
+  await expect(restoreStore()).resolves.toBeUndefined();
+  expect(native.files.has(`${STORE_FILE}.damaged`)).toBe(false);
+  expect(globalStore.appearance.language).toBe('he-IL');
+  expect(globalStore.env.platform).toBe('linux');
 });
 
 describe('saveStore', () => {

@@ -2,7 +2,9 @@
 import { copyFile, exists, mkdir, readTextFile, writeTextFile } from '../platform/fs';
 import { getName, getVersion } from '../platform/app';
 import { appDataDir } from '../platform/path';
-import { osType } from '../platform/core';
+import { currentWindowLabel, osType } from '../platform/core';
+import { WINDOW_LABELS } from './constants';
+import { logger } from './logger';
 import { detectLanguage } from './i18n';
 import { getStoreFilePath } from './paths';
 import { betaStore, clipboardStore, globalStore } from './stores';
@@ -79,8 +81,9 @@ async function readStoreFile(path: string): Promise<Tree> {
 
 /**
  * Merges the settings file into the stores, then fills the environment. A
- * damaged file changes no store: it is copied aside, the defaults stand, the
- * environment is still filled, and the failure is reported to the caller.
+ * damaged file changes no store: the defaults stand and the environment is
+ * still filled; in the studio the file is copied aside and the failure is
+ * passed to the caller.
  */
 export async function restoreStore(): Promise<void> {
   const path = await getStoreFilePath();
@@ -90,9 +93,15 @@ export async function restoreStore(): Promise<void> {
     try {
       file = await readStoreFile(path);
     } catch (e) {
-      const keptAt = `${path}.damaged`;
-      const kept = await copyFile(path, keptAt).then(() => true, () => false);
-      damage = new DamagedSettingsFile(path, kept ? keptAt : null, e);
+      // The studio, which writes the file, sets it aside and reports it once;
+      // the other windows just start with the defaults.
+      if (currentWindowLabel() === WINDOW_LABELS.PREFERENCE) {
+        const keptAt = `${path}.damaged`;
+        const kept = await copyFile(path, keptAt).then(() => true, () => false);
+        damage = new DamagedSettingsFile(path, kept ? keptAt : null, e);
+      } else {
+        logger.warn('The settings file could not be read; starting with the defaults', e);
+      }
     }
     if (file) {
       if (isObject(file.globalStore)) mergeStore(globalStore, structuredClone(file.globalStore));

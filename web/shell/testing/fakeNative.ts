@@ -5,7 +5,7 @@ export const files = new Map<string, string>();
 export const nativeLog: string[] = [];
 export const emitted: Array<{ event: string; payload: unknown }> = [];
 export const invoked: Array<{ cmd: string; args: unknown }> = [];
-export const env = { os: 'linux', appData: '/home/u/.local/share/ai.tervox.agent', locale: 'en-US', name: 'Tervox AI Studio', version: '0.1.0' };
+export const env = { os: 'linux', appData: '/home/u/.local/share/ai.tervox.agent', locale: 'en-US', name: 'Tervox AI Studio', version: '0.1.0', label: 'main' };
 export const made: string[] = [];
 
 export function reset() {
@@ -14,7 +14,7 @@ export function reset() {
   emitted.length = 0;
   invoked.length = 0;
   made.length = 0;
-  Object.assign(env, { os: 'linux', locale: 'en-US' });
+  Object.assign(env, { os: 'linux', locale: 'en-US', label: 'main' });
   fs.writeTextFile.mockImplementation(defaultWrite);
 }
 
@@ -66,5 +66,5 @@ export const core = {
   }),
   osType: () => env.os,
   pathSeparator: () => '/',
-  currentWindowLabel: () => 'main',
+  currentWindowLabel: () => env.label,
 };

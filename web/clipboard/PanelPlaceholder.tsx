@@ -1,4 +1,2 @@
-// Stands in for the clipboard panel until it is built.
-export function Panel() {
-  return <div data-route="main" className="p-20" />;
-}
+// The routes import the panel from here.
+export { Panel } from './Panel';

@@ -27,7 +27,7 @@ vi.mock('../shell/windows', () => ({
 import { clipboardStore } from '../shell/stores';
 import { captureAgentContext, countWords, hasContentChanged, isValidContent } from './agentCapture';
 
-const text = (value: string) => ({ type: 'text', group: 'text', value, search: value, count: value.length });
+const text = (value: string) => ({ type: 'text' as const, group: 'text' as const, value, search: value, count: value.length });
 
 beforeEach(() => {
   h.reads.length = 0;

@@ -1,0 +1,165 @@
+// One card of the history list: its header, its body, and every action on
+// its entry.
+import { useEffect, useRef, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
+import { App as KitApp } from 'antd';
+import { useTranslation } from 'react-i18next';
+import { useSnapshot } from 'valtio';
+import { Menu } from '../platform/menu';
+import { APP_EVENTS } from '../shell/constants';
+import { Icon } from '../shell/Icon';
+import { hideWindow } from '../shell/windows';
+import { clipboardStore } from '../shell/stores';
+import {
+  contextMenuItems,
+  downloadImage,
+  dragOut,
+  exportAsFile,
+  openInBrowser,
+  previewImage,
+  removeEntry,
+  selectItem,
+  sendEmail,
+  showInFolder,
+  toggleFavorite,
+} from './cardActions';
+import type { HistoryEntry } from './history';
+import { usePanel } from './panelState';
+import { FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';
+import { pasteEntry, writeClipboard } from './writeBack';
+
+export type DeleteModal = (options: { content: string; centered?: boolean }) => Promise<boolean>;
+
+export interface HistoryItemProps {
+  index: number;
+  data: HistoryEntry;
+  className?: string;
+  style?: CSSProperties;
+  deleteModal: DeleteModal;
+  openNoteModel: () => void;
+}
+
+function Body({ data }: { data: HistoryEntry }) {
+  switch (data.type) {
+    case 'rtf':
+      return <RtfView {...data} />;
+    case 'html':
+      return <HtmlView {...data} />;
+    case 'image':
+      return <ImageView {...data} />;
+    case 'files':
+      return <FilesView {...data} />;
+    default:
+      return <TextView {...data} />;
+  }
+}
+
+export function HistoryItem({ index, data, className, style, deleteModal, openNoteModel }: HistoryItemProps) {
+  const { t } = useTranslation();
+  const { message } = KitApp.useApp();
+  const { state } = usePanel();
+  const { activeId, $eventBus } = useSnapshot(state);
+  const active = activeId === data.id;
+
+  const ops = {
+    copy: () => void writeClipboard(data),
+    pastePlain: () => void pasteEntry(data, true),
+    openNoteModel,
+    toggleFavorite: () => toggleFavorite(state, data),
+    deleteItem: async () => {
+      if (clipboardStore.content.deleteConfirm) {
+        const ok = await deleteModal({ content: t('clipboard.hints.delete_modal_content'), centered: true });
+        (document.activeElement as HTMLElement | null)?.blur?.();
+        if (!ok) return;
+      }
+      removeEntry(state, data, index);
+    },
+    pasteItem: () => void pasteEntry(data),
+    previewImage: () => void previewImage(data),
+    openInBrowser: () => void openInBrowser(data),
+    sendEmail: () => void sendEmail(data),
+    exportAsFile: () => void exportAsFile(data),
+    downloadImage: () => void downloadImage(data),
+    showInFolder: () => void showInFolder(data),
+  };
+  // The bus handler reads the latest render's entry and position.
+  const latest = useRef({ ops, data, index });
+  latest.current = { ops, data, index };
+
+  useEffect(() => {
+    if (!$eventBus) return undefined;
+    return $eventBus.subscribe((name) => {
+      const { ops: o, data: d, index: i } = latest.current;
+      if (state.eventBusId !== d.id) return;
+      switch (name) {
+        case APP_EVENTS.CLIPBOARD_ITEM_PREVIEW:
+          return o.previewImage();
+        case APP_EVENTS.CLIPBOARD_ITEM_PASTE:
+          return o.pasteItem();
+        case APP_EVENTS.CLIPBOARD_ITEM_DELETE:
+          return void o.deleteItem();
+        case APP_EVENTS.CLIPBOARD_ITEM_SELECT_PREV:
+          return void selectItem(state, i, false);
+        case APP_EVENTS.CLIPBOARD_ITEM_SELECT_NEXT:
+          return void selectItem(state, i, true);
+        case APP_EVENTS.CLIPBOARD_ITEM_FAVORITE:
+          return o.toggleFavorite();
+        default:
+          return undefined;
+      }
+    });
+  }, [$eventBus, state]);
+
+  const pick = (mode: string) => () => {
+    state.activeId = data.id;
+    if (clipboardStore.content.autoPaste !== mode) return;
+    hideWindow();
+    ops.pasteItem();
+  };
+
+  const onContextMenu = async (e: MouseEvent) => {
+    e.preventDefault();
+    state.activeId = data.id;
+    const actions = ops as unknown as Record<string, () => void>;
+    const menu = await Menu.new({
+      items: contextMenuItems(data).map(({ key, action }) => ({ text: t(key), action: () => actions[action]() })),
+    });
+    await menu.popup();
+  };
+
+  const onDragStart = (e: DragEvent) => {
+    e.preventDefault();
+    void dragOut(data, () => void message.warning(t('clipboard.hints.text_drag_not_supported', 'Text dragging is not currently supported')));
+  };
+
+  const note = typeof data.note === 'string' && data.note !== '' ? data.note : '';
+  const activeStyle: CSSProperties = active
+    ? { borderColor: 'var(--ant-color-primary)', boxShadow: '0 0 0 2px var(--ant-color-primary-border)' }
+    : {};
+
+  return (
+    <div className={className} style={style} data-entry-id={data.id} data-entry-type={data.type} data-active={active || undefined}>
+      <div
+        className="history-item group flex flex-col gap-1 h-full mx-3 p-[14px] rounded-lg border border-solid transition duration-150 hover:-translate-y-[3px] hover:shadow-lg"
+        style={{ borderColor: 'var(--ant-color-border)', background: 'var(--ant-color-bg-container)', ...activeStyle }}
+        draggable
+        onClick={pick('single')}
+        onDoubleClick={pick('double')}
+        onContextMenu={onContextMenu}
+        onDragStart={onDragStart}
+      >
+        <ItemHeader data={data} {...ops} />
+        <div className="relative flex-1 overflow-hidden break-words">
+          {note && (
+            <div className="absolute inset-0 flex gap-1 transition-opacity duration-150 group-hover:opacity-0 pointer-events-none" data-layer="note">
+              <Icon name="i-lucide:clipboard-pen-line" className="shrink-0" />
+              <div style={{ display: '-webkit-box', WebkitLineClamp: 4, WebkitBoxOrient: 'vertical', overflow: 'hidden' }}>{note}</div>
+            </div>
+          )}
+          <div className={`h-full transition-opacity duration-150 ${note ? 'opacity-0 group-hover:opacity-100' : ''}`} data-layer="content">
+            <Body data={data} />
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,156 @@
+// The scrolling column of entry cards, its active mark and its keys.
+import { useEffect, useRef } from 'react';
+import { FloatButton, Modal } from 'antd';
+import { useVirtualizer } from '@tanstack/react-virtual';
+import { useSnapshot } from 'valtio';
+import { APP_EVENTS } from '../shell/constants';
+import { matchKeyBinding, useAppEvent } from '../shell/hooks';
+import { isMacOS } from '../shell/values';
+import { onDragRegionMouseDown } from './dragRegion';
+import { ScrollArea } from '../shell/ScrollArea';
+import { imageFilePath, type HistoryEntry } from './history';
+import { HistoryItem, type DeleteModal } from './HistoryItem';
+import { NoteModal, type NoteModalHandle } from './NoteModal';
+import { usePanel } from './panelState';
+
+export const ROW_HEIGHT = 120;
+export const ROW_GAP = 12;
+
+/** Top and bottom of the visible area after the least scroll that shows a row. */
+export function scrollToShow(rowTop: number, rowHeight: number, viewTop: number, viewHeight: number): number | null {
+  const rowBottom = rowTop + rowHeight;
+  if (rowBottom >= viewTop + viewHeight) return rowBottom - viewHeight;
+  if (rowTop <= viewTop) return rowTop;
+  return null;
+}
+
+const KEY_EVENTS: Record<string, string | null> = {
+  space: APP_EVENTS.CLIPBOARD_ITEM_PREVIEW,
+  enter: APP_EVENTS.CLIPBOARD_ITEM_PASTE,
+  backspace: APP_EVENTS.CLIPBOARD_ITEM_DELETE,
+  delete: APP_EVENTS.CLIPBOARD_ITEM_DELETE,
+  uparrow: APP_EVENTS.CLIPBOARD_ITEM_SELECT_PREV,
+  downarrow: APP_EVENTS.CLIPBOARD_ITEM_SELECT_NEXT,
+  'meta.d': APP_EVENTS.CLIPBOARD_ITEM_FAVORITE,
+  'ctrl.d': APP_EVENTS.CLIPBOARD_ITEM_FAVORITE,
+  home: null,
+};
+
+/** A card's view of an image entry names its file by full path; anything else as stored. */
+function shown(entry: HistoryEntry): HistoryEntry {
+  if (entry.type !== 'image') return entry;
+  return { ...entry, value: imageFilePath(entry.value) ?? '' };
+}
+
+export function HistoryList() {
+  const { state, getList } = usePanel();
+  const snap = useSnapshot(state);
+  const scroller = useRef<HTMLDivElement>(null);
+  const note = useRef<NoteModalHandle>(null);
+  const [modal, holder] = Modal.useModal();
+
+  const virtual = useVirtualizer({
+    count: snap.list.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => ROW_HEIGHT,
+    gap: ROW_GAP,
+    overscan: 1,
+    getItemKey: (i) => state.list[i]?.id ?? i,
+  });
+
+  const toTop = () => {
+    if (scroller.current) scroller.current.scrollTop = 0;
+  };
+  const backToTop = () => {
+    toTop();
+    state.activeId = state.list[0]?.id;
+  };
+
+  // Reload on every filter change.
+  useEffect(() => {
+    toTop();
+    void getList?.().then(() => {
+      state.activeId = state.list[0]?.id;
+    });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [snap.search, snap.group, snap.favorite]);
+
+  // Keep an active entry while there are entries.
+  const mounted = useRef(false);
+  useEffect(() => {
+    if (!mounted.current) {
+      mounted.current = true;
+      return;
+    }
+    if (state.list.length === 0) state.activeId = undefined;
+    if (state.activeId === undefined) state.activeId = state.list[0]?.id;
+  }, [snap.list.length, state]);
+
+  // The active card into view, with the least scroll.
+  useEffect(() => {
+    const index = state.list.findIndex((e) => e.id === snap.activeId);
+    const el = scroller.current;
+    if (index < 0 || !el) return;
+    const top = scrollToShow(index * (ROW_HEIGHT + ROW_GAP), ROW_HEIGHT, el.scrollTop, el.clientHeight);
+    if (top !== null) el.scrollTop = top;
+  }, [snap.activeId, state]);
+
+  useAppEvent(APP_EVENTS.ACTIVATE_BACK_TOP, () => backToTop());
+
+  // The keys belong to the list only while no field or button has the focus.
+  const latestBackToTop = useRef(backToTop);
+  latestBackToTop.current = backToTop;
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const focused = document.activeElement;
+      if (focused && focused !== document.body && focused !== document.documentElement) return;
+      const matched = matchKeyBinding(e, Object.keys(KEY_EVENTS), isMacOS());
+      if (matched === null) return;
+      e.preventDefault();
+      state.eventBusId = state.activeId;
+      const name = KEY_EVENTS[matched];
+      if (name === null) latestBackToTop.current();
+      else state.$eventBus?.emit(name);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [state]);
+
+  const deleteModal: DeleteModal = ({ content, centered }) =>
+    new Promise((resolve) => {
+      void modal.confirm({ content, centered, onOk: () => resolve(true), onCancel: () => resolve(false) });
+    });
+
+  const items = virtual.getVirtualItems();
+  return (
+    <>
+      <ScrollArea ref={scroller} offset={3} className="flex-1 min-h-0" data-testid="history-list">
+        <div
+          data-drag-region
+          onMouseDown={onDragRegionMouseDown}
+          className="relative w-full"
+          style={{ height: snap.list.length ? virtual.getTotalSize() : 0 }}
+        >
+          {items.map((row) => {
+            const entry = snap.list[row.index] as HistoryEntry;
+            if (!entry) return null;
+            return (
+              <HistoryItem
+                key={entry.id}
+                index={row.index}
+                data={shown(entry)}
+                deleteModal={deleteModal}
+                openNoteModel={() => note.current?.open()}
+                className="absolute left-0 top-0 w-full"
+                style={{ height: ROW_HEIGHT, transform: `translateY(${row.start}px)` }}
+              />
+            );
+          })}
+        </div>
+      </ScrollArea>
+      <FloatButton.BackTop target={() => scroller.current ?? window} visibilityHeight={400} duration={0} onClick={backToTop} />
+      <NoteModal ref={note} />
+      {holder}
+    </>
+  );
+}

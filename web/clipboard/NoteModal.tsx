@@ -1,0 +1,64 @@
+// The list's one note editor, opened for the active entry.
+import { forwardRef, useImperativeHandle, useRef, useState } from 'react';
+import { Form, Input, Modal, type InputRef } from 'antd';
+import { useTranslation } from 'react-i18next';
+import { clipboardStore } from '../shell/stores';
+import { updateHistory, type HistoryEntry } from './history';
+import { usePanel } from './panelState';
+
+export interface NoteModalHandle {
+  open: () => void;
+}
+
+export const NoteModal = forwardRef<NoteModalHandle>(function NoteModal(_props, ref) {
+  const { t } = useTranslation();
+  const { state } = usePanel();
+  const [form] = Form.useForm<{ note?: string }>();
+  const [visible, setVisible] = useState(false);
+  const entry = useRef<HistoryEntry | undefined>(undefined);
+  const input = useRef<InputRef>(null);
+
+  useImperativeHandle(ref, () => ({
+    open() {
+      const found = state.list.find((e) => e.id === state.activeId);
+      form.setFieldsValue({ note: found?.note ?? undefined });
+      if (found?.note == null) form.resetFields();
+      entry.current = found;
+      setVisible(true);
+    },
+  }));
+
+  const save = () => {
+    const { note } = form.getFieldsValue();
+    const target = entry.current;
+    if (target) {
+      if (note !== undefined) {
+        target.note = note;
+        void updateHistory('history', { id: target.id, note });
+      }
+      if (clipboardStore.content.autoFavorite && !target.favorite) {
+        target.favorite = true;
+        void updateHistory('history', { id: target.id, favorite: true });
+      }
+    }
+    setVisible(false);
+  };
+
+  return (
+    <Modal
+      centered
+      forceRender
+      open={visible}
+      title={t('component.note_modal.label.note')}
+      onOk={save}
+      onCancel={() => setVisible(false)}
+      afterOpenChange={(opened) => opened && input.current?.focus()}
+    >
+      <Form form={form} onFinish={save}>
+        <Form.Item name="note" className="mb-0">
+          <Input ref={input} autoComplete="off" placeholder={t('component.note_modal.hints.input_note')} />
+        </Form.Item>
+      </Form>
+    </Modal>
+  );
+});

@@ -1,0 +1,147 @@
+// The "main" window's page: the clipboard panel.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { subscribe } from 'valtio';
+import { useSnapshot } from 'valtio';
+import type { EventMessage } from '../platform/core';
+import { startListen } from '../platform/clipboard';
+import { APP_EVENTS, WINDOW_LABELS } from '../shell/constants';
+import { useAppEvent, useGlobalShortcut, useKeyBinding, useWatchStoreKey, useWindowFocus } from '../shell/hooks';
+import { logger } from '../shell/logger';
+import { mergeStore } from '../shell/storeFile';
+import { clipboardStore, globalStore } from '../shell/stores';
+import { hideWindow, setTaskbarIconVisible, toggleWindowVisibleClipboard } from '../shell/windows';
+import { registerClipboardTexts } from './i18n';
+import { DockLayout, FloatLayout } from './layouts';
+import { HistoryList } from './HistoryList';
+import { toWebShortcut } from './operations';
+import {
+  PanelContext,
+  createPanelState,
+  getList,
+  handleNewEntry,
+  quickPasteEntry,
+  quickPasteKeysFor,
+  type PanelContextValue,
+} from './panelState';
+import { SoundPlayer, type SoundPlayerHandle } from './SoundPlayer';
+import { onClipboardUpdate } from './watcher';
+import { pasteEntry } from './writeBack';
+
+/** Runs `callback` on every later change of one store key; not at mount. */
+export function useStoreKeyChange<S extends object, K extends keyof S>(store: S, key: K, callback: (value: S[K]) => void) {
+  const latest = useRef(callback);
+  latest.current = callback;
+  useEffect(() => {
+    let seen = store[key];
+    return subscribe(store, () => {
+      if (Object.is(store[key], seen)) return;
+      seen = store[key];
+      latest.current(seen);
+    });
+  }, [store, key]);
+}
+
+interface StoreChanged {
+  globalStore?: unknown;
+  clipboardStore?: unknown;
+}
+
+export function Panel() {
+  const state = useMemo(() => {
+    registerClipboardTexts();
+    return createPanelState();
+  }, []);
+  const sound = useRef<SoundPlayerHandle>(null);
+  const [, rerender] = useState(0);
+  const shortcuts = useSnapshot(globalStore).shortcut;
+  const { style } = useSnapshot(clipboardStore).window;
+  const { quickPasteKeys } = useSnapshot(state);
+
+  const context = useMemo<PanelContextValue>(
+    () => ({
+      state,
+      getList: () => getList(state),
+      setView: (view) => {
+        logger.debug('Panel: handleViewChange called', { view });
+        state.view = view;
+      },
+    }),
+    [state],
+  );
+
+  useEffect(() => {
+    void startListen();
+    void onClipboardUpdate((entry) => {
+      if (clipboardStore.audio.copy) sound.current?.play();
+      handleNewEntry(state, entry);
+    });
+  }, [state]);
+
+  useAppEvent<StoreChanged>(APP_EVENTS.STORE_CHANGED, (m: EventMessage<StoreChanged>) => {
+    const from = globalStore.appearance.language;
+    mergeStore(globalStore, m.payload?.globalStore);
+    mergeStore(clipboardStore, m.payload?.clipboardStore);
+    const to = globalStore.appearance.language;
+    if (from !== to) {
+      logger.debug('Panel: Language changed, forcing re-render', { from, to });
+      rerender((n) => n + 1);
+    }
+  });
+
+  useAppEvent<{ windowLabel?: string; view?: string }>(APP_EVENTS.WINDOW_VIEW_CHANGE, (m) => {
+    const { windowLabel, view } = m.payload ?? {};
+    if (windowLabel === WINDOW_LABELS.MAIN && (view === 'agent' || view === 'clipboard')) context.setView?.(view);
+  });
+
+  useGlobalShortcut(() => void toggleWindowVisibleClipboard(), [shortcuts.clipboard]);
+
+  const logged = useRef<string | undefined>(undefined);
+  useEffect(() => {
+    const key = shortcuts.clipboard;
+    if (key && key !== logged.current) {
+      logged.current = key;
+      logger.info('Shortcut.clipboard process: Registering shortcut', { shortcutKey: key });
+    }
+  }, [shortcuts.clipboard]);
+
+  const updateQuickPasteKeys = () => {
+    const { enable, value } = globalStore.shortcut.quickPaste;
+    state.quickPasteKeys = quickPasteKeysFor(enable, value);
+  };
+  useWatchStoreKey(globalStore.shortcut.quickPaste, 'enable', updateQuickPasteKeys);
+  useStoreKeyChange(globalStore.shortcut.quickPaste, 'value', updateQuickPasteKeys);
+  useGlobalShortcut(
+    (event) => {
+      if (!globalStore.shortcut.quickPaste.enable) return;
+      const entry = quickPasteEntry(state.list, event.shortcut);
+      if (entry) void pasteEntry(entry);
+    },
+    [quickPasteKeys as string[]],
+  );
+
+  const plainKey = toWebShortcut(shortcuts.pastePlain);
+  useKeyBinding(
+    plainKey ? [plainKey] : [],
+    () => {
+      const entry = state.list.find((e) => e.id === state.activeId);
+      if (entry) void pasteEntry(entry, true);
+    },
+    { exactMatch: false },
+  );
+
+  useWatchStoreKey(globalStore.app, 'showTaskbarIcon', (show) => setTaskbarIconVisible(show));
+  useWindowFocus({ onBlur: () => hideWindow() });
+
+  return (
+    <PanelContext.Provider value={context}>
+      <SoundPlayer ref={sound} hiddenIcon />
+      {style === 'float' ? (
+        <FloatLayout />
+      ) : (
+        <DockLayout>
+          <HistoryList />
+        </DockLayout>
+      )}
+    </PanelContext.Provider>
+  );
+}

@@ -1,0 +1,117 @@
+// The panel's two page layouts, its header strip and its search bar.
+import { useEffect, useState, type HTMLAttributes, type ReactNode } from 'react';
+import { Button, Input } from 'antd';
+import { useTranslation } from 'react-i18next';
+import { Icon } from '../shell/Icon';
+import { ScrollArea } from '../shell/ScrollArea';
+import { isLinux, isWindows } from '../shell/values';
+import { onDragRegionMouseDown } from './dragRegion';
+import { HistoryList } from './HistoryList';
+import { usePanel } from './panelState';
+
+export function PanelHeader() {
+  const { t } = useTranslation();
+  return (
+    <ScrollArea thumbSize={0}>
+      <div className="w-full flex justify-center py-1 px-[6px]" data-drag-region onMouseDown={onDragRegionMouseDown}>
+        <div
+          className="flex gap-1 p-[6px] rounded-lg shadow-sm"
+          style={{ background: 'var(--ant-color-fill-tertiary)' }}
+          onMouseDown={onDragRegionMouseDown}
+        >
+          <div
+            className="flex items-center justify-center gap-[6px] p-2 min-w-[110px] rounded-lg shadow-sm -translate-y-px"
+            style={{ background: 'var(--ant-color-bg-container)' }}
+          >
+            <span className="text-[18px] font-medium tracking-wide" data-testid="panel-title">
+              {t('clipboard.title')}
+            </span>
+            <Icon name="i-lucide:brain-circuit" size={20} />
+          </div>
+        </div>
+      </div>
+    </ScrollArea>
+  );
+}
+
+export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
+  const { state } = usePanel();
+  const [text, setText] = useState('');
+  const [composing, setComposing] = useState(false);
+  const [favorite, setFavorite] = useState(Boolean(state.favorite));
+
+  // Nothing is searched while an input method is still composing.
+  useEffect(() => {
+    if (composing) return;
+    state.search = text === '' ? undefined : text;
+  }, [text, composing, state]);
+
+  useEffect(() => {
+    state.favorite = favorite;
+  }, [favorite, state]);
+
+  return (
+    <div {...props} className={`flex items-center ${props.className ?? ''}`}>
+      <Input
+        size="large"
+        allowClear
+        className="flex-1"
+        data-testid="search"
+        prefix={<Icon name="i-lucide:search" />}
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        onCompositionStart={() => setComposing(true)}
+        onCompositionEnd={(e) => {
+          setText((e.target as HTMLInputElement).value);
+          setComposing(false);
+        }}
+      />
+      <Button
+        size="large"
+        type="text"
+        className="ml-[6px] mr-3"
+        data-testid="favorite-filter"
+        onClick={() => setFavorite((f) => !f)}
+        icon={
+          favorite ? (
+            <Icon name="i-lucide-filled:heart" size={18} color="#ff4d4f" />
+          ) : (
+            <Icon name="i-lucide:heart" size={18} color="#999" />
+          )
+        }
+      />
+    </div>
+  );
+}
+
+export function FloatLayout() {
+  const radius = isWindows() ? undefined : 10;
+  return (
+    <div
+      className="h-screen overflow-hidden"
+      style={{
+        background: 'var(--ant-color-bg-layout)',
+        borderRadius: radius,
+        border: isLinux() ? '1px solid var(--ant-color-border)' : undefined,
+      }}
+    >
+      <div className="flex flex-col gap-3 py-[2px] h-full" data-drag-region onMouseDown={onDragRegionMouseDown}>
+        <div className="flex flex-col gap-3 flex-1 min-h-0 overflow-hidden" data-drag-region onMouseDown={onDragRegionMouseDown}>
+          <div className="w-full" data-drag-region onMouseDown={onDragRegionMouseDown}>
+            <PanelHeader />
+          </div>
+          <SearchBar className="mx-3" />
+          <HistoryList />
+        </div>
+      </div>
+    </div>
+  );
+}
+
+export function DockLayout({ children }: { children?: ReactNode }) {
+  return (
+    <div className="flex h-screen flex-col" style={{ background: 'var(--ant-color-bg-layout)', borderTopLeftRadius: 16, borderTopRightRadius: 16 }}>
+      {children}
+    </div>
+  );
+}

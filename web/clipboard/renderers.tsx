@@ -1,0 +1,240 @@
+// The display pieces of an entry card: its header line and one body per kind.
+import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
+import DOMPurify from 'dompurify';
+import { useTranslation } from 'react-i18next';
+import { useSnapshot } from 'valtio';
+import { RTFJS, EMFJS, WMFJS } from 'rtf.js';
+import { exists, mkdir, writeFile } from '../platform/fs';
+import { getFileIcon, getMetadata } from '../platform/plugins';
+import { Icon } from '../shell/Icon';
+import { ScrollArea } from '../shell/ScrollArea';
+import { getIconsDir, joinPaths } from '../shell/paths';
+import { clipboardStore, globalStore } from '../shell/stores';
+import { isImageFile, isLinux } from '../shell/values';
+import { ageText, assetUrl, baseName, fileRowHeight, fileSizeText, iconKey, rewriteStyles, rtfBytes } from './format';
+import type { HistoryEntry } from './history';
+import { OPERATION_BUTTONS } from './operations';
+import { usePanel } from './panelState';
+
+RTFJS.loggingEnabled(false);
+EMFJS.loggingEnabled(false);
+WMFJS.loggingEnabled(false);
+
+export interface CardOperations {
+  copy: () => void;
+  pastePlain: () => void;
+  openNoteModel: () => void;
+  toggleFavorite: () => void;
+  deleteItem: () => void;
+}
+
+const KIND_LABELS: Array<[(e: HistoryEntry) => boolean, string]> = [
+  [(e) => e.subtype === 'url', 'clipboard.label.link'],
+  [(e) => e.subtype === 'email', 'clipboard.label.email'],
+  [(e) => e.subtype === 'color', 'clipboard.label.color'],
+  [(e) => e.subtype === 'path', 'clipboard.label.path'],
+  [(e) => e.type === 'text', 'clipboard.label.plain_text'],
+  [(e) => e.type === 'rtf', 'clipboard.label.rtf'],
+  [(e) => e.type === 'html', 'clipboard.label.html'],
+  [(e) => e.type === 'image', 'clipboard.label.image'],
+];
+
+function pathCount(value: string): number {
+  try {
+    return (JSON.parse(value) as unknown[]).length;
+  } catch {
+    return 0;
+  }
+}
+
+const Divider = () => <span className="inline-block w-px h-[14px] bg-current opacity-50" />;
+
+export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: HistoryEntry } & CardOperations) {
+  const { t, i18n } = useTranslation();
+  const { state } = usePanel();
+  const { activeId } = useSnapshot(state);
+  const buttons = useSnapshot(clipboardStore).content.operationButtons;
+  const kind =
+    data.type === 'files'
+      ? t('clipboard.label.n_files', { 0: pathCount(data.value) })
+      : t(KIND_LABELS.find(([test]) => test(data))?.[1] ?? 'clipboard.label.plain_text');
+  const size =
+    data.type === 'image' || data.type === 'files' ? fileSizeText(data.count) : t('clipboard.label.n_chars', { 0: data.count });
+  const items = [kind, size];
+  if (data.type === 'image') items.push(`${data.width}\u00d7${data.height}`);
+  items.push(ageText(data.createTime, i18n.language));
+
+  const actions: Record<string, () => void> = {
+    copy: ops.copy,
+    pastePlain: ops.pastePlain,
+    note: ops.openNoteModel,
+    star: ops.toggleFavorite,
+    delete: ops.deleteItem,
+  };
+  const run = (key: string) => (e: MouseEvent) => {
+    e.stopPropagation();
+    state.activeId = data.id;
+    actions[key]?.();
+  };
+
+  return (
+    <div className="flex justify-between items-center gap-2 pb-2 mb-2" style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}>
+      <ScrollArea thumbSize={0} className="min-w-0">
+        <div className="flex items-center gap-2 whitespace-nowrap text-xs" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
+          {items.map((text, i) => (
+            <span key={i} className="flex items-center gap-2">
+              {i > 0 && <Divider />}
+              <span>{text}</span>
+            </span>
+          ))}
+        </div>
+      </ScrollArea>
+      <div
+        className={`item-buttons flex items-center gap-[6px] transition-opacity duration-150 ${activeId === data.id ? 'opacity-100' : 'opacity-0'}`}
+        onDoubleClick={(e) => e.stopPropagation()}
+      >
+        {buttons.map((key) => {
+          const row = OPERATION_BUTTONS.find((b) => b.key === key);
+          if (!row) return null;
+          const icon = row.key === 'star' && data.favorite ? row.activeIcon! : row.icon;
+          const title = row.key === 'copy' ? t('clipboard.hints.click_to_copy') : t(row.title);
+          return <Icon key={key} name={icon} size={14} hoverable title={title} data-button={key} onClick={run(key)} />;
+        })}
+      </div>
+    </div>
+  );
+});
+
+const FOUR_LINES: CSSProperties = { display: '-webkit-box', WebkitLineClamp: 4, WebkitBoxOrient: 'vertical', overflow: 'hidden', whiteSpace: 'pre-wrap' };
+
+export const TextView = memo(function TextView({ value, subtype }: { value: string; subtype?: string | null }) {
+  const text = <div style={FOUR_LINES}>{value}</div>;
+  if (subtype !== 'color') return text;
+  return (
+    <div className="flex items-center gap-2">
+      <span className="relative shrink-0" style={{ width: 22, height: 22 }}>
+        <span className="absolute inset-0 rounded-full" style={{ background: value, opacity: 0.5 }} data-swatch="outer" />
+        <span className="absolute rounded-full" style={{ inset: 2, background: value }} data-swatch="inner" />
+      </span>
+      {text}
+    </div>
+  );
+});
+
+/** Sanitised HTML with links that never navigate on a plain click. */
+export function cleanHtml(html: string): string {
+  return DOMPurify.sanitize(html);
+}
+
+export const HtmlView = memo(function HtmlView({ value = '' }: { value?: string }) {
+  const box = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    box.current?.querySelectorAll('a').forEach((a) => a.removeAttribute('target'));
+  }, [value]);
+  const onClick = (e: MouseEvent) => {
+    const link = (e.target as Element).closest?.('a');
+    if (!link || e.metaKey || e.ctrlKey) return;
+    e.preventDefault();
+    e.stopPropagation();
+  };
+  return <div ref={box} className="html-view" onClick={onClick} dangerouslySetInnerHTML={{ __html: cleanHtml(value) }} />;
+});
+
+export async function rtfToHtml(rtf: string): Promise<string> {
+  const doc = new RTFJS.Document(rtfBytes(rtf), {});
+  const elements = await doc.render();
+  return elements
+    .map((el) => {
+      rewriteStyles(el);
+      return el.outerHTML;
+    })
+    .join('');
+}
+
+export const RtfView = memo(function RtfView({ value }: { value: string }) {
+  const [html, setHtml] = useState<string | null>(null);
+  useEffect(() => {
+    let live = true;
+    void rtfToHtml(value).then((h) => live && setHtml(h));
+    return () => {
+      live = false;
+    };
+  }, [value]);
+  return html === null ? null : <HtmlView value={html} />;
+});
+
+export const ImageView = memo(function ImageView({ value = '', className = 'max-h-full' }: { value?: string; className?: string }) {
+  if (!value) return <img className={className} alt="" />;
+  return <img className={className} src={assetUrl(value)} alt="" draggable={false} />;
+});
+
+interface FileInfo {
+  name?: string;
+  fullName?: string;
+  extname?: string;
+  isDir?: boolean;
+  isExist?: boolean;
+  iconPath?: string;
+}
+
+export function FileItem({ path, count }: { path: string; count: number }) {
+  const [info, setInfo] = useState<FileInfo>({});
+  useEffect(() => {
+    let live = true;
+    const update = (patch: FileInfo) => live && setInfo((old) => ({ ...old, ...patch }));
+    void (async () => {
+      try {
+        const meta = await getMetadata(path, { omitSize: true });
+        update(meta);
+        if (isLinux()) return;
+        const file = joinPaths(getIconsDir(), `${iconKey(meta, globalStore.env.platform)}.png`);
+        if (!(await exists(file))) {
+          await mkdir(getIconsDir(), { recursive: true });
+          await writeFile(file, await getFileIcon(path, 256));
+        }
+        update({ iconPath: file });
+      } catch {
+        update({ fullName: baseName(path), name: baseName(path) });
+      }
+    })();
+    return () => {
+      live = false;
+    };
+  }, [path]);
+
+  const height = `${fileRowHeight(count)}%`;
+  if (info.isExist && count === 1 && isImageFile(path)) {
+    return (
+      <div style={{ height }}>
+        <ImageView value={path} />
+      </div>
+    );
+  }
+  return (
+    <div className="flex items-center gap-1" style={{ height }} data-file-row>
+      {info.isExist && info.iconPath && <ImageView value={info.iconPath} className="h-full" />}
+      <span
+        className="truncate"
+        style={info.isExist ? undefined : { color: 'var(--ant-color-error)', textDecoration: 'line-through' }}
+      >
+        {info.fullName}
+      </span>
+    </div>
+  );
+}
+
+export const FilesView = memo(function FilesView({ value }: { value: string }) {
+  let paths: string[] = [];
+  try {
+    paths = JSON.parse(value);
+  } catch {
+    paths = [];
+  }
+  return (
+    <div className="h-full">
+      {paths.map((p) => (
+        <FileItem key={p} path={p} count={paths.length} />
+      ))}
+    </div>
+  );
+});

@@ -1,23 +1,19 @@
+// Page start: stores, translations, the restored sign-in, the router and
+// analytics, in this order, before anything is rendered.
 import 'virtual:uno.css';
+import './shell.css';
 import { createRoot } from 'react-dom/client';
-import { HashRouter, Route, Routes } from 'react-router-dom';
-import { currentWindowLabel } from '../platform/core';
+import './stores';
+import './stubs/prompts';
+import { initTranslations } from './i18n';
+import { initAuthFromStorage, startTokenRefreshCheck } from './stubs/account';
+import { createRouter } from './routes';
+import { initAnalytics } from './analytics';
+import { App } from './App';
 
-// Interim entry while the file, path, app, log and shell clients are written.
-function Placeholder({ name }: { name: string }) {
-  return (
-    <div data-window={currentWindowLabel()} data-route={name} className="p-20">
-      {name}
-    </div>
-  );
-}
-
-createRoot(document.getElementById('root')!).render(
-  <HashRouter>
-    <Routes>
-      <Route path="/" element={<Placeholder name="main" />} />
-      <Route path="/preference" element={<Placeholder name="preference" />} />
-      <Route path="/agent" element={<Placeholder name="agent" />} />
-    </Routes>
-  </HashRouter>,
-);
+initTranslations();
+initAuthFromStorage();
+startTokenRefreshCheck();
+const router = createRouter();
+initAnalytics();
+createRoot(document.getElementById('root')!).render(<App router={router} />);

@@ -90,10 +90,15 @@ class X11Clipboard : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!std::getenv("DISPLAY")) GTEST_SKIP() << "no X display";
+    use_timeout(2000);  // generous: a loaded machine may stall xclip for a while
+  }
+
+  void use_timeout(int ms) {
+    if (app) call(plugin, *app, "stop_listen");
     app = new FakeApp;  // outlives the detached listener threads
-    plugin = clipboard_plugin([](std::string& error) {
+    plugin = clipboard_plugin([ms](std::string& error) {
       clipboard::X11ClipboardOptions options;
-      options.reply_timeout_ms = 400;
+      options.reply_timeout_ms = ms;
       return clipboard::make_x11_clipboard(error, options);
     });
     ASSERT_EQ(plugin.setup(*app), "");
@@ -290,6 +295,7 @@ TEST_F(X11Clipboard, LargeTextAndImagesCrossBothWays) {
 }
 
 TEST_F(X11Clipboard, AHungOwnerGivesFalseAndErrorsNotAHang) {
+  use_timeout(300);
   owner_in({{"UTF8_STRING", "never sent"}}, /*hang=*/true);
   for (const char* has : {"has_text", "has_rtf", "has_html", "has_image", "has_files"}) {
     auto r = run(has);

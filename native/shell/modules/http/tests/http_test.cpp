@@ -35,6 +35,8 @@ std::string respond(const SeenRequest& r) {
 class HttpModule : public ::testing::Test {
  protected:
   HttpModule() : server(respond) {
+    // The loopback server must be reached directly, whatever proxy the machine names.
+    for (const char* v : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY"}) unsetenv(v);
     resources = std::make_shared<ResourceTable>();
     module = http_module(resources, {2000, 1500});
     scopes.command_allow = {Json{{"url", "http://127.0.0.1:*/*"}}};

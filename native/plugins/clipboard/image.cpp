@@ -18,7 +18,7 @@
 #include <atomic>
 
 #include "plugins/clipboard/formats.h"
-#include "plugins/clipboard/hash.h"
+#include "shell/core/siphash.h"
 
 namespace clipboard {
 
@@ -845,7 +845,7 @@ Image area_average(const Image& image, Size to) {
 std::uint64_t content_hash_framed(std::string& framed) {
   const std::uint64_t n = framed.size() - 8;
   for (int k = 0; k < 8; ++k) framed[k] = static_cast<char>((n >> (8 * k)) & 0xFF);
-  return siphash13_64(0, 0, framed.data(), framed.size());
+  return shell::siphash13_64(0, 0, framed.data(), framed.size());
 }
 
 std::uint64_t content_hash(std::string_view png) {

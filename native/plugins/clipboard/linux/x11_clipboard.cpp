@@ -37,14 +37,15 @@ using Clock = std::chrono::steady_clock;
 
 std::mutex g_displays_mutex;
 std::set<Display*> g_displays;
-XErrorHandler g_previous_handler = nullptr;
+std::atomic<XErrorHandler> g_previous_handler{nullptr};
 
 int on_x_error(Display* dpy, XErrorEvent* ev) {
   {
     std::lock_guard lock(g_displays_mutex);
     if (g_displays.count(dpy)) return 0;
   }
-  return g_previous_handler ? g_previous_handler(dpy, ev) : 0;
+  XErrorHandler previous = g_previous_handler.load();
+  return previous ? previous(dpy, ev) : 0;
 }
 
 // A lost server connection must not end the process from a helper thread.
@@ -52,9 +53,10 @@ void on_io_exit(Display*, void* flag) { static_cast<std::atomic<bool>*>(flag)->s
 
 Display* open_display(const std::string& name, std::atomic<bool>* lost) {
   static std::once_flag once;
+  // Installed once and chained, as the other X11 parts of the program do.
   std::call_once(once, [] {
     XInitThreads();
-    g_previous_handler = XSetErrorHandler(on_x_error);
+    g_previous_handler.store(XSetErrorHandler(on_x_error));
   });
   Display* dpy = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   if (!dpy) return nullptr;
@@ -571,7 +573,7 @@ class X11Clipboard : public ClipboardAccess {
   void serve() {
     const int xfd = ConnectionNumber(service_dpy_);
     while (!stopping_ && !service_lost_) {
-      while (!service_lost_ && XPending(service_dpy_) > 0) {
+        while (!service_lost_ && XPending(service_dpy_) > 0) {
         XEvent ev;
         XNextEvent(service_dpy_, &ev);
         handle(ev);

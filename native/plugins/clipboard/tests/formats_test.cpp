@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include "plugins/clipboard/hash.h"
 
 namespace clipboard {
 namespace {
@@ -106,14 +105,6 @@ TEST(Dropfiles, HeaderPathsAndClosingNul) {
   EXPECT_EQ(dropfiles_block({"", "x"}).substr(20), "\0\0x\0\0\0\0\0"s);
   // Characters outside the BMP take two units.
   EXPECT_EQ(dropfiles_block({"\xF0\x9F\x98\x80"}).size(), 20u + 2 * 3 + 2);
-}
-
-TEST(SipHash, MatchesTheReferenceVectorAndVariant) {
-  // The published SipHash-2-4 vector (key 00..0f, message 00..0e).
-  unsigned char msg[15];
-  for (int i = 0; i < 15; ++i) msg[i] = static_cast<unsigned char>(i);
-  EXPECT_EQ(siphash_64(2, 4, 0x0706050403020100ULL, 0x0f0e0d0c0b0a0908ULL, msg, 15), 0xa129ca6149be45e5ULL);
-  EXPECT_NE(siphash13_64(0, 0, msg, 15), siphash_64(2, 4, 0, 0, msg, 15));
 }
 
 }  // namespace

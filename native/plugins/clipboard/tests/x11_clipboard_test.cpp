@@ -238,6 +238,10 @@ TEST_F(X11Clipboard, EachKindWeWriteIsReadBackByAnotherProgram) {
   ASSERT_TRUE(run("write_html", {{"text", "plain"}, {"html", "<html><b>x</b></html>"}}).ok);
   EXPECT_EQ(xclip_out("text/html", dir.path), "<html><b>x</b></html>");  // no header added
 
+  // An empty list is refused and what was there stays.
+  EXPECT_EQ(run("write_files", {{"value", Json::array()}}).error, "set files error, code = OSError(22): Invalid argument");
+  EXPECT_EQ(xclip_out("text/html", dir.path), "<html><b>x</b></html>");
+
   ASSERT_TRUE(run("write_files", {{"value", {"/tmp/a b", "/tmp/c"}}}).ok);
   EXPECT_EQ(xclip_out("text/uri-list", dir.path), "file:///tmp/a%20b\r\nfile:///tmp/c\r\n");
   EXPECT_EQ(xclip_out("x-special/gnome-copied-files", dir.path), "copy\nfile:///tmp/a%20b\nfile:///tmp/c");

@@ -35,14 +35,21 @@ using Clock = std::chrono::steady_clock;
 // vanishes mid-transfer gives BadWindow. Errors on our own connections are
 // swallowed; others go to whatever handler was there before us.
 
-std::mutex g_displays_mutex;
-std::set<Display*> g_displays;
+// Never destroyed: detached threads may still close a display at exit.
+struct DisplayRegistry {
+  std::mutex mutex;
+  std::set<Display*> displays;
+};
+DisplayRegistry& registry() {
+  static auto* r = new DisplayRegistry;
+  return *r;
+}
 std::atomic<XErrorHandler> g_previous_handler{nullptr};
 
 int on_x_error(Display* dpy, XErrorEvent* ev) {
   {
-    std::lock_guard lock(g_displays_mutex);
-    if (g_displays.count(dpy)) return 0;
+    std::lock_guard lock(registry().mutex);
+    if (registry().displays.count(dpy)) return 0;
   }
   XErrorHandler previous = g_previous_handler.load();
   return previous ? previous(dpy, ev) : 0;
@@ -61,16 +68,16 @@ Display* open_display(const std::string& name, std::atomic<bool>* lost) {
   Display* dpy = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   if (!dpy) return nullptr;
   XSetIOErrorExitHandler(dpy, on_io_exit, lost);
-  std::lock_guard lock(g_displays_mutex);
-  g_displays.insert(dpy);
+  std::lock_guard lock(registry().mutex);
+  registry().displays.insert(dpy);
   return dpy;
 }
 
 void close_display(Display* dpy) {
   if (!dpy) return;
   XCloseDisplay(dpy);
-  std::lock_guard lock(g_displays_mutex);
-  g_displays.erase(dpy);
+  std::lock_guard lock(registry().mutex);
+  registry().displays.erase(dpy);
 }
 
 // ---- atoms ----------------------------------------------------------------

@@ -1,0 +1,650 @@
+// Clipboard manager bench: starts the real program with fresh per-user folders
+// on the current (virtual) display, measures copy, panel, search, idle and
+// start-up figures, measures CopyQ's copy->row on its own display in the same
+// run, and prints one table. Figures are printed, never asserted.
+// Usage: node bench/bench.mjs [--quick] [--no-peer]   (bench/run.sh sets up the display)
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, mkdirSync, chmodSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { performance } from 'node:perf_hooks';
+import net from 'node:net';
+import zlib from 'node:zlib';
+
+const ROOT = resolve(new URL('..', import.meta.url).pathname);
+const BUILD = process.env.TERVOX_BUILD || join(ROOT, 'build-bench');
+const BIN = join(BUILD, 'bin', 'TervoxAIStudio-test');
+const QUICK = process.argv.includes('--quick');
+const PEER = !process.argv.includes('--no-peer');
+const RUNS = QUICK
+  ? { text: 8, mb: 4, image: 3, toggle: 8, searchRounds: 2, cold: 3, idle: 10 }
+  : { text: 30, mb: 12, image: 8, toggle: 30, searchRounds: 5, cold: 10, idle: 60 };
+const APP_ID = 'ai.tervox.agent';
+const CARD = '[data-entry-id]';
+const SEARCH = 'input[data-testid="search"], [data-testid="search"] input';
+const LIST = '[data-testid="history-list"]';
+
+const now = () => performance.timeOrigin + performance.now();
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+const log = (...a) => console.error('[bench]', ...a);
+
+// ---- processes we start: every one is ended on exit ----
+const children = new Set();
+const temps = [];
+function track(child) {
+  children.add(child);
+  child.on('exit', () => children.delete(child));
+  return child;
+}
+function run(cmd, args, opts = {}) {
+  return track(spawn(cmd, args, { stdio: ['ignore', 'ignore', 'ignore'], ...opts }));
+}
+function killAll() {
+  for (const c of children) {
+    try { c.kill('SIGKILL'); } catch { /* gone */ }
+  }
+  for (const t of temps) {
+    try { rmSync(t, { recursive: true, force: true }); } catch { /* kept */ }
+  }
+}
+process.on('exit', killAll);
+for (const sig of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(sig, () => process.exit(130));
+// Nothing may run forever: the whole bench has a hard ceiling.
+setTimeout(() => { log('time limit reached, stopping'); process.exit(3); }, (QUICK ? 15 : 45) * 60 * 1000).unref();
+
+async function until(fn, { timeout = 10000, interval = 2, what = 'condition' } = {}) {
+  const end = now() + timeout;
+  for (;;) {
+    const v = await fn();
+    if (v) return v;
+    if (now() > end) throw new Error(`timed out waiting for ${what}`);
+    await sleep(interval);
+  }
+}
+
+// ---- statistics ----
+function stats(xs) {
+  const v = xs.filter((x) => Number.isFinite(x)).sort((a, b) => a - b);
+  if (!v.length) return { n: 0 };
+  const at = (p) => v[Math.min(v.length - 1, Math.ceil(p * v.length) - 1)];
+  return { n: v.length, median: at(0.5), p95: at(0.95), min: v[0], max: v[v.length - 1] };
+}
+
+// ---- per-user folders ----
+function makeProfile(tag) {
+  const base = mkdtempSync(join(tmpdir(), `tervox-bench-${tag}-`));
+  temps.push(base);
+  const dirs = { base, data: join(base, 'data'), config: join(base, 'config'), cache: join(base, 'cache'), runtime: join(base, 'runtime'), home: join(base, 'home') };
+  for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
+  chmodSync(dirs.runtime, 0o700);
+  return dirs;
+}
+const profileEnv = (p, extra = {}) => ({
+  ...process.env,
+  HOME: p.home,
+  XDG_DATA_HOME: p.data,
+  XDG_CONFIG_HOME: p.config,
+  XDG_CACHE_HOME: p.cache,
+  XDG_RUNTIME_DIR: p.runtime,
+  ...extra,
+});
+
+// ---- control socket: one persistent connection, requests answered in order ----
+class Control {
+  constructor(path) { this.path = path; this.queue = []; this.buf = ''; }
+  connect() {
+    return new Promise((res, rej) => {
+      const s = net.createConnection(this.path);
+      s.once('error', rej);
+      s.once('connect', () => {
+        s.removeListener('error', rej);
+        s.on('error', () => {});
+        this.sock = s;
+        s.on('data', (d) => {
+          this.buf += d;
+          let nl;
+          while ((nl = this.buf.indexOf('\n')) >= 0) {
+            const line = this.buf.slice(0, nl);
+            this.buf = this.buf.slice(nl + 1);
+            const q = this.queue.shift();
+            if (!q) continue;
+            clearTimeout(q.timer);
+            const r = JSON.parse(line);
+            r.ok ? q.res(r.value) : q.rej(new Error(r.error));
+          }
+        });
+        res(this);
+      });
+    });
+  }
+  request(req) {
+    return new Promise((res, rej) => {
+      const timer = setTimeout(() => rej(new Error(`control request timed out: ${JSON.stringify(req).slice(0, 120)}`)), 20000);
+      this.queue.push({ res, rej, timer });
+      this.sock.write(JSON.stringify(req) + '\n');
+    });
+  }
+  call(label, body) { return this.request({ op: 'call', label, body }); }
+  close() { this.sock?.destroy(); }
+}
+
+// A frame painted after the current state: the next animation frame, then a task after it.
+const AFTER_PAINT = `(() => new Promise((r) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => r(performance.timeOrigin + performance.now()); c.port2.postMessage(0); })))`;
+
+async function startApp(profile) {
+  if (!existsSync(BIN)) throw new Error(`missing ${BIN}: build it first (bench/run.sh does)`);
+  const sockPath = join(profile.base, `control-${Date.now()}.sock`);
+  const t0 = now();
+  const child = run(BIN, [], { env: profileEnv(profile, { TERVOX_TEST_CONTROL: sockPath }), stdio: ['ignore', 'ignore', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (d) => { stderr = (stderr + d).slice(-4000); });
+  const ctl = await until(async () => {
+    if (child.exitCode !== null) throw new Error(`program exited ${child.exitCode}: ${stderr}`);
+    try { return await new Control(sockPath).connect(); } catch { return null; }
+  }, { timeout: 30000, interval: 5, what: 'control socket' });
+  const painted = await until(
+    () => ctl.call('preference', `if (document.readyState !== 'complete' || !document.querySelector('#root > *')) return null; return await ${AFTER_PAINT}();`).catch(() => null),
+    { timeout: 30000, interval: 10, what: 'studio window painted' },
+  );
+  const app = { child, ctl, profile, t0, coldMs: painted - t0, pid: child.pid };
+  app.stop = async () => {
+    try { await ctl.request({ op: 'exit', code: 0 }); } catch { /* gone */ }
+    ctl.close();
+    const t = setTimeout(() => child.kill('SIGKILL'), 5000);
+    if (child.exitCode === null) await new Promise((r) => child.once('exit', r));
+    clearTimeout(t);
+  };
+  return app;
+}
+
+async function waitPanel(app) {
+  await until(
+    () => app.ctl.call('main', `return document.readyState === 'complete' && !!document.querySelector(${JSON.stringify(LIST)})`).catch(() => false),
+    { timeout: 30000, interval: 50, what: 'clipboard panel in the main window' },
+  );
+}
+
+// ---- /proc: the process and everything it started ----
+function descendants(pid) {
+  const parent = new Map();
+  for (const d of readdirSync('/proc')) {
+    if (!/^\d+$/.test(d)) continue;
+    try {
+      const st = readFileSync(`/proc/${d}/stat`, 'utf8');
+      const ppid = Number(st.slice(st.lastIndexOf(')') + 2).split(' ')[1]);
+      parent.set(Number(d), ppid);
+    } catch { /* exited */ }
+  }
+  const out = [pid];
+  for (let i = 0; i < out.length; i++) for (const [p, pp] of parent) if (pp === out[i]) out.push(p);
+  return out;
+}
+const comm = (pid) => { try { return readFileSync(`/proc/${pid}/comm`, 'utf8').trim(); } catch { return '?'; } };
+function pssKb(pid) {
+  try {
+    const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+    return m ? Number(m[1]) : 0;
+  } catch { return 0; }
+}
+function cpuTicks(pids) {
+  let t = 0;
+  for (const pid of pids) {
+    try {
+      const st = readFileSync(`/proc/${pid}/stat`, 'utf8');
+      const f = st.slice(st.lastIndexOf(')') + 2).split(' ');
+      t += Number(f[11]) + Number(f[12]); // utime, stime
+    } catch { /* exited */ }
+  }
+  return t;
+}
+const CLK_TCK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
+
+// ---- the history database, read by a long-lived sqlite3 ----
+function findDb(profile) {
+  const dir = join(profile.data, APP_ID);
+  if (!existsSync(dir)) return null;
+  for (const f of readdirSync(dir)) {
+    if (!f.endsWith('.db')) continue;
+    try {
+      const out = execFileSync('sqlite3', ['-readonly', join(dir, f), "SELECT count(*) FROM sqlite_master WHERE type='table' AND name='history'"], { encoding: 'utf8' });
+      if (out.trim() === '1') return join(dir, f);
+    } catch { /* not ready */ }
+  }
+  return null;
+}
+class Sqlite {
+  constructor(db) {
+    this.p = run('sqlite3', ['-readonly', '-batch', db], { stdio: ['pipe', 'pipe', 'ignore'] });
+    this.buf = '';
+    this.waiting = [];
+    this.p.stdout.on('data', (d) => {
+      this.buf += d;
+      let nl;
+      while ((nl = this.buf.indexOf('\n')) >= 0) {
+        const line = this.buf.slice(0, nl);
+        this.buf = this.buf.slice(nl + 1);
+        this.waiting.shift()?.(line);
+      }
+    });
+    this.p.stdin.write('.timeout 2000\n');
+  }
+  query(sqlText) { return new Promise((r) => { this.waiting.push(r); this.p.stdin.write(sqlText.replace(/\s+/g, ' ') + ';\n'); }); }
+  close() { this.p.stdin.end(); }
+}
+
+// ---- payloads copied by another program (xclip) ----
+const CRC = new Int32Array(256).map((_, n) => { let c = n; for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c; });
+function crc32(buf) { let c = -1; for (const b of buf) c = CRC[(c ^ b) & 255] ^ (c >>> 8); return (c ^ -1) >>> 0; }
+function pngChunk(type, data) {
+  const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
+  const td = Buffer.concat([Buffer.from(type), data]);
+  const crc = Buffer.alloc(4); crc.writeUInt32BE(crc32(td));
+  return Buffer.concat([len, td, crc]);
+}
+// A 3840x2160 screenshot-like picture: flat panels, gradients and glyph rows.
+const IMG_W = 3840, IMG_H = 2160;
+let rawImage;
+function screenshotPng(variant) {
+  if (!rawImage) {
+    const stride = IMG_W * 3 + 1;
+    rawImage = Buffer.alloc(stride * IMG_H);
+    for (let y = 0; y < IMG_H; y++) {
+      const row = y * stride;
+      for (let x = 0; x < IMG_W; x++) {
+        const o = row + 1 + x * 3;
+        const panel = ((x >> 9) + (y >> 8)) & 3;
+        let r = 40 + panel * 50, g = 60 + ((x * 255) / IMG_W) * 0.3, b = 90 + ((y * 255) / IMG_H) * 0.4;
+        if (panel === 1 && y % 24 < 14 && (x * 7 + y) % 11 < 6) r = g = b = 20; // glyph-like marks
+        rawImage[o] = r; rawImage[o + 1] = g; rawImage[o + 2] = b;
+      }
+    }
+  }
+  // Each run differs in a block of pixels, so no copy repeats an earlier one.
+  const stride = IMG_W * 3 + 1;
+  for (let y = 0; y < 16; y++) for (let x = 0; x < 64; x++) rawImage[y * stride + 1 + x * 3] = (variant * 37 + x + y) & 255;
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(IMG_W, 0); ihdr.writeUInt32BE(IMG_H, 4); ihdr[8] = 8; ihdr[9] = 2;
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', ihdr), pngChunk('IDAT', zlib.deflateSync(rawImage, { level: 6 })), pngChunk('IEND', Buffer.alloc(0))]);
+}
+const WORDS = 'the case court motion filed order under section that tenant lease claims damages report hearing counsel notice appeal parties brief'.split(' ');
+function filler(bytes, seed) {
+  let s = seed, out = '';
+  while (out.length < bytes) { s = (s * 1103515245 + 12345) & 0x7fffffff; out += WORDS[s % WORDS.length] + (s % 13 === 0 ? '.\n' : ' '); }
+  return out.slice(0, bytes);
+}
+const KINDS = {
+  text: { label: 'short text', mime: 'UTF8_STRING', make: (i, tag) => Buffer.from(`bench ${tag} ${i} ${Math.random().toString(36).slice(2)}`) },
+  mb: { label: '1 MB text', mime: 'UTF8_STRING', make: (i, tag) => Buffer.from(`bench ${tag} ${i} ${Math.random()}\n` + filler(1 << 20, i + 7)) },
+  image: { label: '3840x2160 image', mime: 'image/png', make: (i, tag) => screenshotPng(i + (tag === 'peer' ? 1000 : 0)) },
+};
+
+class Owners {
+  // xclip in the foreground keeps the selection until another owner takes it.
+  constructor(env) { this.env = env; this.list = []; }
+  copy(file, mime) {
+    const t0 = now();
+    const p = run('xclip', ['-quiet', '-selection', 'clipboard', '-t', mime, '-i', file], { env: this.env });
+    this.list.push(p);
+    return t0;
+  }
+  end() { for (const p of this.list) if (p.exitCode === null) p.kill('SIGTERM'); this.list = []; }
+}
+
+// ---- the measurements ----
+async function measureCopies(app, workDir) {
+  const results = {};
+  let db = null;
+  try { db = await until(() => findDb(app.profile), { timeout: 15000, interval: 100, what: 'history database' }); } catch (e) { log(e.message); }
+  if (!db) return results;
+  const sq = new Sqlite(db);
+  const owners = new Owners(process.env);
+  for (const [kind, k] of Object.entries(KINDS)) {
+    const rows = [], cards = [];
+    const n = RUNS[kind];
+    for (let i = 0; i < n; i++) {
+      const file = join(workDir, `copy-${kind}-${i}`);
+      writeFileSync(file, k.make(i, 'app'));
+      const before = Number(await sq.query('SELECT count(*) FROM history'));
+      await app.ctl.call('main', `
+        const b = (window.__bench ??= {});
+        b.obs?.disconnect();
+        const seen = new Set(document.querySelectorAll(${JSON.stringify(CARD)}));
+        b.card = null;
+        b.obs = new MutationObserver(() => {
+          if (b.card) return;
+          for (const el of document.querySelectorAll(${JSON.stringify(CARD)})) if (!seen.has(el)) { b.card = performance.timeOrigin + performance.now(); b.obs.disconnect(); return; }
+        });
+        b.obs.observe(document.body, { childList: true, subtree: true });
+        return true;`);
+      const t0 = owners.copy(file, k.mime);
+      let tRow = NaN, tCard = NaN;
+      try {
+        tRow = await until(async () => (Number(await sq.query('SELECT count(*) FROM history')) > before ? now() : 0), { timeout: 15000, interval: 2, what: `${kind} row` });
+        tCard = await until(() => app.ctl.call('main', 'return window.__bench.card'), { timeout: 10000, interval: 20, what: `${kind} card` });
+      } catch (e) { log(e.message); }
+      rows.push(tRow - t0); cards.push(tCard - t0);
+      await sleep(kind === 'text' ? 250 : 600);
+    }
+    results[kind] = { row: stats(rows), card: stats(cards) };
+    log(`copy ${kind}: row median ${results[kind].row.median?.toFixed(1)} ms, card median ${results[kind].card.median?.toFixed(1)} ms`);
+  }
+  owners.end();
+  sq.close();
+  return results;
+}
+
+function xev(xid) {
+  // xev reports the window's map and unmap as they happen.
+  const p = run('xev', ['-id', String(xid), '-event', 'structure'], { stdio: ['ignore', 'pipe', 'ignore'] });
+  const events = [];
+  let buf = '';
+  p.stdout.on('data', (d) => {
+    const t = now();
+    buf += d;
+    for (const m of buf.matchAll(/^(MapNotify|UnmapNotify) event/gm)) events.push({ type: m[1], t });
+    buf = buf.slice(buf.lastIndexOf('\n') + 1);
+  });
+  return { p, events };
+}
+
+async function measureToggle(app) {
+  const xid = (await app.ctl.request({ op: 'windows' })).find((w) => w.label === 'main')?.xid;
+  if (!xid) return null;
+  const watch = xev(xid);
+  await sleep(300);
+  const mapped = [], painted = [], xdo = [];
+  for (let i = 0; i < RUNS.toggle; i++) {
+    await app.ctl.call('main', `
+      const b = (window.__bench ??= {});
+      b.shown = null;
+      const done = async () => { if (b.shown) return; b.shown = -1; const t = await ${AFTER_PAINT}(); b.shown = t; b.shownCards = document.querySelectorAll(${JSON.stringify(CARD)}).length; };
+      b.onShow && (document.removeEventListener('visibilitychange', b.onShow), window.removeEventListener('focus', b.onShow));
+      b.onShow = () => { if (document.visibilityState === 'visible') done(); };
+      document.addEventListener('visibilitychange', b.onShow);
+      window.addEventListener('focus', b.onShow);
+      return document.visibilityState;`);
+    const mark = watch.events.length;
+    const t0 = now();
+    const k = run('xdotool', ['key', 'alt+v']);
+    await new Promise((r) => k.once('exit', r));
+    xdo.push(now() - t0);
+    try {
+      const m = await until(() => watch.events.slice(mark).find((e) => e.type === 'MapNotify'), { timeout: 5000, what: 'panel mapped' });
+      mapped.push(m.t - t0);
+      const s = await until(async () => { const v = await app.ctl.call('main', 'return window.__bench.shown'); return v > 0 ? v : 0; }, { timeout: 5000, interval: 10, what: 'panel painted' });
+      painted.push(s - t0);
+    } catch (e) { log(e.message); }
+    await sleep(200);
+    const mark2 = watch.events.length;
+    const h = run('xdotool', ['key', 'alt+v']);
+    await new Promise((r) => h.once('exit', r));
+    try { await until(() => watch.events.slice(mark2).find((e) => e.type === 'UnmapNotify'), { timeout: 5000, what: 'panel hidden' }); } catch (e) { log(e.message); }
+    await sleep(300);
+  }
+  watch.p.kill();
+  const r = { mapped: stats(mapped), painted: stats(painted), xdotool: stats(xdo) };
+  log(`toggle: mapped median ${r.mapped.median?.toFixed(1)} ms, painted median ${r.painted.median?.toFixed(1)} ms`);
+  return r;
+}
+
+// 1000 rows, newest first: a hundred rows for each longer prefix of the query,
+// so that every keystroke changes the cards shown; twenty 1 MB texts that
+// every search scans to the end; html, links and file lists among them.
+const QUERY = 'zqxjkv';
+function historySql() {
+  const esc = (s) => `'${s.replace(/'/g, "''")}'`;
+  const lines = ['BEGIN;'];
+  const base = Date.UTC(2026, 0, 1, 8, 0, 0);
+  const pad = (n) => String(n).padStart(2, '0');
+  for (let i = 0; i < 1000; i++) {
+    const age = 999 - i; // i = 0 is the oldest row
+    const d = new Date(base + i * 60000);
+    const time = `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())} ${pad(d.getUTCHours())}:${pad(d.getUTCMinutes())}:${pad(d.getUTCSeconds())}`;
+    const level = age < 600 ? 1 + Math.floor(age / 100) : 0;
+    const token = level ? ` ${QUERY.slice(0, level)} ` : ' ';
+    let type = 'text', group = 'text', value, search, subtype = null;
+    if (age >= 600 && i % 20 === 0) { value = search = filler(1 << 20, i); }
+    else if (i % 7 === 0) { search = filler(200, i) + token + filler(80, i + 1); type = 'html'; value = `<p>${search}</p>`; }
+    else if (i % 11 === 0) { value = search = `https://example.org/${filler(30, i).replace(/\W+/g, '-')}${token.trim()}`; subtype = 'url'; }
+    else if (i % 13 === 0) { type = group = 'files'; value = JSON.stringify([`/home/user/${token.trim() || 'brief'}.docx`]); search = token.trim() || 'brief'; }
+    else { value = search = filler(120 + (i % 5) * 200, i) + token + filler(60, i + 3); }
+    lines.push(`INSERT INTO history (id,type,[group],value,search,count,favorite,createTime,subtype) VALUES (${esc('bench' + String(i).padStart(16, '0'))},${esc(type)},${esc(group)},${esc(value)},${esc(search)},${search.length},0,${esc(time)},${subtype ? esc(subtype) : 'NULL'});`);
+  }
+  lines.push('COMMIT;');
+  return lines.join('\n');
+}
+
+async function measureSearch() {
+  const profile = makeProfile('search');
+  let app = await startApp(profile);
+  await waitPanel(app);
+  const db = await until(() => findDb(profile), { timeout: 15000, interval: 100, what: 'history database' }).catch(() => null);
+  await app.stop();
+  if (!db) return null;
+  const sqlFile = join(profile.base, 'history.sql');
+  writeFileSync(sqlFile, historySql());
+  execFileSync('sh', ['-c', 'sqlite3 "$1" < "$2"', 'sh', db, sqlFile]);
+  app = await startApp(profile);
+  try {
+    await waitPanel(app);
+    await until(() => app.ctl.call('main', `return document.querySelectorAll(${JSON.stringify(CARD)}).length`), { timeout: 20000, interval: 50, what: 'cards of the filled history' });
+    const xid = (await app.ctl.request({ op: 'windows' })).find((w) => w.label === 'main')?.xid;
+    const watch = xev(xid);
+    await sleep(200);
+    const k = run('xdotool', ['key', 'alt+v']);
+    await new Promise((r) => k.once('exit', r));
+    await until(() => watch.events.find((e) => e.type === 'MapNotify'), { timeout: 5000, what: 'panel mapped' });
+    await sleep(500);
+    const per = [];
+    const perKey = QUERY.split('').map(() => []);
+    for (let round = 0; round < RUNS.searchRounds; round++) {
+      const focused = await app.ctl.call('main', `const el = document.querySelector(${JSON.stringify(SEARCH)}); if (!el) return false; el.focus(); return document.activeElement === el;`);
+      if (!focused) { log('search field not found or not focusable'); break; }
+      for (let c = 0; c < QUERY.length; c++) {
+        await app.ctl.call('main', `
+          const b = (window.__bench ??= {});
+          b.key = null; b.lastMut = null; b.lastPaint = null;
+          b.sobs?.disconnect();
+          b.onKey && document.removeEventListener('keydown', b.onKey, true);
+          b.onKey = (e) => { if (b.key === null) b.key = performance.timeOrigin + e.timeStamp; };
+          document.addEventListener('keydown', b.onKey, true);
+          const list = document.querySelector(${JSON.stringify(LIST)});
+          b.sobs = new MutationObserver(() => {
+            if (b.key === null) return;
+            const m = (b.lastMut = performance.timeOrigin + performance.now());
+            ${AFTER_PAINT}().then((t) => { if (b.lastMut === m) b.lastPaint = t; });
+          });
+          b.sobs.observe(list, { childList: true, subtree: true, characterData: true, attributes: true });
+          return true;`);
+        const kp = run('xdotool', ['key', QUERY[c]]);
+        await new Promise((r) => kp.once('exit', r));
+        try {
+          const r = await until(async () => {
+            const s = await app.ctl.call('main', 'const b = window.__bench; return {key: b.key, lastMut: b.lastMut, lastPaint: b.lastPaint, now: performance.timeOrigin + performance.now()}');
+            return s.key && s.lastPaint && s.now - s.lastMut > 400 ? s : null;
+          }, { timeout: 8000, interval: 50, what: `results for "${QUERY.slice(0, c + 1)}"` });
+          per.push(r.lastPaint - r.key);
+          perKey[c].push(r.lastPaint - r.key);
+        } catch (e) { log(e.message); }
+      }
+      // Clear the field between rounds; not measured.
+      const cl = run('xdotool', ['key', 'ctrl+a', 'BackSpace']);
+      await new Promise((r) => cl.once('exit', r));
+      await sleep(1500);
+    }
+    watch.p.kill();
+    const r = { keystroke: stats(per), perKey: perKey.map(stats) };
+    log(`search: keystroke median ${r.keystroke.median?.toFixed(1)} ms`);
+    return r;
+  } finally {
+    await app.stop();
+  }
+}
+
+function memory(pid) {
+  const procs = descendants(pid).map((p) => ({ pid: p, name: comm(p), pss: pssKb(p) }));
+  return { procs, total: procs.reduce((a, p) => a + p.pss, 0) };
+}
+
+// ---- CopyQ on its own display and folders ----
+async function startPeer() {
+  try { execFileSync('copyq', ['--version'], { stdio: 'ignore' }); } catch { log('copyq missing: no peer figures'); return null; }
+  const profile = makeProfile('copyq');
+  // Xvfb picks a free display itself, so the peer never shares the program's.
+  const x = run('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+  let num = '';
+  x.stdio[3].on('data', (d) => { num += d; });
+  await until(() => /\d+\n/.test(num), { timeout: 10000, interval: 20, what: 'peer display' });
+  const env = profileEnv(profile, { DISPLAY: `:${num.trim()}`, QT_QPA_PLATFORM: 'xcb' });
+  delete env.DBUS_SESSION_BUS_ADDRESS;
+  const server = run('copyq', [], { env });
+  const cq = (args, timeout = 10000) => execFileSync('copyq', args, { env, encoding: 'utf8', timeout, stdio: ['ignore', 'pipe', 'ignore'] });
+  await until(() => { try { cq(['count'], 3000); return true; } catch { return false; } }, { timeout: 30000, interval: 200, what: 'CopyQ server' });
+  return { env, server, cq, profile, x };
+}
+
+async function measurePeer(peer, workDir) {
+  const results = {};
+  const owners = new Owners(peer.env);
+  for (const [kind, k] of Object.entries(KINDS)) {
+    const rows = [], polled = [];
+    for (let i = 0; i < RUNS[kind]; i++) {
+      const file = join(workDir, `peer-${kind}-${i}`);
+      writeFileSync(file, k.make(i, 'peer'));
+      const before = Number(peer.cq(['count']));
+      // One client polls count() inside CopyQ with 1 ms sleeps and prints when it grows.
+      const poll = run('copyq', ['eval', `var end = Date.now() + 15000; while (count() <= ${before} && Date.now() < end) sleep(1); print(String(Date.now()))`], { env: peer.env, stdio: ['ignore', 'pipe', 'ignore'] });
+      let out = '';
+      poll.stdout.on('data', (d) => { out += d; });
+      await sleep(400);
+      const t0 = owners.copy(file, k.mime);
+      // The plain way too: a new `copyq count` per poll; its start-up bounds the resolution.
+      try {
+        const tp = await until(() => (Number(peer.cq(['count'])) > before ? now() : 0), { timeout: 15000, interval: 1, what: `copyq ${kind}` });
+        polled.push(tp - t0);
+      } catch (e) { log(e.message); }
+      await new Promise((r) => (poll.exitCode !== null ? r() : poll.once('exit', r)));
+      const t = Number(out.trim());
+      rows.push(t ? t - t0 : NaN);
+      await sleep(kind === 'text' ? 250 : 600);
+    }
+    results[kind] = { row: stats(rows), polled: stats(polled) };
+    log(`copyq ${kind}: row median ${results[kind].row.median?.toFixed(1)} ms (count polling ${results[kind].polled.median?.toFixed(1)} ms)`);
+  }
+  owners.end();
+  return results;
+}
+
+async function toolOverhead(peerEnv) {
+  // hyperfine's figure for the helpers whose start-up sits inside the latencies above.
+  const out = {};
+  const cmds = { 'xdotool key (no-op key)': 'xdotool key shift' };
+  if (peerEnv) cmds['copyq count (one client)'] = 'copyq count';
+  for (const [name, cmd] of Object.entries(cmds)) {
+    const json = join(tmpdir(), `hyperfine-${process.pid}-${Object.keys(out).length}.json`);
+    try {
+      execFileSync('hyperfine', ['--runs', QUICK ? '5' : '20', '--warmup', '2', '-N', '--export-json', json, cmd], { env: name.startsWith('copyq') ? peerEnv : process.env, stdio: 'ignore', timeout: 120000 });
+      const r = JSON.parse(readFileSync(json, 'utf8')).results[0];
+      out[name] = { median: r.median * 1000, p95: stats(r.times.map((t) => t * 1000)).p95, n: r.times.length };
+      rmSync(json, { force: true });
+    } catch (e) { log(`hyperfine ${name}: ${e.message.split('\n')[0]}`); }
+  }
+  return out;
+}
+
+// ---- table ----
+const f = (v) => (v === undefined || Number.isNaN(v) ? 'n/a' : v.toFixed(1));
+function printTable(R) {
+  const lines = [];
+  const row = (cols) => lines.push('| ' + cols.join(' | ') + ' |');
+  const budget = (v, limit) => (v === undefined ? 'no data' : v < limit ? `< ${limit} ok` : `< ${limit} MISSED`);
+  lines.push(`Tervox AI Studio clipboard bench (${QUICK ? 'quick' : 'full'} mode, ${new Date().toISOString()}, ${execFileSync('nproc', { encoding: 'utf8' }).trim()} cores)`, '');
+  row(['figure', 'runs', 'median ms', 'p95 ms', 'budget']);
+  row(['---', '---:', '---:', '---:', '---']);
+  for (const [kind, k] of Object.entries(KINDS)) {
+    const c = R.copy?.[kind];
+    row([`copy→row, ${k.label}`, c?.row.n ?? 0, f(c?.row.median), f(c?.row.p95), kind === 'text' ? budget(c?.row.median, 50) : '']);
+    row([`copy→card, ${k.label}`, c?.card.n ?? 0, f(c?.card.median), f(c?.card.p95), '']);
+  }
+  row(['panel toggle: Alt+V→mapped', R.toggle?.mapped.n ?? 0, f(R.toggle?.mapped.median), f(R.toggle?.mapped.p95), '']);
+  row(['panel toggle: Alt+V→list painted', R.toggle?.painted.n ?? 0, f(R.toggle?.painted.median), f(R.toggle?.painted.p95), budget(R.toggle?.painted.median, 150)]);
+  row([`search keystroke (1000 rows, 20 × 1 MB)`, R.search?.keystroke.n ?? 0, f(R.search?.keystroke.median), f(R.search?.keystroke.p95), budget(R.search?.keystroke.median, 50)]);
+  R.search?.perKey.forEach((s, i) => row([`  query "${QUERY.slice(0, i + 1)}"`, s.n, f(s.median), f(s.p95), '']));
+  row(['cold start→studio painted', R.cold?.n ?? 0, f(R.cold?.median), f(R.cold?.p95), '']);
+  lines.push('');
+  if (R.idle) {
+    const cpuBudget = R.idle.cpu < 1 ? '< 1 % ok' : '< 1 % MISSED';
+    lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes:`);
+    for (const p of R.idle.mem.procs) lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB`);
+    if (R.peerIdle) lines.push(`peer CopyQ idle for ${RUNS.idle} s, same window: CPU ${R.peerIdle.cpu.toFixed(2)} %; memory (PSS) ${(R.peerIdle.mem.total / 1024).toFixed(1)} MiB in ${R.peerIdle.mem.procs.length} processes`);
+    lines.push('');
+  }
+  if (R.peer) {
+    lines.push('copy→row side by side, measured in this run (CopyQ 1: count() polled inside one client; CopyQ 2: a new `copyq count` per poll)', '');
+    row(['payload', 'Tervox median', 'Tervox p95', 'CopyQ median', 'CopyQ p95', 'ratio Tervox/CopyQ', 'CopyQ 2 median']);
+    row(['---', '---:', '---:', '---:', '---:', '---:', '---:']);
+    for (const [kind, k] of Object.entries(KINDS)) {
+      const a = R.copy?.[kind]?.row, b = R.peer[kind]?.row;
+      row([k.label, f(a?.median), f(a?.p95), f(b?.median), f(b?.p95), a?.median && b?.median ? (a.median / b.median).toFixed(2) : 'n/a', f(R.peer[kind]?.polled.median)]);
+    }
+    lines.push('');
+  }
+  if (R.tools && Object.keys(R.tools).length) {
+    lines.push('helper start-up inside the figures (hyperfine):');
+    for (const [n, t] of Object.entries(R.tools)) lines.push(`    ${n}: median ${f(t.median)} ms, p95 ${f(t.p95)} ms (${t.n} runs)`);
+  }
+  console.log(lines.join('\n'));
+}
+
+// ---- main ----
+async function main() {
+  const R = {};
+  const work = mkdtempSync(join(tmpdir(), 'tervox-bench-work-'));
+  temps.push(work);
+
+  log(`cold start × ${RUNS.cold}`);
+  const cold = [];
+  for (let i = 0; i < RUNS.cold; i++) {
+    const app = await startApp(makeProfile('cold'));
+    cold.push(app.coldMs);
+    await app.stop();
+    await sleep(300);
+  }
+  R.cold = stats(cold);
+
+  const peer = PEER ? await startPeer().catch((e) => (log(`peer: ${e.message}`), null)) : null;
+  const app = await startApp(makeProfile('main'));
+  try {
+    await waitPanel(app);
+    log(`idle ${RUNS.idle} s`);
+    await sleep(5000); // let start-up work finish
+    const pids = descendants(app.pid);
+    const peerPids = peer ? descendants(peer.server.pid) : [];
+    const c0 = cpuTicks(pids), p0 = cpuTicks(peerPids), t0 = now();
+    await sleep(RUNS.idle * 1000);
+    const c1 = cpuTicks(pids), p1 = cpuTicks(peerPids), secs = (now() - t0) / 1000;
+    R.idle = { cpu: ((c1 - c0) / CLK_TCK / secs) * 100, mem: memory(app.pid) };
+    if (peer) R.peerIdle = { cpu: ((p1 - p0) / CLK_TCK / secs) * 100, mem: memory(peer.server.pid) };
+
+    log('copy→row and copy→card');
+    R.copy = await measureCopies(app, work);
+    if (peer) R.peer = await measurePeer(peer, work);
+    log('panel toggle');
+    R.toggle = await measureToggle(app).catch((e) => (log(`toggle: ${e.message}`), null));
+  } finally {
+    await app.stop();
+  }
+  log('search');
+  R.search = await measureSearch().catch((e) => (log(`search: ${e.message}`), null));
+  R.tools = await toolOverhead(peer?.env);
+  if (peer) {
+    try { peer.cq(['exit'], 5000); } catch { /* killed below */ }
+  }
+  printTable(R);
+  if (process.env.TERVOX_BENCH_JSON) writeFileSync(process.env.TERVOX_BENCH_JSON, JSON.stringify(R, null, 2));
+}
+
+main().then(
+  () => process.exit(0),
+  (e) => { log(e.stack || e.message); process.exit(1); },
+);

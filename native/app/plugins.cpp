@@ -37,6 +37,18 @@
 #ifdef TERVOX_HAVE_PLUGIN_AUTOSTART
 #include "plugins/autostart/autostart_plugin.h"
 #endif
+#ifdef TERVOX_HAVE_MODULE_WINDOW
+#include "shell/modules/autostart/autostart_module.h"
+#include "shell/modules/dialog/dialog_module.h"
+#include "shell/modules/drag/drag_module.h"
+#include "shell/modules/global_shortcut/global_shortcut_module.h"
+#include "shell/modules/image/image_module.h"
+#include "shell/modules/macos_permissions/macos_permissions_module.h"
+#include "shell/modules/menu/menu_module.h"
+#include "shell/modules/tray/tray_module.h"
+#include "shell/modules/webview/webview_module.h"
+#include "shell/modules/window/window_module.h"
+#endif
 
 namespace tervox {
 
@@ -75,16 +87,36 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   const auto dirs = shell::app_dirs(identity().identifier);
   list.push_back(m::shell_module({shell::executable_dir()}));
   list.push_back(shell::single_instance_plugin(identity().identifier, on_second_instance));
+#ifdef TERVOX_HAVE_MODULE_WINDOW
+  list.push_back(m::autostart_module(identity().identifier, package_information().name, {"--auto-launch"}));
+#else
   list.push_back(placeholder("autostart"));
+#endif
   list.push_back(m::sql_module(dirs.data));
   list.push_back(logging_plugin());
+#ifdef TERVOX_HAVE_MODULE_WINDOW
+  list.push_back(m::global_shortcut_module());
+#else
   list.push_back(placeholder("global-shortcut"));
+#endif
   list.push_back(m::os_module());
+#ifdef TERVOX_HAVE_MODULE_WINDOW
+  list.push_back(m::dialog_module());
+#else
   list.push_back(placeholder("dialog"));
+#endif
   list.push_back(m::fs_module(resource_table()));
   list.push_back(m::process_module());
+#ifdef TERVOX_HAVE_MODULE_WINDOW
+  list.push_back(m::drag_module());
+#else
   list.push_back(placeholder("drag"));
+#endif
+#ifdef TERVOX_HAVE_MODULE_WINDOW
+  list.push_back(m::macos_permissions_module());
+#else
   list.push_back(placeholder("macos-permissions"));
+#endif
   list.push_back(m::fs_info_module());
 #ifdef TERVOX_HAVE_PLUGIN_WINDOW
   list.push_back(window_plugin());
@@ -127,7 +159,22 @@ std::vector<shell::Plugin> builtin_modules() {
   list.push_back(m::app_info_module({info.name, info.version(), "0.1.0"}));
   list.push_back(m::path_module({shell::app_dirs(identity().identifier), shell::executable_dir()}));
   list.push_back(m::resources_module(resource_table()));
+#ifdef TERVOX_HAVE_MODULE_WINDOW
+  list.push_back(m::window_module());
+  list.push_back(m::webview_module());
+  list.push_back(m::image_module(resource_table()));
+  list.push_back(m::menu_module(resource_table()));
+  list.push_back(m::tray_module(resource_table()));
+#endif
   return list;
+}
+
+std::vector<shell::WindowEventHandler> window_event_handlers() {
+#ifdef TERVOX_HAVE_MODULE_WINDOW
+  return {shell::modules::window_event_handler()};
+#else
+  return {};
+#endif
 }
 
 }  // namespace tervox

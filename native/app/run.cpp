@@ -44,6 +44,7 @@ int run(RunHooks hooks) {
   for (auto& p : own_and_shell_plugins()) builder.plugin(std::move(p));
   for (auto& m : builtin_modules()) builder.module(std::move(m));
   builder.on_window_event(hide_on_close);
+  for (auto& h : window_event_handlers()) builder.on_window_event(std::move(h));
 
   ContextJob job;
   job.build = hooks.build_context ? hooks.build_context : build_context;

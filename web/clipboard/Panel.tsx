@@ -134,14 +134,16 @@ export function Panel() {
 
   return (
     <PanelContext.Provider value={context}>
-      <SoundPlayer ref={sound} hiddenIcon />
-      {style === 'float' ? (
-        <FloatLayout />
-      ) : (
-        <DockLayout>
-          <HistoryList />
-        </DockLayout>
-      )}
+      <div data-route="main">
+        <SoundPlayer ref={sound} hiddenIcon />
+        {style === 'float' ? (
+          <FloatLayout />
+        ) : (
+          <DockLayout>
+            <HistoryList />
+          </DockLayout>
+        )}
+      </div>
     </PanelContext.Provider>
   );
 }

@@ -11,7 +11,7 @@ vi.mock('../platform/path', () => ({}));
 import { clipboardStore } from '../shell/stores';
 import { createPanelState, handleNewEntry, quickPasteEntry, quickPasteKeysFor } from './panelState';
 import type { ReadEntry } from './read';
-import { createRepeatFilter, deepEqual } from './watcher';
+import { createReadQueue, createRepeatFilter, deepEqual } from './watcher';
 
 const text = (value: string): ReadEntry => ({ type: 'text', group: 'text', value, search: value, count: value.length, subtype: undefined });
 
@@ -115,5 +115,41 @@ describe('quick paste', () => {
     const list = ['a', 'b', 'c', 'd', 'e'].map((v) => ({ ...text(v), id: v })) as never[];
     expect(quickPasteEntry(list, 'Alt+2')).toMatchObject({ id: 'b' });
     expect(quickPasteEntry(list, 'Alt+7')).toBeUndefined();
+  });
+});
+
+describe('reading changes one at a time', () => {
+  it('reads again once after a burst and hands entries on in order', async () => {
+    let clipboard = 'a';
+    const pending: Array<() => void> = [];
+    const read = () =>
+      new Promise<ReadEntry>((resolve) => {
+        const content = clipboard;
+        pending.push(() => resolve(text(content)));
+      });
+    const got: string[] = [];
+    const changed = createReadQueue(read, (e) => got.push(e.value));
+    const done = changed();
+    for (const c of ['b', 'c', 'd']) {
+      clipboard = c;
+      changed();
+    }
+    pending.shift()!();
+    await Promise.resolve();
+    await new Promise((r) => setTimeout(r, 0));
+    pending.shift()!();
+    await done;
+    expect(got).toEqual(['a', 'd']);
+  });
+
+  it('keeps working after a failed read', async () => {
+    const reads = [() => Promise.reject(new Error('Get text error')), () => Promise.resolve(text('x'))];
+    const got: string[] = [];
+    const errors: unknown[] = [];
+    const changed = createReadQueue(() => reads.shift()!(), (e) => got.push(e.value), (e) => errors.push(e));
+    await changed();
+    await changed();
+    expect(got).toEqual(['x']);
+    expect(errors).toHaveLength(1);
   });
 });

@@ -43,13 +43,14 @@ function entry(i: number, extra: Partial<HistoryEntry> = {}): HistoryEntry {
 
 async function seed(n: number, favourite: (i: number) => boolean = () => false) {
   const db = driver.db(URL);
-  const insert = db.prepare('INSERT INTO history (id, type, [group], value, search, count, favorite, createTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)');
-  db.transaction(() => {
-    for (let i = 0; i < n; i += 1) {
-      const e = entry(i);
-      insert.run(e.id, e.type, e.group, e.value, e.search, e.count, favourite(i) ? 1 : 0, e.createTime);
-    }
-  })();
+  db.run('BEGIN');
+  for (let i = 0; i < n; i += 1) {
+    const e = entry(i);
+    db.run('INSERT INTO history (id, type, [group], value, search, count, favorite, createTime) VALUES (?, ?, ?, ?, ?, ?, ?, ?)', [
+      e.id, e.type, e.group, e.value, e.search, e.count, favourite(i) ? 1 : 0, e.createTime,
+    ]);
+  }
+  db.run('COMMIT');
 }
 
 beforeEach(async () => {
@@ -207,9 +208,9 @@ describe('trimHistory', () => {
 describe('ensureHistoryIndexes', () => {
   it('adds only the search index to a fresh database', async () => {
     await ensureHistoryIndexes();
-    const cols = driver.db(URL).prepare("SELECT name FROM pragma_index_info('idx_history_createTime')").all();
+    const cols = driver.db(URL).all("SELECT name FROM pragma_index_info('idx_history_createTime')");
     expect(cols).toEqual([{ name: 'createTime' }]);
-    const names = driver.db(URL).prepare("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='history'").all();
+    const names = driver.db(URL).all("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='history'");
     expect(names.map((n: any) => n.name).filter((n: string) => n.startsWith("idx_")).sort()).toEqual(['idx_history_createTime', 'idx_history_search']);
   });
 });

@@ -158,6 +158,11 @@ describe('images', () => {
     expect(await readClipboard()).toMatchObject({ type: 'image', value: '42.png', search: '' });
   });
 
+  it('keeps the picture when the OCR program cannot start', async () => {
+    native.ocr.mockRejectedValue('failed to spawn ocr');
+    expect(await readClipboard()).toMatchObject({ type: 'image', search: '' });
+  });
+
   it('never runs the OCR program with recognition off', async () => {
     clipboardStore.content.ocr = false;
     expect((await readClipboard()).search).toBe('');

@@ -14,6 +14,7 @@ import {
 } from '../platform/clipboard';
 import { exists } from '../platform/fs';
 import { getFullName, getMetadata, systemOcr } from '../platform/plugins';
+import { logger } from '../shell/logger';
 import { getImagesDir } from '../shell/paths';
 import { clipboardStore } from '../shell/stores';
 import { isColor, isEmail, isUrl } from '../shell/values';
@@ -108,7 +109,11 @@ export async function readImage(): Promise<ClipboardContent> {
   let search = '';
   if (clipboardStore.content.ocr) {
     // A picture whose text cannot be read is still kept, just not searchable.
-    search = ocrSearchText(await systemOcr(image)) ?? '';
+    const answer = await systemOcr(image).catch((error) => {
+      logger.warn('Text recognition failed', error);
+      return '';
+    });
+    search = ocrSearchText(answer) ?? '';
   }
   const value = await getFullName(image);
   return { width, height, count: size, value, search, group: 'image' };

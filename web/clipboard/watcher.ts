@@ -34,11 +34,48 @@ export function createRepeatFilter(now: () => number = Date.now) {
   };
 }
 
+/**
+ * Reads one change at a time, so entries arrive in the order of the
+ * clipboard's contents and the last one read is the newest. Changes that
+ * come while a read runs need only one more read: the clipboard holds just
+ * its latest content by then.
+ */
+const reportUnhandled = (error: unknown) => void Promise.reject(error);
+
+export function createReadQueue(
+  read: () => Promise<ReadEntry>,
+  deliver: (entry: ReadEntry) => void,
+  onError: (error: unknown) => void = reportUnhandled,
+) {
+  let running = false;
+  let again = false;
+  const run = async () => {
+    running = true;
+    try {
+      do {
+        again = false;
+        try {
+          deliver(await read());
+        } catch (error) {
+          // A failed read hands nothing on; the native log still hears of it.
+          onError(error);
+        }
+      } while (again);
+    } finally {
+      running = false;
+    }
+  };
+  return (): Promise<void> | void => {
+    if (running) {
+      again = true;
+      return undefined;
+    }
+    return run();
+  };
+}
+
 export function onClipboardUpdate(callback: (entry: ReadEntry) => unknown, read = readClipboard): Promise<UnlistenFn> {
   const filter = createRepeatFilter();
-  return listen(CLIPBOARD_COMMANDS.CLIPBOARD_UPDATE, async () => {
-    // Each change reads on its own; a failed read hands nothing on.
-    const entry = await read();
-    filter(entry, (e) => void callback(e));
-  });
+  const changed = createReadQueue(read, (entry) => filter(entry, (e) => void callback(e)));
+  return listen(CLIPBOARD_COMMANDS.CLIPBOARD_UPDATE, () => void changed());
 }

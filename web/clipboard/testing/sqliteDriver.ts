@@ -1,7 +1,30 @@
-// The shell's SQL commands over an in-memory SQLite, for unit tests.
-import Database from 'better-sqlite3';
+// The shell's SQL commands over an in-memory SQLite (compiled to WebAssembly),
+// for unit tests.
+import initSqlJs from 'sql.js';
 
-type Db = InstanceType<typeof Database>;
+type SqlJs = Awaited<ReturnType<typeof initSqlJs>>;
+type Db = InstanceType<SqlJs['Database']>;
+
+const engine: SqlJs = await initSqlJs();
+
+export interface TestDb {
+  run(query: string, values?: unknown[]): void;
+  all(query: string, values?: unknown[]): Record<string, unknown>[];
+}
+
+function wrap(d: Db): TestDb {
+  return {
+    run: (query, values = []) => void d.run(query, values as never),
+    all(query, values = []) {
+      const st = d.prepare(query);
+      st.bind(values as never);
+      const rows: Record<string, unknown>[] = [];
+      while (st.step()) rows.push(st.getAsObject());
+      st.free();
+      return rows;
+    },
+  };
+}
 
 export function createSqlDriver() {
   const open = new Map<string, Db>();
@@ -11,29 +34,31 @@ export function createSqlDriver() {
     if (!d) throw `database ${db} not loaded`;
     return d;
   };
+  const guard = <T>(fn: () => T): T => {
+    try {
+      return fn();
+    } catch (e) {
+      throw String((e as Error).message);
+    }
+  };
   return {
     statements,
-    db: (url: string) => get(url),
+    db: (url: string) => wrap(get(url)),
     async load(url: string) {
-      if (!open.has(url)) open.set(url, new Database(':memory:'));
+      if (!open.has(url)) open.set(url, new engine.Database());
       return url;
     },
     async execute(db: string, query: string, values: unknown[] = []) {
       statements.push({ query, values });
-      try {
-        const r = get(db).prepare(query).run(...values);
-        return [r.changes, Number(r.lastInsertRowid)];
-      } catch (e) {
-        throw String((e as Error).message);
-      }
+      return guard(() => {
+        const d = get(db);
+        d.run(query, values as never);
+        return [d.getRowsModified(), 0];
+      });
     },
     async select(db: string, query: string, values: unknown[] = []) {
       statements.push({ query, values });
-      try {
-        return get(db).prepare(query).all(...values);
-      } catch (e) {
-        throw String((e as Error).message);
-      }
+      return guard(() => wrap(get(db)).all(query, values));
     },
     close() {
       for (const d of open.values()) d.close();

@@ -1,0 +1,277 @@
+// The clipboard history in the real program: other programs copy, the
+// history database and the panel follow, and entries go back out by paste.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, existsSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { startApp, makeProfile, waitFor, windowInfo, sleep } from './harness.mjs';
+
+const FIXTURES = resolve(new URL('./fixtures', import.meta.url).pathname);
+const work = mkdtempSync(join(tmpdir(), 'tervox-clip-'));
+let app;
+let profile;
+let owner;
+let target;
+
+function build(name) {
+  const out = join(work, name);
+  execFileSync('cc', ['-O1', '-o', out, join(FIXTURES, `${name}.c`), '-lX11']);
+  return out;
+}
+
+function dataDir() {
+  const base = join(profile.data, 'ai.tervox.agent');
+  return base;
+}
+function dbFile() {
+  const dir = dataDir();
+  const db = existsSync(dir) && readdirSync(dir).find((f) => f.endsWith('.db'));
+  if (!db) throw new Error('no history database yet');
+  return join(dir, db);
+}
+/** Rows of a query, read with the sqlite3 command-line tool. */
+function sql(query) {
+  const out = execFileSync('sqlite3', ['-json', dbFile(), query], { encoding: 'utf8' });
+  return out.trim() ? JSON.parse(out) : [];
+}
+const q = (s) => `'${String(s).replaceAll("'", "''")}'`;
+
+/** Copies like another program: xclip owns CLIPBOARD with one target. */
+function xclip(targetName, data) {
+  const file = join(work, `clip-${Date.now()}-${Math.random().toString(16).slice(2)}`);
+  writeFileSync(file, data);
+  execFileSync('xclip', ['-selection', 'clipboard', '-t', targetName, '-i', file], { stdio: 'ignore' });
+}
+
+/** Copies several targets at once, as a browser or word processor does. */
+async function ownClipboard(pairs) {
+  const args = [];
+  for (const [t, data] of pairs) {
+    const file = join(work, `own-${Date.now()}-${Math.random().toString(16).slice(2)}`);
+    writeFileSync(file, data);
+    args.push(t, file);
+  }
+  const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  await new Promise((r, j) => {
+    p.stdout.once('data', r);
+    p.once('exit', (c) => j(new Error(`clip-owner exited ${c}`)));
+  });
+  return p;
+}
+
+const cards = () =>
+  app.call(
+    'main',
+    `return [...document.querySelectorAll('[data-entry-id]')].map((e) => ({ id: e.dataset.entryId, type: e.dataset.entryType, active: e.dataset.active === 'true', text: e.innerText }))`,
+  );
+
+async function waitRow(where, what) {
+  return waitFor(() => sql(`SELECT * FROM history WHERE ${where}`)[0], { what, timeout: 15000 });
+}
+async function waitCard(id) {
+  return waitFor(async () => (await cards()).find((c) => c.id === id), { what: `card ${id}` });
+}
+
+/** Key press in the panel's page, for the list's own keys. */
+const pageKey = (code, extra = {}) =>
+  app.call('main', `window.dispatchEvent(new KeyboardEvent('keydown', ${JSON.stringify({ code, bubbles: true, ...extra })})); return true;`);
+
+before(async () => {
+  owner = build('clip-owner');
+  target = build('paste-target');
+  profile = makeProfile();
+  app = await startApp({ profile });
+  await waitFor(() => dbFile(), { what: 'history database', timeout: 20000 });
+});
+after(async () => {
+  await app?.stop();
+});
+
+test('text, HTML, RTF, an image and a file list each become one row and one card', async () => {
+  xclip('UTF8_STRING', 'plain text from another program');
+  const text = await waitRow(`value = ${q('plain text from another program')}`, 'text row');
+  assert.equal(text.type, 'text');
+  assert.equal(text.count, 31);
+  await waitCard(text.id);
+
+  const html = await ownClipboard([
+    ['text/html', '<p>Hello <b>bold</b> <a href="https://example.com" target="_blank">link</a></p>'],
+    ['UTF8_STRING', 'Hello bold link'],
+  ]);
+  const h = await waitRow(`type = 'html'`, 'html row');
+  assert.equal(h.search, 'Hello bold link');
+  assert.match(h.value, /<b>bold<\/b>/);
+  await waitCard(h.id);
+  html.kill();
+
+  await ownClipboard([
+    ['text/rtf', '{\\rtf1\\ansi{\\fonttbl\\f0 Arial;}\\f0\\fs24 Rich {\\b words}.}'],
+    ['UTF8_STRING', 'Rich words.'],
+  ]);
+  const r = await waitRow(`type = 'rtf'`, 'rtf row');
+  assert.equal(r.search, 'Rich words.');
+  const rtfCard = await waitCard(r.id);
+  await waitFor(async () => (await cards()).find((c) => c.id === r.id)?.text.includes('Rich'), { what: 'rendered rtf' });
+  assert.ok(rtfCard);
+
+  const png = join(work, 'shot.png');
+  execFileSync('convert', ['-size', '64x48', 'xc:#3366cc', png]);
+  xclip('image/png', execFileSync('cat', [png]));
+  const img = await waitRow(`type = 'image'`, 'image row');
+  assert.deepEqual([img.width, img.height, img.group], [64, 48, 'image']);
+  assert.match(img.value, /^\d+\.png$/);
+  assert.ok(existsSync(join(dataDir(), 'images', img.value)));
+  await waitCard(img.id);
+  const src = await app.call('main', `return document.querySelector('[data-entry-id="${img.id}"] img')?.getAttribute('src')`);
+  assert.equal(src, `asset://localhost/${encodeURIComponent(join(dataDir(), 'images', img.value))}`);
+
+  const fileA = join(work, 'report.final.txt');
+  writeFileSync(fileA, 'x'.repeat(1200));
+  xclip('text/uri-list', `file://${fileA}\r\n`);
+  const files = await waitRow(`type = 'files'`, 'files row');
+  assert.deepEqual(JSON.parse(files.value), [fileA]);
+  assert.equal(files.search, 'report.final');
+  assert.equal(files.count, 1200);
+  await waitCard(files.id);
+
+  // One row per copy, nothing twice.
+  assert.equal(sql('SELECT COUNT(*) AS n FROM history')[0].n, 5);
+});
+
+test('Alt+V shows and hides the panel; Enter pastes the active entry into the other window', async () => {
+  const t = spawn(target, [], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let out = '';
+  t.stdout.on('data', (d) => (out += d));
+  try {
+    await waitFor(() => out.includes('READY'), { what: 'paste target' });
+    const wid = out.match(/READY (\d+)/)[1];
+    execFileSync('xdotool', ['windowactivate', '--sync', wid]);
+    xclip('UTF8_STRING', 'paste me please');
+    const row = await waitRow(`value = 'paste me please'`, 'row to paste');
+    await waitFor(async () => (await cards())[0]?.id === row.id, { what: 'new entry on top' });
+    await sleep(300);
+
+    const main = await app.xid('main');
+    execFileSync('xdotool', ['key', 'alt+v']);
+    await waitFor(() => windowInfo(main).mapped, { what: 'panel shown by Alt+V' });
+    await waitFor(async () => (await cards()).find((c) => c.active)?.id === row.id, { what: 'first entry active' });
+
+    // Put something else on the clipboard, so the paste must come from the entry.
+    xclip('UTF8_STRING', 'something else');
+    await waitRow(`value = 'something else'`, 'other row');
+    await waitFor(async () => (await cards())[0]?.text.includes('something else'), { what: 'other entry on top' });
+    await pageKey('ArrowDown');
+    await waitFor(async () => (await cards()).find((c) => c.active)?.id === row.id, { what: 'second entry active' });
+    execFileSync('xdotool', ['windowactivate', '--sync', String(main)]);
+    execFileSync('xdotool', ['key', 'Return']);
+    const hex = await waitFor(() => out.match(/PASTE ([0-9a-f]*)/)?.[1], { what: 'text pasted into the target', timeout: 10000 });
+    assert.equal(Buffer.from(hex, 'hex').toString(), 'paste me please');
+    assert.match(out, /KEY Insert 1/);
+
+    // The paste moved the focus away, so the panel hid; Alt+V brings it and hides it again.
+    await waitFor(() => !windowInfo(main).mapped, { what: 'panel hidden after paste' });
+    execFileSync('xdotool', ['key', 'alt+v']);
+    await waitFor(() => windowInfo(main).mapped, { what: 'panel shown again' });
+    execFileSync('xdotool', ['key', 'alt+v']);
+    await waitFor(() => !windowInfo(main).mapped, { what: 'panel hidden by Alt+V' });
+  } finally {
+    t.kill();
+  }
+});
+
+test('search narrows the list while typing', async () => {
+  for (const v of ['alpha one', 'alpha two', 'beta three']) {
+    xclip('UTF8_STRING', v);
+    await waitRow(`value = ${q(v)}`, v);
+  }
+  const type = (s) =>
+    app.call(
+      'main',
+      `const i = document.querySelector('[data-testid="search"] input') || document.querySelector('input[data-testid="search"]');
+       i.focus(); document.execCommand('insertText', false, ${JSON.stringify(s)}); return i.value;`,
+    );
+  const shownTexts = async () => (await cards()).map((c) => c.text);
+  assert.equal(await type('alp'), 'alp');
+  await waitFor(async () => (await shownTexts()).length === 2, { what: 'two alpha cards' });
+  assert.ok((await shownTexts()).every((t) => t.includes('alpha')));
+  await type('ha t');
+  await waitFor(async () => (await shownTexts()).length === 1, { what: 'one card' });
+  assert.match((await shownTexts())[0], /alpha two/);
+  await app.call('main', `const i = document.querySelector('[data-testid="search"] input') || document.querySelector('input[data-testid="search"]'); i.select(); document.execCommand('delete'); i.blur(); return true;`);
+  await waitFor(async () => (await shownTexts()).length > 3, { what: 'whole list back' });
+});
+
+test('trimming keeps the table at 1000 rows and never drops a favourite', async () => {
+  const values = [];
+  for (let i = 0; i < 1200; i += 1) {
+    const t = `2001-01-01 00:${String(Math.floor(i / 60)).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}`;
+    values.push(`('old${i}', 'text', 'text', 'old ${i}', 'old ${i}', 5, ${i === 0 ? 1 : 0}, '${t}')`);
+  }
+  sql(`INSERT INTO history (id, type, [group], value, search, count, favorite, createTime) VALUES ${values.join(',')}`);
+  // A filter change reloads the list, and every load trims first.
+  await app.call('main', `document.querySelector('[data-testid="favorite-filter"]').click(); return true;`);
+  await waitFor(() => sql('SELECT COUNT(*) AS n FROM history')[0].n === 1000, { what: 'trimmed table' });
+  assert.equal(sql(`SELECT COUNT(*) AS n FROM history WHERE id = 'old0' AND favorite = 1`)[0].n, 1);
+  await waitFor(async () => (await cards()).some((c) => c.id === 'old0'), { what: 'favourite listed' });
+  await app.call('main', `document.querySelector('[data-testid="favorite-filter"]').click(); return true;`);
+  await waitFor(async () => (await cards()).length > 1, { what: 'whole list back' });
+  // The newest rows all survived.
+  assert.equal(sql(`SELECT COUNT(*) AS n FROM history WHERE type = 'image'`)[0].n, 1);
+});
+
+test('delete removes the row and the image file nobody else uses', async () => {
+  const img = sql(`SELECT * FROM history WHERE type = 'image'`)[0];
+  const file = join(dataDir(), 'images', img.value);
+  assert.ok(existsSync(file));
+  // Move the active mark to the image card with the list's keys, then Delete and confirm.
+  await app.call('main', `document.activeElement?.blur?.(); return true;`);
+  await pageKey('Home');
+  await waitFor(async () => {
+    const active = (await cards()).find((c) => c.active);
+    if (active?.id === img.id) return true;
+    await pageKey('ArrowDown');
+    return false;
+  }, { what: 'image card active', timeout: 20000, interval: 150 });
+  await pageKey('Delete');
+  await app.call('main', `
+    for (let i = 0; i < 50; i++) {
+      const ok = document.querySelector('.ant-modal-confirm-btns .ant-btn-primary');
+      if (ok) { ok.click(); return true; }
+      await new Promise((r) => setTimeout(r, 100));
+    }
+    return false;`);
+  await waitFor(() => sql(`SELECT COUNT(*) AS n FROM history WHERE id = ${q(img.id)}`)[0].n === 0, { what: 'row deleted' });
+  await waitFor(() => !existsSync(file), { what: 'image file removed' });
+  assert.equal((await cards()).some((c) => c.id === img.id), false);
+});
+
+test('200 texts copied 100 ms apart all become rows, in order', async () => {
+  const tag = `seq-${Date.now()}`;
+  for (let i = 0; i < 200; i += 1) {
+    xclip('UTF8_STRING', `${tag} ${i}`);
+    await sleep(100);
+  }
+  await waitFor(() => sql(`SELECT COUNT(*) AS n FROM history WHERE value LIKE '${tag} %'`)[0].n === 200, {
+    what: '200 rows',
+    timeout: 30000,
+  });
+  const order = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
+  assert.deepEqual(order, Array.from({ length: 200 }, (_, i) => i));
+  const times = sql(`SELECT createTime FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => r.createTime);
+  assert.deepEqual(times, [...times].sort());
+});
+
+test('a faster burst never crashes, keeps what it read and ends with the last content', async () => {
+  const tag = `burst-${Date.now()}`;
+  for (let i = 0; i < 100; i += 1) xclip('UTF8_STRING', `${tag} ${i}`);
+  await waitRow(`value = ${q(`${tag} 99`)}`, 'last content of the burst');
+  await sleep(1000);
+  assert.equal(app.exited, null, app.stderr);
+  const rows = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
+  assert.equal(new Set(rows).size, rows.length, 'no content twice');
+  assert.equal(rows.at(-1), 99);
+  const shown = await cards();
+  assert.match(shown[0].text, new RegExp(`${tag} 99`));
+});

@@ -16,6 +16,9 @@ const BUILD = process.env.TERVOX_BUILD || join(ROOT, 'build-bench');
 const BIN = join(BUILD, 'bin', 'TervoxAIStudio-test');
 const QUICK = process.argv.includes('--quick');
 const PEER = !process.argv.includes('--no-peer');
+// --only=cold,idle,copy,toggle,search runs just those parts.
+const ONLY = (process.argv.find((a) => a.startsWith('--only=')) || '').slice(7).split(',').filter(Boolean);
+const want = (part) => !ONLY.length || ONLY.includes(part);
 const RUNS = QUICK
   ? { text: 8, mb: 4, image: 3, toggle: 8, searchRounds: 2, cold: 3, idle: 10 }
   : { text: 30, mb: 12, image: 8, toggle: 30, searchRounds: 5, cold: 10, idle: 60 };
@@ -387,7 +390,8 @@ async function measureToggle(app) {
   return r;
 }
 
-// 1000 rows, newest first: a hundred rows for each longer prefix of the query,
+// 1000 rows, newest first: after a hundred plain ones, a hundred rows for each
+// longer prefix of the query,
 // so that every keystroke changes the cards shown; twenty 1 MB texts that
 // every search scans to the end; html, links and file lists among them.
 const QUERY = 'zqxjkv';
@@ -400,10 +404,11 @@ function historySql() {
     const age = 999 - i; // i = 0 is the oldest row
     const d = new Date(base + i * 60000);
     const time = `${d.getUTCFullYear()}-${pad(d.getUTCMonth() + 1)}-${pad(d.getUTCDate())} ${pad(d.getUTCHours())}:${pad(d.getUTCMinutes())}:${pad(d.getUTCSeconds())}`;
-    const level = age < 600 ? 1 + Math.floor(age / 100) : 0;
+    // The newest hundred match nothing, so the first keystroke changes the cards too.
+    const level = age >= 100 && age < 700 ? 1 + Math.floor((age - 100) / 100) : 0;
     const token = level ? ` ${QUERY.slice(0, level)} ` : ' ';
     let type = 'text', group = 'text', value, search, subtype = null;
-    if (age >= 600 && i % 20 === 0) { value = search = filler(1 << 20, i); }
+    if (age >= 700 && i % 15 === 0) { value = search = filler(1 << 20, i); }
     else if (i % 7 === 0) { search = filler(200, i) + token + filler(80, i + 1); type = 'html'; value = `<p>${search}</p>`; }
     else if (i % 11 === 0) { value = search = `https://example.org/${filler(30, i).replace(/\W+/g, '-')}${token.trim()}`; subtype = 'url'; }
     else if (i % 13 === 0) { type = group = 'files'; value = JSON.stringify([`/home/user/${token.trim() || 'brief'}.docx`]); search = token.trim() || 'brief'; }
@@ -465,7 +470,9 @@ async function measureSearch() {
           }, { timeout: 8000, interval: 50, what: `results for "${QUERY.slice(0, c + 1)}"` });
           per.push(r.lastPaint - r.key);
           perKey[c].push(r.lastPaint - r.key);
-        } catch (e) { log(e.message); }
+        } catch (e) {
+          log(e.message, JSON.stringify(await app.ctl.call('main', 'const b = window.__bench; return {key: b.key, lastMut: b.lastMut, lastPaint: b.lastPaint, now: performance.timeOrigin + performance.now(), value: document.querySelector(' + JSON.stringify(SEARCH) + ')?.value, active: document.activeElement?.tagName}').catch(() => null)));
+        }
       }
       // Clear the field between rounds; not measured.
       const cl = run('xdotool', ['key', 'ctrl+a', 'BackSpace']);
@@ -604,18 +611,19 @@ async function main() {
 
   log(`cold start × ${RUNS.cold}`);
   const cold = [];
-  for (let i = 0; i < RUNS.cold; i++) {
+  for (let i = 0; i < (want('cold') ? RUNS.cold : 0); i++) {
     const app = await startApp(makeProfile('cold'));
     cold.push(app.coldMs);
     await app.stop();
     await sleep(300);
   }
-  R.cold = stats(cold);
+  if (cold.length) R.cold = stats(cold);
 
-  const peer = PEER ? await startPeer().catch((e) => (log(`peer: ${e.message}`), null)) : null;
-  const app = await startApp(makeProfile('main'));
-  try {
+  const peer = PEER && (want('idle') || want('copy')) ? await startPeer().catch((e) => (log(`peer: ${e.message}`), null)) : null;
+  const app = want('idle') || want('copy') || want('toggle') ? await startApp(makeProfile('main')) : null;
+  if (app) try {
     await waitPanel(app);
+    if (want('idle')) {
     log(`idle ${RUNS.idle} s`);
     await sleep(5000); // let start-up work finish
     const pids = descendants(app.pid);
@@ -625,17 +633,21 @@ async function main() {
     const c1 = cpuTicks(pids), p1 = cpuTicks(peerPids), secs = (now() - t0) / 1000;
     R.idle = { cpu: ((c1 - c0) / CLK_TCK / secs) * 100, mem: memory(app.pid) };
     if (peer) R.peerIdle = { cpu: ((p1 - p0) / CLK_TCK / secs) * 100, mem: memory(peer.server.pid) };
-
-    log('copy→row and copy→card');
-    R.copy = await measureCopies(app, work);
-    if (peer) R.peer = await measurePeer(peer, work);
-    log('panel toggle');
-    R.toggle = await measureToggle(app).catch((e) => (log(`toggle: ${e.message}`), null));
+    }
+    if (want('copy')) {
+      log('copy→row and copy→card');
+      R.copy = await measureCopies(app, work);
+      if (peer) R.peer = await measurePeer(peer, work);
+    }
+    if (want('toggle')) {
+      log('panel toggle');
+      R.toggle = await measureToggle(app).catch((e) => (log(`toggle: ${e.message}`), null));
+    }
   } finally {
     await app.stop();
   }
-  log('search');
-  R.search = await measureSearch().catch((e) => (log(`search: ${e.message}`), null));
+  if (want('search')) log('search');
+  if (want('search')) R.search = await measureSearch().catch((e) => (log(`search: ${e.message}`), null));
   R.tools = await toolOverhead(peer?.env);
   if (peer) {
     try { peer.cq(['exit'], 5000); } catch { /* killed below */ }

@@ -272,7 +272,7 @@ function screenshotPng(variant) {
 const WORDS = 'the case court motion filed order under section that tenant lease claims damages report hearing counsel notice appeal parties brief'.split(' ');
 function filler(bytes, seed) {
   let s = seed, out = '';
-  while (out.length < bytes) { s = (s * 1103515245 + 12345) & 0x7fffffff; out += WORDS[s % WORDS.length] + (s % 13 === 0 ? '.\n' : ' '); }
+  while (out.length < bytes) { s = (Math.imul(s, 1103515245) + 12345) >>> 0; out += WORDS[(s >>> 16) % WORDS.length] + ((s >>> 8) % 13 === 0 ? '.\n' : ' '); }
   return out.slice(0, bytes);
 }
 const KINDS = {
@@ -395,8 +395,11 @@ async function measureToggle(app) {
 // so that every keystroke changes the cards shown; twenty 1 MB texts that
 // every search scans to the end; html, links and file lists among them.
 const QUERY = 'zqxjkv';
-function historySql() {
-  const esc = (s) => `'${s.replace(/'/g, "''")}'`;
+// A statement is limited to 1,000,000 bytes, so the 1 MB texts come from files
+// through the sqlite3 shell's readfile().
+function historySql(dir) {
+  // One statement a line: the sqlite3 shell reads its input line by line.
+  const esc = (s) => `'${s.replace(/'/g, "''").replace(/\n/g, ' ')}'`;
   const lines = ['BEGIN;'];
   const base = Date.UTC(2026, 0, 1, 8, 0, 0);
   const pad = (n) => String(n).padStart(2, '0');
@@ -408,7 +411,13 @@ function historySql() {
     const level = age >= 100 && age < 700 ? 1 + Math.floor((age - 100) / 100) : 0;
     const token = level ? ` ${QUERY.slice(0, level)} ` : ' ';
     let type = 'text', group = 'text', value, search, subtype = null;
-    if (age >= 700 && i % 15 === 0) { value = search = filler(1 << 20, i); }
+    if (age >= 700 && i % 15 === 0) {
+      const file = join(dir, `mb-${i}.txt`);
+      const text = filler(1 << 20, i);
+      writeFileSync(file, text);
+      lines.push(`INSERT INTO history (id,type,[group],value,search,count,favorite,createTime) VALUES (${esc('bench' + String(i).padStart(16, '0'))},'text','text',CAST(readfile(${esc(file)}) AS TEXT),CAST(readfile(${esc(file)}) AS TEXT),${text.length},0,${esc(time)});`);
+      continue;
+    }
     else if (i % 7 === 0) { search = filler(200, i) + token + filler(80, i + 1); type = 'html'; value = `<p>${search}</p>`; }
     else if (i % 11 === 0) { value = search = `https://example.org/${filler(30, i).replace(/\W+/g, '-')}${token.trim()}`; subtype = 'url'; }
     else if (i % 13 === 0) { type = group = 'files'; value = JSON.stringify([`/home/user/${token.trim() || 'brief'}.docx`]); search = token.trim() || 'brief'; }
@@ -427,8 +436,9 @@ async function measureSearch() {
   await app.stop();
   if (!db) return null;
   const sqlFile = join(profile.base, 'history.sql');
-  writeFileSync(sqlFile, historySql());
-  execFileSync('sh', ['-c', 'sqlite3 "$1" < "$2"', 'sh', db, sqlFile]);
+  writeFileSync(sqlFile, historySql(profile.base));
+  execFileSync('sh', ['-c', 'sqlite3 -bail "$1" < "$2"', 'sh', db, sqlFile]);
+  log(`search history: ${execFileSync('sqlite3', [db, 'SELECT count(*), sum(length(value) > 1000000) FROM history'], { encoding: 'utf8' }).trim()} (rows|1 MB rows)`);
   app = await startApp(profile);
   try {
     await waitPanel(app);
@@ -654,6 +664,13 @@ async function main() {
   }
   printTable(R);
   if (process.env.TERVOX_BENCH_JSON) writeFileSync(process.env.TERVOX_BENCH_JSON, JSON.stringify(R, null, 2));
+}
+
+// --history-sql [dir] prints the search history's SQL, to replay it with sqlite3 when profiling.
+if (process.argv.includes('--history-sql')) {
+  const dir = process.argv[process.argv.indexOf('--history-sql') + 1] || tmpdir();
+  writeFileSync(1, historySql(dir) + '\n');
+  process.exit(0);
 }
 
 main().then(

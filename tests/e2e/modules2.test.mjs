@@ -175,18 +175,15 @@ test('start at log-on writes and removes the autostart entry', async () => {
   assert.equal(await ok('preference', 'plugin:autostart|is_enabled', {}), false);
 });
 
-// The tray host's window and the icon embedded in it.
+// The icon embedded in the tray host: the mapped window deepest in the host's panel.
 function trayIconWindow() {
-  const tree = x('xwininfo', ['-root', '-tree']);
-  const host = tree.split('\n').find((l) => /"panel"|trayer/i.test(l));
+  const host = x('xwininfo', ['-root', '-tree']).split('\n').find((l) => /"panel": \("panel" "trayer"\)/.test(l));
   if (!host) return null;
-  const hostId = host.trim().split(/\s+/)[0];
-  const sub = x('xwininfo', ['-tree', '-id', hostId]);
-  const kids = sub.split('\n').filter((l) => /^\s+0x[0-9a-f]+/.test(l) && /\d+x\d+\+/.test(l));
-  const icons = kids.map((l) => l.trim().split(/\s+/)[0]).map((id) => ({ id, info: x('xwininfo', ['-id', id]) }))
-    .filter((k) => /Map State: IsViewable/.test(k.info));
-  // The deepest mapped child is the icon's plug.
-  return icons.length ? icons[icons.length - 1] : null;
+  const lines = x('xwininfo', ['-tree', '-id', host.trim().split(/\s+/)[0]]).split('\n');
+  const kids = lines.filter((l) => /^\s+0x[0-9a-f]+/.test(l)).map((l) => l.trim().split(/\s+/)[0]);
+  const mapped = kids.map((id) => ({ id, info: x('xwininfo', ['-id', id]) }))
+    .filter((k) => /Map State: IsViewable/.test(k.info) && Number((k.info.match(/Width:\s+(\d+)/) || [])[1]) > 1);
+  return mapped.length ? mapped[mapped.length - 1] : null;
 }
 
 test('the tray icon sits in the tray host and its menu action reaches the page', async () => {
@@ -196,13 +193,13 @@ test('the tray icon sits in the tray host and its menu action reaches the page',
   const item = await ok('preference', 'plugin:menu|new', { kind: 'MenuItem', options: { id: 'tray-prefs', text: 'Preferences' } });
   const menu = await ok('preference', 'plugin:menu|new', { kind: 'Menu', options: { items: [{ rid: item.rid, kind: 'MenuItem' }] } });
   const tray = await ok('preference', 'plugin:tray|new', {
-    options: { id: 'app-tray', tooltip: 'Tervox AI 0.1.0', menu: { rid: menu.rid, kind: 'Menu' }, showMenuOnLeftClick: false },
+    options: { id: 'e2e-tray', tooltip: 'Tervox AI 0.1.0', menu: { rid: menu.rid, kind: 'Menu' }, showMenuOnLeftClick: false },
   });
-  assert.equal(tray.id, 'app-tray');
+  assert.equal(tray.id, 'e2e-tray');
   // One icon per id: a second creation hands back the first.
-  const again = await ok('preference', 'plugin:tray|new', { options: { id: 'app-tray' } });
+  const again = await ok('preference', 'plugin:tray|new', { options: { id: 'e2e-tray' } });
   assert.equal(again.rid, tray.rid);
-  assert.equal(await ok('preference', 'plugin:tray|get_by_id', { id: 'app-tray' }), tray.rid);
+  assert.equal(await ok('preference', 'plugin:tray|get_by_id', { id: 'e2e-tray' }), tray.rid);
 
   const icon = await waitFor(() => trayIconWindow(), { what: 'the icon in the tray host' });
   const get = (re) => Number((icon.info.match(re) || [])[1]);
@@ -212,7 +209,7 @@ test('the tray icon sits in the tray host and its menu action reaches the page',
   x('xdotool', ['mousemove', String(cx), String(cy), 'click', '1']);
   const left = await waitFor(async () => (await seen('preference', 'tray-icon-event')).find((e) => e.button === 'Left'),
     { what: 'a left click event' });
-  assert.equal(left.id, 'app-tray');
+  assert.equal(left.id, 'e2e-tray');
   assert.equal(left.type, 'Click');
   assert.equal(left.position.x, cx);
 
@@ -223,8 +220,8 @@ test('the tray icon sits in the tray host and its menu action reaches the page',
   const chosen = await waitFor(async () => (await seen('preference', 'menu-event'))[0], { what: 'the menu item choice' });
   assert.equal(chosen, 'tray-prefs');
 
-  await ok('preference', 'plugin:tray|remove_by_id', { id: 'app-tray' });
-  assert.equal(await ok('preference', 'plugin:tray|get_by_id', { id: 'app-tray' }), null);
+  await ok('preference', 'plugin:tray|remove_by_id', { id: 'e2e-tray' });
+  assert.equal(await ok('preference', 'plugin:tray|get_by_id', { id: 'e2e-tray' }), null);
   await waitFor(() => !trayIconWindow(), { what: 'the icon to leave the tray host' });
 });
 

@@ -8,6 +8,7 @@ export const GLOBAL_SHORTCUT_EVENT = 'global-shortcut';
 export type ShortcutState = 'Pressed' | 'Released';
 export interface ShortcutEvent {
   shortcut: string;
+  id: number;
   state: ShortcutState;
 }
 export type ShortcutHandler = (event: ShortcutEvent) => void;

@@ -1,7 +1,7 @@
 // The tray icon. Clicks come back as "tray-icon-event" and go to the
 // icon's `action`.
 import { command, invoke, listen, type UnlistenFn } from './core';
-import type { Image } from './image';
+import { Image } from './image';
 import type { Menu, Submenu } from './menu';
 import type { Position } from './window';
 
@@ -18,7 +18,8 @@ export interface TrayIconEvent {
 
 export interface TrayIconOptions {
   id?: string;
-  icon?: Image | number;
+  /** An image, an image resource id, or the path of an image file. */
+  icon?: Image | number | string;
   tooltip?: string;
   title?: string;
   menu?: Menu | Submenu;
@@ -35,8 +36,9 @@ function ensureListening() {
   return listening;
 }
 
-function rid(icon: Image | number | null | undefined): number | null {
+async function rid(icon: Image | number | string | null | undefined): Promise<number | null> {
   if (icon == null) return null;
+  if (typeof icon === 'string') return (await Image.fromPath(icon)).rid;
   return typeof icon === 'number' ? icon : icon.rid;
 }
 
@@ -47,7 +49,7 @@ export class TrayIcon {
     if (o.action) await ensureListening();
     const options: Record<string, unknown> = {};
     if (o.id !== undefined) options.id = o.id;
-    if (o.icon !== undefined) options.icon = rid(o.icon);
+    if (o.icon !== undefined) options.icon = await rid(o.icon);
     if (o.tooltip !== undefined) options.tooltip = o.tooltip;
     if (o.title !== undefined) options.title = o.title;
     if (o.menu) options.menu = o.menu.ref();
@@ -67,7 +69,9 @@ export class TrayIcon {
     await invoke<null>(tr('remove_by_id'), { id });
   }
 
-  setIcon(icon: Image | number | null) { return invoke<null>(tr('set_icon'), { rid: this.rid, icon: rid(icon) }); }
+  async setIcon(icon: Image | number | string | null) {
+    await invoke<null>(tr('set_icon'), { rid: this.rid, icon: await rid(icon) });
+  }
   setMenu(menu: Menu | Submenu | null) {
     return invoke<null>(tr('set_menu'), { rid: this.rid, menu: menu ? menu.ref() : null });
   }

@@ -246,3 +246,28 @@ test('a context menu pops up in the window and a clicked item reaches the page',
   x('xdotool', ['click', '1']);
   assert.equal(await waitFor(async () => (await seen('preference', 'menu-event'))[0], { what: 'the clicked item' }), 'ctx-copy');
 });
+
+test('a confirmation box answers when the user closes it', async () => {
+  for (const [key, want] of [['Return', true], ['Escape', false]]) {
+    await app.call('preference', `window.__answer = undefined;
+      window.__TERVOX_IPC__.invoke('plugin:dialog|confirm', {message: 'Really?', title: 'E2E confirm', okLabel: 'Yes, go'})
+        .then((v) => { window.__answer = v; }, (e) => { window.__answer = 'error: ' + e; });
+      return true;`);
+    const box = await waitFor(() => {
+      try {
+        return x('xdotool', ['search', '--onlyvisible', '--name', '^E2E confirm$']).trim().split('\n')[0];
+      } catch {
+        return false;
+      }
+    }, { what: 'the dialog on screen' });
+    // Still open: the call has not answered yet.
+    assert.equal(await app.call('preference', 'return window.__answer ?? null'), null);
+    x('xdotool', ['windowactivate', '--sync', box]);
+    await sleep(200);
+    x('xdotool', ['key', key]);
+    assert.equal(await waitFor(async () => {
+      const a = await app.call('preference', 'return window.__answer ?? null');
+      return a === null ? false : { a };
+    }, { what: 'the answer' }).then((r) => r.a), want);
+  }
+});

@@ -271,3 +271,20 @@ test('a confirmation box answers when the user closes it', async () => {
     }, { what: 'the answer' }).then((r) => r.a), want);
   }
 });
+
+test('a window theme set by its page is reported and announced to that page', async () => {
+  await listenIn('preference', 'window://theme-changed');
+  await clearSeen('preference');
+  const system = await ok('preference', 'plugin:window|theme', {});
+  const other = system === 'dark' ? 'light' : 'dark';
+  await ok('preference', 'plugin:window|set_theme', { theme: other });
+  assert.equal(await ok('preference', 'plugin:window|theme', {}), other);
+  await ok('preference', 'plugin:window|set_theme', { theme: null });
+  assert.equal(await ok('preference', 'plugin:window|theme', {}), system);
+  assert.deepEqual(await waitFor(async () => {
+    const e = await seen('preference', 'window://theme-changed');
+    return e.length >= 2 ? e : false;
+  }, { what: 'two theme changes' }), [other, system]);
+  const bad = await app.invoke('preference', 'plugin:window|set_theme', { theme: 'blue' });
+  assert.equal(bad.ok, false);
+});

@@ -450,7 +450,7 @@ async function measureSearch() {
     await new Promise((r) => k.once('exit', r));
     await until(() => watch.events.find((e) => e.type === 'MapNotify'), { timeout: 5000, what: 'panel mapped' });
     await sleep(500);
-    const per = [];
+    const per = [], first = [];
     const perKey = QUERY.split('').map(() => []);
     for (let round = 0; round < RUNS.searchRounds; round++) {
       const focused = await app.ctl.call('main', `const el = document.querySelector(${JSON.stringify(SEARCH)}); if (!el) return false; el.focus(); return document.activeElement === el;`);
@@ -458,7 +458,7 @@ async function measureSearch() {
       for (let c = 0; c < QUERY.length; c++) {
         await app.ctl.call('main', `
           const b = (window.__bench ??= {});
-          b.key = null; b.lastMut = null; b.lastPaint = null;
+          b.key = null; b.firstMut = null; b.lastMut = null; b.lastPaint = null;
           b.sobs?.disconnect();
           b.onKey && document.removeEventListener('keydown', b.onKey, true);
           b.onKey = (e) => { if (b.key === null) b.key = performance.timeOrigin + e.timeStamp; };
@@ -467,6 +467,7 @@ async function measureSearch() {
           b.sobs = new MutationObserver(() => {
             if (b.key === null) return;
             const m = (b.lastMut = performance.timeOrigin + performance.now());
+            b.firstMut ??= m;
             ${AFTER_PAINT}().then((t) => { if (b.lastMut === m) b.lastPaint = t; });
           });
           b.sobs.observe(list, { childList: true, subtree: true, characterData: true, attributes: true });
@@ -475,10 +476,11 @@ async function measureSearch() {
         await new Promise((r) => kp.once('exit', r));
         try {
           const r = await until(async () => {
-            const s = await app.ctl.call('main', 'const b = window.__bench; return {key: b.key, lastMut: b.lastMut, lastPaint: b.lastPaint, now: performance.timeOrigin + performance.now()}');
+            const s = await app.ctl.call('main', 'const b = window.__bench; return {key: b.key, firstMut: b.firstMut, lastMut: b.lastMut, lastPaint: b.lastPaint, now: performance.timeOrigin + performance.now()}');
             return s.key && s.lastPaint && s.now - s.lastMut > 400 ? s : null;
           }, { timeout: 8000, interval: 50, what: `results for "${QUERY.slice(0, c + 1)}"` });
           per.push(r.lastPaint - r.key);
+          first.push(r.firstMut - r.key);
           perKey[c].push(r.lastPaint - r.key);
         } catch (e) {
           log(e.message, JSON.stringify(await app.ctl.call('main', 'const b = window.__bench; return {key: b.key, lastMut: b.lastMut, lastPaint: b.lastPaint, now: performance.timeOrigin + performance.now(), value: document.querySelector(' + JSON.stringify(SEARCH) + ')?.value, active: document.activeElement?.tagName}').catch(() => null)));
@@ -490,7 +492,7 @@ async function measureSearch() {
       await sleep(1500);
     }
     watch.p.kill();
-    const r = { keystroke: stats(per), perKey: perKey.map(stats) };
+    const r = { keystroke: stats(per), firstChange: stats(first), perKey: perKey.map(stats) };
     log(`search: keystroke median ${r.keystroke.median?.toFixed(1)} ms`);
     return r;
   } finally {
@@ -586,6 +588,7 @@ function printTable(R) {
   row(['panel toggle: Alt+V→mapped', R.toggle?.mapped.n ?? 0, f(R.toggle?.mapped.median), f(R.toggle?.mapped.p95), '']);
   row(['panel toggle: Alt+V→list painted', R.toggle?.painted.n ?? 0, f(R.toggle?.painted.median), f(R.toggle?.painted.p95), budget(R.toggle?.painted.median, 150)]);
   row([`search keystroke (1000 rows, 20 × 1 MB)`, R.search?.keystroke.n ?? 0, f(R.search?.keystroke.median), f(R.search?.keystroke.p95), budget(R.search?.keystroke.median, 50)]);
+  row(['  keydown→first change of the list', R.search?.firstChange.n ?? 0, f(R.search?.firstChange.median), f(R.search?.firstChange.p95), '']);
   R.search?.perKey.forEach((s, i) => row([`  query "${QUERY.slice(0, i + 1)}"`, s.n, f(s.median), f(s.p95), '']));
   row(['cold start→studio painted', R.cold?.n ?? 0, f(R.cold?.median), f(R.cold?.p95), '']);
   lines.push('');

@@ -14,6 +14,7 @@ let app;
 let profile;
 let owner;
 let target;
+const owners = new Set();
 
 function build(name) {
   const out = join(work, name);
@@ -54,6 +55,8 @@ async function ownClipboard(pairs) {
     args.push(t, file);
   }
   const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  owners.add(p);
+  p.once('exit', () => owners.delete(p));
   await new Promise((r, j) => {
     p.stdout.once('data', r);
     p.once('exit', (c) => j(new Error(`clip-owner exited ${c}`)));
@@ -86,6 +89,7 @@ before(async () => {
   await waitFor(() => dbFile(), { what: 'history database', timeout: 20000 });
 });
 after(async () => {
+  for (const p of owners) p.kill();
   await app?.stop();
 });
 
@@ -162,8 +166,8 @@ test('Alt+V shows and hides the panel; Enter pastes the active entry into the ot
     xclip('UTF8_STRING', 'something else');
     await waitRow(`value = 'something else'`, 'other row');
     await waitFor(async () => (await cards())[0]?.text.includes('something else'), { what: 'other entry on top' });
-    await pageKey('ArrowDown');
-    await waitFor(async () => (await cards()).find((c) => c.active)?.id === row.id, { what: 'second entry active' });
+    // A new entry on top leaves the active mark where it was: now the second card.
+    assert.equal((await cards()).find((c) => c.active)?.id, row.id);
     execFileSync('xdotool', ['windowactivate', '--sync', String(main)]);
     execFileSync('xdotool', ['key', 'Return']);
     const hex = await waitFor(() => out.match(/PASTE ([0-9a-f]*)/)?.[1], { what: 'text pasted into the target', timeout: 10000 });
@@ -249,14 +253,19 @@ test('delete removes the row and the image file nobody else uses', async () => {
 
 test('200 texts copied 100 ms apart all become rows, in order', async () => {
   const tag = `seq-${Date.now()}`;
+  // The owner says when it holds the clipboard, so the copies come in order.
   for (let i = 0; i < 200; i += 1) {
-    xclip('UTF8_STRING', `${tag} ${i}`);
+    await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
     await sleep(100);
   }
-  await waitFor(() => sql(`SELECT COUNT(*) AS n FROM history WHERE value LIKE '${tag} %'`)[0].n === 200, {
-    what: '200 rows',
-    timeout: 30000,
-  });
+  const count = () => sql(`SELECT COUNT(*) AS n FROM history WHERE value LIKE '${tag} %'`)[0].n;
+  try {
+    await waitFor(() => count() === 200, { what: '200 rows', timeout: 30000 });
+  } catch (e) {
+    const got = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
+    const missing = Array.from({ length: 200 }, (_, i) => i).filter((i) => !got.includes(i));
+    throw new Error(`${count()} rows; missing ${missing.join(',')}`);
+  }
   const order = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
   assert.deepEqual(order, Array.from({ length: 200 }, (_, i) => i));
   const times = sql(`SELECT createTime FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => r.createTime);
@@ -265,7 +274,7 @@ test('200 texts copied 100 ms apart all become rows, in order', async () => {
 
 test('a faster burst never crashes, keeps what it read and ends with the last content', async () => {
   const tag = `burst-${Date.now()}`;
-  for (let i = 0; i < 100; i += 1) xclip('UTF8_STRING', `${tag} ${i}`);
+  for (let i = 0; i < 100; i += 1) await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
   await waitRow(`value = ${q(`${tag} 99`)}`, 'last content of the burst');
   await sleep(1000);
   assert.equal(app.exited, null, app.stderr);

@@ -1,7 +1,13 @@
 // The rules that decide which clipboard changes become history rows.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-const db = vi.hoisted(() => ({ insertHistory: vi.fn(async () => {}), updateHistory: vi.fn(async () => {}) }));
+const db = vi.hoisted(() => ({
+  insertHistory: vi.fn(async () => {}),
+  updateHistory: vi.fn(async () => {}),
+  selectHistory: vi.fn(async (): Promise<unknown[]> => []),
+  ensureHistoryIndexes: vi.fn(async () => {}),
+  executeSql: vi.fn(async () => [{ total: 0 }]),
+}));
 vi.mock('./history', async (importOriginal) => ({ ...(await importOriginal<object>()), ...db }));
 vi.mock('../platform/sql', () => ({}));
 vi.mock('../platform/fs', () => ({}));
@@ -9,7 +15,7 @@ vi.mock('../platform/app', () => ({}));
 vi.mock('../platform/path', () => ({}));
 
 import { clipboardStore } from '../shell/stores';
-import { createPanelState, handleNewEntry, quickPasteEntry, quickPasteKeysFor } from './panelState';
+import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor } from './panelState';
 import type { ReadEntry } from './read';
 import { createReadQueue, createRepeatFilter, deepEqual } from './watcher';
 
@@ -151,5 +157,19 @@ describe('reading changes one at a time', () => {
     await changed();
     expect(got).toEqual(['x']);
     expect(errors).toHaveLength(1);
+  });
+});
+
+describe('loading while copies arrive', () => {
+  it('keeps a copy that arrived during the load on top', async () => {
+    const state = createPanelState();
+    let finish: (rows: unknown[]) => void = () => {};
+    db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));
+    const loading = getList(state);
+    await vi.waitFor(() => expect(db.selectHistory).toHaveBeenCalled());
+    handleNewEntry(state, text('new copy'));
+    finish([{ ...text('older'), id: 'old', favorite: 0, createTime: '2020-01-01 00:00:00' }]);
+    await loading;
+    expect(state.list.map((e) => e.value)).toEqual(['new copy', 'older']);
   });
 });

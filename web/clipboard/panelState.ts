@@ -133,6 +133,7 @@ export async function getList(state: PanelState): Promise<void> {
   const { group, search, favorite } = state;
   const started = performance.now();
   const load = ++latestLoad;
+  const shownBefore = new Set(state.list.map((e) => e.id));
   state.loading = true;
   try {
     if (state.currentPage === 1) {
@@ -158,7 +159,11 @@ export async function getList(state: PanelState): Promise<void> {
     // Overlapping loads: the one started last decides what is shown.
     if (load === latestLoad) {
       state.totalItems = totalItems;
-      state.list = list;
+      // Copies that arrived while the page was read may not be in it yet:
+      // keep them on top rather than hide them until the next load.
+      const loaded = new Set(list.map((e) => e.id));
+      const arrived = state.list.filter((e) => !shownBefore.has(e.id) && !loaded.has(e.id));
+      state.list = [...arrived, ...list];
     }
     if (totalItems > 500) logger.debug(`Large clipboard history detected (${totalItems} items). Using optimized rendering.`);
   } catch (error) {

@@ -11,6 +11,8 @@
 #include "plugins/window/window_plugin.h"
 #endif
 #include "shell/modules/app_info/app_info_module.h"
+#include "shell/modules/credentials/credentials_module.h"
+#include "shell/modules/credentials/secret_store.h"
 #include "shell/modules/fs/fs_module.h"
 #include "shell/modules/fs_info/fs_info_module.h"
 #include "shell/modules/http/http_module.h"
@@ -159,6 +161,7 @@ std::vector<shell::Plugin> builtin_modules() {
   list.push_back(m::app_info_module({info.name, info.version(), "0.1.0"}));
   list.push_back(m::path_module({shell::app_dirs(identity().identifier), shell::executable_dir()}));
   list.push_back(m::resources_module(resource_table()));
+  list.push_back(m::credentials_module(m::secret_service_store(identity().identifier, info.name)));
 #ifdef TERVOX_HAVE_MODULE_WINDOW
   list.push_back(m::window_module());
   list.push_back(m::webview_module());

@@ -1,4 +1,5 @@
 #include "shell/gtk/gtk_app.h"
+#include "shell/gtk/file_drop.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -480,6 +481,13 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   g_signal_connect(webview_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(webview_, "load-changed", G_CALLBACK(on_load_changed), this);
 
+  if (def_.drag_drop) {
+    GtkShellApp* app = &app_;
+    std::string label = def_.label;
+    install_file_drop(webview_, [app, label](const std::string& event, const Json& payload) {
+      app->emit_to(label, event, payload);
+    });
+  }
   gtk_container_add(GTK_CONTAINER(window_), webview_);
   if (!def_.resizable)
     gtk_widget_set_size_request(webview_, static_cast<int>(def_.width), static_cast<int>(def_.height));

@@ -108,7 +108,8 @@ test('text, HTML, RTF, an image and a file list each become one row and one card
   assert.equal(h.search, 'Hello bold link');
   assert.match(h.value, /<b>bold<\/b>/);
   await waitCard(h.id);
-  html.kill();
+  // The next owner takes over; the HTML owner leaves by itself.
+  void html;
 
   await ownClipboard([
     ['text/rtf', '{\\rtf1\\ansi{\\fonttbl\\f0 Arial;}\\f0\\fs24 Rich {\\b words}.}'],
@@ -230,6 +231,9 @@ test('delete removes the row and the image file nobody else uses', async () => {
   const file = join(dataDir(), 'images', img.value);
   assert.ok(existsSync(file));
   // Move the active mark to the image card with the list's keys, then Delete and confirm.
+  const main = await app.xid('main');
+  if (!windowInfo(main).mapped) execFileSync('xdotool', ['key', 'alt+v']);
+  await waitFor(() => windowInfo(main).mapped, { what: 'panel shown' });
   await app.call('main', `document.activeElement?.blur?.(); return true;`);
   await pageKey('Home');
   await waitFor(async () => {

@@ -1,6 +1,6 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, waitFor, windowInfo } from './harness.mjs';
+import { startApp, waitFor, windowInfo, x, sleep } from './harness.mjs';
 
 let app;
 before(async () => {
@@ -62,4 +62,50 @@ test('HTTP to a host outside the scope is refused before anything is sent', asyn
     headers: [],
   });
   assert.equal(r.ok, false);
+});
+
+test('a drag region moves the window; a double-click there does not maximize it', async () => {
+  const xid = await app.xid('preference');
+  await app.invoke('preference', 'plugin:mor-window|show_window');
+  await waitFor(() => windowInfo(xid).mapped, { what: 'studio mapped' });
+  await app.call('preference', `
+    const d = document.createElement('div');
+    d.id = 'drag-region';
+    d.style.cssText = 'position:fixed;left:0;top:0;width:300px;height:60px;z-index:99999;background:#ccc';
+    window.__refused = [];
+    let pressed = false;
+    d.addEventListener('mousedown', () => { pressed = true; });
+    d.addEventListener('mouseup', () => { pressed = false; });
+    d.addEventListener('mousemove', (e) => {
+      if (pressed && e.buttons === 1) { pressed = false; window.__TERVOX_IPC__.invoke('plugin:window|start_dragging', {}); }
+    });
+    d.addEventListener('dblclick', () => window.__TERVOX_IPC__.invoke('plugin:window|internal_toggle_maximize', {}).catch((e) => window.__refused.push(String(e))));
+    document.body.appendChild(d);
+    return true;`);
+  const before = windowInfo(xid);
+  x('xdotool', ['mousemove', String(before.x + 100), String(before.y + 30)]);
+  await sleep(200);
+  x('xdotool', ['mousedown', '1']);
+  await sleep(300);
+  x('xdotool', ['mousemove', String(before.x + 104), String(before.y + 32)]);
+  await sleep(300);
+  for (let i = 1; i <= 10; i++) {
+    x('xdotool', ['mousemove', String(before.x + 100 + i * 12), String(before.y + 30 + i * 8)]);
+    await sleep(30);
+  }
+  x('xdotool', ['mouseup', '1']);
+  const moved = await waitFor(() => {
+    const now = windowInfo(xid);
+    return (now.x !== before.x || now.y !== before.y) && now;
+  }, { what: 'window moved by the drag region' });
+  assert.ok(Math.abs(moved.x - before.x - 120) <= 30, `moved by ${moved.x - before.x}`);
+
+  x('xdotool', ['mousemove', String(moved.x + 100), String(moved.y + 30)]);
+  await sleep(200);
+  x('xdotool', ['click', '--repeat', '2', '--delay', '80', '1']);
+  await waitFor(() => app.call('preference', 'return window.__refused.length > 0'), { what: 'refused toggle' });
+  const after = windowInfo(xid);
+  assert.equal(after.width, before.width);
+  assert.equal(after.height, before.height);
+  assert.ok(!after.state.includes('MAXIMIZED'));
 });

@@ -285,6 +285,6 @@ test('a faster burst never crashes, keeps what it read and ends with the last co
   const rows = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
   assert.equal(new Set(rows).size, rows.length, 'no content twice');
   assert.equal(rows.at(-1), 99);
-  const shown = await cards();
-  assert.match(shown[0].text, new RegExp(`${tag} 99`));
+  // The top card follows once the page has rendered the last entry.
+  await waitFor(async () => (await cards())[0]?.text.includes(`${tag} 99`), { what: 'last content on top' });
 });

@@ -577,7 +577,9 @@ function printTable(R) {
   const lines = [];
   const row = (cols) => lines.push('| ' + cols.join(' | ') + ' |');
   const budget = (v, limit) => (v === undefined ? 'no data' : v < limit ? `< ${limit} ok` : `< ${limit} MISSED`);
-  lines.push(`Tervox AI Studio clipboard bench (${QUICK ? 'quick' : 'full'} mode, ${new Date().toISOString()}, ${execFileSync('nproc', { encoding: 'utf8' }).trim()} cores)`, '');
+  // Other work on the machine moves every figure: the load is printed with them.
+  const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
+  lines.push(`Tervox AI Studio clipboard bench (${QUICK ? 'quick' : 'full'} mode, ${new Date().toISOString()}, ${execFileSync('nproc', { encoding: 'utf8' }).trim()} cores, load average at start ${R.load0}, at end ${load})`, '');
   row(['figure', 'runs', 'median ms', 'p95 ms', 'budget']);
   row(['---', '---:', '---:', '---:', '---']);
   for (const [kind, k] of Object.entries(KINDS)) {
@@ -618,7 +620,7 @@ function printTable(R) {
 
 // ---- main ----
 async function main() {
-  const R = {};
+  const R = { load0: readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ') };
   const work = mkdtempSync(join(tmpdir(), 'tervox-bench-work-'));
   temps.push(work);
 

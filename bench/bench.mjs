@@ -145,11 +145,12 @@ async function startApp(profile) {
     if (child.exitCode !== null) throw new Error(`program exited ${child.exitCode}: ${stderr}`);
     try { return await new Control(sockPath).connect(); } catch { return null; }
   }, { timeout: 30000, interval: 5, what: 'control socket' });
+  const tSock = now();
   const painted = await until(
     () => ctl.call('preference', `if (document.readyState !== 'complete' || !document.querySelector('#root > *')) return null; return await ${AFTER_PAINT}();`).catch(() => null),
     { timeout: 30000, interval: 10, what: 'studio window painted' },
   );
-  const app = { child, ctl, profile, t0, coldMs: painted - t0, pid: child.pid };
+  const app = { child, ctl, profile, t0, coldMs: painted - t0, shellMs: tSock - t0, pid: child.pid };
   app.stop = async () => {
     try { await ctl.request({ op: 'exit', code: 0 }); } catch { /* gone */ }
     ctl.close();
@@ -593,6 +594,7 @@ function printTable(R) {
   row(['  keydown→first change of the list', R.search?.firstChange.n ?? 0, f(R.search?.firstChange.median), f(R.search?.firstChange.p95), '']);
   R.search?.perKey.forEach((s, i) => row([`  query "${QUERY.slice(0, i + 1)}"`, s.n, f(s.median), f(s.p95), '']));
   row(['cold start→studio painted', R.cold?.n ?? 0, f(R.cold?.median), f(R.cold?.p95), '']);
+  row(['  spawn→windows made (control socket up)', R.coldShell?.n ?? 0, f(R.coldShell?.median), f(R.coldShell?.p95), '']);
   lines.push('');
   if (R.idle) {
     const cpuBudget = R.idle.cpu < 1 ? '< 1 % ok' : '< 1 % MISSED';
@@ -625,14 +627,15 @@ async function main() {
   temps.push(work);
 
   log(`cold start × ${RUNS.cold}`);
-  const cold = [];
+  const cold = [], shell = [];
   for (let i = 0; i < (want('cold') ? RUNS.cold : 0); i++) {
     const app = await startApp(makeProfile('cold'));
     cold.push(app.coldMs);
+    shell.push(app.shellMs);
     await app.stop();
     await sleep(300);
   }
-  if (cold.length) R.cold = stats(cold);
+  if (cold.length) { R.cold = stats(cold); R.coldShell = stats(shell); }
 
   const peer = PEER && (want('idle') || want('copy')) ? await startPeer().catch((e) => (log(`peer: ${e.message}`), null)) : null;
   const app = want('idle') || want('copy') || want('toggle') ? await startApp(makeProfile('main')) : null;

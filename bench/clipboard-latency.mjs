@@ -22,7 +22,7 @@ while (!db) {
   await sleep(100);
 }
 db = join(dir, db);
-const count = (where) => Number(execFileSync('sqlite3', [db, `SELECT COUNT(*) FROM history WHERE ${where}`], { encoding: 'utf8' }).trim());
+const count = (where) => Number(execFileSync('sqlite3', ['-cmd', '.timeout 5000', db, `SELECT COUNT(*) FROM history WHERE ${where}`], { encoding: 'utf8' }).trim());
 const hasCard = (needle) =>
   app.call('main', `return [...document.querySelectorAll('[data-entry-id]')].some((e) => e.innerText.includes(${JSON.stringify(needle)}))`);
 const owners = [];
@@ -74,7 +74,7 @@ await measure('text', (i) => {
 await measure('4K image', (i) => {
   const file = join(work, `i${i}.png`);
   // A different picture each time, so each copy is a new row.
-  execFileSync('convert', ['-size', '3840x2160', `plasma:fractal`, '-seed', String(i), file]);
+  execFileSync('convert', ['-size', '3840x2160', `gradient:#${(i * 2654435761 >>> 8).toString(16).padStart(6, '0').slice(0, 6)}-black`, file]);
   const before = count(`type = 'image'`);
   return {
     target: 'image/png',

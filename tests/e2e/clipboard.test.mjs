@@ -34,7 +34,7 @@ function dbFile() {
 }
 /** Rows of a query, read with the sqlite3 command-line tool. */
 function sql(query) {
-  const out = execFileSync('sqlite3', ['-json', dbFile(), query], { encoding: 'utf8' });
+  const out = execFileSync('sqlite3', ['-cmd', '.timeout 5000', '-json', dbFile(), query], { encoding: 'utf8' });
   return out.trim() ? JSON.parse(out) : [];
 }
 const q = (s) => `'${String(s).replaceAll("'", "''")}'`;

@@ -23,8 +23,9 @@ while (!db) {
 }
 db = join(dir, db);
 const count = (where) => Number(execFileSync('sqlite3', ['-cmd', '.timeout 5000', db, `SELECT COUNT(*) FROM history WHERE ${where}`], { encoding: 'utf8' }).trim());
-const hasCard = (needle) =>
-  app.call('main', `return [...document.querySelectorAll('[data-entry-id]')].some((e) => e.innerText.includes(${JSON.stringify(needle)}))`);
+const rowId = (where) =>
+  execFileSync('sqlite3', ['-cmd', '.timeout 5000', db, `SELECT id FROM history WHERE ${where} ORDER BY rowid DESC LIMIT 1`], { encoding: 'utf8' }).trim();
+const topCard = () => app.call('main', `return document.querySelector('[data-entry-id]')?.dataset.entryId ?? null`);
 const owners = [];
 
 async function own(target, file) {
@@ -53,11 +54,12 @@ async function measure(name, make) {
   const toRow = [];
   const toCard = [];
   for (let i = 0; i < N; i += 1) {
-    const { target, file, where, card } = make(i);
+    const { target, file, where } = make(i);
     const t0 = performance.now();
     await own(target, file);
     const tRow = await until(() => count(where) > 0);
-    const tCard = await until(() => card());
+    const id = rowId(where);
+    const tCard = await until(async () => id && (await topCard()) === id);
     toRow.push(tRow - t0);
     toCard.push(tCard - t0);
   }
@@ -68,20 +70,15 @@ await measure('text', (i) => {
   const file = join(work, `t${i}`);
   const value = `bench text ${Date.now()} ${i}`;
   writeFileSync(file, value);
-  return { target: 'UTF8_STRING', file, where: `value = '${value}'`, card: () => hasCard(value) };
+  return { target: 'UTF8_STRING', file, where: `value = '${value}'` };
 });
 
 await measure('4K image', (i) => {
   const file = join(work, `i${i}.png`);
   // A different picture each time, so each copy is a new row.
   execFileSync('convert', ['-size', '3840x2160', `gradient:#${(i * 2654435761 >>> 8).toString(16).padStart(6, '0').slice(0, 6)}-black`, file]);
-  const before = count(`type = 'image'`);
-  return {
-    target: 'image/png',
-    file,
-    where: `type = 'image' AND (SELECT COUNT(*) FROM history WHERE type = 'image') > ${before}`,
-    card: async () => (await app.call('main', `return document.querySelectorAll('[data-entry-type="image"]').length`)) > Math.min(before, 3),
-  };
+  const last = Number(execFileSync('sqlite3', ['-cmd', '.timeout 5000', db, 'SELECT COALESCE(MAX(rowid), 0) FROM history'], { encoding: 'utf8' }).trim());
+  return { target: 'image/png', file, where: `type = 'image' AND rowid > ${last}` };
 });
 
 const main = await app.xid('main');

@@ -150,7 +150,10 @@ async function startApp(profile) {
     () => ctl.call('preference', `if (document.readyState !== 'complete' || !document.querySelector('#root > *')) return null; return await ${AFTER_PAINT}();`).catch(() => null),
     { timeout: 30000, interval: 10, what: 'studio window painted' },
   );
-  const app = { child, ctl, profile, t0, coldMs: painted - t0, shellMs: tSock - t0, pid: child.pid };
+  // Where the page's part went: navigation start, scripts run, load done.
+  const nav = await ctl.call('preference', `const n = performance.getEntriesByType('navigation')[0]; return { origin: performance.timeOrigin, dcl: n ? n.domContentLoadedEventEnd : null, load: n ? n.loadEventEnd : null };`).catch(() => null);
+  const app = { child, ctl, profile, t0, coldMs: painted - t0, shellMs: tSock - t0, pid: child.pid,
+    navMs: nav ? nav.origin - t0 : NaN, dclMs: nav?.dcl ? nav.origin + nav.dcl - t0 : NaN };
   app.stop = async () => {
     try { await ctl.request({ op: 'exit', code: 0 }); } catch { /* gone */ }
     ctl.close();
@@ -595,6 +598,8 @@ function printTable(R) {
   R.search?.perKey.forEach((s, i) => row([`  query "${QUERY.slice(0, i + 1)}"`, s.n, f(s.median), f(s.p95), '']));
   row(['cold start→studio painted', R.cold?.n ?? 0, f(R.cold?.median), f(R.cold?.p95), '']);
   row(['  spawn→windows made (control socket up)', R.coldShell?.n ?? 0, f(R.coldShell?.median), f(R.coldShell?.p95), '']);
+  row(["  spawn→studio page's navigation start", R.coldNav?.n ?? 0, f(R.coldNav?.median), f(R.coldNav?.p95), '']);
+  row(['  spawn→studio DOMContentLoaded', R.coldDcl?.n ?? 0, f(R.coldDcl?.median), f(R.coldDcl?.p95), '']);
   lines.push('');
   if (R.idle) {
     const cpuBudget = R.idle.cpu < 1 ? '< 1 % ok' : '< 1 % MISSED';
@@ -627,15 +632,17 @@ async function main() {
   temps.push(work);
 
   log(`cold start × ${RUNS.cold}`);
-  const cold = [], shell = [];
+  const cold = [], shell = [], navs = [], dcls = [];
   for (let i = 0; i < (want('cold') ? RUNS.cold : 0); i++) {
     const app = await startApp(makeProfile('cold'));
     cold.push(app.coldMs);
     shell.push(app.shellMs);
+    navs.push(app.navMs);
+    dcls.push(app.dclMs);
     await app.stop();
     await sleep(300);
   }
-  if (cold.length) { R.cold = stats(cold); R.coldShell = stats(shell); }
+  if (cold.length) { R.cold = stats(cold); R.coldShell = stats(shell); R.coldNav = stats(navs); R.coldDcl = stats(dcls); }
 
   const peer = PEER && (want('idle') || want('copy')) ? await startPeer().catch((e) => (log(`peer: ${e.message}`), null)) : null;
   const app = want('idle') || want('copy') || want('toggle') ? await startApp(makeProfile('main')) : null;

@@ -596,6 +596,7 @@ function printTable(R) {
   row([`search keystroke (1000 rows, 20 × 1 MB)`, R.search?.keystroke.n ?? 0, f(R.search?.keystroke.median), f(R.search?.keystroke.p95), budget(R.search?.keystroke.median, 50)]);
   row(['  keydown→first change of the list', R.search?.firstChange.n ?? 0, f(R.search?.firstChange.median), f(R.search?.firstChange.p95), '']);
   R.search?.perKey.forEach((s, i) => row([`  query "${QUERY.slice(0, i + 1)}"`, s.n, f(s.median), f(s.p95), '']));
+  row(['native call round trip (inline command, mean of 20)', R.roundTrip?.n ?? 0, f(R.roundTrip?.median), f(R.roundTrip?.p95), '']);
   row(['cold start→studio painted', R.cold?.n ?? 0, f(R.cold?.median), f(R.cold?.p95), '']);
   row(['  spawn→windows made (control socket up)', R.coldShell?.n ?? 0, f(R.coldShell?.median), f(R.coldShell?.p95), '']);
   row(["  spawn→studio page's navigation start", R.coldNav?.n ?? 0, f(R.coldNav?.median), f(R.coldNav?.p95), '']);
@@ -665,6 +666,11 @@ async function main() {
       if (peer) R.peer = await measurePeer(peer, work);
     }
     if (want('toggle')) {
+      // One page→native→page round trip of a command answered inline: the
+      // floor under every query a copy or a keystroke makes. Timed in batches
+      // of 20, since the page's clock is coarse.
+      const rt = await app.ctl.call('main', `const t = []; for (let b = 0; b < 10; b++) { const s = performance.now(); for (let i = 0; i < 20; i++) await window.__TERVOX_IPC__.invoke('plugin:mor-locale|get_locale', {}); t.push((performance.now() - s) / 20); } return t;`).catch(() => null);
+      if (rt) R.roundTrip = stats(rt);
       log('panel toggle');
       R.toggle = await measureToggle(app).catch((e) => (log(`toggle: ${e.message}`), null));
     }

@@ -257,22 +257,26 @@ test('delete removes the row and the image file nobody else uses', async () => {
 
 test('200 texts copied 100 ms apart all become rows, in order', async () => {
   const tag = `seq-${Date.now()}`;
+  // Start from a settled panel: the earlier tests' last changes are read and stored.
+  await ownClipboard([['UTF8_STRING', `${tag} warm-up`]]);
+  await waitRow(`value = ${q(`${tag} warm-up`)}`, 'warm-up row');
+  await sleep(500);
   // The owner says when it holds the clipboard, so the copies come in order.
   for (let i = 0; i < 200; i += 1) {
     await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
     await sleep(100);
   }
-  const count = () => sql(`SELECT COUNT(*) AS n FROM history WHERE value LIKE '${tag} %'`)[0].n;
+  const count = () => sql(`SELECT COUNT(*) AS n FROM history WHERE value LIKE '${tag} %' AND value != '${tag} warm-up'`)[0].n;
   try {
     await waitFor(() => count() === 200, { what: '200 rows', timeout: 30000 });
   } catch (e) {
-    const got = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
+    const got = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' AND value != '${tag} warm-up' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
     const missing = Array.from({ length: 200 }, (_, i) => i).filter((i) => !got.includes(i));
     throw new Error(`${count()} rows; missing ${missing.join(',')}`);
   }
-  const order = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
+  const order = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' AND value != '${tag} warm-up' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
   assert.deepEqual(order, Array.from({ length: 200 }, (_, i) => i));
-  const times = sql(`SELECT createTime FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => r.createTime);
+  const times = sql(`SELECT createTime FROM history WHERE value LIKE '${tag} %' AND value != '${tag} warm-up' ORDER BY rowid`).map((r) => r.createTime);
   assert.deepEqual(times, [...times].sort());
 });
 

@@ -3,22 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#ifdef TERVOX_HAVE_PLUGIN_WINDOW
 #include "plugins/window/window_plugin.h"
-#else
-namespace tervox {
-// Until the window plugin is linked in: show, restore and focus "main".
-static void show_main_window(shell::App& app) {
-  app.run_on_main([&app] {
-    if (auto w = app.window("main")) {
-      w->show();
-      w->unminimize();
-      w->focus();
-    }
-  });
-}
-}  // namespace tervox
-#endif
 
 namespace tervox {
 

@@ -255,9 +255,7 @@ test('delete removes the row and the image file nobody else uses', async () => {
   assert.equal((await cards()).some((c) => c.id === img.id), false);
 });
 
-// Known fault: now and then a read stalls long enough that two changes land within it and
-// the earlier one is gone before it is read. Kept running and reported until that is mended.
-test('200 texts copied 100 ms apart all become rows, in order', { todo: 'a stalled read can still lose a copy' }, async () => {
+test('200 texts copied 100 ms apart all become rows, in order', async () => {
   const tag = `seq-${Date.now()}`;
   // Start from a settled panel: the earlier tests' last changes are read and stored.
   await ownClipboard([['UTF8_STRING', `${tag} warm-up`]]);
@@ -282,9 +280,7 @@ test('200 texts copied 100 ms apart all become rows, in order', { todo: 'a stall
   assert.deepEqual(times, [...times].sort());
 });
 
-// Known fault: after a burst the row of the last content is stored but its card is
-// sometimes not put on top in time. Kept running and reported until that is mended.
-test('a faster burst never crashes, keeps what it read and ends with the last content', { todo: 'the last card can lag behind its row' }, async () => {
+test('a faster burst never crashes, keeps what it read and ends with the last content', async () => {
   const tag = `burst-${Date.now()}`;
   for (let i = 0; i < 100; i += 1) await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
   await waitRow(`value = ${q(`${tag} 99`)}`, 'last content of the burst');
@@ -293,6 +289,9 @@ test('a faster burst never crashes, keeps what it read and ends with the last co
   const rows = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
   assert.equal(new Set(rows).size, rows.length, 'no content twice');
   assert.equal(rows.at(-1), 99);
-  // The top card follows once the page has rendered the last entry.
+  // New entries do not scroll the list (an earlier test scrolled it): Home
+  // brings it back to its top, where the last content is.
+  await app.call('main', 'document.activeElement?.blur?.(); return true');
+  await pageKey('Home');
   await waitFor(async () => (await cards())[0]?.text.includes(`${tag} 99`), { what: 'last content on top' });
 });

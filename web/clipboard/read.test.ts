@@ -87,9 +87,12 @@ describe('readClipboard', () => {
     ['https://example.com/a', 'url'],
     ['someone@example.com', 'email'],
     ['/home/u/report.pdf', 'path'],
+    ['C:\\Users\\u\\report.pdf', 'path'],
+    // A relative name is never a path, even when such a file exists.
+    ['report.pdf', undefined],
     ['just words', undefined],
   ])('gives the text %s the subtype %s', async (text, subtype) => {
-    native.existing.add('/home/u/report.pdf');
+    for (const p of ['/home/u/report.pdf', 'C:\\Users\\u\\report.pdf', 'report.pdf']) native.existing.add(p);
     native.clip = { text };
     const e = await readClipboard();
     expect(e).toEqual({ type: 'text', group: 'text', value: text, search: text, count: text.length, subtype });

@@ -52,14 +52,11 @@ export function pickKind(p: ClipboardProbe, copyPlain: boolean): EntryType {
 
 export async function readClipboard(): Promise<ReadEntry> {
   const copyPlain = clipboardStore.content.copyPlain;
-  // Every probe runs, in this order, before anything is read.
-  const probe: ClipboardProbe = {
-    files: await hasFiles(),
-    image: await hasImage(),
-    html: await hasHtml(),
-    rtf: await hasRtf(),
-    text: await hasText(),
-  };
+  // Every probe runs before anything is read. They are sent together: each
+  // round trip waited for on its own widens the window in which the next
+  // copy replaces this content before it is read.
+  const [files, image, html, rtf, text] = await Promise.all([hasFiles(), hasImage(), hasHtml(), hasRtf(), hasText()]);
+  const probe: ClipboardProbe = { files, image, html, rtf, text };
   const type = pickKind(probe, copyPlain);
   const readers = { files: readFiles, image: readImage, html: readHtml, rtf: readRtf, text: readText };
   const entry = await readers[type]();
@@ -138,13 +135,19 @@ export async function readText(): Promise<ClipboardContent> {
   return entry;
 }
 
+/** An absolute path on Linux or macOS ("/…") or on Windows ("C:\\…", "\\\\server\\…"). */
+export function looksAbsolute(value: string): boolean {
+  return value.startsWith('/') || /^[A-Za-z]:[\\/]/.test(value) || value.startsWith('\\\\');
+}
+
 export async function getTextSubtype(entry: { value: string }): Promise<TextSubtype | undefined> {
   try {
     const { value } = entry;
     if (isUrl(value)) return 'url';
     if (isEmail(value)) return 'email';
     if (isColor(value)) return 'color';
-    if (await exists(value)) return 'path';
+    // The file system answers only for absolute paths; others are not asked.
+    if (looksAbsolute(value) && (await exists(value))) return 'path';
   } catch {
     // No subtype when a test cannot answer.
   }

@@ -360,6 +360,9 @@ class X11Clipboard : public ClipboardAccess {
       return false;
     }
     reader_win_ = make_window(reader_);
+    fixes_event_base_ = eb;
+    // Told of every new owner, so the targets of one owner can be reused.
+    XFixesSelectSelectionInput(reader_, reader_win_, atoms_.clipboard, XFixesSetSelectionOwnerNotifyMask);
     owner_win_ = make_window(service_dpy_);
     XSync(reader_, False);
     XSync(service_dpy_, False);
@@ -382,7 +385,7 @@ class X11Clipboard : public ClipboardAccess {
       }
       return false;
     }
-    auto targets = fetch_targets();
+    auto targets = fetch_targets(owner);
     if (!targets) return false;
     for (Atom t : atoms_.wanted(format)) {
       if (targets->count(t)) return true;
@@ -407,7 +410,7 @@ class X11Clipboard : public ClipboardAccess {
     }
     const std::vector<Atom> wanted = atoms_.wanted(format);
     std::vector<Atom> order;
-    if (auto targets = fetch_targets()) {
+    if (auto targets = fetch_targets(owner)) {
       for (Atom t : wanted) {
         if (targets->count(t)) order.push_back(t);
       }
@@ -479,7 +482,15 @@ class X11Clipboard : public ClipboardAccess {
 
   // ---- reading (command threads, under reader_mutex_) ----
 
-  std::optional<std::set<Atom>> fetch_targets() {
+  // An owner offers the same targets until the selection is set again, so
+  // the format tests and the read of one change ask the owner only once.
+  std::optional<std::set<Atom>> fetch_targets(Window owner) {
+    drain_reader();
+    if (cached_targets_ && cached_owner_ == owner && cached_generation_ == owner_generation_) {
+      last_error_ = 0;
+      return cached_targets_;
+    }
+    const std::uint64_t generation = owner_generation_;
     Property p;
     last_error_ = convert(atoms_.targets, p);
     if (last_error_) return std::nullopt;
@@ -487,14 +498,37 @@ class X11Clipboard : public ClipboardAccess {
       last_error_ = ENODATA;
       return std::nullopt;
     }
-    return std::set<Atom>(p.atoms.begin(), p.atoms.end());
+    std::set<Atom> targets(p.atoms.begin(), p.atoms.end());
+    // Kept only when no new owner was announced while the owner was asked.
+    if (owner_generation_ == generation) {
+      cached_targets_ = targets;
+      cached_owner_ = owner;
+      cached_generation_ = generation;
+    }
+    return targets;
+  }
+
+  // True for an owner-change notice, which ends the cached targets.
+  bool note_owner_change(const XEvent& e) {
+    if (e.type != fixes_event_base_ + XFixesSelectionNotify) return false;
+    ++owner_generation_;
+    cached_targets_.reset();
+    return true;
+  }
+
+  void drain_reader() {
+    XEvent ev;
+    while (XPending(reader_) > 0) {
+      XNextEvent(reader_, &ev);
+      note_owner_change(ev);
+    }
   }
 
   // Asks the owner for `target`; 0, ENODATA (refused), ETIMEDOUT or EIO.
   int convert(Atom target, Property& out) {
     // Whatever a late owner still sends for an earlier request goes first.
+    drain_reader();
     XEvent ev;
-    while (XPending(reader_) > 0) XNextEvent(reader_, &ev);
     Atom prop = atoms_.reply[next_reply_++ % 8];
     XDeleteProperty(reader_, reader_win_, prop);
     XConvertSelection(reader_, atoms_.clipboard, target, prop, reader_win_, CurrentTime);
@@ -502,6 +536,7 @@ class X11Clipboard : public ClipboardAccess {
     auto deadline = Clock::now() + std::chrono::milliseconds(options_.reply_timeout_ms);
     bool got = wait_for(reader_, deadline, reader_lost_,
                         [&](const XEvent& e) {
+                          if (note_owner_change(e)) return false;
                           return e.type == SelectionNotify && e.xselection.requestor == reader_win_ &&
                                  e.xselection.selection == atoms_.clipboard && e.xselection.target == target &&
                                  (e.xselection.property == prop || e.xselection.property == None);
@@ -528,6 +563,7 @@ class X11Clipboard : public ClipboardAccess {
       deadline = Clock::now() + std::chrono::milliseconds(options_.reply_timeout_ms);
       got = wait_for(reader_, deadline, reader_lost_,
                      [&](const XEvent& e) {
+                       if (note_owner_change(e)) return false;
                        return e.type == PropertyNotify && e.xproperty.window == reader_win_ &&
                               e.xproperty.atom == prop && e.xproperty.state == PropertyNewValue;
                      },
@@ -757,6 +793,11 @@ class X11Clipboard : public ClipboardAccess {
   std::mutex reader_mutex_;
   unsigned next_reply_ = 0;
   int last_error_ = 0;
+  int fixes_event_base_ = 0;
+  std::uint64_t owner_generation_ = 0;
+  std::optional<std::set<Atom>> cached_targets_;
+  Window cached_owner_ = None;
+  std::uint64_t cached_generation_ = 0;
 
   Display* service_dpy_ = nullptr;
   Window owner_win_ = None;

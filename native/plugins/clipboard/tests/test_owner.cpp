@@ -1,9 +1,15 @@
 // A CLIPBOARD owner for tests: offers several targets at once from files,
-// or (--hang) takes the selection and never answers a request.
-//   clipboard_test_owner [--hang] TARGET=FILE...
+// or (--hang) takes the selection and never answers a request. On SIGUSR1 it
+// sets the selection again from the same window, offering the pairs after
+// --then instead, as a program does that copies twice.
+//   clipboard_test_owner [--hang] TARGET=FILE... [--then TARGET=FILE...]
 // Prints "ready" once it owns the selection; exits when it loses it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <poll.h>
+#include <signal.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstring>
@@ -12,13 +18,20 @@
 #include <string>
 #include <vector>
 
+volatile sig_atomic_t g_switch = 0;
+
 int main(int argc, char** argv) {
   bool hang = false;
-  std::vector<std::pair<std::string, std::string>> offers;  // target, bytes
+  std::vector<std::pair<std::string, std::string>> offers, later;  // target, bytes
+  bool after_then = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--hang") {
       hang = true;
+      continue;
+    }
+    if (arg == "--then") {
+      after_then = true;
       continue;
     }
     auto eq = arg.find('=');
@@ -29,8 +42,11 @@ int main(int argc, char** argv) {
     std::ifstream in(arg.substr(eq + 1), std::ios::binary);
     std::stringstream ss;
     ss << in.rdbuf();
-    offers.emplace_back(arg.substr(0, eq), ss.str());
+    (after_then ? later : offers).emplace_back(arg.substr(0, eq), ss.str());
   }
+  struct sigaction sa {};
+  sa.sa_handler = [](int) { g_switch = 1; };
+  sigaction(SIGUSR1, &sa, nullptr);  // no SA_RESTART: the wait below wakes up
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) return 3;
   Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
@@ -43,6 +59,19 @@ int main(int argc, char** argv) {
   std::printf("ready\n");
   std::fflush(stdout);
   for (;;) {
+    if (g_switch) {
+      g_switch = 0;
+      offers = later;
+      atoms.clear();
+      for (auto& o : offers) atoms.push_back(XInternAtom(dpy, o.first.c_str(), False));
+      XSetSelectionOwner(dpy, clipboard, win, CurrentTime);
+      XFlush(dpy);
+    }
+    if (XPending(dpy) == 0) {
+      pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
+      if (::poll(&pfd, 1, -1) < 0 && errno != EINTR) break;
+      continue;
+    }
     XEvent ev;
     XNextEvent(dpy, &ev);
     if (ev.type == SelectionClear) break;

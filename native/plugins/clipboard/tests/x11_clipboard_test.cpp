@@ -60,6 +60,9 @@ class Child {
     return *this;
   }
   ~Child() { stop(); }
+  void signal(int sig) {
+    if (pid_ > 0) ::kill(pid_, sig);
+  }
   void stop(int sig = SIGTERM) {
     if (pid_ <= 0) return;
     ::kill(pid_, sig);
@@ -122,14 +125,21 @@ class X11Clipboard : public ::testing::Test {
   }
 
   // The test owner offers each target=data pair at once.
-  void owner_in(const std::vector<std::pair<std::string, std::string>>& offers, bool hang = false) {
+  // With `then`, SIGUSR1 makes it set the clipboard again offering those.
+  void owner_in(const std::vector<std::pair<std::string, std::string>>& offers, bool hang = false,
+                const std::vector<std::pair<std::string, std::string>>& then = {}) {
     std::vector<std::string> argv{CLIPBOARD_TEST_OWNER};
     if (hang) argv.push_back("--hang");
-    for (const auto& [target, data] : offers) {
-      const std::string file = dir.path + "/owner.in." + std::to_string(++inputs);
-      write_file(file, data);
-      argv.push_back(target + "=" + file);
-    }
+    auto add = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
+      for (const auto& [target, data] : pairs) {
+        const std::string file = dir.path + "/owner.in." + std::to_string(++inputs);
+        write_file(file, data);
+        argv.push_back(target + "=" + file);
+      }
+    };
+    add(offers);
+    if (!then.empty()) argv.push_back("--then");
+    add(then);
     owner = Child(argv, true);
   }
 
@@ -220,6 +230,21 @@ TEST_F(X11Clipboard, SeveralTargetsAtOnceAreIndependentKinds) {
   EXPECT_EQ(run("read_text").value, "both");
   EXPECT_EQ(run("read_image", {{"path", dir.path}}).value["width"], 9);  // PNG wins over the bitmap
   EXPECT_EQ(run("read_rtf").error, "Get buffer error, code = OSError(61): No data available");
+}
+
+// The owner's targets are reused between the tests and reads of one change;
+// the same window setting the clipboard again must be asked afresh.
+TEST_F(X11Clipboard, AnOwnerCopyingAgainIsAskedAfresh) {
+  owner_in({{"UTF8_STRING", "first"}}, false, {{"text/html", "<p>second</p>"}, {"UTF8_STRING", "second"}});
+  EXPECT_EQ(run("has_html").value, false);
+  EXPECT_EQ(run("has_text").value, true);
+  EXPECT_EQ(run("read_text").value, "first");
+  owner.signal(SIGUSR1);
+  for (int i = 0; i < 500 && xclip_out("TARGETS", dir.path).find("text/html") == std::string::npos; ++i)
+    std::this_thread::sleep_for(10ms);
+  EXPECT_EQ(run("has_html").value, true);
+  EXPECT_EQ(run("read_html").value, "<p>second</p>");
+  EXPECT_EQ(run("read_text").value, "second");
 }
 
 TEST_F(X11Clipboard, EachKindWeWriteIsReadBackByAnotherProgram) {

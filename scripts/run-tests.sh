@@ -9,6 +9,9 @@ echo "== native tests"
 # Serial: the display and its clipboard are shared by the X11 tests.
 (cd "$BUILD" && ctest --output-on-failure --timeout 300) || status=1
 
+echo "== front-end types"
+(cd "$ROOT/web" && npx tsc --noEmit) || status=1
+
 echo "== front-end tests"
 (cd "$ROOT/web" && npx vitest run --reporter=dot) || status=1
 

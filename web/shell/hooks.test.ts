@@ -39,8 +39,8 @@ describe('shortcut registration', () => {
     const { service, held } = fakeShortcuts();
     const got: string[] = [];
     await syncShortcuts(service, undefined, 'Alt+A', (e) => got.push(e.state));
-    held.get('Alt+A')!({ shortcut: 'Alt+A', state: 'Pressed' });
-    held.get('Alt+A')!({ shortcut: 'Alt+A', state: 'Released' });
+    held.get('Alt+A')!({ shortcut: 'Alt+A', id: 1, state: 'Pressed' });
+    held.get('Alt+A')!({ shortcut: 'Alt+A', id: 1, state: 'Released' });
     expect(got).toEqual(['Pressed']);
   });
 

@@ -23,6 +23,7 @@
 #include "shell/core/log.h"
 #include "shell/core/worker_pool.h"
 #include "shell/core/app_dirs.h"
+#include "shell_module.h"
 
 namespace shell::gtk {
 
@@ -53,16 +54,10 @@ bool is_app_page(const char* uri) {
   return ok;
 }
 
-bool is_browser_link(const char* uri) {
-  if (!uri) return false;
-  g_autofree char* scheme = g_uri_parse_scheme(uri);
-  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0 ||
-                    g_ascii_strcasecmp(scheme, "mailto") == 0);
-}
-
 void open_in_browser(const char* uri) {
-  if (!is_browser_link(uri)) {
-    log_warn(kTarget, std::string("refused to open link with unknown scheme: ") + (uri ? uri : ""));
+  // The same rule as the opener's: http, https and mailto only.
+  if (std::string refused = shell::modules::check_link(uri ? uri : ""); !refused.empty()) {
+    log_warn(kTarget, refused);
     return;
   }
   GError* err = nullptr;
@@ -253,6 +248,7 @@ class GtkShellWindow final : public Window {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
 
   GtkShellApp& app_;
   WindowDefinition def_;
@@ -456,6 +452,18 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
+  // Following a link to a local file ends the engine's page process (every
+  // window goes blank), so such links are not followed in any frame.
+  static const char kLocalLinkGuard[] =
+      "(function(){function local(u){try{return new URL(String(u),document.baseURI).protocol==='file:';}"
+      "catch(e){return false;}}function guard(e){const t=e.target;const a=t&&t.closest?t.closest('a[href]'):null;"
+      "if(a&&local(a.href))e.preventDefault();}document.addEventListener('click',guard,true);"
+      "document.addEventListener('auxclick',guard,true);const open=window.open;"
+      "window.open=function(u){if(u!==undefined&&local(u))return null;return open.apply(window,arguments);};})();";
+  script = webkit_user_script_new(kLocalLinkGuard, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName, nullptr);
   g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(on_message), this);
@@ -480,6 +488,7 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   g_signal_connect(webview_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(webview_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(webview_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   if (def_.drag_drop) {
     GtkShellApp* app = &app_;
@@ -573,6 +582,22 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     me->subscriptions.clear();
     me->listeners.clear();
   }
+}
+
+// The pages' process can end (a crash, too little memory, or the engine
+// killing it for asking to load a local file): every window would stay blank.
+// Each window loads its own page again; the settings files carry its state.
+void GtkShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
+                                               gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED              ? "crashed"
+                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
+                                                                         : "was ended";
+  log_error(kTarget, "the page process of window `" + me->def_.label + "` " + why + "; loading the page again");
+  me->subscriptions.clear();
+  me->listeners.clear();
+  std::string home = std::string(kPageScheme) + "://" + kHost + "/" + me->def_.route;
+  webkit_web_view_load_uri(view, home.c_str());
 }
 
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ageText, assetUrl, dateLocale, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
+import { ageText, assetUrl, cardText, dateLocale, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
 
 describe('file sizes', () => {
   it.each([
@@ -48,3 +48,14 @@ it.each([
   [{ fullName: 'docs', name: 'docs', extname: '', isDir: true }, 'windows', '__MORVANE_DIRECTORY__'],
   [{ fullName: 'Makefile', name: 'Makefile', extname: '', isDir: false }, 'windows', 'Makefile'],
 ])('icon key of %j on %s is %s', (info, platform, key) => expect(iconKey(info, platform)).toBe(key));
+
+describe('card text', () => {
+  it.each([
+    ['short', 10, 'short'],
+    ['exactly10!', 10, 'exactly10!'],
+    ['eleven char', 10, 'eleven cha'],
+    // The cut would fall between the halves of 😀: the whole pair goes.
+    ['123456789😀', 10, '123456789'],
+    ['12345678😀x', 10, '12345678😀'],
+  ])('%j cut at %d reads %j', (value, limit, shown) => expect(cardText(value, limit)).toBe(shown));
+});

@@ -75,3 +75,15 @@ export function baseName(path: string): string {
   const i = path.lastIndexOf('/');
   return i < 0 ? path : path.slice(i + 1);
 }
+
+/**
+ * The part of a text that a four-line card can show. A card shows a few
+ * hundred characters at most, and laying out a whole megabyte for them
+ * stalls the panel for seconds; a pair of UTF-16 halves is never split.
+ */
+export const CARD_TEXT_LIMIT = 10000;
+export function cardText(value: string, limit = CARD_TEXT_LIMIT): string {
+  if (value.length <= limit) return value;
+  const last = value.charCodeAt(limit - 1);
+  return value.slice(0, last >= 0xd800 && last <= 0xdbff ? limit - 1 : limit);
+}

@@ -11,7 +11,7 @@ import { ScrollArea } from '../shell/ScrollArea';
 import { getIconsDir, joinPaths } from '../shell/paths';
 import { clipboardStore, globalStore } from '../shell/stores';
 import { isImageFile, isLinux } from '../shell/values';
-import { ageText, assetUrl, baseName, fileRowHeight, fileSizeText, iconKey, rewriteStyles, rtfBytes } from './format';
+import { ageText, assetUrl, baseName, cardText, fileRowHeight, fileSizeText, iconKey, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './history';
 import { OPERATION_BUTTONS } from './operations';
 import { usePanel } from './panelState';
@@ -108,7 +108,7 @@ export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: His
 const FOUR_LINES: CSSProperties = { display: '-webkit-box', WebkitLineClamp: 4, WebkitBoxOrient: 'vertical', overflow: 'hidden', whiteSpace: 'pre-wrap' };
 
 export const TextView = memo(function TextView({ value, subtype }: { value: string; subtype?: string | null }) {
-  const text = <div style={FOUR_LINES}>{value}</div>;
+  const text = <div style={FOUR_LINES}>{cardText(value)}</div>;
   if (subtype !== 'color') return text;
   return (
     <div className="flex items-center gap-2">

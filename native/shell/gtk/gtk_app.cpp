@@ -280,6 +280,13 @@ class GtkShellApp final : public App {
         boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
   }
   bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
+  // Answers to pages are made in a context of our own that lives as long as
+  // the program. Holding on to the engine's context of a message and letting
+  // go of it last destroys that context's machine under the engine's feet.
+  JSCContext* reply_context() {
+    if (!reply_context_) reply_context_ = jsc_context_new();
+    return reply_context_;
+  }
   std::shared_ptr<Window> window(const std::string& label) override {
     for (auto& w : windows_)
       if (w->label() == label) return w;
@@ -341,6 +348,7 @@ class GtkShellApp final : public App {
   std::unique_ptr<Dispatcher> dispatcher_;
   std::vector<std::shared_ptr<GtkShellWindow>> windows_;
   WebKitWebContext* web_context_ = nullptr;
+  JSCContext* reply_context_ = nullptr;  // main thread only; kept to the end
   int exit_code_ = 0;
 };
 
@@ -350,32 +358,25 @@ namespace {
 
 class PageReply final : public Reply {
  public:
-  PageReply(GtkShellApp& app, WebKitScriptMessageReply* reply, JSCContext* ctx)
-      : app_(app), reply_(reply), ctx_(JSC_CONTEXT(g_object_ref(ctx))) {}
+  PageReply(GtkShellApp& app, WebKitScriptMessageReply* reply) : app_(app), reply_(reply) {}
   ~PageReply() override {
-    if (reply_) {
-      // Never answered (should not happen): answer so the page's promise settles.
-      auto* r = reply_;
-      auto* c = ctx_;
-      app_.run_on_main([r, c] {
-        finish(r, c, false, nullptr, "call dropped without an answer");
-        webkit_script_message_reply_unref(r);
-        g_object_unref(c);
-      });
-      return;
-    }
-    auto* c = ctx_;
-    app_.run_on_main([c] { g_object_unref(c); });
+    if (!reply_) return;
+    // Never answered (should not happen): answer so the page's promise settles.
+    auto* r = reply_;
+    GtkShellApp* app = &app_;
+    app_.run_on_main([app, r] {
+      finish(app->reply_context(), r, false, nullptr, "call dropped without an answer");
+      webkit_script_message_reply_unref(r);
+    });
   }
 
  protected:
   void deliver(bool ok, const Json& value, const std::string& error) override {
     auto* r = reply_;
     reply_ = nullptr;
-    auto* c = JSC_CONTEXT(g_object_ref(ctx_));
-    auto send = [r, c, ok, value, error] {
-      finish(r, c, ok, value, error);
-      g_object_unref(c);
+    GtkShellApp* app = &app_;
+    auto send = [app, r, ok, value, error] {
+      finish(app->reply_context(), r, ok, value, error);
       webkit_script_message_reply_unref(r);
     };
     if (app_.on_main_thread())
@@ -385,7 +386,7 @@ class PageReply final : public Reply {
   }
 
  private:
-  static void finish(WebKitScriptMessageReply* r, JSCContext* ctx, bool ok, const Json& value,
+  static void finish(JSCContext* ctx, WebKitScriptMessageReply* r, bool ok, const Json& value,
                      const std::string& error) {
     Json body = ok ? Json{{"ok", true}, {"value", value}} : Json{{"ok", false}, {"error", error}};
     // A JSON string crosses into the page without loss; the bridge parses it.
@@ -397,7 +398,6 @@ class PageReply final : public Reply {
 
   GtkShellApp& app_;
   WebKitScriptMessageReply* reply_;
-  JSCContext* ctx_;
 };
 
 }  // namespace
@@ -624,7 +624,7 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
   const char* uri = webkit_web_view_get_uri(me->webview());
   CallOrigin origin{is_app_page(uri), uri ? uri : ""};
   webkit_script_message_reply_ref(reply);
-  auto page_reply = std::make_shared<PageReply>(me->app_, reply, jsc_value_get_context(value));
+  auto page_reply = std::make_shared<PageReply>(me->app_, reply);
   Json args = msg.contains("args") ? msg["args"] : Json::object();
   me->app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, me->def_.label,
                                  me->def_.label, std::move(origin), page_reply);

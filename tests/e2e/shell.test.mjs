@@ -1,34 +1,14 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { spawn } from 'node:child_process';
 import http from 'node:http';
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { BIN, startApp, makeProfile, profileEnv, waitFor, windowInfo, x, sleep } from './harness.mjs';
 
 let app;
 let profile;
-let linksFile;
-
-// A stand-in browser, the desktop's handler for web and mail links, that
-// writes down each link it is given.
-function installTestBrowser(p) {
-  linksFile = join(p.base, 'links.txt');
-  const script = join(p.base, 'test-browser.sh');
-  writeFileSync(script, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${linksFile}'\n`);
-  chmodSync(script, 0o755);
-  mkdirSync(join(p.data, 'applications'), { recursive: true });
-  writeFileSync(
-    join(p.data, 'applications', 'tervox-test-browser.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Test Browser\nExec=${script} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\nNoDisplay=true\n`,
-  );
-  const handlers = ['http', 'https', 'mailto'].map((s) => `x-scheme-handler/${s}=tervox-test-browser.desktop`).join('\n');
-  writeFileSync(join(p.config, 'mimeapps.list'), `[Default Applications]\n${handlers}\n`);
-}
 
 before(async () => {
   profile = makeProfile();
-  installTestBrowser(profile);
   app = await startApp({ profile });
 });
 after(async () => {
@@ -134,40 +114,6 @@ test('the top-level page cannot be navigated to a remote page', async () => {
   } finally {
     server.close();
   }
-});
-
-test('links that ask for a new window go to the browser; other schemes are refused', async () => {
-  const before = (await app.windows()).length;
-  await app.call('preference', `
-    for (const href of ['file:///etc/passwd', 'https://example.com/terms?x=1', 'ftp://example.com/a', 'mailto:someone@example.com']) {
-      const a = document.createElement('a');
-      a.href = href;
-      a.target = '_blank';
-      document.body.append(a);
-      a.click();
-      a.remove();
-    }
-    return true;`);
-  const links = () => (existsSync(linksFile) ? readFileSync(linksFile, 'utf8').trim().split('\n').sort() : []);
-  await waitFor(() => links().length >= 2, { what: 'links handed to the browser', timeout: 10000 });
-  await sleep(500);
-  assert.deepEqual(links(), ['https://example.com/terms?x=1', 'mailto:someone@example.com']);
-  assert.equal((await app.windows()).length, before, 'no window of our own opened');
-});
-
-test('when the page process dies, every window loads its page again', async () => {
-  const pages = execFileSync('pgrep', ['-P', String(app.child.pid), '-f', 'WebKitWebProcess'], { encoding: 'utf8' }).trim().split('\n');
-  assert.equal(pages.length, 1, 'the windows share one page process');
-  process.kill(Number(pages[0]), 'SIGKILL');
-  for (const label of ['main', 'preference', 'agent']) {
-    await waitFor(async () => (await app.call(label, 'return window.__TERVOX_IPC__ ? location.href : null'))?.startsWith('tervox://localhost/'), {
-      what: `${label} page back`,
-      timeout: 20000,
-    });
-  }
-  // The bridge works again.
-  assert.equal(await app.call('main', `return (await window.__TERVOX_IPC__.invoke('plugin:mor-locale|get_locale')).length > 0`), true);
-  assert.equal(app.exited, null);
 });
 
 test('closing a window hides it and the program lives on', async () => {

@@ -23,7 +23,6 @@
 #include "shell/core/log.h"
 #include "shell/core/worker_pool.h"
 #include "shell/core/app_dirs.h"
-#include "shell_module.h"
 
 namespace shell::gtk {
 
@@ -54,10 +53,16 @@ bool is_app_page(const char* uri) {
   return ok;
 }
 
+bool is_browser_link(const char* uri) {
+  if (!uri) return false;
+  g_autofree char* scheme = g_uri_parse_scheme(uri);
+  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0 ||
+                    g_ascii_strcasecmp(scheme, "mailto") == 0);
+}
+
 void open_in_browser(const char* uri) {
-  // The same rule as the opener's: http, https and mailto only.
-  if (std::string refused = shell::modules::check_link(uri ? uri : ""); !refused.empty()) {
-    log_warn(kTarget, refused);
+  if (!is_browser_link(uri)) {
+    log_warn(kTarget, std::string("refused to open link with unknown scheme: ") + (uri ? uri : ""));
     return;
   }
   GError* err = nullptr;
@@ -248,7 +253,6 @@ class GtkShellWindow final : public Window {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
-  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
 
   GtkShellApp& app_;
   WindowDefinition def_;
@@ -280,13 +284,6 @@ class GtkShellApp final : public App {
         boxed, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
   }
   bool on_main_thread() const override { return std::this_thread::get_id() == main_thread_; }
-  // Answers to pages are made in a context of our own that lives as long as
-  // the program. Holding on to the engine's context of a message and letting
-  // go of it last destroys that context's machine under the engine's feet.
-  JSCContext* reply_context() {
-    if (!reply_context_) reply_context_ = jsc_context_new();
-    return reply_context_;
-  }
   std::shared_ptr<Window> window(const std::string& label) override {
     for (auto& w : windows_)
       if (w->label() == label) return w;
@@ -348,7 +345,6 @@ class GtkShellApp final : public App {
   std::unique_ptr<Dispatcher> dispatcher_;
   std::vector<std::shared_ptr<GtkShellWindow>> windows_;
   WebKitWebContext* web_context_ = nullptr;
-  JSCContext* reply_context_ = nullptr;  // main thread only; kept to the end
   int exit_code_ = 0;
 };
 
@@ -358,25 +354,32 @@ namespace {
 
 class PageReply final : public Reply {
  public:
-  PageReply(GtkShellApp& app, WebKitScriptMessageReply* reply) : app_(app), reply_(reply) {}
+  PageReply(GtkShellApp& app, WebKitScriptMessageReply* reply, JSCContext* ctx)
+      : app_(app), reply_(reply), ctx_(JSC_CONTEXT(g_object_ref(ctx))) {}
   ~PageReply() override {
-    if (!reply_) return;
-    // Never answered (should not happen): answer so the page's promise settles.
-    auto* r = reply_;
-    GtkShellApp* app = &app_;
-    app_.run_on_main([app, r] {
-      finish(app->reply_context(), r, false, nullptr, "call dropped without an answer");
-      webkit_script_message_reply_unref(r);
-    });
+    if (reply_) {
+      // Never answered (should not happen): answer so the page's promise settles.
+      auto* r = reply_;
+      auto* c = ctx_;
+      app_.run_on_main([r, c] {
+        finish(r, c, false, nullptr, "call dropped without an answer");
+        webkit_script_message_reply_unref(r);
+        g_object_unref(c);
+      });
+      return;
+    }
+    auto* c = ctx_;
+    app_.run_on_main([c] { g_object_unref(c); });
   }
 
  protected:
   void deliver(bool ok, const Json& value, const std::string& error) override {
     auto* r = reply_;
     reply_ = nullptr;
-    GtkShellApp* app = &app_;
-    auto send = [app, r, ok, value, error] {
-      finish(app->reply_context(), r, ok, value, error);
+    auto* c = JSC_CONTEXT(g_object_ref(ctx_));
+    auto send = [r, c, ok, value, error] {
+      finish(r, c, ok, value, error);
+      g_object_unref(c);
       webkit_script_message_reply_unref(r);
     };
     if (app_.on_main_thread())
@@ -386,7 +389,7 @@ class PageReply final : public Reply {
   }
 
  private:
-  static void finish(JSCContext* ctx, WebKitScriptMessageReply* r, bool ok, const Json& value,
+  static void finish(WebKitScriptMessageReply* r, JSCContext* ctx, bool ok, const Json& value,
                      const std::string& error) {
     Json body = ok ? Json{{"ok", true}, {"value", value}} : Json{{"ok", false}, {"error", error}};
     // A JSON string crosses into the page without loss; the bridge parses it.
@@ -398,6 +401,7 @@ class PageReply final : public Reply {
 
   GtkShellApp& app_;
   WebKitScriptMessageReply* reply_;
+  JSCContext* ctx_;
 };
 
 }  // namespace
@@ -452,18 +456,6 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
                              WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
-  // Following a link to a local file ends the engine's page process (every
-  // window goes blank), so such links are not followed in any frame.
-  static const char kLocalLinkGuard[] =
-      "(function(){function local(u){try{return new URL(String(u),document.baseURI).protocol==='file:';}"
-      "catch(e){return false;}}function guard(e){const t=e.target;const a=t&&t.closest?t.closest('a[href]'):null;"
-      "if(a&&local(a.href))e.preventDefault();}document.addEventListener('click',guard,true);"
-      "document.addEventListener('auxclick',guard,true);const open=window.open;"
-      "window.open=function(u){if(u!==undefined&&local(u))return null;return open.apply(window,arguments);};})();";
-  script = webkit_user_script_new(kLocalLinkGuard, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
-                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-  webkit_user_content_manager_add_script(ucm, script);
-  webkit_user_script_unref(script);
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName, nullptr);
   g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(on_message), this);
@@ -488,7 +480,6 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   g_signal_connect(webview_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(webview_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(webview_, "load-changed", G_CALLBACK(on_load_changed), this);
-  g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   if (def_.drag_drop) {
     GtkShellApp* app = &app_;
@@ -584,22 +575,6 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
   }
 }
 
-// The pages' process can end (a crash, too little memory, or the engine
-// killing it for asking to load a local file): every window would stay blank.
-// Each window loads its own page again; the settings files carry its state.
-void GtkShellWindow::on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason reason,
-                                               gpointer self) {
-  auto* me = static_cast<GtkShellWindow*>(self);
-  const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED              ? "crashed"
-                    : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "exceeded its memory limit"
-                                                                         : "was ended";
-  log_error(kTarget, "the page process of window `" + me->def_.label + "` " + why + "; loading the page again");
-  me->subscriptions.clear();
-  me->listeners.clear();
-  std::string home = std::string(kPageScheme) + "://" + kHost + "/" + me->def_.route;
-  webkit_web_view_load_uri(view, home.c_str());
-}
-
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
   auto* me = static_cast<GtkShellWindow*>(self);
@@ -624,7 +599,7 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
   const char* uri = webkit_web_view_get_uri(me->webview());
   CallOrigin origin{is_app_page(uri), uri ? uri : ""};
   webkit_script_message_reply_ref(reply);
-  auto page_reply = std::make_shared<PageReply>(me->app_, reply);
+  auto page_reply = std::make_shared<PageReply>(me->app_, reply, jsc_value_get_context(value));
   Json args = msg.contains("args") ? msg["args"] : Json::object();
   me->app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, me->def_.label,
                                  me->def_.label, std::move(origin), page_reply);

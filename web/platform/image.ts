@@ -1,20 +1,9 @@
 // Native images, kept as resources until closed.
 import { command, invoke } from './core';
+import { fromBase64, toBase64 } from './fs';
 import type { Dimensions } from './window';
 
 const img = (name: string) => command('image', name);
-
-function toBase64(bytes: Uint8Array): string {
-  let s = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(s);
-}
-function fromBase64(text: string): Uint8Array {
-  const s = atob(text);
-  const out = new Uint8Array(s.length);
-  for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
-  return out;
-}
 
 export class Image {
   private constructor(readonly rid: number) {}

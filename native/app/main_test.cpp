@@ -1,5 +1,11 @@
 // The end-to-end test program: the release program plus a control socket
-// ($TERVOX_TEST_CONTROL) and an injectable context failure.
+// ($TERVOX_TEST_CONTROL), an injectable context failure, and the settings a
+// test points at services of its own:
+//   TERVOX_TEST_SERVICE_URL     origin of a test service standing in for the AI
+//                               service, the web site and the gallery site
+//   TERVOX_TEST_CLOCK_OFFSET_MS added to the pages' clock for the session's age
+//   TERVOX_TEST_AI_TIMEOUT_MS   the AI requests' total time limit
+//   TERVOX_CONSOLE_TO_STDOUT    the pages' console lines on standard output
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -9,6 +15,15 @@
 #include "app/run.h"
 #include "shell/gtk/test_control.h"
 
+namespace {
+
+const char* env(const char* name) {
+  const char* v = std::getenv(name);
+  return v && *v ? v : nullptr;
+}
+
+}  // namespace
+
 int main() {
   XInitThreads();
   tervox::RunHooks hooks;
@@ -16,9 +31,20 @@ int main() {
     if (std::getenv("TERVOX_TEST_FAIL_CONTEXT")) throw std::runtime_error("context build failed on request");
     return tervox::build_context();
   };
-  if (const char* sock = std::getenv("TERVOX_TEST_CONTROL")) {
+  if (const char* sock = env("TERVOX_TEST_CONTROL")) {
     std::string path = sock;
     hooks.on_ready = [path](shell::gtk::GtkShellApp& app) { shell::gtk::start_test_control(app, path); };
   }
+  if (const char* service = env("TERVOX_TEST_SERVICE_URL")) {
+    config::ServiceAddresses a = config::release_service_addresses();
+    a.api_base_url = a.website_url = a.gallery_site_url = service;
+    a.linkedin_company_url = std::string(service) + "/linkedin/company";
+    a.linkedin_group_url = std::string(service) + "/linkedin/group";
+    hooks.addresses = a;
+  }
+  hooks.page_values["testBuild"] = true;
+  if (const char* offset = env("TERVOX_TEST_CLOCK_OFFSET_MS")) hooks.page_values["clockOffsetMs"] = std::atof(offset);
+  if (const char* limit = env("TERVOX_TEST_AI_TIMEOUT_MS")) hooks.page_values["aiTimeoutMs"] = std::atof(limit);
+  hooks.console_to_stdout = env("TERVOX_CONSOLE_TO_STDOUT") != nullptr;
   return tervox::run(std::move(hooks));
 }

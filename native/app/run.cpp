@@ -67,6 +67,9 @@ int run(RunHooks hooks) {
 
   shell::gtk::RunOptions options;
   options.on_ready = hooks.on_ready;
+  options.console_to_stdout = hooks.console_to_stdout;
+  options.page_values = config::service_addresses_json(hooks.addresses.value_or(config::release_service_addresses()));
+  options.page_values.update(hooks.page_values);
   return shell::gtk::run(std::move(builder), std::move(*job.result), std::move(options));
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 #include <functional>
 
+#include <optional>
+
+#include "config/service_addresses.h"
 #include "shell/core/context.h"
 #include "shell/gtk/gtk_app.h"
 
@@ -11,6 +14,11 @@ struct RunHooks {
   std::function<shell::ShellContext()> build_context;
   std::function<void(shell::gtk::GtkShellApp&)> on_ready;
   std::string ai_service_url_pattern;
+  // Test builds only: other addresses for the maker's services, extra values
+  // for the pages, and the pages' console on standard output.
+  std::optional<config::ServiceAddresses> addresses;
+  shell::Json page_values = shell::Json::object();
+  bool console_to_stdout = false;
 };
 
 // Assembles the application with its twenty plugins, builds the context on a

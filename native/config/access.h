@@ -57,6 +57,8 @@ CommandGrant make_grant(GrantOrigin origin, std::initializer_list<std::string_vi
 // The URL pattern that the HTTP client's scopes admit. Defined once per
 // program: the release build and the test programs link different ones.
 const char* ai_service_url_pattern();
+// The prompt gallery's files, which the HTTP client admits beside the AI service.
+const char* gallery_url_pattern();
 
 // Builds this program's table (generated from native/config/access.json).
 AccessTable access_table();

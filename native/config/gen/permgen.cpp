@@ -248,8 +248,10 @@ std::string value(const json& v) {
     }
     case json::value_t::object: {
       if (v.size() == 1 && v.contains("$build")) {
-        require(v["$build"] == "ai_service_url_pattern", "unknown build setting " + v["$build"].dump());
-        return "Json(std::string(ai_service_url_pattern()))";
+        const auto setting = v["$build"];
+        require(setting == "ai_service_url_pattern" || setting == "gallery_url_pattern",
+                "unknown build setting " + setting.dump());
+        return "Json(std::string(" + setting.get<std::string>() + "()))";
       }
       std::string out = "obj({";
       bool first = true;

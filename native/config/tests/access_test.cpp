@@ -75,8 +75,9 @@ TEST(Admission, AdmitsTheReplacementsOfTheWindowOperations) {
 TEST(Admission, CarriesCommandAndGlobalScopes) {
   Admission fetch = admit(table(), local("plugin:http|fetch"));
   ASSERT_TRUE(fetch.admitted);
-  ASSERT_EQ(fetch.scopes.command_allow.size(), 1u);
+  ASSERT_EQ(fetch.scopes.command_allow.size(), 2u);
   EXPECT_EQ(fetch.scopes.command_allow[0], (shell::Json{{"url", ai_service_url_pattern()}}));
+  EXPECT_EQ(fetch.scopes.command_allow[1], (shell::Json{{"url", gallery_url_pattern()}}));
   EXPECT_TRUE(fetch.scopes.command_deny.empty());
   EXPECT_TRUE(fetch.scopes.global_allow.empty());
 
@@ -142,6 +143,7 @@ TEST(HttpScope, ReleasePatternAdmitsOnlyHttpsToTheServiceHost) {
   // The release pattern is https://<host>/*; build the cases around its host.
   std::string pattern = TERVOX_RELEASE_URL_PATTERN;
   ASSERT_TRUE(pattern.starts_with("https://") && pattern.ends_with("/*")) << pattern;
+  EXPECT_EQ(pattern, std::string(TERVOX_RELEASE_API_BASE_URL) + "/*");  // the scope follows the address setting
   std::string host = pattern.substr(8, pattern.size() - 10);
   auto scopes = http_scopes(pattern.c_str());
   struct Case {

@@ -225,7 +225,7 @@ class GtkShellWindow final : public Window {
   WebKitWebView* webview() const { return WEBKIT_WEB_VIEW(webview_); }
 
   void create(WebKitWebContext* context, WebKitWebView* related, const std::string& key, const WindowIcon* icon,
-              bool devtools);
+              const RunOptions& options);
   void evaluate(const std::string& script) {
     webkit_web_view_evaluate_javascript(webview(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
@@ -409,7 +409,7 @@ class PageReply final : public Reply {
 // ---------------------------------------------------------------- windows
 
 void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, const std::string& key,
-                            const WindowIcon* icon, bool devtools) {
+                            const WindowIcon* icon, const RunOptions& options) {
   key_ = key;
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window_);
@@ -445,11 +445,12 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
   std::string bridge =
       "(function(){const key=" + js_string(key) + ";const h=window.webkit.messageHandlers." + kHandlerName +
-      ";const os=Object.freeze({type:'linux',separator:'/'});const win=Object.freeze({label:" +
-      js_string(def_.label) +
+      ";const os=Object.freeze({type:'linux',separator:'/'});const values=Object.freeze(" +
+      (options.page_values.is_object() ? options.page_values : Json::object()).dump() +
+      ");const win=Object.freeze({label:" + js_string(def_.label) +
       "});function invoke(cmd,args){return h.postMessage({key:key,cmd:String(cmd),args:args===undefined?{}:args})"
       ".then(function(t){const r=JSON.parse(t);if(r.ok)return r.value;throw r.error;});}"
-      "Object.defineProperty(window,'__TERVOX_IPC__',{value:Object.freeze({invoke:invoke,os:os,window:win}),"
+      "Object.defineProperty(window,'__TERVOX_IPC__',{value:Object.freeze({invoke:invoke,os:os,window:win,values:values}),"
       "writable:false,configurable:false});})();";
   WebKitUserScript* script =
       webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
@@ -469,9 +470,9 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   g_object_unref(ucm);
 
   WebKitSettings* settings = webkit_web_view_get_settings(webview());
-  webkit_settings_set_enable_developer_extras(settings, devtools);
+  webkit_settings_set_enable_developer_extras(settings, options.developer_tools);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  if (std::getenv("TERVOX_CONSOLE_TO_STDOUT")) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
+  if (options.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   if (transparent) {
     GdkRGBA clear{0, 0, 0, 0};
@@ -748,7 +749,7 @@ void GtkShellApp::create_windows() {
   for (const auto& def : context_.windows) {
     auto w = std::make_shared<GtkShellWindow>(*this, def);
     windows_.push_back(w);
-    w->create(web_context_, first, key_, context_.default_icon, options_.developer_tools);
+    w->create(web_context_, first, key_, context_.default_icon, options_);
     if (!first) first = w->webview();
   }
 }

@@ -8,6 +8,7 @@
 
 #include "shell/core/builder.h"
 #include "shell/core/context.h"
+#include "shell/core/json.h"
 
 namespace shell::gtk {
 
@@ -18,6 +19,10 @@ struct RunOptions {
   std::function<void(GtkShellApp&)> on_ready;
   // Turns on the web inspector.
   bool developer_tools = false;
+  // Writes the pages' console lines to standard output (test builds only).
+  bool console_to_stdout = false;
+  // Values every page reads at load as `__TERVOX_IPC__.values` (an object).
+  Json page_values = Json::object();
 };
 
 // Builds the application (plugins' set-up steps in order, on this thread) and

@@ -76,7 +76,12 @@ shell::Plugin http_module(std::shared_ptr<ResourceTable> resources, HttpOptions 
          std::optional<double> connect;
          if (auto e = shell::read_optional_arg(call, "connectTimeout", connect)) return Outcome::failure(*e);
          r.connect_timeout_ms = connect && *connect > 0 ? static_cast<long>(*connect) : options.connect_timeout_ms;
-         r.total_timeout_ms = options.total_timeout_ms;
+         // A page may ask for a shorter limit for the whole exchange, never a longer one.
+         std::optional<double> total;
+         if (auto e = shell::read_optional_arg(call, "timeout", total)) return Outcome::failure(*e);
+         r.total_timeout_ms = total && *total > 0 && *total < static_cast<double>(options.total_timeout_ms)
+                                  ? static_cast<long>(*total)
+                                  : options.total_timeout_ms;
          for (auto& c : r.method) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
          if (auto e = validate_request(r); !e.empty()) return Outcome::failure(e);
          return Outcome::success(resources->add(req));

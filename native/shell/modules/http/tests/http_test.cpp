@@ -117,6 +117,19 @@ TEST_F(HttpModule, AHungServerTimesOut) {
   EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
 }
 
+TEST_F(HttpModule, APageMayShortenTheTimeLimitButNotLengthenIt) {
+  // With the module's own limit of a minute, only the page's limit can end this in time.
+  module = http_module(resources, {2000, 60000});
+  auto r = fetch(server.url("/hang"), {{"timeout", 300}});
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("timed out"), std::string::npos) << r.error;
+
+  module = http_module(resources, {2000, 1500});
+  auto capped = fetch(server.url("/hang"), {{"timeout", 600000}});
+  EXPECT_FALSE(capped.ok);
+  EXPECT_NE(capped.error.find("timed out"), std::string::npos) << capped.error;
+}
+
 TEST_F(HttpModule, CancelStopsAPreparedRequest) {
   auto prepared = call(module, app, "fetch",
                        {{"method", "GET"}, {"url", server.url("/status")}, {"headers", Json::array()}}, scopes);

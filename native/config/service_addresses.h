@@ -1,0 +1,24 @@
+#pragma once
+// The maker's addresses the pages need: the AI service's origin, the web
+// site, the prompt gallery's site and the social pages. Compiled in; the
+// test program may replace them from its environment.
+#include <string>
+
+#include "shell/core/json.h"
+
+namespace config {
+
+struct ServiceAddresses {
+  std::string api_base_url;
+  std::string website_url;
+  std::string gallery_site_url;
+  std::string linkedin_company_url;
+  std::string linkedin_group_url;
+};
+
+ServiceAddresses release_service_addresses();
+
+// The form the pages read them in.
+shell::Json service_addresses_json(const ServiceAddresses& addresses);
+
+}  // namespace config

@@ -140,11 +140,13 @@ export class RunningApp {
   }
 }
 
-export async function startApp({ profile = makeProfile(), env = {}, args = [], waitReady = true } = {}) {
+/** Starts the test program; with `service` (a test service) every address of the maker points at it. */
+export async function startApp({ profile = makeProfile(), env = {}, args = [], waitReady = true, service } = {}) {
   if (!existsSync(BIN)) throw new Error(`missing ${BIN}: build first`);
   const socket = join(profile.base, `control-${Date.now()}-${Math.random().toString(16).slice(2)}.sock`);
+  const serviceEnv = service ? { TERVOX_TEST_SERVICE_URL: service.url } : {};
   const child = spawn(BIN, args, {
-    env: profileEnv(profile, { TERVOX_TEST_CONTROL: socket, ...env }),
+    env: profileEnv(profile, { TERVOX_TEST_CONTROL: socket, ...serviceEnv, ...env }),
     stdio: ['ignore', 'pipe', 'pipe'],
   });
   const app = new RunningApp(child, socket, profile);
@@ -185,3 +187,6 @@ export function windowInfo(xid) {
     pid: Number((props.match(/_NET_WM_PID\(CARDINAL\) = (\d+)/) || [])[1]),
   };
 }
+
+/** A test service on a free loopback port; stop it at the end of the test. */
+export { startFakeService as startService } from '../fake-service/service.mjs';

@@ -1,5 +1,8 @@
 // The area bundles, merged over the base trees at start in this order (a
 // later bundle wins). Each area's texts live with the screens that show them.
+import { account as enUSAccount } from './en-US/account';
+import { account as heILAccount } from './he-IL/account';
+
 export type Subtree = Record<string, unknown>;
 export interface Bundle {
   'en-US'?: Subtree;
@@ -43,6 +46,8 @@ export const clipboardResources: Bundle = {
   'he-IL': { clipboard: { copy: { success: 'הועתק בהצלחה' }, label: { n_chars: '{{0}} תווים' } } },
 };
 
+export const accountResources: Bundle = { 'en-US': enUSAccount, 'he-IL': heILAccount };
+
 /** Each bundle with the path under which it is merged ([] is the root). */
 export const BUNDLES: ReadonlyArray<readonly [Bundle, readonly string[]]> = [
   [homeResources, []],
@@ -57,4 +62,5 @@ export const BUNDLES: ReadonlyArray<readonly [Bundle, readonly string[]]> = [
   [promptModalResources, []],
   [agentResources, []],
   [clipboardResources, []],
+  [accountResources, []],
 ];

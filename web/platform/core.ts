@@ -5,6 +5,8 @@ export interface NativeBridge {
   invoke(cmd: string, args: unknown): Promise<unknown>;
   os: { type: string; separator: string };
   window: { label: string };
+  /** Build settings the program hands every page (addresses, test-build switches). */
+  values?: Readonly<Record<string, unknown>>;
 }
 
 export interface EventMessage<T = unknown> {
@@ -110,4 +112,9 @@ export function pathSeparator(): string {
 }
 export function currentWindowLabel(): string {
   return hasBridge() ? bridge().window.label : 'main';
+}
+
+/** The build settings injected at load; empty outside the program. */
+export function injectedValues(): Readonly<Record<string, unknown>> {
+  return (hasBridge() && bridge().values) || {};
 }

@@ -11,6 +11,8 @@ export interface FetchInit {
   body?: string | Uint8Array | ArrayBuffer | FormData | null;
   /** Milliseconds to wait for the connection. */
   connectTimeout?: number;
+  /** Milliseconds for the whole exchange; the native side may cap it. */
+  timeout?: number;
   signal?: AbortSignal;
 }
 
@@ -49,6 +51,7 @@ export async function fetch(url: string, init: FetchInit = {}): Promise<Response
     headers,
     body: bytes ? toBase64(bytes) : null,
     ...(init.connectTimeout ? { connectTimeout: init.connectTimeout } : {}),
+    ...(init.timeout ? { timeout: init.timeout } : {}),
   });
   const cancel = () => void invoke(http('fetch_cancel'), { rid }).catch(() => {});
   signal?.addEventListener('abort', cancel, { once: true });

@@ -14,7 +14,7 @@ import { rejectionMessage } from './logger';
 import type { AppRouter } from './routes';
 import { restoreStore } from './storeFile';
 import { globalStore } from './stores';
-import { ensureApiResponsesTable, initializeApiResponsesStore } from './stubs/account';
+import { ensureApiResponsesTable, initializeApiResponsesStore } from '../account/responseLog';
 import { initializeGalleryPrompts } from './stubs/prompts';
 import { injectThemeVariables } from './theme';
 import { isUrl } from './values';

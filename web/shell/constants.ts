@@ -1,4 +1,5 @@
 // Names shared by every window's front end.
+import { serviceAddresses } from '../platform/settings';
 
 export const WINDOW_LABELS = {
   MAIN: 'main',
@@ -50,12 +51,11 @@ export const VIEW_VERSIONS = { WORKSPACE: '1.0.0', DOCUMENT_GENERATOR: '1.0.0' }
 
 export const trayId = 'app-tray';
 
-// The maker's links are build settings; the fallbacks are the public pages.
-export const websiteUrl: string = import.meta.env.VITE_WEBSITE_URL || 'https://tervox.ai';
-export const linkedinCompanyUrl: string =
-  import.meta.env.VITE_LINKEDIN_COMPANY_URL || 'https://www.linkedin.com/company/tervox';
-export const linkedinGroupUrl: string =
-  import.meta.env.VITE_LINKEDIN_GROUP_URL || 'https://www.linkedin.com/groups/tervox';
+// The maker's links are build settings the program injects.
+const addresses = serviceAddresses();
+export const websiteUrl: string = addresses.websiteUrl;
+export const linkedinCompanyUrl: string = addresses.linkedinCompanyUrl;
+export const linkedinGroupUrl: string = addresses.linkedinGroupUrl;
 
 export const APP_EVENTS = {
   STORE_CHANGED: 'store-changed',

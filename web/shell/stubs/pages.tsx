@@ -8,6 +8,9 @@ import { logger } from '../logger';
 import { saveStore } from '../storeFile';
 import { clipboardStore, globalStore } from '../stores';
 import { promptsStore } from './prompts';
+import { AuthOverlay } from '../../account/AuthOverlay';
+import { SupportButton } from '../../account/SupportButton';
+import { UserMenu } from '../../account/UserMenu';
 
 /** Tells every window of a settings change and writes the settings file. */
 export function handleStoreChanged(): void {
@@ -34,7 +37,14 @@ export function PreferenceLayout() {
   }, []);
   return (
     <div data-route="preference" className="p-20">
-      <h1 className="text-18">{t('preference.title')}</h1>
+      <header className="flex items-center justify-between gap-12">
+        <h1 className="text-18">{t('preference.title')}</h1>
+        <div className="flex items-center">
+          <SupportButton />
+          <UserMenu />
+        </div>
+      </header>
+      <AuthOverlay />
     </div>
   );
 }

@@ -1,0 +1,105 @@
+// The user name and password form of the login screen.
+import { App, Button, Form, Input } from 'antd';
+import { useEffect, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useSnapshot } from 'valtio';
+import { emit } from '../platform/core';
+import { APP_EVENTS } from '../shell/constants';
+import { Icon } from '../shell/Icon';
+import { logger } from '../shell/logger';
+import { announceLogin, announceLoginFailure, performLogin } from './login';
+import { authStore, deleteStoredCredentials, TOKEN_KEY, USER_KEY } from './session';
+
+export interface LoginFormProps {
+  onStatusChange?: (status: 'loading' | 'success' | 'error') => void;
+  onErrorMessage?: (message: string) => void;
+}
+
+interface Fields {
+  username: string;
+  password: string;
+}
+
+// A session another start already stored signs this window in at once.
+function adoptStoredSession() {
+  logger.debug('Auth component mounted, checking for existing auth data');
+  const token = localStorage.getItem(TOKEN_KEY);
+  const user = localStorage.getItem(USER_KEY);
+  if (!token || !user) return;
+  try {
+    const parsed = JSON.parse(user);
+    if (!parsed || typeof parsed !== 'object') throw new Error('the stored user record is not an object');
+    authStore.userInfo = parsed;
+    authStore.isAuthenticated = true;
+    void emit(APP_EVENTS.AUTH_CHANGED, { isAuthenticated: true }).catch(() => {});
+    console.log('Auth initialized from localStorage in component', { userId: parsed.id });
+  } catch (e) {
+    console.error('Error initializing auth from localStorage:', e);
+    localStorage.removeItem(TOKEN_KEY);
+    localStorage.removeItem(USER_KEY);
+    void deleteStoredCredentials().catch(() => {});
+  }
+}
+
+export function LoginForm({ onStatusChange, onErrorMessage }: LoginFormProps) {
+  const { t } = useTranslation();
+  const { message } = App.useApp();
+  const { isAuthenticated } = useSnapshot(authStore);
+  const [submitting, setSubmitting] = useState(false);
+  const [succeeded, setSucceeded] = useState(false);
+
+  useEffect(() => {
+    if (!authStore.isAuthenticated) adoptStoredSession();
+  }, []);
+
+  if (isAuthenticated) return null;
+
+  const submit = async ({ username, password }: Fields) => {
+    if (submitting) return;
+    setSubmitting(true);
+    onStatusChange?.('loading');
+    const outcome = await performLogin(username, password);
+    setSubmitting(false);
+    if (outcome.ok) {
+      setSucceeded(true);
+      onStatusChange?.('success');
+      void message.success(t('auth.login_successful'));
+      announceLogin();
+      return;
+    }
+    onStatusChange?.('error');
+    const detail = outcome.error instanceof Error ? outcome.error.message : t('auth.login_failed');
+    onErrorMessage?.(detail);
+    announceLoginFailure(detail);
+    void message.error(t('auth.login_failed'));
+  };
+
+  return (
+    <Form<Fields> name="login" layout="vertical" onFinish={submit} autoComplete="off" className="auth-login-form">
+      <Form.Item name="username" rules={[{ required: true, message: t('auth.username_required') }]}>
+        <Input size="large" prefix={<Icon name="i-lucide:user" size={16} />} placeholder={t('auth.username')} />
+      </Form.Item>
+      <Form.Item name="password" rules={[{ required: true, message: t('auth.password_required') }]}>
+        <Input.Password
+          size="large"
+          prefix={<Icon name="i-lucide:lock" size={16} />}
+          placeholder={t('auth.password')}
+          autoComplete="current-password"
+        />
+      </Form.Item>
+      <Form.Item className="mb-0">
+        <Button
+          type="primary"
+          htmlType="submit"
+          size="large"
+          block
+          loading={submitting && !succeeded}
+          icon={succeeded ? <Icon name="i-lucide:check" size={16} /> : undefined}
+          style={succeeded ? { background: '#52c41a', borderColor: '#52c41a' } : undefined}
+        >
+          {succeeded ? t('auth.login_successful') : t('auth.login_button')}
+        </Button>
+      </Form.Item>
+    </Form>
+  );
+}

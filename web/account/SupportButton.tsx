@@ -1,0 +1,27 @@
+// The header's help button: it leads to the studio's support view.
+import { Button, Tooltip } from 'antd';
+import { useTranslation } from 'react-i18next';
+import { Icon } from '../shell/Icon';
+import { logger } from '../shell/logger';
+import { showWindowTab } from '../shell/windows';
+
+export function SupportButton() {
+  const { t } = useTranslation();
+  const onClick = () => {
+    logger.debug('SupportButton: Navigating to support page');
+    void showWindowTab('preference', 'support');
+  };
+  return (
+    <Tooltip title={t('support.button.tooltip')}>
+      <Button
+        type="text"
+        className="support-button hover:bg-gray-100"
+        aria-label={t('support.button.ariaLabel')}
+        onClick={onClick}
+        style={{ width: 40, height: 40, padding: 8, borderRadius: '20%', marginRight: 12, color: 'rgba(0, 0, 0, 0.65)' }}
+      >
+        <Icon name="i-lucide:help-circle" size={36} />
+      </Button>
+    </Tooltip>
+  );
+}

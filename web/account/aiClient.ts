@@ -1,0 +1,453 @@
+// The one way to the AI service's task path: the four request forms, reading
+// their replies, this window's current result and status, and the two events
+// that carry them to every window.
+import { emit } from '../platform/core';
+import { fetch as nativeFetch } from '../platform/http';
+import { aiTimeoutOverrideMs, isTestBuild, serviceAddresses } from '../platform/settings';
+import { globalStore } from '../shell/stores';
+import { encodeMultipart, type FilePart, type FormField } from './multipart';
+import { storeApiResponse } from './responseLog';
+import { authStore, TOKEN_KEY } from './session';
+
+export const AIRequestStatus = {
+  IDLE: 'idle',
+  LOADING: 'loading',
+  SUCCESS: 'success',
+  ERROR: 'error',
+} as const;
+export type AIRequestStatus = (typeof AIRequestStatus)[keyof typeof AIRequestStatus];
+
+export const AgentType = {
+  CUSTOM: 'custom',
+  MY_PROMPTS: 'myprompts_agent',
+  IMPROVE: 'improve',
+  SUMMARIZE: 'summarize',
+  ANALYZE: 'analyze',
+  SEARCH: 'search',
+  TRANSLATE: 'translate',
+  RESEARCH: 'research',
+} as const;
+export type AgentType = (typeof AgentType)[keyof typeof AgentType];
+
+export const AI_EVENTS = {
+  RESPONSE_UPDATED: 'ai-response-updated',
+  STATUS_CHANGED: 'ai-response-status-changed',
+} as const;
+
+export interface AIResult {
+  success: boolean;
+  agentType?: string;
+  data: { result: string; metadata: Record<string, unknown> };
+}
+
+export interface GenericRequest {
+  userToken: string;
+  userEmail: string;
+  agentType: string;
+  inputType: string;
+  customQuery: string;
+  responseLang: string;
+  inputContent: string;
+  [field: string]: unknown;
+}
+
+export interface AgentRequest {
+  agentType: string;
+  inputContent: string;
+  inputType: string;
+  customQuery: string;
+  output_language: string;
+  userEmail: string;
+  userToken: string;
+}
+
+/** A clipboard read: `value` and `search` hold the same plain text. */
+export interface InputRecord {
+  value?: unknown;
+  search?: unknown;
+  [field: string]: unknown;
+}
+
+export type CustomQueries = Record<string, string>;
+
+export const CUSTOM_QUERIES_KEY = 'custom_queries';
+export const CONNECT_TIMEOUT_MS = 15_000;
+// A hung service ends in a failure result, never an endless spinner.
+export const REQUEST_TIMEOUT_MS = 180_000;
+
+// ---- this window's state ---------------------------------------------------------
+
+let currentResponse: AIResult | null = null;
+let currentStatus: AIRequestStatus = AIRequestStatus.IDLE;
+
+export const getCurrentResponse = (): AIResult | null => currentResponse;
+export const getCurrentStatus = (): AIRequestStatus => currentStatus;
+
+export function setCurrentResponse(result: AIResult): void {
+  currentResponse = result;
+  void emit(AI_EVENTS.RESPONSE_UPDATED, { response: result }).catch(() => {});
+}
+
+export function setCurrentStatus(status: AIRequestStatus): void {
+  currentStatus = status;
+  void emit(AI_EVENTS.STATUS_CHANGED, { status }).catch(() => {});
+}
+
+// ---- console lines -------------------------------------------------------------------
+
+type Level = 'INFO' | 'DEBUG' | 'WARN' | 'ERROR';
+const WRITERS: Record<Level, (...a: unknown[]) => void> = {
+  INFO: (...a) => console.info(...a),
+  DEBUG: (...a) => console.debug(...a),
+  WARN: (...a) => console.warn(...a),
+  ERROR: (...a) => console.error(...a),
+};
+
+function line(level: Level, message: string, data?: unknown): void {
+  if (data === undefined) WRITERS[level](`[${level}]`, message);
+  else WRITERS[level](`[${level}]`, message, data);
+}
+
+// What the user sent or got back is written in the test program only.
+function contentLine(level: Level, message: string, data: unknown): void {
+  line(level, message, isTestBuild() ? data : undefined);
+}
+
+const tokenState = (token: string) => (token ? 'Present' : 'Not found');
+const masked = <T extends { userToken?: unknown }>(record: T) => ({
+  ...record,
+  userToken: tokenState(String(record.userToken ?? '')),
+});
+
+function errorDetails(e: unknown) {
+  const isError = e instanceof Error;
+  return {
+    error: e,
+    errorMessage: isError ? e.message : String(e),
+    errorName: isError ? e.name : 'Unknown',
+    errorStack: isError ? (e.stack ?? 'No stack trace') : 'No stack trace',
+  };
+}
+
+// ---- shared pieces ----------------------------------------------------------------------
+
+export const taskUrl = (): string => `${serviceAddresses().apiBaseUrl}/webhook/v2`;
+const language = (): string => (globalStore.appearance?.language as string) || 'en-US';
+const sessionToken = (): string => localStorage.getItem(TOKEN_KEY) ?? '';
+const signedInEmail = (): string => authStore.userInfo?.email || '';
+
+class StatusError extends Error {
+  constructor(status: number) {
+    super(`API request failed with status ${status}`);
+  }
+}
+
+async function post(body: string | Uint8Array, contentType: string): Promise<string> {
+  const response = await nativeFetch(taskUrl(), {
+    method: 'POST',
+    headers: [['Content-Type', contentType]],
+    body,
+    connectTimeout: CONNECT_TIMEOUT_MS,
+    timeout: aiTimeoutOverrideMs() ?? REQUEST_TIMEOUT_MS,
+  });
+  if (response.status < 200 || response.status > 299) throw new StatusError(response.status);
+  return new TextDecoder().decode(await response.arrayBuffer());
+}
+
+function failure(message: string): AIResult {
+  return { success: false, data: { result: `Error: ${message}`, metadata: {} } };
+}
+
+/** The message after "Error: ": an error's own, else the function's fixed text. */
+const messageOf = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : fallback);
+
+function succeed(result: AIResult): AIResult {
+  setCurrentResponse(result);
+  setCurrentStatus(AIRequestStatus.SUCCESS);
+  return result;
+}
+
+// ---- reading replies ------------------------------------------------------------------
+
+function tryParse(text: string): { ok: true; value: unknown } | { ok: false } {
+  try {
+    return { ok: true, value: JSON.parse(text) };
+  } catch {
+    return { ok: false };
+  }
+}
+
+/** The agent reply as the text to show. */
+export function cleanAgentReply(reply: string): string {
+  let text = reply;
+  const parsed = tryParse(reply);
+  if (parsed.ok) {
+    if (typeof parsed.value === 'string') text = parsed.value;
+  } else {
+    if (text.length >= 2 && text.startsWith('"') && text.endsWith('"')) text = text.slice(1, -1);
+    text = text.replace(/\\n/g, '\n');
+  }
+  return text.replace(/\\"/g, '"').replace(/\\t/g, '\t').replace(/\\r/g, '');
+}
+
+export function agentMetadata(reply: string): Record<string, unknown> {
+  const parsed = tryParse(reply);
+  if (!parsed.ok) {
+    line('DEBUG', "Response is not JSON or doesn't contain metadata");
+    return {};
+  }
+  const v = parsed.value as { data?: { metadata?: unknown } } | null;
+  const metadata = v && typeof v === 'object' ? v.data?.metadata : undefined;
+  return metadata && typeof metadata === 'object' ? (metadata as Record<string, unknown>) : {};
+}
+
+const ESCAPES: Record<string, string> = { n: '\n', t: '\t', '"': '"', '\\': '\\', r: '' };
+
+/** Turns the escape sequences a generic answer may carry into their characters; other backslashes stay. */
+export function decodeEscapes(text: string): string {
+  return text.replace(/\\([nt"\\r])/g, (_, c: string) => ESCAPES[c]);
+}
+
+export function readGenericReply(reply: string): { result: string; metadata: Record<string, unknown> } {
+  const parsed = tryParse(reply);
+  if (!parsed.ok) line('DEBUG', 'Failed to parse response as JSON');
+  const value = parsed.ok ? parsed.value : undefined;
+  const first = Array.isArray(value) && value.length > 0 ? (value[0] as Record<string, unknown> | null) : undefined;
+  const content = first && typeof first === 'object' ? first.responseContent : undefined;
+  const result = typeof content === 'string' && content !== '' ? decodeEscapes(content) : reply;
+  const title = first && typeof first === 'object' ? first.responseTitle : undefined;
+  const metadata = value ? { originalResponse: value, responseTitle: title || '' } : {};
+  return { result, metadata };
+}
+
+// ---- the request functions ----------------------------------------------------------------
+
+export function hasValidInputContent(input: unknown): boolean {
+  const text = (v: unknown) => typeof v === 'string' && v.trim() !== '';
+  if (input === undefined || input === null) return false;
+  if (typeof input === 'string') return text(input);
+  if (typeof input === 'object') return text((input as InputRecord).value) || text((input as InputRecord).search);
+  return false;
+}
+
+export function buildAgentRequest(
+  agentType: string,
+  inputText: string,
+  customQuery: string | undefined,
+  userEmail: string | undefined,
+  inputType: string,
+): AgentRequest {
+  return {
+    agentType,
+    inputContent: inputText,
+    inputType,
+    customQuery: customQuery ?? '',
+    output_language: language(),
+    userEmail: userEmail || signedInEmail(),
+    userToken: sessionToken(),
+  };
+}
+
+export async function sendAgentRequest(
+  agentType: string,
+  inputContent: string | InputRecord,
+  customQuery?: string,
+  userEmail?: string,
+  inputType = 'Text_Selection',
+): Promise<AIResult> {
+  try {
+    if (!hasValidInputContent(inputContent)) throw new Error('No valid input content available');
+    setCurrentStatus(AIRequestStatus.LOADING);
+    let text: string;
+    if (typeof inputContent === 'string') {
+      text = inputContent;
+    } else {
+      line('WARN', 'inputContent was provided as an object instead of string. Extracting only the text value.');
+      text = String(inputContent.value ?? '');
+    }
+    const request = buildAgentRequest(agentType, text, customQuery, userEmail, inputType);
+    contentLine('INFO', `API Request: ${taskUrl()}`, masked(request));
+    const reply = await post(JSON.stringify(request), 'application/json');
+    contentLine('INFO', `API Response: ${taskUrl()}`, reply);
+    const result: AIResult = { success: true, data: { result: cleanAgentReply(reply), metadata: agentMetadata(reply) } };
+    try {
+      await storeApiResponse(agentType, result.data.result, JSON.stringify(result.data.metadata));
+    } catch (e) {
+      line('ERROR', 'Failed to store API response', {
+        error: e,
+        errorName: e instanceof Error ? e.name : 'Unknown',
+        errorMessage: e instanceof Error ? e.message : 'No message',
+        errorStack: e instanceof Error ? e.stack : undefined,
+        function: 'sendAgentRequest',
+      });
+    }
+    return succeed(result);
+  } catch (e) {
+    setCurrentStatus(AIRequestStatus.ERROR);
+    const message = messageOf(e, 'Unknown error occurred while processing request');
+    line('ERROR', 'Error calling Agent API', message);
+    return failure(message);
+  }
+}
+
+export async function sendGenericRequest(request: GenericRequest): Promise<AIResult> {
+  const inputContent = String(request.inputContent ?? '');
+  const summary = {
+    agentType: request.agentType,
+    inputType: request.inputType,
+    userEmail: request.userEmail,
+    contentLength: inputContent.length,
+  };
+  try {
+    setCurrentStatus(AIRequestStatus.LOADING);
+    contentLine('INFO', `API Request: ${taskUrl()}`, masked(request));
+    line('DEBUG', 'Sending generic request', summary);
+    const reply = await post(JSON.stringify(request), 'application/json');
+    contentLine('INFO', `API Response: ${taskUrl()}`, reply);
+    line('DEBUG', 'Received generic response', { responseLength: reply.length });
+    const { result, metadata } = readGenericReply(reply);
+    const answer: AIResult = { success: true, agentType: request.agentType, data: { result, metadata } };
+    try {
+      await storeApiResponse(request.agentType, result, JSON.stringify(metadata));
+    } catch (e) {
+      line('ERROR', 'Failed to store API response', e);
+    }
+    return succeed(answer);
+  } catch (e) {
+    setCurrentStatus(AIRequestStatus.ERROR);
+    const message = messageOf(e, 'Unknown error occurred while processing generic request');
+    line('ERROR', 'Error calling Generic API', { ...errorDetails(e), function: 'sendGenericRequest', context: summary });
+    return failure(message);
+  }
+}
+
+export async function sendImproveInstructionsRequest(
+  instructions: string,
+  email?: string,
+  fileName?: string,
+): Promise<AIResult> {
+  try {
+    if (typeof instructions !== 'string') throw new Error('No instructions to improve');
+    const userToken = sessionToken();
+    const userEmail = email || signedInEmail();
+    line('DEBUG', 'Sending improve instructions request', {
+      email: userEmail,
+      token: tokenState(userToken),
+      fileName,
+      instructionsLength: instructions.length,
+    });
+    return await sendGenericRequest({
+      userToken,
+      userEmail,
+      agentType: 'doc_instructions',
+      inputType: 'Text_Entered',
+      customQuery: '',
+      responseLang: language(),
+      inputContent: instructions,
+    });
+  } catch (e) {
+    const message = messageOf(e, 'Unknown error occurred while processing improve instructions request');
+    line('ERROR', 'Error calling Improve Instructions API', {
+      ...errorDetails(e),
+      function: 'sendImproveInstructionsRequest',
+      context: { email, fileName, instructionsLength: typeof instructions === 'string' ? instructions.length : 0 },
+    });
+    return failure(message);
+  }
+}
+
+export interface DocumentFile extends FilePart {
+  size: number;
+}
+
+/** The document form's parts, in the order the service reads them. */
+export function documentFields(
+  file: DocumentFile,
+  instructions: string,
+  email: string | undefined,
+  agent: string,
+  file2: DocumentFile | undefined,
+): FormField[] {
+  const fields: FormField[] = [
+    ['agent', agent],
+    ['email', email || signedInEmail()],
+    ['instructions', instructions],
+    ['file', file],
+  ];
+  if (file2 && agent === 'doc_compare') {
+    line('DEBUG', 'Adding second file for document comparison', { fileName: file2.name, fileSize: file2.size });
+    fields.push(['file2', file2]);
+  }
+  fields.push(['userToken', sessionToken()], ['responseLang', language()], ['inputType', 'Text_Entered']);
+  return fields;
+}
+
+export async function sendDocumentRequest(
+  file: DocumentFile,
+  instructions: string,
+  email?: string,
+  agent = 'doc_architect',
+  file2?: DocumentFile,
+): Promise<AIResult> {
+  try {
+    setCurrentStatus(AIRequestStatus.LOADING);
+    const token = sessionToken();
+    const userEmail = email || signedInEmail();
+    const fields = documentFields(file, instructions, email, agent, file2);
+    line('DEBUG', 'Sending document request', {
+      email: userEmail,
+      token: tokenState(token),
+      fileName: file.name,
+      fileSize: file.size,
+      instructionsLength: instructions.length,
+    });
+    contentLine('INFO', `API Request: ${taskUrl()}`, {
+      agent,
+      email: userEmail,
+      instructions,
+      fileName: file.name,
+      tokenPresent: token !== '',
+      responseLang: language(),
+    });
+    const { body, contentType } = await encodeMultipart(fields);
+    const reply = JSON.parse(await post(body, contentType)) as Record<string, unknown> | null;
+    contentLine('INFO', `API Response: ${taskUrl()}`, JSON.stringify(reply));
+    const message = reply && typeof reply === 'object' ? reply.message : undefined;
+    return succeed({
+      success: true,
+      data: {
+        result:
+          typeof message === 'string' && message !== '' ? message : 'Document processing request submitted successfully.',
+        metadata: (reply ?? {}) as Record<string, unknown>,
+      },
+    });
+  } catch (e) {
+    setCurrentStatus(AIRequestStatus.ERROR);
+    const message = messageOf(e, 'Unknown error occurred while processing document request');
+    line('ERROR', 'Error calling Document Generator API', message);
+    return failure(message);
+  }
+}
+
+// ---- saved custom instructions ---------------------------------------------------------
+
+export async function loadCustomQueries(): Promise<CustomQueries> {
+  try {
+    const text = localStorage.getItem(CUSTOM_QUERIES_KEY);
+    if (!text) return {};
+    const parsed: unknown = JSON.parse(text);
+    return parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as CustomQueries) : {};
+  } catch (e) {
+    line('ERROR', 'Failed to load custom queries', e);
+    return {};
+  }
+}
+
+export async function saveCustomQueries(queries: CustomQueries): Promise<void> {
+  try {
+    localStorage.setItem(CUSTOM_QUERIES_KEY, JSON.stringify(queries));
+  } catch (e) {
+    line('ERROR', 'Failed to save custom queries', e);
+    throw e;
+  }
+}

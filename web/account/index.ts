@@ -1,0 +1,7 @@
+// Sign-in, the session and the AI service client, for the rest of the front end.
+export * from './session';
+export * from './responseLog';
+export * from './aiClient';
+export { performLogin } from './login';
+export { useAuth } from './useAuth';
+export { loginPageUrl, registerPageUrl, forgotPasswordPageUrl } from './addresses';

@@ -10,7 +10,6 @@ import { logger } from '../shell/logger';
 import { mergeStore } from '../shell/storeFile';
 import { clipboardStore, globalStore } from '../shell/stores';
 import { hideWindow, setTaskbarIconVisible, toggleWindowVisibleClipboard } from '../shell/windows';
-import { registerClipboardTexts } from './i18n';
 import { DockLayout, FloatLayout } from './layouts';
 import { HistoryList } from './HistoryList';
 import { toWebShortcut } from './operations';
@@ -47,10 +46,7 @@ interface StoreChanged {
 }
 
 export function Panel() {
-  const state = useMemo(() => {
-    registerClipboardTexts();
-    return createPanelState();
-  }, []);
+  const state = useMemo(() => createPanelState(), []);
   const sound = useRef<SoundPlayerHandle>(null);
   const [, rerender] = useState(0);
   const shortcuts = useSnapshot(globalStore).shortcut;

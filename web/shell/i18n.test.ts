@@ -33,6 +33,9 @@ describe('lookup', () => {
     ['en-US', 'clipboard.label.n_chars', { replace: [12] }, '12 Characters'],
     ['he-IL', 'memory.title', {}, 'זיכרון'],
     ['en-US', 'memory.title', {}, 'Memory'],
+    // The panel's texts are there from the start, in every window.
+    ['he-IL', 'clipboard.hints.click_to_copy', {}, 'לחץ להעתקה'],
+    ['en-US', 'component.note_modal.label.note', {}, 'Note'],
     // A placeholder with no value stays as written.
     ['en-US', 'workspace.prompts.myprompts.filter_category', {}, 'Category: {{category}}'],
     ['he-IL', 'no.such.key', {}, 'no.such.key'],

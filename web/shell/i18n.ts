@@ -6,50 +6,15 @@ import heIL from 'antd/locale/he_IL';
 import zhCN from 'antd/locale/zh_CN';
 import type { Locale } from 'antd/es/locale';
 import { invoke } from '../platform/core';
-import { enUSResources } from '../i18n/en-US';
-import { heILResources } from '../i18n/he-IL';
-import { zhCNResources } from '../i18n/zh-CN';
-import { BUNDLES, type Subtree } from '../i18n/bundles';
+import { textTrees } from '../i18n';
 import { LANGUAGES, LOCALE_COMMANDS } from './constants';
 
-const isObject = (v: unknown): v is Subtree => v !== null && typeof v === 'object' && !Array.isArray(v);
+export { deepMerge } from '../i18n/texts';
 
-function deepCopy<T>(v: T): T {
-  if (Array.isArray(v)) return v.map(deepCopy) as T;
-  if (isObject(v)) return deepMerge({}, v) as T;
-  return v;
-}
-
-/** Deep merge with overwrite: objects merge, anything else replaces. */
-export function deepMerge(target: Subtree, incoming: Subtree): Subtree {
-  for (const key of Object.keys(incoming)) {
-    if (key === '__proto__' || key === 'constructor') continue;
-    const value = incoming[key];
-    if (!(key in target)) target[key] = deepCopy(value);
-    else if (isObject(target[key]) && isObject(value)) deepMerge(target[key] as Subtree, value);
-    else target[key] = deepCopy(value);
-  }
-  return target;
-}
-
-function wrap(subtree: Subtree, path: readonly string[]): Subtree {
-  return path.reduceRight<Subtree>((inner, key) => ({ [key]: inner }), subtree);
-}
-
-/** The three base trees with every bundle merged in. Only en-US and he-IL take bundles. */
-export function buildResources(): Record<string, Subtree> {
-  const trees: Record<string, Subtree> = {
-    [LANGUAGES.ZH_CN]: deepCopy(zhCNResources),
-    [LANGUAGES.EN_US]: deepCopy(enUSResources),
-    [LANGUAGES.HE_IL]: deepCopy(heILResources),
-  };
-  for (const [bundle, path] of BUNDLES) {
-    for (const lang of [LANGUAGES.EN_US, LANGUAGES.HE_IL]) {
-      const sub = bundle[lang];
-      if (trees[lang] && sub) deepMerge(trees[lang], wrap(sub, path));
-    }
-  }
-  return trees;
+/** The trees of the three registered languages, every area merged in. */
+export function buildResources(): Record<string, Record<string, unknown>> {
+  const trees = textTrees();
+  return Object.fromEntries(Object.values(LANGUAGES).map((lang) => [lang, trees[lang] ?? {}]));
 }
 
 export const i18n = i18next.createInstance();

@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
 
-vi.mock('../platform/fs', async () => (await import('./testing/fakeNative')).fs);
-vi.mock('../platform/app', async () => (await import('./testing/fakeNative')).app);
-vi.mock('../platform/path', async () => (await import('./testing/fakeNative')).path);
-vi.mock('../platform/log', async () => (await import('./testing/fakeNative')).log);
-vi.mock('../platform/shell', () => ({ open: vi.fn() }));
+vi.mock('../../platform/fs', async () => (await import('../testing/fakeNative')).fs);
+vi.mock('../../platform/app', async () => (await import('../testing/fakeNative')).app);
+vi.mock('../../platform/path', async () => (await import('../testing/fakeNative')).path);
+vi.mock('../../platform/log', async () => (await import('../testing/fakeNative')).log);
+vi.mock('../../platform/shell', () => ({ open: vi.fn() }));
 
 import { externalLinkTarget, runStartUp } from './App';
 

@@ -1,6 +1,6 @@
 import { createHashRouter, type RouteObject } from 'react-router-dom';
-import { Panel } from '../clipboard/PanelPlaceholder';
-import { Agent, PreferenceLayout } from './stubs/pages';
+import { Panel } from '../../clipboard/PanelPlaceholder';
+import { Agent, PreferenceLayout } from '../stubs/pages';
 
 export const routes: RouteObject[] = [
   { path: '/', element: <Panel /> },

@@ -1,11 +1,11 @@
 // The window geometry file ".window-state.json": one entry per window label,
 // in physical pixels, saved when the window loses the focus.
 import { useEffect } from 'react';
-import { exists, readTextFile, writeTextFile } from '../platform/fs';
-import { getCurrentWindow } from '../platform/window';
-import { useWindowFocus } from './hooks';
-import { getWindowStateFilePath } from './paths';
-import { serialQueue } from './serialQueue';
+import { exists, readTextFile, writeTextFile } from '../../platform/fs';
+import { getCurrentWindow } from '../../platform/window';
+import { useWindowFocus } from '../hooks/hooks';
+import { getWindowStateFilePath } from '../common/paths';
+import { serialQueue } from '../stores/serialQueue';
 
 export type Geometry = Partial<{ type: string; x: number; y: number; width: number; height: number }> &
   Record<string, unknown>;

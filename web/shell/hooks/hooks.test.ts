@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { proxy } from 'valtio';
-import type { ShortcutEvent } from '../platform/globalShortcut';
+import type { ShortcutEvent } from '../../platform/globalShortcut';
 import { matchKeyBinding, syncShortcuts, watchStoreKey, type KeyPress, type ShortcutService } from './hooks';
 
 function fakeShortcuts(refuse: string[] = []) {

@@ -1,6 +1,6 @@
 import { forwardRef, type CSSProperties, type HTMLAttributes } from 'react';
 import { useSnapshot } from 'valtio';
-import { globalStore } from './stores';
+import { globalStore } from '../stores/stores';
 
 export interface ScrollAreaProps extends HTMLAttributes<HTMLDivElement> {
   thumbSize?: number;

@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../platform/app', async () => (await import('./testing/fakeNative')).app);
-vi.mock('../platform/path', async () => (await import('./testing/fakeNative')).path);
+vi.mock('../../platform/app', async () => (await import('../testing/fakeNative')).app);
+vi.mock('../../platform/path', async () => (await import('../testing/fakeNative')).path);
 
-import * as native from './testing/fakeNative';
-import { resetStores } from './testing/mocks';
-import { globalStore } from './stores';
+import * as native from '../testing/fakeNative';
+import { resetStores } from '../testing/mocks';
+import { globalStore } from '../stores/stores';
 import {
   getDatabasePath,
   getIconsDir,

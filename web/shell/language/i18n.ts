@@ -5,11 +5,11 @@ import enUS from 'antd/locale/en_US';
 import heIL from 'antd/locale/he_IL';
 import zhCN from 'antd/locale/zh_CN';
 import type { Locale } from 'antd/es/locale';
-import { invoke } from '../platform/core';
-import { textTrees } from '../i18n';
-import { LANGUAGES, LOCALE_COMMANDS } from './constants';
+import { invoke } from '../../platform/core';
+import { textTrees } from '../../i18n';
+import { LANGUAGES, LOCALE_COMMANDS } from '../common/constants';
 
-export { deepMerge } from '../i18n/texts';
+export { deepMerge } from '../../i18n/texts';
 
 /** The trees of the three registered languages, every area merged in. */
 export function buildResources(): Record<string, Record<string, unknown>> {

@@ -1,14 +1,14 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { snapshot } from 'valtio';
 
-vi.mock('../platform/fs', async () => (await import('./testing/fakeNative')).fs);
-vi.mock('../platform/app', async () => (await import('./testing/fakeNative')).app);
-vi.mock('../platform/path', async () => (await import('./testing/fakeNative')).path);
-vi.mock('../platform/log', async () => (await import('./testing/fakeNative')).log);
-vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('./testing/fakeNative')).core }));
+vi.mock('../../platform/fs', async () => (await import('../testing/fakeNative')).fs);
+vi.mock('../../platform/app', async () => (await import('../testing/fakeNative')).app);
+vi.mock('../../platform/path', async () => (await import('../testing/fakeNative')).path);
+vi.mock('../../platform/log', async () => (await import('../testing/fakeNative')).log);
+vi.mock('../../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../testing/fakeNative')).core }));
 
-import * as native from './testing/fakeNative';
-import { resetStores } from './testing/mocks';
+import * as native from '../testing/fakeNative';
+import { resetStores } from '../testing/mocks';
 import { DamagedSettingsFile, mergeStore, restoreStore, saveStore, serializeStores } from './storeFile';
 import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, globalStore } from './stores';
 

@@ -10,12 +10,12 @@ const win = vi.hoisted(() => ({
   onFocusChanged: vi.fn(),
 }));
 
-vi.mock('../platform/fs', async () => (await import('./testing/fakeNative')).fs);
-vi.mock('../platform/app', async () => (await import('./testing/fakeNative')).app);
-vi.mock('../platform/path', async () => (await import('./testing/fakeNative')).path);
-vi.mock('../platform/window', () => ({ getCurrentWindow: () => win }));
+vi.mock('../../platform/fs', async () => (await import('../testing/fakeNative')).fs);
+vi.mock('../../platform/app', async () => (await import('../testing/fakeNative')).app);
+vi.mock('../../platform/path', async () => (await import('../testing/fakeNative')).path);
+vi.mock('../../platform/window', () => ({ getCurrentWindow: () => win }));
 
-import * as native from './testing/fakeNative';
+import * as native from '../testing/fakeNative';
 import { geometryToApply, recordEvent, restoreState, saveState, type Geometry } from './windowState';
 
 const FILE = `${native.env.appData}/.window-state.json`;

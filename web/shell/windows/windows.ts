@@ -1,6 +1,6 @@
 // Showing, hiding, switching and placing windows. A window can only act on
 // itself; to reach another one it broadcasts an event carrying that label.
-import { emit, invoke } from '../platform/core';
+import { emit, invoke } from '../../platform/core';
 import {
   availableMonitors,
   cursorPosition,
@@ -8,11 +8,11 @@ import {
   primaryMonitor,
   type Monitor,
   type Position,
-} from '../platform/window';
-import { APP_EVENTS, WINDOW_COMMANDS, WINDOW_LABELS } from './constants';
-import { logger } from './logger';
-import { clipboardStore } from './stores';
-import { isLinux } from './values';
+} from '../../platform/window';
+import { APP_EVENTS, WINDOW_COMMANDS, WINDOW_LABELS } from '../common/constants';
+import { logger } from '../common/logger';
+import { clipboardStore } from '../stores/stores';
+import { isLinux } from '../common/values';
 
 export const delay = (ms = 1000) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 

@@ -1,8 +1,8 @@
 // How every file and folder of the program's data is named.
-import { pathSeparator } from '../platform/core';
-import { getName } from '../platform/app';
-import { appDataDir } from '../platform/path';
-import { globalStore } from './stores';
+import { pathSeparator } from '../../platform/core';
+import { getName } from '../../platform/app';
+import { appDataDir } from '../../platform/path';
+import { globalStore } from '../stores/stores';
 
 export function joinPaths(...parts: string[]): string {
   const sep = pathSeparator();

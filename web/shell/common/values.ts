@@ -1,5 +1,5 @@
 // Tests of the platform and of pieces of text, shared by the whole front end.
-import { globalStore } from './stores';
+import { globalStore } from '../stores/stores';
 
 export const isMacOS = () => globalStore.env.platform === 'macos';
 export const isWindows = () => globalStore.env.platform === 'windows';

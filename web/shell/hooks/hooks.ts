@@ -2,11 +2,11 @@
 // focus changes and key presses.
 import { useEffect, useRef } from 'react';
 import { subscribe } from 'valtio';
-import { listen, type EventMessage, type UnlistenFn } from '../platform/core';
-import * as shortcuts from '../platform/globalShortcut';
-import type { ShortcutEvent } from '../platform/globalShortcut';
-import { getCurrentWindow } from '../platform/window';
-import { isMacOS } from './values';
+import { listen, type EventMessage, type UnlistenFn } from '../../platform/core';
+import * as shortcuts from '../../platform/globalShortcut';
+import type { ShortcutEvent } from '../../platform/globalShortcut';
+import { getCurrentWindow } from '../../platform/window';
+import { isMacOS } from '../common/values';
 
 export function useAppEvent<T = unknown>(event: string, handler: (msg: EventMessage<T>) => void): void {
   const first = useRef(handler);

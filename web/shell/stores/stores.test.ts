@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from 'vitest';
 import { subscribe } from 'valtio';
-import { resetStores } from './testing/mocks';
+import { resetStores } from '../testing/mocks';
 import {
   betaStore,
   clipboardStore,

@@ -12,17 +12,17 @@ const screen = vi.hoisted(() => ({
   cursor: { x: 0, y: 0 },
 }));
 
-vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('./testing/fakeNative')).core }));
-vi.mock('../platform/window', () => ({
+vi.mock('../../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../testing/fakeNative')).core }));
+vi.mock('../../platform/window', () => ({
   getCurrentWindow: () => win,
   primaryMonitor: async () => screen.monitors[0] ?? null,
   availableMonitors: async () => screen.monitors,
   cursorPosition: async () => screen.cursor,
 }));
 
-import * as native from './testing/fakeNative';
-import { resetStores } from './testing/mocks';
-import { clipboardStore } from './stores';
+import * as native from '../testing/fakeNative';
+import { resetStores } from '../testing/mocks';
+import { clipboardStore } from '../stores/stores';
 import { dockPlacement, findCursorMonitor, floatPlacement, formatViewFor, positionWindow, type CursorMonitor } from './windows';
 
 const monitor = (x: number, y: number, width: number, height: number, scaleFactor = 1) => ({

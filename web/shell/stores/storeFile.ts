@@ -1,14 +1,14 @@
 // The settings file ".store.json": all four stores as one JSON object.
-import { copyFile, exists, mkdir, readTextFile, writeTextFile } from '../platform/fs';
-import { getName, getVersion } from '../platform/app';
-import { appDataDir } from '../platform/path';
-import { currentWindowLabel, osType } from '../platform/core';
-import { WINDOW_LABELS } from './constants';
-import { logger } from './logger';
-import { detectLanguage } from './i18n';
-import { getStoreFilePath } from './paths';
+import { copyFile, exists, mkdir, readTextFile, writeTextFile } from '../../platform/fs';
+import { getName, getVersion } from '../../platform/app';
+import { appDataDir } from '../../platform/path';
+import { currentWindowLabel, osType } from '../../platform/core';
+import { WINDOW_LABELS } from '../common/constants';
+import { logger } from '../common/logger';
+import { detectLanguage } from '../language/i18n';
+import { getStoreFilePath } from '../common/paths';
 import { betaStore, clipboardStore, globalStore } from './stores';
-import { promptsStore } from './stubs/prompts';
+import { promptsStore } from '../stubs/prompts';
 import { serialQueue } from './serialQueue';
 
 type Tree = Record<string, unknown>;

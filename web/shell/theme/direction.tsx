@@ -1,8 +1,8 @@
 // Text direction follows the stored language: Hebrew is right to left.
 import { createContext, useContext, useEffect, useState, type ReactNode } from 'react';
 import { useSnapshot } from 'valtio';
-import { LANGUAGES } from './constants';
-import { globalStore } from './stores';
+import { LANGUAGES } from '../common/constants';
+import { globalStore } from '../stores/stores';
 
 export type Direction = 'ltr' | 'rtl';
 

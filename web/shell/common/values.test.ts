@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { beforeEach, describe, expect, it } from 'vitest';
-import { resetStores } from './testing/mocks';
-import { globalStore } from './stores';
+import { resetStores } from '../testing/mocks';
+import { globalStore } from '../stores/stores';
 import { isColor, isEmail, isImageFile, isLinux, isMacOS, isUrl, isWindows } from './values';
 
 beforeEach(resetStores);

@@ -2,7 +2,7 @@
 import { Select } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { globalStore } from '../shell/stores';
+import { globalStore } from '../shell/stores/stores';
 
 export const AI_SERVICES = ['chatgpt', 'claude', 'gemini'] as const;
 

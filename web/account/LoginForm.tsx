@@ -4,9 +4,9 @@ import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { emit } from '../platform/core';
-import { APP_EVENTS } from '../shell/constants';
-import { Icon } from '../shell/Icon';
-import { logger } from '../shell/logger';
+import { APP_EVENTS } from '../shell/common/constants';
+import { Icon } from '../shell/components/Icon';
+import { logger } from '../shell/common/logger';
 import { announceLogin, announceLoginFailure, performLogin } from './login';
 import { authStore, deleteStoredCredentials, TOKEN_KEY, USER_KEY } from './session';
 

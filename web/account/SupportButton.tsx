@@ -1,9 +1,9 @@
 // The header's help button: it leads to the studio's support view.
 import { Button, Tooltip } from 'antd';
 import { useTranslation } from 'react-i18next';
-import { Icon } from '../shell/Icon';
-import { logger } from '../shell/logger';
-import { showWindowTab } from '../shell/windows';
+import { Icon } from '../shell/components/Icon';
+import { logger } from '../shell/common/logger';
+import { showWindowTab } from '../shell/windows/windows';
 
 export function SupportButton() {
   const { t } = useTranslation();

@@ -3,7 +3,7 @@
 import { Button, Dropdown, type MenuProps } from 'antd';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Icon } from '../shell/Icon';
+import { Icon } from '../shell/components/Icon';
 import { loginPageUrl } from './addresses';
 import { useAuth } from './useAuth';
 

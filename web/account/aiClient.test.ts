@@ -7,7 +7,7 @@ vi.mock('../platform/credentials', async () => (await import('./testing/fakes'))
 
 import { bodyText, emitted, http, resetFakes, settings, storage } from './testing/fakes';
 import { resetStores } from '../shell/testing/mocks';
-import { globalStore } from '../shell/stores';
+import { globalStore } from '../shell/stores/stores';
 import {
   cleanAgentReply,
   getCurrentResponse,

@@ -4,7 +4,7 @@
 import { emit } from '../platform/core';
 import { fetch as nativeFetch } from '../platform/http';
 import { aiTimeoutOverrideMs, isTestBuild, serviceAddresses } from '../platform/settings';
-import { globalStore } from '../shell/stores';
+import { globalStore } from '../shell/stores/stores';
 import { encodeMultipart, type FilePart, type FormField } from './multipart';
 import { storeApiResponse } from './responseLog';
 import { authStore, TOKEN_KEY } from './session';

@@ -1,8 +1,8 @@
 // One sign-in with the login form's user name and password: the request, the
 // checked reply, and the session written only once the reply is sound.
 import { emit } from '../platform/core';
-import { APP_EVENTS } from '../shell/constants';
-import { logger } from '../shell/logger';
+import { APP_EVENTS } from '../shell/common/constants';
+import { logger } from '../shell/common/logger';
 import { readLoginReply, requestLogin, storeLogin, type AuthUser, type FetchLike } from './session';
 
 export const AUTH_CHANGED_DELAY_MS = 2000;

@@ -1,7 +1,7 @@
 // The local log of the AI service's answers ("api_responses"). Nothing reads
 // it back; it keeps the newest answers only, so it cannot fill the storage
 // the sign-in shares.
-import { logger } from '../shell/logger';
+import { logger } from '../shell/common/logger';
 
 export const API_RESPONSES_KEY = 'api_responses';
 export const MAX_LOGGED_RESPONSES = 200;

@@ -5,8 +5,8 @@ import { proxy } from 'valtio';
 import { emit, listen } from '../platform/core';
 import { deleteSecret, readSecret, writeSecret } from '../platform/credentials';
 import { clockOffsetMs, serviceAddresses } from '../platform/settings';
-import { APP_EVENTS } from '../shell/constants';
-import { logger } from '../shell/logger';
+import { APP_EVENTS } from '../shell/common/constants';
+import { logger } from '../shell/common/logger';
 
 export interface AuthUser {
   id: number | string;

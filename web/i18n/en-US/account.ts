@@ -1,6 +1,8 @@
 // Sign-in, the login screen, the header's support button and user menu, and
 // the favourite AI service setting.
-export const account = {
+import type { Texts } from '../texts';
+
+export default {
   auth: {
     title: 'Tervox AI Studio',
     slogan: 'Your private legal AI ecosystem',
@@ -40,4 +42,4 @@ export const account = {
       },
     },
   },
-};
+} satisfies Texts;

@@ -1,0 +1,83 @@
+// Names shared by every window's front end.
+import { serviceAddresses } from '../../platform/settings';
+
+export const WINDOW_LABELS = {
+  MAIN: 'main',
+  PREFERENCE: 'preference',
+  AGENT: 'agent',
+} as const;
+export type WindowLabel = (typeof WINDOW_LABELS)[keyof typeof WINDOW_LABELS];
+
+export const LANGUAGES = {
+  ZH_CN: 'zh-CN',
+  EN_US: 'en-US',
+  HE_IL: 'he-IL',
+} as const;
+export type Language = (typeof LANGUAGES)[keyof typeof LANGUAGES];
+
+export const WINDOW_COMMANDS = {
+  SHOW_WINDOW: 'plugin:mor-window|show_window',
+  HIDE_WINDOW: 'plugin:mor-window|hide_window',
+  SHOW_TASKBAR_ICON: 'plugin:mor-window|show_taskbar_icon',
+} as const;
+
+export const CLIPBOARD_COMMANDS = {
+  START_LISTEN: 'plugin:mor-clipboard|start_listen',
+  STOP_LISTEN: 'plugin:mor-clipboard|stop_listen',
+  HAS_FILES: 'plugin:mor-clipboard|has_files',
+  HAS_IMAGE: 'plugin:mor-clipboard|has_image',
+  HAS_HTML: 'plugin:mor-clipboard|has_html',
+  HAS_RTF: 'plugin:mor-clipboard|has_rtf',
+  HAS_TEXT: 'plugin:mor-clipboard|has_text',
+  READ_FILES: 'plugin:mor-clipboard|read_files',
+  READ_IMAGE: 'plugin:mor-clipboard|read_image',
+  READ_HTML: 'plugin:mor-clipboard|read_html',
+  READ_RTF: 'plugin:mor-clipboard|read_rtf',
+  READ_TEXT: 'plugin:mor-clipboard|read_text',
+  WRITE_FILES: 'plugin:mor-clipboard|write_files',
+  WRITE_IMAGE: 'plugin:mor-clipboard|write_image',
+  WRITE_HTML: 'plugin:mor-clipboard|write_html',
+  WRITE_RTF: 'plugin:mor-clipboard|write_rtf',
+  WRITE_TEXT: 'plugin:mor-clipboard|write_text',
+  // An event name, not a command.
+  CLIPBOARD_UPDATE: 'plugin:mor-clipboard://clipboard_update',
+} as const;
+
+export const OCR_COMMANDS = { SYSTEM_OCR: 'plugin:mor-ocr|system_ocr' } as const;
+export const LOCALE_COMMANDS = { GET_LOCALE: 'plugin:mor-locale|get_locale' } as const;
+export const PASTE_COMMANDS = { PASTE: 'plugin:mor-paste|paste', COPY: 'plugin:mor-paste|copy' } as const;
+
+export const VIEW_VERSIONS = { WORKSPACE: '1.0.0', DOCUMENT_GENERATOR: '1.0.0' } as const;
+
+export const trayId = 'app-tray';
+
+// The maker's links are build settings the program injects.
+const addresses = serviceAddresses();
+export const websiteUrl: string = addresses.websiteUrl;
+export const linkedinCompanyUrl: string = addresses.linkedinCompanyUrl;
+export const linkedinGroupUrl: string = addresses.linkedinGroupUrl;
+
+export const APP_EVENTS = {
+  STORE_CHANGED: 'store-changed',
+  UPDATE_APP: 'update-app',
+  REFRESH_CLIPBOARD_LIST: 'refresh-clipboard-list',
+  SHOW_WINDOW: 'show-window',
+  CLIPBOARD_ITEM_PREVIEW: 'clipboard-item-preview',
+  CLIPBOARD_ITEM_PASTE: 'clipboard-item-paste',
+  CLIPBOARD_ITEM_DELETE: 'clipboard-item-delete',
+  CLIPBOARD_ITEM_SELECT_PREV: 'clipboard-item-select-prev',
+  CLIPBOARD_ITEM_SELECT_NEXT: 'clipboard-item-select-next',
+  CLOSE_DATABASE: 'close-database',
+  TOGGLE_LISTEN_CLIPBOARD: 'toggle-listen-clipboard',
+  CLIPBOARD_ITEM_FAVORITE: 'clipboard-item-favorite',
+  ACTIVATE_BACK_TOP: 'activate-back-top',
+  SWITCH_TO_TAB: 'switch-to-tab',
+  WINDOW_VIEW_CHANGE: 'window-view-change',
+  WINDOW_VIEW_RESET: 'window-view-reset',
+  CLIPBOARD_CONTENT_STATUS: 'clipboard-content-status',
+  AUTH_CHANGED: 'auth-changed',
+  AUTH_STATUS: 'auth:status',
+  AUTH_OVERLAY_HIDDEN: 'auth-overlay-hidden',
+  AGENT_CONTEXT_CAPTURE: 'agent-context-capture',
+} as const;
+export type AppEventName = (typeof APP_EVENTS)[keyof typeof APP_EVENTS];

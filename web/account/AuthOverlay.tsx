@@ -1,7 +1,7 @@
 // The studio's full-window login screen: shown while this window is signed
 // out, it fades out once the user is signed in and tells every window.
 import { Button, ConfigProvider, Divider, theme as kitTheme } from 'antd';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useCallback, useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { emit } from '../platform/core';
@@ -23,6 +23,18 @@ const trace = (...a: unknown[]) => console.log('AuthOverlay: ', ...a);
 function announceHidden(rule: string) {
   trace('announcing auth-overlay-hidden', { rule });
   void emit(APP_EVENTS.AUTH_OVERLAY_HIDDEN, { completed: true });
+}
+
+function StatusPanel(props: { kind: 'success' | 'error'; icon: string; color: string; title: string; children: ReactNode }) {
+  return (
+    <div className={`auth-status-indicator auth-${props.kind}-indicator`}>
+      <Icon name={props.icon} size={48} color={props.color} />
+      <div className="auth-status-title" style={{ color: props.color }}>
+        {props.title}
+      </div>
+      {props.children}
+    </div>
+  );
 }
 
 export function AuthOverlay() {
@@ -86,28 +98,20 @@ export function AuthOverlay() {
     formArea = <LoginForm onStatusChange={setStatus} onErrorMessage={setErrorMessage} />;
   } else if (status === 'success') {
     formArea = (
-      <div className="auth-status-indicator auth-success-indicator">
-        <Icon name="i-lucide:circle-check" size={48} color="#52c41a" />
-        <div className="auth-status-title" style={{ color: '#52c41a' }}>
-          {t('auth.login_successful')}
-        </div>
+      <StatusPanel kind="success" icon="i-lucide:circle-check" color="#52c41a" title={t('auth.login_successful')}>
         <div className="auth-status-text">{t('auth.redirecting')}</div>
-      </div>
+      </StatusPanel>
     );
   } else {
     formArea = (
-      <div className="auth-status-indicator auth-error-indicator">
-        <Icon name="i-lucide:circle-x" size={48} color="#ff4d4f" />
-        <div className="auth-status-title" style={{ color: '#ff4d4f' }}>
-          {t('auth.login_failed')}
-        </div>
+      <StatusPanel kind="error" icon="i-lucide:circle-x" color="#ff4d4f" title={t('auth.login_failed')}>
         <div className="auth-status-text" dir="auto">
           {errorMessage || t('auth.please_try_again')}
         </div>
         <Button className="mt-16" onClick={() => setStatus('idle')}>
           {t('auth.try_again')}
         </Button>
-      </div>
+      </StatusPanel>
     );
   }
 

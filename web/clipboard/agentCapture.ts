@@ -55,6 +55,7 @@ export async function captureAgentContext(): Promise<void> {
 
     logger.debug('Context capture: Executing copy operation');
     await delay(50);
+    logger.info('Shortcut.agent process: Invoking copy plugin');
     await invokeCopy();
     await delay(100);
 

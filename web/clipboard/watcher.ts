@@ -1,6 +1,6 @@
 // Turns each announced clipboard change into one read entry for the panel.
-import { listen, type UnlistenFn } from '../platform/core';
-import { CLIPBOARD_COMMANDS } from '../shell/common/constants';
+import { listenClipboardChange } from '../platform/clipboard';
+import type { UnlistenFn } from '../platform/core';
 import { readClipboard, type ReadEntry } from './read';
 
 /** Key sets must match; a key present with no value differs from a missing one. */
@@ -77,5 +77,5 @@ export function createReadQueue(
 export function onClipboardUpdate(callback: (entry: ReadEntry) => unknown, read = readClipboard): Promise<UnlistenFn> {
   const filter = createRepeatFilter();
   const changed = createReadQueue(read, (entry) => filter(entry, (e) => void callback(e)));
-  return listen(CLIPBOARD_COMMANDS.CLIPBOARD_UPDATE, () => void changed());
+  return listenClipboardChange(() => void changed());
 }

@@ -1,8 +1,7 @@
 // Commands of the clipboard plugin "mor-clipboard". One call each, no state;
 // a failing command rejects with its error text unchanged.
-import { CLIPBOARD_COMMANDS } from '../shell/common/constants';
-import { clipboardStore } from '../shell/stores/stores';
-import { invoke } from './core';
+import { CLIPBOARD_COMMANDS } from './commands';
+import { invoke, listen, type UnlistenFn } from './core';
 
 /** What the plugin answers when it has saved the clipboard image. */
 export interface ImageReadResult {
@@ -30,16 +29,8 @@ export const readTextCommand = () => invoke<string>(CLIPBOARD_COMMANDS.READ_TEXT
 
 export const writeText = (value: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_TEXT, { value });
 
-// With the plain-paste switch on, rich kinds go back as their plain text only.
-export function writeHtml(text: string, html: string): Promise<null> {
-  if (clipboardStore.content.pastePlain) return writeText(text);
-  return invoke<null>(CLIPBOARD_COMMANDS.WRITE_HTML, { text, html });
-}
-
-export function writeRtf(text: string, rtf: string): Promise<null> {
-  if (clipboardStore.content.pastePlain) return writeText(text);
-  return invoke<null>(CLIPBOARD_COMMANDS.WRITE_RTF, { text, rtf });
-}
+export const writeHtml = (text: string, html: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_HTML, { text, html });
+export const writeRtf = (text: string, rtf: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_RTF, { text, rtf });
 
 export const writeImage = (path: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_IMAGE, { value: path });
 
@@ -48,3 +39,7 @@ export async function writeFiles(value: string): Promise<null> {
   const paths = JSON.parse(value) as string[];
   return invoke<null>(CLIPBOARD_COMMANDS.WRITE_FILES, { value: paths });
 }
+
+/** Runs `handler` after every change of the clipboard, once listening has started. */
+export const listenClipboardChange = (handler: () => void): Promise<UnlistenFn> =>
+  listen(CLIPBOARD_COMMANDS.CLIPBOARD_UPDATE, () => handler());

@@ -5,9 +5,9 @@ import enUS from 'antd/locale/en_US';
 import heIL from 'antd/locale/he_IL';
 import zhCN from 'antd/locale/zh_CN';
 import type { Locale } from 'antd/es/locale';
-import { invoke } from '../../platform/core';
+import { getLocale } from '../../platform/plugins';
 import { textTrees } from '../../i18n';
-import { LANGUAGES, LOCALE_COMMANDS } from '../common/constants';
+import { LANGUAGES } from '../common/constants';
 
 export { deepMerge } from '../../i18n/texts';
 
@@ -47,7 +47,7 @@ export function changeLanguage(tag: string) {
 
 /** The interface language for the system's locale. */
 export async function detectLanguage(): Promise<string> {
-  const locale = await invoke<string>(LOCALE_COMMANDS.GET_LOCALE);
+  const locale = await getLocale();
   return languageForLocale(locale);
 }
 

@@ -79,7 +79,7 @@ export async function captureAgentContext(): Promise<void> {
 
     let content: CapturedContent | null = null;
     if (valid) {
-      const metadata: Record<string, unknown> = { sourceApp: appName, windowTitle, timestamp: new Date().toISOString() };
+      const metadata: CapturedContent['metadata'] = { sourceApp: appName, windowTitle, timestamp: new Date().toISOString() };
       if (after.type === 'text') metadata.wordCount = countWords(after.value);
       content = { ...after, metadata };
       logger.debug('Context capture: Enhanced content with metadata', metadata);

@@ -16,7 +16,7 @@ vi.mock('../platform/plugins', () => ({ systemOcr: ocr.answer }));
 vi.mock('../platform/app', () => ({}));
 vi.mock('../platform/path', () => ({}));
 
-import { clipboardStore, globalStore } from '../shell/stores';
+import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor } from './panelState';
 import type { ReadEntry } from './read';
 import { createReadQueue, createRepeatFilter, deepEqual } from './watcher';

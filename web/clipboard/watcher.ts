@@ -1,7 +1,7 @@
 // Turns each announced clipboard change into one read entry for the panel.
 import type { ClipboardChange } from '../platform/clipboard';
 import { listen, type UnlistenFn } from '../platform/core';
-import { CLIPBOARD_COMMANDS } from '../shell/constants';
+import { CLIPBOARD_COMMANDS } from '../shell/common/constants';
 import { readClipboard, type ReadEntry } from './read';
 import { markStage } from './stages';
 

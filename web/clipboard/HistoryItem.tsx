@@ -5,10 +5,10 @@ import { App as KitApp } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { Menu } from '../platform/menu';
-import { APP_EVENTS } from '../shell/constants';
-import { Icon } from '../shell/Icon';
-import { hideWindow } from '../shell/windows';
-import { clipboardStore } from '../shell/stores';
+import { APP_EVENTS } from '../shell/common/constants';
+import { Icon } from '../shell/components/Icon';
+import { hideWindow } from '../shell/windows/windows';
+import { clipboardStore } from '../shell/stores/stores';
 import {
   contextMenuItems,
   downloadImage,
@@ -24,6 +24,7 @@ import {
 } from './cardActions';
 import type { HistoryEntry } from './history';
 import { usePanel } from './panelState';
+import { markCardShown } from './stages';
 import { FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';
 import { pasteEntry, writeClipboard } from './writeBack';
 
@@ -59,6 +60,7 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
   const { state } = usePanel();
   const { activeId, $eventBus } = useSnapshot(state);
   const active = activeId === data.id;
+  useEffect(() => markCardShown(data.id), [data.id]);
 
   const ops = {
     copy: () => void writeClipboard(data),

@@ -1,6 +1,7 @@
 // The end-to-end test program: the release program plus a control socket
-// ($TERVOX_TEST_CONTROL), an injectable context failure, and the settings a
-// test points at services of its own:
+// ($TERVOX_TEST_CONTROL), an injectable context failure, a narrower asset
+// scope ($TERVOX_TEST_ASSET_SCOPE, one pattern) for the scope's own tests,
+// and the settings a test points at services of its own:
 //   TERVOX_TEST_SERVICE_URL     origin of a test service standing in for the AI
 //                               service, the web site and the gallery site
 //   TERVOX_TEST_CLOCK_OFFSET_MS added to the pages' clock for the session's age
@@ -13,6 +14,7 @@
 
 #include "app/context.h"
 #include "app/run.h"
+#include "plugins/clipboard/clipboard_plugin.h"
 #include "shell/gtk/test_control.h"
 
 namespace {
@@ -26,10 +28,13 @@ const char* env(const char* name) {
 
 int main() {
   XInitThreads();
+  clipboard::enable_stage_stamps();
   tervox::RunHooks hooks;
   hooks.build_context = [] {
     if (std::getenv("TERVOX_TEST_FAIL_CONTEXT")) throw std::runtime_error("context build failed on request");
-    return tervox::build_context();
+    auto context = tervox::build_context();
+    if (const char* pattern = std::getenv("TERVOX_TEST_ASSET_SCOPE")) context.asset_scope.allow = {pattern};
+    return context;
   };
   if (const char* sock = env("TERVOX_TEST_CONTROL")) {
     std::string path = sock;

@@ -20,8 +20,8 @@ export function AIServiceSettings() {
         value={favoriteAIService}
         style={{ minWidth: 140 }}
         options={AI_SERVICES.map((value) => ({ value, label: label(value) }))}
-        onChange={(value: string) => {
-          globalStore.app.favoriteAIService = value;
+        onChange={(value: (typeof AI_SERVICES)[number]) => {
+          globalStore.app.favoriteAIService = value as (typeof AI_SERVICES)[number];
         }}
       />
     </div>

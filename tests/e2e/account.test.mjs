@@ -128,12 +128,14 @@ test('failed logins: a 401 without status text, and a reply without a user, writ
   const service = await startService();
   const app = await startApp({ service });
   try {
+    // The session's keyring outlives a program; start from no entry.
+    await app.invoke('preference', 'plugin:credentials|delete', { name: 'auth_credentials' });
     service.script('/webhook/auth', { status: 401, statusText: '', body: {} });
     await submitLogin(app, 'dana', PASSWORD);
     const detail = await waitFor(() => app.call('preference', 'const e = document.querySelector(".auth-error-indicator"); return e && e.innerText'), {
       what: 'the error panel',
     });
-    assert.match(detail, /Login failed: \s*(\n|$)/);
+    assert.match(detail, /\nLogin failed:\s*\n/); // nothing after the colon (innerText drops the blank)
 
     await app.call('preference', 'document.querySelector(".auth-error-indicator button").click(); return true');
     service.script('/webhook/auth', { body: { token: TOKEN } });

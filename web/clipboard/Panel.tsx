@@ -13,7 +13,7 @@ import { hideWindow, setTaskbarIconVisible, toggleWindowVisibleClipboard } from 
 import { registerClipboardTexts } from './i18n';
 import { DockLayout, FloatLayout } from './layouts';
 import { HistoryList } from './HistoryList';
-import { toWebShortcut } from './operations';
+import { toWebShortcut } from '../studio/shortcutKeys';
 import {
   PanelContext,
   createPanelState,
@@ -23,7 +23,7 @@ import {
   quickPasteKeysFor,
   type PanelContextValue,
 } from './panelState';
-import { SoundPlayer, type SoundPlayerHandle } from './SoundPlayer';
+import { SoundPlayer, type SoundPlayerHandle } from '../studio/SoundPlayer';
 import { onClipboardUpdate } from './watcher';
 import { pasteEntry } from './writeBack';
 

@@ -13,7 +13,7 @@ import { clipboardStore, globalStore } from '../shell/stores';
 import { isImageFile, isLinux } from '../shell/values';
 import { ageText, assetUrl, baseName, cardText, fileRowHeight, fileSizeText, iconKey, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './history';
-import { OPERATION_BUTTONS } from './operations';
+import { OPERATION_BUTTONS } from '../studio/operationButtons';
 import { usePanel } from './panelState';
 
 RTFJS.loggingEnabled(false);

@@ -1,5 +1,8 @@
 // The area bundles, merged over the base trees at start in this order (a
 // later bundle wins). Each area's texts live with the screens that show them.
+import { studio as enUSStudio } from './en-US/studio';
+import { studio as heILStudio } from './he-IL/studio';
+
 export type Subtree = Record<string, unknown>;
 export interface Bundle {
   'en-US'?: Subtree;
@@ -43,6 +46,9 @@ export const clipboardResources: Bundle = {
   'he-IL': { clipboard: { copy: { success: 'הועתק בהצלחה' }, label: { n_chars: '{{0}} תווים' } } },
 };
 
+// The studio window: sidebar, settings pages, shortcut field, about page, tray.
+export const studioResources: Bundle = { 'en-US': enUSStudio, 'he-IL': heILStudio };
+
 /** Each bundle with the path under which it is merged ([] is the root). */
 export const BUNDLES: ReadonlyArray<readonly [Bundle, readonly string[]]> = [
   [homeResources, []],
@@ -57,4 +63,5 @@ export const BUNDLES: ReadonlyArray<readonly [Bundle, readonly string[]]> = [
   [promptModalResources, []],
   [agentResources, []],
   [clipboardResources, []],
+  [studioResources, []],
 ];

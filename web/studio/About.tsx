@@ -4,10 +4,10 @@ import type { CSSProperties } from 'react';
 import { Avatar, Button, Card, Flex, Typography } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { linkedinCompanyUrl, websiteUrl } from '../shell/constants';
-import { useDirection } from '../shell/direction';
-import { Icon } from '../shell/Icon';
-import { globalStore } from '../shell/stores';
+import { linkedinCompanyUrl, websiteUrl } from '../shell/common/constants';
+import { useDirection } from '../shell/theme/direction';
+import { Icon } from '../shell/components/Icon';
+import { globalStore } from '../shell/stores/stores';
 import { PageHeader, SettingsItem, SettingsList } from './blocks';
 
 interface ThanksEntry {

@@ -6,12 +6,12 @@ import { Menu } from '../platform/menu';
 import { resolveResource } from '../platform/path';
 import { exit, relaunch } from '../platform/process';
 import { TrayIcon } from '../platform/tray';
-import { WINDOW_LABELS } from '../shell/constants';
-import { useWatchStoreKey } from '../shell/hooks';
-import { t } from '../shell/i18n';
-import { globalStore } from '../shell/stores';
-import { isMacOS } from '../shell/values';
-import { showWindowTab } from '../shell/windows';
+import { WINDOW_LABELS } from '../shell/common/constants';
+import { useWatchStoreKey } from '../shell/hooks/hooks';
+import { t } from '../shell/language/i18n';
+import { globalStore } from '../shell/stores/stores';
+import { isMacOS } from '../shell/common/values';
+import { showWindowTab } from '../shell/windows/windows';
 import { TrayController, type TrayMenuItem, type TrayService } from './trayIcon';
 
 const showStudio = () => void showWindowTab(WINDOW_LABELS.PREFERENCE, 'home');

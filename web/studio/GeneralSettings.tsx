@@ -9,18 +9,18 @@ import * as autostart from '../platform/autostart';
 import * as dialog from '../platform/dialog';
 import * as permissions from '../platform/macosPermissions';
 import { getCurrentWindow } from '../platform/window';
-import { useDirection } from '../shell/direction';
-import { useWatchStoreKey } from '../shell/hooks';
-import { changeLanguage, t as translate } from '../shell/i18n';
-import { Icon } from '../shell/Icon';
+import { useDirection } from '../shell/theme/direction';
+import { useWatchStoreKey } from '../shell/hooks/hooks';
+import { changeLanguage, t as translate } from '../shell/language/i18n';
+import { Icon } from '../shell/components/Icon';
 import {
   clipboardStore,
   getSettingDefault,
   globalStore,
   isSectionDisabled,
   isSettingVisible,
-} from '../shell/stores';
-import { isMacOS } from '../shell/values';
+} from '../shell/stores/stores';
+import { isMacOS } from '../shell/common/values';
 import { AIServiceSettings } from './accountSlots';
 import { PageHeader, SettingsItem, SettingsList, SettingsSelect, SettingsSwitch } from './blocks';
 import { applyTheme, nextFrame, syncAutostart } from './generalEffects';

@@ -3,8 +3,8 @@
 // reports what it holds.
 import { useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { Icon } from '../shell/Icon';
-import { isMacOS } from '../shell/values';
+import { Icon } from '../shell/components/Icon';
+import { isMacOS } from '../shell/common/values';
 import { SettingsItem } from './blocks';
 import {
   MODIFIER_KEYS,

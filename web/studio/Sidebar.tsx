@@ -4,9 +4,9 @@ import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { onDragRegionMouseDown } from '../clipboard/dragRegion';
-import { useDirection } from '../shell/direction';
-import { Icon } from '../shell/Icon';
-import { globalStore } from '../shell/stores';
+import { useDirection } from '../shell/theme/direction';
+import { Icon } from '../shell/components/Icon';
+import { globalStore } from '../shell/stores/stores';
 import {
   SIDEBAR_GROUPS,
   chevronFor,

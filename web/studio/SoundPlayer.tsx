@@ -2,7 +2,7 @@
 // sounds neither restarts nor overlaps it.
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
 import { playableSource } from '../platform/media';
-import { Icon, type IconProps } from '../shell/Icon';
+import { Icon, type IconProps } from '../shell/components/Icon';
 
 export interface SoundPlayerHandle {
   play: () => void;

@@ -4,7 +4,7 @@ import { Fragment, useMemo, type CSSProperties, type HTMLAttributes, type ReactN
 import { Flex, List, Select, Switch, Typography, type ListProps, type SelectProps, type SwitchProps } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { onDragRegionMouseDown } from '../clipboard/dragRegion';
-import { useDirection } from '../shell/direction';
+import { useDirection } from '../shell/theme/direction';
 import { bodyFont, canvasContext, measureSelectWidth, type SelectOption } from './selectWidth';
 
 export interface BreadcrumbItem {

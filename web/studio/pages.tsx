@@ -1,7 +1,7 @@
 // The component behind each page of the studio's view table. The workspace
 // issues swap their stand-in here; the layout never changes for it.
 import { Fragment, type ReactElement } from 'react';
-import { isSectionVisible } from '../shell/stores';
+import { isSectionVisible } from '../shell/stores/stores';
 import { AboutPage } from './About';
 import { ClipboardSettings } from './ClipboardSettings';
 import { GeneralSettings } from './GeneralSettings';

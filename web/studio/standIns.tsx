@@ -2,7 +2,7 @@
 // each shows which page and tab the view selected, nothing more.
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { globalStore } from '../shell/stores';
+import { globalStore } from '../shell/stores/stores';
 
 function StandIn({ name, tab }: { name: string; tab?: string }) {
   return (

@@ -1,6 +1,8 @@
-// English texts of the studio window: sidebar, settings pages, shortcut
-// field, about page and tray menu. Merged at the root of the tree.
-export const studio = {
+// Texts of the studio window: sidebar, settings pages, shortcut field,
+// about page and tray menu.
+import type { Texts } from '../texts';
+
+export default {
   preference: {
     slogan: 'Your private legal AI ecosystem',
     title: 'Tervox AI Studio - Your Private Legal AI Ecosystem',
@@ -134,13 +136,6 @@ export const studio = {
           paste_as_plain: 'Paste as plain text',
           operation_button: 'Operation buttons',
           custom_operation_button_title: 'Operation buttons',
-          operation_button_option: {
-            copy: 'Copy',
-            paste_plain: 'Paste as plain text',
-            notes: 'Note',
-            favorite: 'Favourite',
-            delete: 'Delete',
-          },
           auto_favorite: 'Automatic favourite',
           delete_confirm: 'Delete confirmation',
           auto_sort: 'Automatic sorting',
@@ -185,4 +180,5 @@ export const studio = {
   workspace: { prompts: { tools: { title: 'Tools' } } },
   document_generator: { title: 'Document Generator' },
   document_compare: { title: 'Document Comparison' },
-};
+  memory: { title: 'Memory' },
+} satisfies Texts;

@@ -1,6 +1,8 @@
-// Hebrew texts of the studio window: sidebar, settings pages, shortcut
-// field, about page and tray menu. Merged at the root of the tree.
-export const studio = {
+// Texts of the studio window: sidebar, settings pages, shortcut field,
+// about page and tray menu.
+import type { Texts } from '../texts';
+
+export default {
   preference: {
     slogan: 'מערכת הבינה המלאכותית המשפטית הפרטית שלך',
     title: 'Tervox AI Studio - מערכת הבינה המלאכותית המשפטית הפרטית שלך',
@@ -134,13 +136,6 @@ export const studio = {
           paste_as_plain: 'הדבק כטקסט פשוט',
           operation_button: 'לחצני פעולה',
           custom_operation_button_title: 'לחצני פעולה',
-          operation_button_option: {
-            copy: 'העתקה',
-            paste_plain: 'הדבקה כטקסט פשוט',
-            notes: 'הערה',
-            favorite: 'מועדף',
-            delete: 'מחיקה',
-          },
           auto_favorite: 'סימון אוטומטי כמועדף',
           delete_confirm: 'אישור מחיקה',
           auto_sort: 'מיון אוטומטי',
@@ -185,4 +180,5 @@ export const studio = {
   workspace: { prompts: { tools: { title: 'כלים' } } },
   document_generator: { title: 'מחולל מסמכים' },
   document_compare: { title: 'השוואת מסמכים' },
-};
+  memory: { title: 'זיכרון' },
+} satisfies Texts;

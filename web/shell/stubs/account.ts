@@ -2,8 +2,8 @@
 // it, the restored sign-in and the local "api_responses" entry.
 import { proxy, useSnapshot } from 'valtio';
 import { emit } from '../../platform/core';
-import { APP_EVENTS } from '../constants';
-import { logger } from '../logger';
+import { APP_EVENTS } from '../common/constants';
+import { logger } from '../common/logger';
 
 const API_RESPONSES_KEY = 'api_responses';
 

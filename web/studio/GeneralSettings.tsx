@@ -165,7 +165,7 @@ function Section({ icon, title, children }: { icon: string; title: string; child
     <section className="settings-section">
       <div className="flex items-center gap-8 mb-16">
         <Icon name={icon} size={24} style={{ color: 'var(--ant-color-primary)' }} />
-        <span style={{ fontSize: 20, fontWeight: 600 }}>{title}</span>
+        <span style={{ fontSize: 20, fontWeight: 600, color: 'var(--ant-color-text)' }}>{title}</span>
       </div>
       {children}
     </section>

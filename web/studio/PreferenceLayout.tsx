@@ -2,7 +2,7 @@
 // shows the page of the current view; also the tray icon, the studio
 // shortcut and the broadcast and saving of every settings change.
 import { useEffect, useMemo, useRef, useState } from 'react';
-import { subscribe, useSnapshot } from 'valtio';
+import { snapshot, subscribe, useSnapshot } from 'valtio';
 import './studio.css';
 import { emit } from '../platform/core';
 import type { EventMessage } from '../platform/core';
@@ -26,7 +26,12 @@ import { resolveView } from './views';
 /** Tells every window of a settings change and writes the settings file. */
 export function handleStoreChanged(): void {
   logger.debug('PreferenceLayout: Store changed, emitting update event');
-  void emit(APP_EVENTS.STORE_CHANGED, { globalStore, clipboardStore, promptsStore });
+  // Plain copies: the page's channel to native code cannot carry the stores' proxies.
+  void emit(APP_EVENTS.STORE_CHANGED, {
+    globalStore: snapshot(globalStore),
+    clipboardStore: snapshot(clipboardStore),
+    promptsStore: snapshot(promptsStore),
+  });
   void saveStore();
 }
 

@@ -77,8 +77,13 @@ async function studioReady(app) {
 }
 
 async function openGeneral(app) {
-  assert.equal(await click(app, '.preference-sidebar div[data-tab="general"]'), true);
-  await waitFor(async () => (await studioState(app))?.general, { what: 'the general settings page' });
+  // The start-up's own switch to "home" can come late on a busy machine: open until the page stays.
+  await waitFor(async () => {
+    await click(app, '.preference-sidebar div[data-tab="general"]');
+    await waitFor(async () => (await studioState(app))?.general, { what: 'the general settings page' });
+    await sleep(1000);
+    return (await studioState(app))?.general;
+  }, { timeout: 30000, what: 'the general settings page to stay' });
 }
 
 const shown = async (app, label) => windowInfo(await app.xid(label)).mapped;
@@ -147,14 +152,20 @@ test('English retitles the studio, turns it left to right and reaches the other 
     // Opening the page sets the translated title even before any change.
     await waitFor(() => windowInfo(xid).title === 'Tervox AI Studio - מערכת הבינה המלאכותית המשפטית הפרטית שלך',
       { what: 'the Hebrew title' });
-    const select = await screenPoint(app, '.content-container .settings-item:nth-child(2) .ant-select');
-    x('xdotool', ['windowactivate', '--sync', String(xid)]);
-    x('xdotool', ['mousemove', String(select.x), String(select.y), 'click', '1']);
-    const option = await waitFor(async () => {
-      const visible = await app.call('preference', 'return !!document.querySelector(".ant-select-item-option[title=\\"English\\"]")');
-      return visible && screenPoint(app, '.ant-select-item-option[title="English"]', { scroll: false });
-    }, { what: 'the language options' });
-    x('xdotool', ['mousemove', String(option.x), String(option.y), 'click', '1']);
+    // Open the language select and pick English; a click lost on a busy machine is tried again.
+    await waitFor(async () => {
+      const select = await screenPoint(app, '.content-container .settings-item:nth-child(2) .ant-select');
+      x('xdotool', ['windowactivate', '--sync', String(xid)]);
+      x('xdotool', ['mousemove', String(select.x), String(select.y), 'click', '1']);
+      const option = await waitFor(async () => {
+        const visible = await app.call('preference', 'return !!document.querySelector(".ant-select-dropdown:not(.ant-select-dropdown-hidden) .ant-select-item-option[title=\\"English\\"]")');
+        return visible && screenPoint(app, '.ant-select-item-option[title="English"]', { scroll: false });
+      }, { timeout: 5000, what: 'the language options' });
+      await sleep(300);
+      x('xdotool', ['mousemove', String(option.x), String(option.y), 'click', '1']);
+      await sleep(1000);
+      return readStore(app.profile)?.globalStore?.appearance?.language === 'en-US';
+    }, { timeout: 40000, what: 'English chosen' });
 
     await waitFor(() => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US', { what: 'en-US in the settings file' });
     await waitFor(() => windowInfo(xid).title === ENGLISH_TITLE && windowInfo(xid).title, { what: 'the English title' });

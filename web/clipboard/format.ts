@@ -30,11 +30,6 @@ export function ageText(createTime: string, language: string | null | undefined,
   return now ? when.from(now) : when.fromNow();
 }
 
-/** The page's address of a local file, served by the shell's asset scheme. */
-export function assetUrl(path: string): string {
-  return `asset://localhost/${encodeURIComponent(path)}`;
-}
-
 /** One byte per UTF-16 unit: RTF is 8-bit text that was carried as a string. */
 export function rtfBytes(text: string): ArrayBuffer {
   const bytes = new Uint8Array(text.length);

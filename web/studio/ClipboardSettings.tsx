@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { useDirection } from '../shell/theme/direction';
 import { Icon } from '../shell/components/Icon';
-import { clipboardStore } from '../shell/stores/stores';
+import { clipboardStore, type OperationKey } from '../shell/stores/stores';
 import { isLinux } from '../shell/common/values';
 import { SettingsItem, SettingsList, SettingsSelect, SettingsSwitch } from './blocks';
 import { OPERATION_BUTTONS, buttonsOf, dragButton, moveToShown, moveToUnused, type OperationButton } from './operationButtons';
@@ -40,7 +40,7 @@ function OperationButtonsTransfer() {
     const moved = selected.filter((k) => moveKeys.map(String).includes(k));
     const current = [...clipboardStore.content.operationButtons];
     clipboardStore.content.operationButtons =
-      direction === 'right' ? moveToShown(current, moved) : moveToUnused(current, moveKeys.map(String));
+      (direction === 'right' ? moveToShown(current, moved) : moveToUnused(current, moveKeys.map(String))) as OperationKey[];
     setSelected((prev) => prev.filter((k) => !moveKeys.map(String).includes(k)));
   };
   const shown = buttonsOf(stored);
@@ -58,8 +58,8 @@ function OperationButtonsTransfer() {
       {({ direction, onItemSelect, selectedKeys }) => {
         if (direction !== 'right' || shown.length === 0) return null;
         const onDrop: TreeProps['onDrop'] = (info) => {
-          const from = clipboardStore.content.operationButtons.indexOf(String(info.dragNode.key));
-          const to = clipboardStore.content.operationButtons.indexOf(String(info.node.key));
+          const from = clipboardStore.content.operationButtons.indexOf(String(info.dragNode.key) as OperationKey);
+          const to = clipboardStore.content.operationButtons.indexOf(String(info.node.key) as OperationKey);
           if (from < 0 || to < 0) return;
           dragButton(clipboardStore.content.operationButtons, from, to, info.dropPosition);
         };
@@ -122,7 +122,7 @@ export function ClipboardSettings() {
             title={tr('window_settings.label.window_position')}
             value={win.position}
             options={options('window_settings.label.window_position', ['remember', 'follow', 'center'])}
-            onChange={(v: string) => (clipboardStore.window.position = v)}
+            onChange={(v: string) => (clipboardStore.window.position = v as typeof clipboardStore.window.position)}
           />
           <SettingsSwitch
             title={tr('window_settings.label.back_top')}
@@ -146,7 +146,7 @@ export function ClipboardSettings() {
             title={tr('search_box_settings.label.position')}
             value={search.position}
             options={options('search_box_settings.label.position', ['top', 'bottom'])}
-            onChange={(v: string) => (clipboardStore.search.position = v)}
+            onChange={(v: string) => (clipboardStore.search.position = v as typeof clipboardStore.search.position)}
           />
           <SettingsSwitch
             title={tr('search_box_settings.label.default_focus')}
@@ -167,7 +167,7 @@ export function ClipboardSettings() {
             description={tr('content_settings.hints.auto_paste')}
             value={content.autoPaste}
             options={options('content_settings.label.auto_paste', ['single', 'double'])}
-            onChange={(v: string) => (clipboardStore.content.autoPaste = v)}
+            onChange={(v: string) => (clipboardStore.content.autoPaste = v as typeof clipboardStore.content.autoPaste)}
           />
           <SettingsSwitch
             title={tr('content_settings.label.image_ocr')}

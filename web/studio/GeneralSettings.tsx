@@ -38,7 +38,7 @@ export function LanguageSelect() {
     nextFrame(() => void getCurrentWindow().setTitle(translate('preference.title')));
   });
   const choose = (tag: string) => {
-    globalStore.appearance.language = tag;
+    globalStore.appearance.language = tag as typeof globalStore.appearance.language;
     changeLanguage(tag).catch((e: unknown) => console.error(e));
   };
   return (
@@ -83,7 +83,7 @@ export function ThemeSelect() {
       value={theme}
       options={options}
       onChange={(v: string) => {
-        globalStore.appearance.theme = v;
+        globalStore.appearance.theme = v as typeof globalStore.appearance.theme;
       }}
     />
   );

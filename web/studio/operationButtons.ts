@@ -1,7 +1,9 @@
 // The operation buttons of a clipboard entry and the editor's list moves.
 // The panel draws the stored list; the clipboard settings page edits it.
 
-export type OperationButtonKey = 'copy' | 'pastePlain' | 'note' | 'star' | 'delete';
+import type { OperationKey } from '../shell/stores/stores';
+
+export type OperationButtonKey = OperationKey;
 
 export interface OperationButton {
   key: OperationButtonKey;

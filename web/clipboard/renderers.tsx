@@ -14,7 +14,7 @@ import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { isImageFile, isLinux } from '../shell/common/values';
 import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './history';
-import { OPERATION_BUTTONS } from './operations';
+import { OPERATION_BUTTONS } from '../studio/operationButtons';
 import { usePanel } from './panelState';
 
 RTFJS.loggingEnabled(false);

@@ -4,10 +4,11 @@ import { writeFiles, writeHtml, writeImage, writeRtf, writeText } from '../platf
 import { invokePaste } from '../platform/plugins';
 import { imageFilePath, type HistoryEntry } from './history';
 
-type Writable = Pick<HistoryEntry, 'type' | 'value' | 'search'>;
+type Writable = Pick<HistoryEntry, 'type' | 'value' | 'search' | 'unreadable'>;
 
 export function writeClipboard(entry?: Writable | null): Promise<unknown> | undefined {
-  if (!entry) return undefined;
+  // An unreadable entry has nothing trustworthy to put back.
+  if (!entry || entry.unreadable) return undefined;
   switch (entry.type) {
     case 'text':
       return writeText(entry.value);
@@ -34,7 +35,7 @@ export function plainTextOf(entry: Writable): string {
 }
 
 export async function pasteEntry(entry?: Writable | null, plain = false): Promise<unknown> {
-  if (!entry) return undefined;
+  if (!entry || entry.unreadable) return undefined;
   if (plain) await writeText(plainTextOf(entry));
   else await writeClipboard(entry);
   return invokePaste();

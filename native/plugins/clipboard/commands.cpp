@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -9,6 +10,7 @@
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
+#include "shell/core/log.h"
 
 namespace clipboard {
 
@@ -73,8 +75,9 @@ Outcome read_html(ClipboardState& state) {
   auto r = fetch(state, ClipboardFormat::Html);
   if (!r) return poisoned();
   if (!r->ok()) return Outcome::failure(with_code("Get buffer error, code = ", *r->error));
-  if (!is_valid_utf8(r->bytes)) return Outcome::failure("Get html error");
-  auto html = html_from_clipboard(r->bytes);
+  auto text = html_to_utf8(r->bytes);
+  if (!text) return Outcome::failure("Get html error");
+  auto html = html_from_clipboard(*text);
   if (!html) return Outcome::failure("Get html error");
   return Outcome::success(std::move(*html));
 }
@@ -83,9 +86,16 @@ Outcome read_files(ClipboardState& state) {
   auto r = fetch(state, ClipboardFormat::Files);
   if (!r) return poisoned();
   if (!r->ok()) return Outcome::failure(with_code("Get files error, code = ", *r->error));
-  shell::Json list = shell::Json::array();
-  for (auto& uri : parse_uri_list(r->bytes)) list.push_back(strip_file_scheme(std::move(uri)));
-  return Outcome::success(std::move(list));
+  FileList files = parse_uri_list(r->bytes);
+  if (files.refused > 0) {
+    shell::log_warn("mor-clipboard", "file list: refused " + std::to_string(files.refused) +
+                                         " entries that name no local file");
+  }
+  // A list of nothing but refused entries names no file we could hand on.
+  if (files.paths.empty() && files.refused > 0) {
+    return Outcome::failure("Get files error, code = " + system_error_text(EINVAL));
+  }
+  return Outcome::success(shell::Json(std::move(files.paths)));
 }
 
 Outcome read_image(ClipboardState& state, const std::string& path) {

@@ -35,6 +35,14 @@ export function assetUrl(path: string): string {
   return `asset://localhost/${encodeURIComponent(path)}`;
 }
 
+/** Longest side of the picture a card asks for; native code scales larger files down. */
+export const PREVIEW_EDGE = 640;
+
+/** The address of a local picture scaled to fit a card, never the full-size file. */
+export function previewUrl(path: string, edge = PREVIEW_EDGE): string {
+  return `${assetUrl(path)}?preview=${edge}`;
+}
+
 /** One byte per UTF-16 unit: RTF is 8-bit text that was carried as a string. */
 export function rtfBytes(text: string): ArrayBuffer {
   const bytes = new Uint8Array(text.length);

@@ -115,7 +115,7 @@ TEST(HtmlEncoding, DecodesByMarkContentOrDeclaredCharset) {
       {"UTF-16BE with mark", utf16(u"<b>\u00E9</b>", true, "\xFE\xFF"), "<b>\xC3\xA9</b>"},
       {"UTF-16LE without mark", utf16(u"<i>a</i>", false, ""), "<i>a</i>"},
       {"unpaired surrogate and odd last byte", utf16(u"a\xD800" u"b", false, "\xFF\xFE") + "z",
-       "a\xEF\xBF\xBDb\xEF\xBF\xBD"},
+       "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
       {"unlabelled Latin-1", "<p>caf\xE9 \x93q\x94</p>", "<p>caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D</p>"},
       {"meta charset latin1", "<meta charset=\"ISO-8859-1\"><p>\xE9</p>", "<meta charset=\"ISO-8859-1\"><p>\xC3\xA9</p>"},
       {"http-equiv charset", "<META http-equiv=Content-Type content='text/html; charset = windows-1252'>\xE9",

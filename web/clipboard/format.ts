@@ -1,5 +1,6 @@
 // Pure display rules of the entry cards: sizes, ages, asset addresses and
 // the clean-up of converted rich text.
+import { assetUrl } from '../platform/path';
 import dayjs from 'dayjs';
 import relativeTime from 'dayjs/plugin/relativeTime';
 import 'dayjs/locale/he';
@@ -28,11 +29,6 @@ export function dateLocale(language: string | null | undefined): string {
 export function ageText(createTime: string, language: string | null | undefined, now?: Date): string {
   const when = dayjs(createTime, 'YYYY-MM-DD HH:mm:ss').locale(dateLocale(language));
   return now ? when.from(now) : when.fromNow();
-}
-
-/** The page's address of a local file, served by the shell's asset scheme. */
-export function assetUrl(path: string): string {
-  return `asset://localhost/${encodeURIComponent(path)}`;
 }
 
 /** Longest side of the picture a card asks for; native code scales larger files down. */

@@ -1,7 +1,9 @@
 // The entry operation buttons and the shortcut-to-key-name rule the panel
 // needs from the studio's settings pages.
+import type { OperationKey } from '../shell/stores/stores';
+
 export interface OperationButton {
-  key: 'copy' | 'pastePlain' | 'note' | 'star' | 'delete';
+  key: OperationKey;
   title: string;
   icon: string;
   activeIcon?: string;

@@ -2,6 +2,8 @@
 // the user was working in.
 import { writeFiles, writeHtml, writeImage, writeRtf, writeText } from '../platform/clipboard';
 import { invokePaste } from '../platform/plugins';
+import { logger } from '../shell/common/logger';
+import { clipboardStore } from '../shell/stores/stores';
 import { imageFilePath, type HistoryEntry } from './history';
 
 type Writable = Pick<HistoryEntry, 'type' | 'value' | 'search' | 'unreadable'>;
@@ -12,10 +14,11 @@ export function writeClipboard(entry?: Writable | null): Promise<unknown> | unde
   switch (entry.type) {
     case 'text':
       return writeText(entry.value);
+    // With the plain-paste switch on, rich kinds go back as their plain text only.
     case 'rtf':
-      return writeRtf(entry.search, entry.value);
+      return clipboardStore.content.pastePlain ? writeText(entry.search) : writeRtf(entry.search, entry.value);
     case 'html':
-      return writeHtml(entry.search, entry.value);
+      return clipboardStore.content.pastePlain ? writeText(entry.search) : writeHtml(entry.search, entry.value);
     case 'image': {
       const path = imageFilePath(entry.value);
       if (!path) return Promise.reject(new Error('the image is not in the images folder'));
@@ -38,5 +41,6 @@ export async function pasteEntry(entry?: Writable | null, plain = false): Promis
   if (!entry || entry.unreadable) return undefined;
   if (plain) await writeText(plainTextOf(entry));
   else await writeClipboard(entry);
+  logger.info('Shortcut.agent process: Invoking paste plugin');
   return invokePaste();
 }

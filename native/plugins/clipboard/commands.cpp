@@ -232,7 +232,7 @@ Outcome write_html(ClipboardState& state, const std::string& text, const std::st
 }
 
 Outcome write_files(ClipboardState& state, const std::vector<std::string>& value) {
-  if (state.clipboard->poisoned()) return poisoned();
+  if (state.clipboard->take_poison()) return poisoned();
   // An empty list would leave readers a clipboard that claims files and
   // holds none; refuse it and keep what is there.
   if (value.empty()) return Outcome::failure("set files error, code = " + system_error_text(EINVAL));

@@ -163,16 +163,8 @@ std::optional<int> preview_edge(const char* query) {
   return static_cast<int>(edge);
 }
 
-void serve_asset_file(WebKitURISchemeRequest* request, gpointer) {
-  // asset://localhost/<percent-encoded absolute path>[?preview=<edge>]
-  const char* raw = webkit_uri_scheme_request_get_path(request);
-  g_autofree char* path = raw ? g_uri_unescape_string(raw, nullptr) : nullptr;
-  if (!path || path[0] != '/') {
-    finish_with_error(request, G_IO_ERROR_NOT_FOUND, "bad asset path");
-    return;
-  }
-  g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
-  if (auto edge = preview_edge(uri ? g_uri_get_query(uri) : nullptr)) return serve_preview(request, path, *edge);
+void serve_local_file(WebKitURISchemeRequest* request, const char* path, std::optional<int> preview) {
+  if (preview) return serve_preview(request, path, *preview);
   serve_whole_file(request, path);
 }
 

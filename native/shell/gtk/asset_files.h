@@ -1,7 +1,7 @@
 #pragma once
-// The asset scheme: local files for the pages. asset://localhost/<path>
-// serves the file; with "?preview=<edge>" a picture comes scaled to fit a
-// square of that edge, so a card never makes its page decode a huge image.
+// Local files for the pages' asset scheme: asset://localhost/<path> serves
+// the file; with "?preview=<edge>" a picture comes scaled to fit a square of
+// that edge, so a card never makes its page decode a huge image.
 #include <webkit2/webkit2.h>
 
 #include <optional>
@@ -9,7 +9,9 @@
 
 namespace shell::gtk {
 
-void serve_asset_file(WebKitURISchemeRequest* request, gpointer);
+// Answers `request` with the local file `path` (already checked against
+// the asset scope), or with its scaled picture when `preview` is set.
+void serve_local_file(WebKitURISchemeRequest* request, const char* path, std::optional<int> preview);
 
 // The edge of "preview=<edge>" in a query, when it is a sensible size.
 std::optional<int> preview_edge(const char* query);

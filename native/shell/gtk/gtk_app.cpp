@@ -25,6 +25,7 @@
 #include "shell/core/log.h"
 #include "shell/core/worker_pool.h"
 #include "shell/core/app_dirs.h"
+#include "shell/scope/checks.h"
 
 namespace shell::gtk {
 
@@ -55,16 +56,10 @@ bool is_app_page(const char* uri) {
   return ok;
 }
 
-bool is_browser_link(const char* uri) {
-  if (!uri) return false;
-  g_autofree char* scheme = g_uri_parse_scheme(uri);
-  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0 ||
-                    g_ascii_strcasecmp(scheme, "mailto") == 0);
-}
-
+// Links a page opens in a new window go to the desktop under the opener's rule.
 void open_in_browser(const char* uri) {
-  if (!is_browser_link(uri)) {
-    log_warn(kTarget, std::string("refused to open link with unknown scheme: ") + (uri ? uri : ""));
+  if (auto refusal = scope::check_link(uri ? uri : ""); !refusal.empty()) {
+    log_warn(kTarget, refusal);
     return;
   }
   GError* err = nullptr;
@@ -268,7 +263,11 @@ class GtkShellApp final : public App {
  public:
   GtkShellApp(Builder builder, ShellContext context, RunOptions options, std::vector<std::string> args)
       : builder_(std::move(builder)), context_(std::move(context)), options_(std::move(options)),
-        args_(std::move(args)), main_thread_(std::this_thread::get_id()), key_(random_key()) {}
+        args_(std::move(args)), main_thread_(std::this_thread::get_id()), key_(random_key()) {
+    for (const auto& p : context_.asset_scope.allow) asset_scope_.global_allow.emplace_back(p);
+    for (const auto& p : context_.asset_scope.deny) asset_scope_.global_deny.emplace_back(p);
+    asset_rules_.literal_leading_dot = context_.asset_scope.require_literal_leading_dot;
+  }
 
   void emit(const std::string& event, const Json& payload) override { emit_filtered(nullptr, event, payload); }
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override {
@@ -303,10 +302,16 @@ class GtkShellApp final : public App {
     });
   }
   const std::vector<std::string>& args() const override { return args_; }
+  Json plugin_config(std::string_view plugin) const override {
+    auto it = context_.plugin_config.find(std::string(plugin));
+    return it == context_.plugin_config.end() ? Json() : *it;
+  }
 
   int run();
 
   const ShellContext& context() const { return context_; }
+  const CallScopes& asset_scope() const { return asset_scope_; }
+  scope::PathRules asset_rules() const { return asset_rules_; }
   Dispatcher& dispatcher() { return *dispatcher_; }
   const std::vector<std::shared_ptr<GtkShellWindow>>& windows() const { return windows_; }
   const std::vector<WindowEventHandler>& window_handlers() const { return builder_.window_event_handlers(); }
@@ -344,6 +349,8 @@ class GtkShellApp final : public App {
   std::thread::id main_thread_;
   std::string key_;
   WorkerPool pool_;
+  CallScopes asset_scope_;
+  scope::PathRules asset_rules_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::vector<std::shared_ptr<GtkShellWindow>> windows_;
   WebKitWebContext* web_context_ = nullptr;
@@ -663,6 +670,25 @@ void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
   g_bytes_unref(bytes);
 }
 
+void serve_asset_file(WebKitURISchemeRequest* request, gpointer user_data) {
+  auto* app = static_cast<GtkShellApp*>(user_data);
+  // asset://localhost/<percent-encoded absolute path>
+  const char* raw = webkit_uri_scheme_request_get_path(request);
+  g_autofree char* unescaped = raw ? g_uri_unescape_string(raw, nullptr) : nullptr;
+  if (!unescaped) {
+    finish_with_error(request, 404, "bad asset path");
+    return;
+  }
+  auto checked = scope::check_path(app->asset_scope(), unescaped, app->asset_rules());
+  if (!checked.ok()) {
+    log_warn(kTarget, "asset protocol: " + checked.error);
+    finish_with_error(request, 403, checked.error);
+    return;
+  }
+  g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+  serve_local_file(request, checked.path.c_str(), preview_edge(uri ? g_uri_get_query(uri) : nullptr));
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- app
@@ -815,8 +841,6 @@ static std::vector<std::string> process_args() {
   return args;
 }
 
-static GtkShellApp* g_running = nullptr;
-
 int run(Builder builder, ShellContext context, RunOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "error while running application: cannot open display\n");
@@ -824,7 +848,6 @@ int run(Builder builder, ShellContext context, RunOptions options) {
   }
   auto app = std::make_unique<GtkShellApp>(std::move(builder), std::move(context), std::move(options),
                                            process_args());
-  g_running = app.get();
   int code = app->run();
   std::fflush(stdout);
   // Worker threads may still be blocked in a task; end the process without unwinding them.

@@ -1,7 +1,7 @@
 // The window's settings stores. Each window has its own copies, created with
 // these defaults and then overwritten by the settings file at start-up.
 import { proxy } from 'valtio';
-import type { EntryGroup, EntryType, TextSubtype } from '../../clipboard/history';
+import type { ReadEntry } from '../../clipboard/read';
 import type { Language } from '../common/constants';
 
 export interface GlobalStore {
@@ -32,17 +32,9 @@ export interface GlobalStore {
 }
 
 /** What the agent capture found: the second clipboard read and where it came from. */
-export interface CapturedContent {
-  type: EntryType;
-  group: EntryGroup;
-  value: string;
-  search: string;
-  count: number;
-  width?: number;
-  height?: number;
-  subtype?: TextSubtype;
+export type CapturedContent = ReadEntry & {
   metadata: { sourceApp: string; windowTitle: string; timestamp: string; wordCount?: number };
-}
+};
 
 /** The entry buttons a card can show, in the order the user chose. */
 export type OperationKey = 'copy' | 'pastePlain' | 'note' | 'star' | 'delete';

@@ -59,6 +59,13 @@ TEST_F(ClipboardCommands, SetupFailsWhenTheClipboardCannotBeReached) {
   EXPECT_EQ(other.state<clipboard::ClipboardState>(), nullptr);
 }
 
+TEST_F(ClipboardCommands, ACommandBeforeSetUpFailsWithoutTouchingAnything) {
+  FakeApp bare;
+  auto r = call(plugin, bare, "read_text");
+  EXPECT_TRUE(r.handled);
+  EXPECT_EQ(r.error, "the clipboard is not set up yet; command read_text ran before it");
+}
+
 TEST_F(ClipboardCommands, ArgumentErrorsNameTheCommandAndTheFirstBadKey) {
   struct Case {
     const char* command;
@@ -199,24 +206,27 @@ TEST_F(ClipboardCommands, AnEmptyFileListFailsAndKeepsTheClipboard) {
   EXPECT_EQ(run("has_files").value, false);
 }
 
-TEST_F(ClipboardCommands, ATaskFailingInsideTheLockPoisonsIt) {
-  board->set({{ClipboardFormat::Text, "x"}});
-  board->throw_on_read = true;
-  auto first = run("read_text");
-  EXPECT_EQ(first.error, "read blew up");
-  board->throw_on_read = false;
+TEST_F(ClipboardCommands, ATaskFailingInsideTheLockIsReportedOnceThenTheClipboardWorksAgain) {
   TempDir dir;
   for (auto [command, args] : std::vector<std::pair<const char*, Json>>{
            {"read_text", {}}, {"read_rtf", {}}, {"read_html", {}}, {"read_files", {}},
            {"read_image", {{"path", dir.path}}}, {"write_text", {{"value", "v"}}},
            {"write_rtf", {{"text", "t"}, {"rtf", "r"}}}, {"write_html", {{"text", "t"}, {"html", "h"}}},
            {"write_files", {{"value", {"/a"}}}}, {"has_text", {}}, {"has_image", {}}}) {
-    EXPECT_EQ(run(command, args.is_null() ? Json::object() : args).error, "poisoned lock: another task failed inside")
-        << command;
+    board->set({{ClipboardFormat::Text, "x"}});
+    board->throw_on_read = true;
+    EXPECT_EQ(run("read_text").error, "read blew up");
+    board->throw_on_read = false;
+    if (args.is_null()) args = Json::object();
+    EXPECT_EQ(run(command, args).error, "poisoned lock: another task failed inside") << command;
+    EXPECT_EQ(board->offers[0].bytes, "x") << command << " touched the clipboard while refused";
+    // The one refusal recovered the lock; the listener's lock was never involved.
+    EXPECT_TRUE(run("read_text").ok) << command;
+    EXPECT_TRUE(run("stop_listen").ok);
   }
-  EXPECT_EQ(board->offers[0].bytes, "x");
-  // The listener's lock is a different one.
-  EXPECT_TRUE(run("stop_listen").ok);
+  auto later = run("write_text", {{"value", "after"}});
+  EXPECT_TRUE(later.ok) << later.error;
+  EXPECT_EQ(run("read_text").value, "after");
 }
 
 TEST_F(ClipboardCommands, ConcurrentCallsAllComplete) {

@@ -5,6 +5,7 @@ import { defineConfig, presetIcons, presetWind3 } from 'unocss';
 export const ICONS = [
   'i-hugeicons:task-edit-01', 'i-iconamoon:close-circle-1', 'i-iconamoon:star', 'i-iconamoon:star-fill',
   'i-iconamoon:volume-up-light', 'i-lets-icons:setting-alt-line', 'i-logos:linkedin-icon', 'i-lucide-filled:heart',
+  'i-carbon:globe', 'i-logos:webkit',
   ...[
     'alert-triangle', 'align-left', 'arrow-right', 'arrow-up', 'bolt', 'book-open', 'bot', 'brain-circuit', 'check',
     'chevron-down', 'chevron-left', 'chevron-right', 'circle-arrow-right', 'circle-check', 'clipboard',

@@ -12,7 +12,7 @@ import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { isImageFile, isLinux } from '../shell/common/values';
 import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './history';
-import { OPERATION_BUTTONS } from './operations';
+import { OPERATION_BUTTONS } from '../studio/operationButtons';
 import { usePanel } from './panelState';
 import './cards.css';
 import { INLINE_LIMIT, cleanHtml, htmlPreviewSource, queueConversion, rtfPreviewSource } from './richText';

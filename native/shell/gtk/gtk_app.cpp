@@ -1,4 +1,5 @@
 #include "shell/gtk/gtk_app.h"
+#include "shell/gtk/asset_files.h"
 #include "shell/gtk/file_drop.h"
 
 #include <gdk/gdkx.h>
@@ -19,6 +20,7 @@
 #include "shell/core/app.h"
 #include "shell/core/args.h"
 #include "shell/core/assets.h"
+#include "shell/core/content_policy.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/log.h"
 #include "shell/core/worker_pool.h"
@@ -684,6 +686,7 @@ void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Content-Type", served->mime.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", page_content_policy().c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -706,24 +709,8 @@ void serve_asset_file(WebKitURISchemeRequest* request, gpointer user_data) {
     finish_with_error(request, 403, checked.error);
     return;
   }
-  const char* path = checked.path.c_str();
-  GFile* file = g_file_new_for_path(path);
-  GError* err = nullptr;
-  GFileInputStream* in = g_file_read(file, nullptr, &err);
-  if (!in) {
-    finish_with_error(request, 404, err ? err->message : "cannot open file");
-    g_clear_error(&err);
-    g_object_unref(file);
-    return;
-  }
-  GFileInfo* info = g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr);
-  gint64 size = info ? g_file_info_get_size(info) : -1;
-  g_autofree char* type = g_content_type_guess(path, nullptr, 0, nullptr);
-  g_autofree char* mime = type ? g_content_type_get_mime_type(type) : nullptr;
-  webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(in), size, mime ? mime : "application/octet-stream");
-  if (info) g_object_unref(info);
-  g_object_unref(in);
-  g_object_unref(file);
+  g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+  serve_local_file(request, checked.path.c_str(), preview_edge(uri ? g_uri_get_query(uri) : nullptr));
 }
 
 }  // namespace

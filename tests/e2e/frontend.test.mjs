@@ -58,7 +58,8 @@ test('a language in the settings file survives restarts', async () => {
       const shown = await page(app, 'preference');
       assert.equal(shown.dir, 'ltr');
       assert.equal(shown.lang, 'en-US');
-      assert.match(shown.text, /Tervox AI Studio - Your Private Legal AI Ecosystem/);
+      // The studio's sidebar in English.
+      assert.match(shown.text, /Your private legal AI ecosystem\nDashboard\nSettings\nAbout/);
     } finally {
       await app.stop();
     }

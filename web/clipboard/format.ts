@@ -1,5 +1,6 @@
 // Pure display rules of the entry cards: sizes, ages, asset addresses and
 // the clean-up of converted rich text.
+import { assetUrl } from '../platform/path';
 import dayjs from 'dayjs';
 import relativeTime from 'dayjs/plugin/relativeTime';
 import 'dayjs/locale/he';
@@ -28,6 +29,14 @@ export function dateLocale(language: string | null | undefined): string {
 export function ageText(createTime: string, language: string | null | undefined, now?: Date): string {
   const when = dayjs(createTime, 'YYYY-MM-DD HH:mm:ss').locale(dateLocale(language));
   return now ? when.from(now) : when.fromNow();
+}
+
+/** Longest side of the picture a card asks for; native code scales larger files down. */
+export const PREVIEW_EDGE = 640;
+
+/** The address of a local picture scaled to fit a card, never the full-size file. */
+export function previewUrl(path: string, edge = PREVIEW_EDGE): string {
+  return `${assetUrl(path)}?preview=${edge}`;
 }
 
 /** One byte per UTF-16 unit: RTF is 8-bit text that was carried as a string. */

@@ -6,6 +6,7 @@ import { exists, remove } from '../platform/fs';
 import { logger } from '../shell/common/logger';
 import { getDatabasePath, getImagesDir } from '../shell/common/paths';
 import { pathSeparator } from '../platform/core';
+import { toEntry } from './rowCheck';
 
 export type EntryType = 'text' | 'rtf' | 'html' | 'image' | 'files';
 export type EntryGroup = 'text' | 'image' | 'files';
@@ -24,6 +25,10 @@ export interface HistoryEntry {
   createTime: string;
   note?: string | null;
   subtype?: TextSubtype | null;
+  /** Set on a row that does not fit its type: why it cannot be shown. */
+  unreadable?: string;
+  /** An unreadable row stored without an id; it is deleted by that. */
+  missingId?: boolean;
 }
 
 export const HISTORY_COLUMNS = [
@@ -169,7 +174,7 @@ export function buildSelectHistory(table: string, options: SelectOptions = {}): 
 
 export async function selectHistory(table: string, options: SelectOptions = {}): Promise<HistoryEntry[]> {
   const { query, values } = buildSelectHistory(table, options);
-  return ((await executeSql(query, values)) ?? []) as unknown as HistoryEntry[];
+  return ((await executeSql(query, values)) ?? []).map((row, i) => toEntry(row, i));
 }
 
 export async function insertHistory(table: string, entry: Partial<HistoryEntry>): Promise<void> {
@@ -209,6 +214,10 @@ function imageFileName(value: string): string | null {
 }
 
 export async function deleteHistory(table: string, entry: Partial<HistoryEntry> & { id: string }): Promise<void> {
+  if (entry.missingId) {
+    await executeSql(`DELETE FROM ${tableName(table)} WHERE id IS NULL OR id = '';`);
+    return;
+  }
   await executeSql(`DELETE FROM ${tableName(table)} WHERE id = ?;`, [entry.id]);
   if (entry.type !== 'image' || !entry.value) return;
   const name = imageFileName(entry.value);

@@ -6,10 +6,11 @@ import { logger } from '../shell/common/logger';
 import { clipboardStore } from '../shell/stores/stores';
 import { imageFilePath, type HistoryEntry } from './history';
 
-type Writable = Pick<HistoryEntry, 'type' | 'value' | 'search'>;
+type Writable = Pick<HistoryEntry, 'type' | 'value' | 'search' | 'unreadable'>;
 
 export function writeClipboard(entry?: Writable | null): Promise<unknown> | undefined {
-  if (!entry) return undefined;
+  // An unreadable entry has nothing trustworthy to put back.
+  if (!entry || entry.unreadable) return undefined;
   switch (entry.type) {
     case 'text':
       return writeText(entry.value);
@@ -37,7 +38,7 @@ export function plainTextOf(entry: Writable): string {
 }
 
 export async function pasteEntry(entry?: Writable | null, plain = false): Promise<unknown> {
-  if (!entry) return undefined;
+  if (!entry || entry.unreadable) return undefined;
   if (plain) await writeText(plainTextOf(entry));
   else await writeClipboard(entry);
   logger.info('Shortcut.agent process: Invoking paste plugin');

@@ -1,6 +1,7 @@
 import { createHashRouter, type RouteObject } from 'react-router-dom';
 import { Panel } from '../../clipboard/PanelPlaceholder';
-import { Agent, PreferenceLayout } from '../stubs/pages';
+import { PreferenceLayout } from '../../studio/PreferenceLayout';
+import { Agent } from '../stubs/pages';
 
 export const routes: RouteObject[] = [
   { path: '/', element: <Panel /> },

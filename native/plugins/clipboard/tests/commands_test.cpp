@@ -153,12 +153,20 @@ TEST_F(ClipboardCommands, ReadsApplyTheTextRules) {
   EXPECT_EQ(run("read_text").value, "before");
   EXPECT_EQ(run("read_rtf").value, "{\\rtf1 \xEF\xBF\xBD}\0"s);
   EXPECT_EQ(run("read_html").value, "<html>x</html>");
-  EXPECT_EQ(run("read_files").value, Json::array({"/tmp/a b", "/x//y"}));
+  EXPECT_EQ(run("read_files").value, Json::array({"/tmp/a b", "/x/file:///y"}));
 
   board->set({{ClipboardFormat::Html, "StartHTML:50\r\nEndHTML:10\r\n<p>"}});
   EXPECT_EQ(run("read_html").error, "Get html error");
+  // Not UTF-8 and not labelled: read as windows-1252, as browsers do.
   board->set({{ClipboardFormat::Html, "<p>\xFF</p>"}});
+  EXPECT_EQ(run("read_html").value, "<p>\xC3\xBF</p>");
+  board->set({{ClipboardFormat::Html, "<meta charset=gb18030><p>\xFF</p>"}});
   EXPECT_EQ(run("read_html").error, "Get html error");
+  // Entries that name no local file are refused; nothing left fails the read.
+  board->set({{ClipboardFormat::Files, "file://otherhost/x\r\nrelative.txt\r\n"}});
+  EXPECT_EQ(run("read_files").error, "Get files error, code = OSError(22): Invalid argument");
+  board->set({{ClipboardFormat::Files, "file://otherhost/x\r\nFILE:/tmp/y\r\n"}});
+  EXPECT_EQ(run("read_files").value, Json::array({"/tmp/y"}));
 }
 
 TEST_F(ClipboardCommands, ReadFailuresCarryTheSystemErrorText) {

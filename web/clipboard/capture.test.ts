@@ -6,6 +6,7 @@ const db = vi.hoisted(() => ({
   updateHistory: vi.fn(async () => {}),
   selectHistory: vi.fn(async (): Promise<unknown[]> => []),
   ensureHistoryIndexes: vi.fn(async () => {}),
+  trimHistory: vi.fn(async () => 0),
   executeSql: vi.fn(async () => [{ total: 0 }]),
 }));
 vi.mock('./history', async (importOriginal) => ({ ...(await importOriginal<object>()), ...db }));
@@ -103,6 +104,26 @@ describe('new entries in the panel', () => {
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: 'A', favorite: false }));
   });
 
+  it.each([
+    ['a search it matches', { search: 'NEEDLE' }, 'a needle', true],
+    ['a search it does not match', { search: 'needle' }, 'hay', false],
+    ['a search whose % is literal', { search: '100%' }, '1000', false],
+    ['another group', { group: 'image' as const }, 'a needle', false],
+    ['its group and a search it matches', { group: 'text' as const, search: 'need' }, 'a needle', true],
+  ])('with %s, stores the copy and shows it only when it matches', (_name, filters, value, shown) => {
+    const state = createPanelState();
+    Object.assign(state, filters);
+    handleNewEntry(state, text(value));
+    expect(state.list.map((e) => e.value)).toEqual(shown ? [value] : []);
+    expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value }));
+  });
+
+  it('trims the table after storing a copy', async () => {
+    db.trimHistory.mockClear();
+    handleNewEntry(createPanelState(), text('A'));
+    await vi.waitFor(() => expect(db.trimHistory).toHaveBeenCalledWith(1000, true));
+  });
+
   it('gives every stored entry a fresh 21-character id', () => {
     const state = copyAll(['A', 'B'], false);
     const [a, b] = state.list;
@@ -171,5 +192,18 @@ describe('loading while copies arrive', () => {
     finish([{ ...text('older'), id: 'old', favorite: 0, createTime: '2020-01-01 00:00:00' }]);
     await loading;
     expect(state.list.map((e) => e.value)).toEqual(['new copy', 'older']);
+  });
+
+  it('drops a copy that arrived during the load when the search changed', async () => {
+    const state = createPanelState();
+    let finish: (rows: unknown[]) => void = () => {};
+    handleNewEntry(state, text('unrelated copy'));
+    state.search = 'old';
+    db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));
+    const loading = getList(state);
+    await vi.waitFor(() => expect(db.selectHistory).toHaveBeenCalled());
+    finish([{ ...text('older'), id: 'old', favorite: 0, createTime: '2020-01-01 00:00:00' }]);
+    await loading;
+    expect(state.list.map((e) => e.value)).toEqual(['older']);
   });
 });

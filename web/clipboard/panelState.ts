@@ -8,6 +8,7 @@ import {
   ensureHistoryIndexes,
   executeSql,
   insertHistory,
+  matchesSearch,
   newId,
   selectHistory,
   trimHistory,
@@ -44,7 +45,6 @@ export interface PanelState {
   view: 'agent' | 'clipboard';
   currentPage: number;
   pageSize: number;
-  totalItems: number;
   loading: boolean;
   $eventBus?: EventBus;
   search?: string;
@@ -60,7 +60,6 @@ export const initialPanelState: PanelState = {
   view: 'agent',
   currentPage: 1,
   pageSize: 50,
-  totalItems: 0,
   loading: false,
 };
 
@@ -98,36 +97,33 @@ export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Da
     return;
   }
   const created = { ...entry, createTime, id: newId(), favorite: false } as HistoryEntry;
-  const shown = state.group ? state.group === created.group : !state.favorite;
-  if (shown) list.unshift(created);
-  void insertHistory('history', created);
+  if (matchesFilters(state, created)) list.unshift(created);
+  // Trimming after each insert keeps the table at the limit without a count
+  // on every list load.
+  void insertHistory('history', created).then(() => trimHistory(HISTORY_LIMIT, true));
 }
 
-export interface ListFilters {
-  group?: EntryGroup;
-  search?: string;
-  favorite?: boolean;
-}
-
-/** Count query of the rows the filters match. */
-export function buildCountQuery({ group, search, favorite }: ListFilters): { query: string; values: string[] } {
-  const conditions: string[] = [];
-  const values: string[] = [];
-  if (group) {
-    conditions.push('[group] = ?');
-    values.push(group);
-  }
-  if (search) {
-    conditions.push('(search LIKE ? OR note LIKE ?)');
-    values.push(`%${search}%`, `%${search}%`);
-  }
-  if (favorite) conditions.push('favorite = 1');
-  let query = 'SELECT COUNT(id) as total FROM history INDEXED BY idx_history_createTime';
-  if (conditions.length) query += ` WHERE ${conditions.join(' AND ')}`;
-  return { query, values };
+/** Whether an entry belongs in the list the panel's filters describe. */
+export function matchesFilters(state: Pick<PanelState, 'group' | 'favorite' | 'search'>, entry: HistoryEntry): boolean {
+  if (state.group && state.group !== entry.group) return false;
+  if (state.favorite && !entry.favorite) return false;
+  return !state.search || matchesSearch(entry, state.search);
 }
 
 let latestLoad = 0;
+let lastLoad: { group?: EntryGroup; favorite?: boolean; search?: string } | null = null;
+
+/** Index check and retention before a load. */
+async function prepareHistory(): Promise<void> {
+  await ensureHistoryIndexes();
+  const rows = await executeSql('SELECT COUNT(*) as total FROM history;');
+  const count = Number(rows?.[0]?.total ?? 0);
+  if (count > HISTORY_LIMIT) {
+    logger.debug(`Large clipboard history detected (${count} items). Cleaning up old entries...`);
+    const deleted = await trimHistory(HISTORY_LIMIT, true);
+    logger.debug(`Deleted ${deleted} old clipboard history entries`);
+  }
+}
 
 export async function getList(state: PanelState): Promise<void> {
   const { group, search, favorite } = state;
@@ -136,19 +132,11 @@ export async function getList(state: PanelState): Promise<void> {
   const shownBefore = new Set(state.list.map((e) => e.id));
   state.loading = true;
   try {
-    if (state.currentPage === 1) {
-      await ensureHistoryIndexes();
-      const rows = await executeSql('SELECT COUNT(*) as total FROM history;');
-      const count = Number(rows?.[0]?.total ?? 0);
-      if (count > HISTORY_LIMIT) {
-        logger.debug(`Large clipboard history detected (${count} items). Cleaning up old entries...`);
-        const deleted = await trimHistory(HISTORY_LIMIT, true);
-        logger.debug(`Deleted ${deleted} old clipboard history entries`);
-      }
-    }
-    const counted = buildCountQuery({ group, search, favorite });
-    const totals = await executeSql(counted.query, counted.values);
-    const totalItems = Number(totals?.[0]?.total ?? 0);
+    // A keystroke in the search field only reads a page: inserts trim after
+    // themselves, so retention waits for the next load of another kind.
+    const typed = lastLoad && lastLoad.group === group && lastLoad.favorite === favorite && lastLoad.search !== search;
+    lastLoad = { group, favorite, search };
+    if (state.currentPage === 1 && !typed) await prepareHistory();
     const offset = (state.currentPage - 1) * state.pageSize;
     logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);
     const filters: Record<string, unknown> = {};
@@ -158,14 +146,14 @@ export async function getList(state: PanelState): Promise<void> {
     const list = await selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
     // Overlapping loads: the one started last decides what is shown.
     if (load === latestLoad) {
-      state.totalItems = totalItems;
       // Copies that arrived while the page was read may not be in it yet:
       // keep them on top rather than hide them until the next load.
       const loaded = new Set(list.map((e) => e.id));
-      const arrived = state.list.filter((e) => !shownBefore.has(e.id) && !loaded.has(e.id));
+      const arrived = state.list.filter(
+        (e) => !shownBefore.has(e.id) && !loaded.has(e.id) && matchesFilters({ group, search, favorite }, e),
+      );
       state.list = [...arrived, ...list];
     }
-    if (totalItems > 500) logger.debug(`Large clipboard history detected (${totalItems} items). Using optimized rendering.`);
   } catch (error) {
     logger.error('Error fetching clipboard history:', error);
     if (load === latestLoad) state.list = [];

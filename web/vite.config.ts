@@ -8,10 +8,10 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
-    // One script module and one style sheet: the program embeds every file.
+    // One style sheet, and a script file per route besides the shared start:
+    // the program embeds every file of the output.
     cssCodeSplit: false,
     chunkSizeWarningLimit: 8000,
-    rollupOptions: { output: { inlineDynamicImports: true } },
   },
   test: {
     include: ['**/*.test.ts', '**/*.test.tsx'],

@@ -3,7 +3,6 @@ import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties,
 import DOMPurify from 'dompurify';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { RTFJS, EMFJS, WMFJS } from 'rtf.js';
 import { exists, mkdir, writeFile } from '../platform/fs';
 import { getFileIcon, getMetadata } from '../platform/plugins';
 import { Icon } from '../shell/Icon';
@@ -16,9 +15,17 @@ import type { HistoryEntry } from './history';
 import { OPERATION_BUTTONS } from './operations';
 import { usePanel } from './panelState';
 
-RTFJS.loggingEnabled(false);
-EMFJS.loggingEnabled(false);
-WMFJS.loggingEnabled(false);
+// The RTF converter is most of the panel's code: it loads with the first RTF card.
+let rtfLibrary: Promise<typeof import('rtf.js')> | null = null;
+function loadRtfLibrary() {
+  rtfLibrary ??= import('rtf.js').then((lib) => {
+    lib.RTFJS.loggingEnabled(false);
+    lib.EMFJS.loggingEnabled(false);
+    lib.WMFJS.loggingEnabled(false);
+    return lib;
+  });
+  return rtfLibrary;
+}
 
 export interface CardOperations {
   copy: () => void;
@@ -141,6 +148,7 @@ export const HtmlView = memo(function HtmlView({ value = '' }: { value?: string 
 });
 
 export async function rtfToHtml(rtf: string): Promise<string> {
+  const { RTFJS } = await loadRtfLibrary();
   const doc = new RTFJS.Document(rtfBytes(rtf), {});
   const elements = await doc.render();
   return elements

@@ -5,10 +5,10 @@ import { App as KitApp } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { Menu } from '../platform/menu';
-import { APP_EVENTS } from '../shell/constants';
-import { Icon } from '../shell/Icon';
-import { hideWindow } from '../shell/windows';
-import { clipboardStore } from '../shell/stores';
+import { APP_EVENTS } from '../shell/common/constants';
+import { Icon } from '../shell/components/Icon';
+import { hideWindow } from '../shell/windows/windows';
+import { clipboardStore } from '../shell/stores/stores';
 import {
   contextMenuItems,
   downloadImage,

@@ -2,7 +2,7 @@
 import { forwardRef, useImperativeHandle, useRef, useState } from 'react';
 import { Form, Input, Modal, type InputRef } from 'antd';
 import { useTranslation } from 'react-i18next';
-import { clipboardStore } from '../shell/stores';
+import { clipboardStore } from '../shell/stores/stores';
 import { updateHistory, type HistoryEntry } from './history';
 import { usePanel } from './panelState';
 

@@ -4,13 +4,12 @@ import { subscribe } from 'valtio';
 import { useSnapshot } from 'valtio';
 import type { EventMessage } from '../platform/core';
 import { startListen } from '../platform/clipboard';
-import { APP_EVENTS, WINDOW_LABELS } from '../shell/constants';
-import { useAppEvent, useGlobalShortcut, useKeyBinding, useWatchStoreKey, useWindowFocus } from '../shell/hooks';
-import { logger } from '../shell/logger';
-import { mergeStore } from '../shell/storeFile';
-import { clipboardStore, globalStore } from '../shell/stores';
-import { hideWindow, setTaskbarIconVisible, toggleWindowVisibleClipboard } from '../shell/windows';
-import { registerClipboardTexts } from './i18n';
+import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
+import { useAppEvent, useGlobalShortcut, useKeyBinding, useWatchStoreKey, useWindowFocus } from '../shell/hooks/hooks';
+import { logger } from '../shell/common/logger';
+import { mergeStore } from '../shell/stores/storeFile';
+import { clipboardStore, globalStore } from '../shell/stores/stores';
+import { hideWindow, setTaskbarIconVisible, toggleWindowVisibleClipboard } from '../shell/windows/windows';
 import { DockLayout, FloatLayout } from './layouts';
 import { HistoryList } from './HistoryList';
 import { toWebShortcut } from './operations';
@@ -47,10 +46,7 @@ interface StoreChanged {
 }
 
 export function Panel() {
-  const state = useMemo(() => {
-    registerClipboardTexts();
-    return createPanelState();
-  }, []);
+  const state = useMemo(() => createPanelState(), []);
   const sound = useRef<SoundPlayerHandle>(null);
   const [, rerender] = useState(0);
   const shortcuts = useSnapshot(globalStore).shortcut;

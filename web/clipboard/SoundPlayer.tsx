@@ -1,7 +1,7 @@
 // The copy sound, played for each delivered clipboard entry.
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
 import { playableSource } from '../platform/media';
-import { Icon } from '../shell/Icon';
+import { Icon } from '../shell/components/Icon';
 
 export interface SoundPlayerHandle {
   play: () => void;

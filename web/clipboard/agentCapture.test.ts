@@ -18,13 +18,13 @@ vi.mock('../platform/core', async (o) => ({
   ...(await o<object>()),
   emit: vi.fn(async (e: string, p: unknown) => void h.emitted.push([e, p])),
 }));
-vi.mock('../shell/windows', () => ({
+vi.mock('../shell/windows/windows', () => ({
   delay: async () => {},
   showWindow: (l: string) => void h.shown.push(l),
   positionWindow: async (l: string) => void h.placed.push(l),
 }));
 
-import { clipboardStore } from '../shell/stores';
+import { clipboardStore } from '../shell/stores/stores';
 import { captureAgentContext, countWords, hasContentChanged, isValidContent } from './agentCapture';
 
 const text = (value: string) => ({ type: 'text' as const, group: 'text' as const, value, search: value, count: value.length });

@@ -2,10 +2,10 @@
 // the clipboard, have that application copy, read again and compare.
 import { emit } from '../platform/core';
 import { invokeCopy } from '../platform/plugins';
-import { APP_EVENTS, WINDOW_LABELS } from '../shell/constants';
-import { logger } from '../shell/logger';
-import { clipboardStore, defaultAgentSlice, type CapturedContent } from '../shell/stores';
-import { delay, positionWindow, showWindow } from '../shell/windows';
+import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
+import { logger } from '../shell/common/logger';
+import { clipboardStore, defaultAgentSlice, type CapturedContent } from '../shell/stores/stores';
+import { delay, positionWindow, showWindow } from '../shell/windows/windows';
 import { readClipboard, type ReadEntry } from './read';
 
 // The white space that separates words and that trimming removes.

@@ -15,7 +15,7 @@ vi.mock('../platform/fs', () => ({}));
 vi.mock('../platform/app', () => ({}));
 vi.mock('../platform/path', () => ({}));
 
-import { clipboardStore } from '../shell/stores';
+import { clipboardStore } from '../shell/stores/stores';
 import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor } from './panelState';
 import type { ReadEntry } from './read';
 import { createReadQueue, createRepeatFilter, deepEqual } from './watcher';

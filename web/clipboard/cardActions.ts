@@ -5,9 +5,9 @@ import { downloadDir, resolveResource } from '../platform/path';
 import { openPath } from '../platform/plugins';
 import { open as openLink } from '../platform/shell';
 import { startDrag } from '../platform/drag';
-import { joinPaths } from '../shell/paths';
-import { globalStore } from '../shell/stores';
-import { isMacOS } from '../shell/values';
+import { joinPaths } from '../shell/common/paths';
+import { globalStore } from '../shell/stores/stores';
+import { isMacOS } from '../shell/common/values';
 import { deleteHistory, imageFilePath, updateHistory, type HistoryEntry } from './history';
 import type { PanelState } from './panelState';
 

@@ -19,7 +19,7 @@ vi.mock('../platform/fs', () => ({
 vi.mock('../platform/app', () => ({ getName: async () => 'Tervox AI Studio' }));
 vi.mock('../platform/path', () => ({ appDataDir: async () => '/data' }));
 
-import { globalStore } from '../shell/stores';
+import { globalStore } from '../shell/stores/stores';
 import {
   buildSelectHistory,
   deleteHistory,

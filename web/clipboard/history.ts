@@ -3,8 +3,8 @@
 // column list below, never from the keys of an object as given.
 import * as sql from '../platform/sql';
 import { exists, remove } from '../platform/fs';
-import { logger } from '../shell/logger';
-import { getDatabasePath, getImagesDir } from '../shell/paths';
+import { logger } from '../shell/common/logger';
+import { getDatabasePath, getImagesDir } from '../shell/common/paths';
 import { pathSeparator } from '../platform/core';
 
 export type EntryType = 'text' | 'rtf' | 'html' | 'image' | 'files';

@@ -2,9 +2,9 @@
 import { useEffect, useState, type HTMLAttributes, type ReactNode } from 'react';
 import { Button, Input } from 'antd';
 import { useTranslation } from 'react-i18next';
-import { Icon } from '../shell/Icon';
-import { ScrollArea } from '../shell/ScrollArea';
-import { isLinux, isWindows } from '../shell/values';
+import { Icon } from '../shell/components/Icon';
+import { ScrollArea } from '../shell/components/ScrollArea';
+import { isLinux, isWindows } from '../shell/common/values';
 import { onDragRegionMouseDown } from './dragRegion';
 import { HistoryList } from './HistoryList';
 import { usePanel } from './panelState';

@@ -2,8 +2,8 @@
 // new entries, loading the first page and the quick-paste keys.
 import { createContext, useContext } from 'react';
 import { proxy, ref } from 'valtio';
-import { formatDate, logger } from '../shell/logger';
-import { clipboardStore } from '../shell/stores';
+import { formatDate, logger } from '../shell/common/logger';
+import { clipboardStore } from '../shell/stores/stores';
 import {
   ensureHistoryIndexes,
   executeSql,

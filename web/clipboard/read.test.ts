@@ -45,7 +45,7 @@ vi.mock('../platform/fs', () => ({ exists: async (p: string) => native.existing.
 vi.mock('../platform/app', () => ({ getName: async () => 'App' }));
 vi.mock('../platform/path', () => ({ appDataDir: async () => '/data' }));
 
-import { clipboardStore, globalStore } from '../shell/stores';
+import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { ocrSearchText, pickKind, readClipboard } from './read';
 
 beforeEach(() => {

@@ -14,10 +14,10 @@ import {
 } from '../platform/clipboard';
 import { exists } from '../platform/fs';
 import { getFullName, getMetadata, systemOcr } from '../platform/plugins';
-import { logger } from '../shell/logger';
-import { getImagesDir } from '../shell/paths';
-import { clipboardStore } from '../shell/stores';
-import { isColor, isEmail, isUrl } from '../shell/values';
+import { logger } from '../shell/common/logger';
+import { getImagesDir } from '../shell/common/paths';
+import { clipboardStore } from '../shell/stores/stores';
+import { isColor, isEmail, isUrl } from '../shell/common/values';
 import type { EntryGroup, EntryType, TextSubtype } from './history';
 
 export interface ClipboardContent {

@@ -1,6 +1,6 @@
 // Turns each announced clipboard change into one read entry for the panel.
 import { listen, type UnlistenFn } from '../platform/core';
-import { CLIPBOARD_COMMANDS } from '../shell/constants';
+import { CLIPBOARD_COMMANDS } from '../shell/common/constants';
 import { readClipboard, type ReadEntry } from './read';
 
 /** Key sets must match; a key present with no value differs from a missing one. */

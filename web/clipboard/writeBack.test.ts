@@ -13,7 +13,7 @@ vi.mock('../platform/fs', () => ({}));
 vi.mock('../platform/app', () => ({}));
 vi.mock('../platform/path', () => ({}));
 
-import { clipboardStore, globalStore } from '../shell/stores';
+import { clipboardStore, globalStore } from '../shell/stores/stores';
 import type { HistoryEntry } from './history';
 import { pasteEntry, writeClipboard } from './writeBack';
 

@@ -1,7 +1,7 @@
 // Commands of the clipboard plugin "mor-clipboard". One call each, no state;
 // a failing command rejects with its error text unchanged.
-import { CLIPBOARD_COMMANDS } from '../shell/constants';
-import { clipboardStore } from '../shell/stores';
+import { CLIPBOARD_COMMANDS } from '../shell/common/constants';
+import { clipboardStore } from '../shell/stores/stores';
 import { invoke } from './core';
 
 /** What the plugin answers when it has saved the clipboard image. */

@@ -1,6 +1,6 @@
 // Paste, OCR and file-information commands used by the clipboard history.
-import { logger } from '../shell/logger';
-import { OCR_COMMANDS, PASTE_COMMANDS } from '../shell/constants';
+import { logger } from '../shell/common/logger';
+import { OCR_COMMANDS, PASTE_COMMANDS } from '../shell/common/constants';
 import { invoke } from './core';
 
 // The file-information wrappers under the names the clipboard history uses.

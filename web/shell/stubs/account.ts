@@ -1,8 +1,8 @@
 // Stand-in for the account side until it is built: what start-up needs of
 // it, the restored sign-in and the local "api_responses" entry.
 import { emit } from '../../platform/core';
-import { APP_EVENTS } from '../constants';
-import { logger } from '../logger';
+import { APP_EVENTS } from '../common/constants';
+import { logger } from '../common/logger';
 
 const API_RESPONSES_KEY = 'api_responses';
 

@@ -3,10 +3,10 @@ import { useEffect } from 'react';
 import { useTranslation } from 'react-i18next';
 import { subscribe } from 'valtio';
 import { emit } from '../../platform/core';
-import { APP_EVENTS } from '../constants';
-import { logger } from '../logger';
-import { saveStore } from '../storeFile';
-import { clipboardStore, globalStore } from '../stores';
+import { APP_EVENTS } from '../common/constants';
+import { logger } from '../common/logger';
+import { saveStore } from '../stores/storeFile';
+import { clipboardStore, globalStore } from '../stores/stores';
 import { promptsStore } from './prompts';
 
 /** Tells every window of a settings change and writes the settings file. */

@@ -1,6 +1,6 @@
 // Shared by tests that replace the native side; each test file calls
 // vi.mock with these factories.
-import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, defaultGlobalStore, globalStore } from '../stores';
+import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, defaultGlobalStore, globalStore } from '../stores/stores';
 
 export function resetStores() {
   for (const [store, defaults] of [

@@ -1,0 +1,46 @@
+// Texts of the clipboard panel.
+import type { Texts } from '../texts';
+
+export default {
+  clipboard: {
+    title: 'Local Memory',
+    copy: { success: 'Copy successful' },
+    label: {
+      link: 'Link',
+      email: 'Email',
+      color: 'Color',
+      path: 'Path',
+      plain_text: 'Plain Text',
+      rtf: 'Rich Text',
+      html: 'HTML',
+      image: 'Image',
+      n_files: '{{0}} Files',
+      n_chars: '{{0}} Characters',
+    },
+    hints: {
+      click_to_copy: 'Click to copy',
+      delete_modal_content: 'Are you sure you want to delete this item?',
+    },
+    button: {
+      context_menu: {
+        copy: 'Copy',
+        note: 'Add Note',
+        paste_as_plain_text: 'Paste as Plain Text',
+        paste_ocr_text: 'Paste OCR Text',
+        paste_as_path: 'Paste as Path',
+        favorite: 'Add to Favorites',
+        unfavorite: 'Remove from Favorites',
+        open_in_browser: 'Open in Browser',
+        send_email: 'Send Email',
+        export_as_file: 'Export as File',
+        preview_image: 'Preview Image',
+        download_image: 'Download Image',
+        show_in_finder: 'Show in Finder',
+        show_in_file_explorer: 'Show in File Explorer',
+        delete: 'Delete',
+      },
+    },
+  },
+  component: { note_modal: { label: { note: 'Note' }, hints: { input_note: 'Enter a note' } } },
+  preference: { clipboard: { content_settings: { label: { operation_button_option: { copy: 'Copy', paste_plain: 'Paste as Plain Text', notes: 'Notes', favorite: 'Favorite', delete: 'Delete' } } } } },
+} satisfies Texts;

@@ -1,0 +1,50 @@
+// Tests of the platform and of pieces of text, shared by the whole front end.
+import { globalStore } from '../stores/stores';
+
+export const isMacOS = () => globalStore.env.platform === 'macos';
+export const isWindows = () => globalStore.env.platform === 'windows';
+export const isLinux = () => globalStore.env.platform === 'linux';
+
+const URL_SHAPE = /^(?:\w+:)?\/\/(\S+)$/;
+const LOCALHOST = /^localhost[\:?\d]*(?:[^\:?\d]\S*)?$/;
+const DOMAIN = /^[^\s\.]+\.\S{2,}$/;
+
+export function isUrl(value: unknown): boolean {
+  if (typeof value !== 'string') return false;
+  const m = URL_SHAPE.exec(value);
+  if (!m) return false;
+  return LOCALHOST.test(m[1]) || DOMAIN.test(m[1]);
+}
+
+const EMAIL = /^[A-Za-z0-9\u4e00-\u9fa5]+@[a-zA-Z0-9_-]+(\.[a-zA-Z0-9_-]+)+$/;
+
+export function isEmail(text: string): boolean {
+  return EMAIL.test(text);
+}
+
+// Words CSS accepts as colours that are no colour of their own.
+const NOT_COLORS = new Set([
+  'none', 'currentColor', '-moz-initial', 'inherit', 'initial', 'revert', 'revert-layer', 'unset',
+  'ActiveBorder', 'ActiveCaption', 'AppWorkspace', 'Background', 'ButtonFace', 'ButtonHighlight',
+  'ButtonShadow', 'ButtonText', 'CaptionText', 'GrayText', 'Highlight', 'HighlightText', 'InactiveBorder',
+  'InactiveCaption', 'InactiveCaptionText', 'InfoBackground', 'InfoText', 'Menu', 'MenuText', 'Scrollbar',
+  'ThreeDDarkShadow', 'ThreeDFace', 'ThreeDHighlight', 'ThreeDLightShadow', 'ThreeDShadow', 'Window',
+  'WindowFrame', 'WindowText',
+]);
+
+export function isColor(text: string): boolean {
+  if (NOT_COLORS.has(text)) return false;
+  // Never let a copied text make the style engine fetch anything.
+  if (text.includes('url')) return false;
+  if (typeof document === 'undefined') return false;
+  const style = document.createElement('div').style;
+  style.backgroundColor = text;
+  style.backgroundImage = text;
+  return style.backgroundColor !== '' || style.backgroundImage !== '';
+}
+
+const IMAGE_FILE = /\.(jpe?g|png|webp|avif|gif|svg|bmp|ico|tiff?|heic|apng)$/i;
+
+export function isImageFile(name: string): boolean {
+  return IMAGE_FILE.test(name);
+}

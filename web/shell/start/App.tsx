@@ -1,0 +1,118 @@
+// The page's root: runs the start-up sequence once, then shows the route.
+import { useEffect, useState } from 'react';
+import { App as KitApp, ConfigProvider, theme } from 'antd';
+import { RouterProvider } from 'react-router-dom';
+import { useSnapshot } from 'valtio';
+import { currentWindowLabel } from '../../platform/core';
+import { error as nativeLogError } from '../../platform/log';
+import { open as openExternal } from '../../platform/shell';
+import { APP_EVENTS } from '../common/constants';
+import { DirectionProvider, DocumentDirection } from '../theme/direction';
+import { useAppEvent, useKeyBinding, useWatchStoreKey } from '../hooks/hooks';
+import { changeLanguage, getComponentLocale } from '../language/i18n';
+import { rejectionMessage } from '../common/logger';
+import type { AppRouter } from './routes';
+import { restoreStore } from '../stores/storeFile';
+import { globalStore } from '../stores/stores';
+import { ensureApiResponsesTable, initializeApiResponsesStore } from '../stubs/account';
+import { initializeGalleryPrompts } from '../stubs/prompts';
+import { injectThemeVariables } from '../theme/theme';
+import { isUrl } from '../common/values';
+import { hideWindow, showWindow } from '../windows/windows';
+import { useWindowState } from '../windows/windowState';
+
+function reportToNativeLog(reason: unknown): void {
+  nativeLogError(rejectionMessage(reason)).catch(() => {});
+}
+
+/** Runs the steps one after another; a failed step is logged and the next still runs. */
+export async function runStartUp(steps: Array<() => Promise<unknown>>, report = reportToNativeLog): Promise<void> {
+  for (const step of steps) {
+    try {
+      await step();
+    } catch (e) {
+      report(e);
+    }
+  }
+}
+
+/**
+ * The external address a clicked link opens, or null. Only web pages leave
+ * the program: links inside copied content must not open local files.
+ */
+export function externalLinkTarget(href: string, base: string): string | null {
+  let full: URL;
+  try {
+    full = new URL(href, base);
+  } catch {
+    return null;
+  }
+  if (full.protocol !== 'http:' && full.protocol !== 'https:') return null;
+  return isUrl(full.href) ? full.href : null;
+}
+
+function onPageClick(e: MouseEvent) {
+  const anchor = (e.target as Element | null)?.closest?.('a');
+  if (!anchor || anchor.target === '_blank') return;
+  e.preventDefault();
+  const target = externalLinkTarget(anchor.getAttribute('href') ?? '', location.href);
+  if (target) void openExternal(target);
+}
+
+const suppressContextMenu = (e: Event) => e.preventDefault();
+const forwardRejection = (e: PromiseRejectionEvent) => reportToNativeLog(e.reason);
+
+export function App({ router }: { router: AppRouter }) {
+  const [ready, setReady] = useState(false);
+  const { language, isDark } = useSnapshot(globalStore).appearance;
+  const { restoreState } = useWindowState();
+
+  useEffect(() => {
+    void runStartUp([
+      restoreState,
+      restoreStore,
+      ensureApiResponsesTable,
+      initializeApiResponsesStore,
+      initializeGalleryPrompts,
+    ]).then(() => {
+      setReady(true);
+      injectThemeVariables();
+    });
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+
+  useWatchStoreKey(globalStore.appearance, 'language', (tag) => {
+    if (typeof tag === 'string') void changeLanguage(tag);
+  });
+  useWatchStoreKey(globalStore.appearance, 'isDark', (dark) => {
+    document.documentElement.classList.toggle('dark', !!dark);
+  });
+  useAppEvent<string>(APP_EVENTS.SHOW_WINDOW, (m) => {
+    if (m.payload === currentWindowLabel()) showWindow();
+  });
+  useKeyBinding(['esc', 'meta.w'], () => hideWindow());
+
+  useEffect(() => {
+    document.addEventListener('contextmenu', suppressContextMenu);
+    document.addEventListener('click', onPageClick);
+    window.addEventListener('unhandledrejection', forwardRejection);
+    return () => {
+      document.removeEventListener('contextmenu', suppressContextMenu);
+      document.removeEventListener('click', onPageClick);
+      window.removeEventListener('unhandledrejection', forwardRejection);
+    };
+  }, []);
+
+  return (
+    <DirectionProvider>
+      <DocumentDirection />
+      <ConfigProvider
+        locale={getComponentLocale(language)}
+        theme={{ algorithm: isDark ? theme.darkAlgorithm : theme.defaultAlgorithm }}
+      >
+        {/* No wrapper element: the page shows nothing until it is ready. */}
+        <KitApp component={false}>{ready ? <RouterProvider router={router} /> : null}</KitApp>
+      </ConfigProvider>
+    </DirectionProvider>
+  );
+}

@@ -1,0 +1,19 @@
+// Page start: stores, translations, the restored sign-in, the router and
+// analytics, in this order, before anything is rendered.
+import 'virtual:uno.css';
+import '../theme/shell.css';
+import { createRoot } from 'react-dom/client';
+import '../stores/stores';
+import '../stubs/prompts';
+import { initTranslations } from '../language/i18n';
+import { initAuthFromStorage, startTokenRefreshCheck } from '../stubs/account';
+import { createRouter } from './routes';
+import { initAnalytics } from './analytics';
+import { App } from './App';
+
+initTranslations();
+initAuthFromStorage();
+startTokenRefreshCheck();
+const router = createRouter();
+initAnalytics();
+createRoot(document.getElementById('root')!).render(<App router={router} />);

@@ -1,0 +1,208 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+import { snapshot } from 'valtio';
+
+vi.mock('../../platform/fs', async () => (await import('../testing/fakeNative')).fs);
+vi.mock('../../platform/app', async () => (await import('../testing/fakeNative')).app);
+vi.mock('../../platform/path', async () => (await import('../testing/fakeNative')).path);
+vi.mock('../../platform/log', async () => (await import('../testing/fakeNative')).log);
+vi.mock('../../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../testing/fakeNative')).core }));
+
+import * as native from '../testing/fakeNative';
+import { resetStores } from '../testing/mocks';
+import { DamagedSettingsFile, mergeStore, restoreStore, saveStore, serializeStores } from './storeFile';
+import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, globalStore } from './stores';
+
+const STORE_FILE = `${native.env.appData}/.store.json`;
+
+beforeEach(() => {
+  native.reset();
+  resetStores();
+});
+
+describe('mergeStore', () => {
+  it.each([
+    ['a list replaces a list', { l: ['copy'] }, { l: [] }, { l: [] }],
+    ['a list replaces a longer list whole', { l: [1, 2, 3] }, { l: [9] }, { l: [9] }],
+    ['a text replaces a list', { l: ['a'] }, { l: 'x' }, { l: 'x' }],
+    ['null overwrites an object', { o: { a: 1 } }, { o: null }, { o: null }],
+    ['null overwrites a text', { s: 'he-IL' }, { s: null }, { s: null }],
+    ['objects merge key by key', { o: { a: 1, b: 2 } }, { o: { b: 3, c: 4 } }, { o: { a: 1, b: 3, c: 4 } }],
+    ['an object lands where the target held a text', { o: 'x' }, { o: { a: 1 } }, { o: { a: 1 } }],
+    ['unknown keys are added', {}, { extra: { n: 1 } }, { extra: { n: 1 } }],
+    ['a missing source merges nothing', { a: 1 }, undefined, { a: 1 }],
+  ])('%s', (_, target, source, expected) => {
+    mergeStore(target, source);
+    expect(target).toEqual(expected);
+  });
+
+  it('keeps the objects of the target, so a change is one of a key', () => {
+    const inner = { a: 1 };
+    const target = { o: inner };
+    mergeStore(target, { o: { a: 2 } });
+    expect(target.o).toBe(inner);
+  });
+
+  it('copies lists instead of sharing them with the source', () => {
+    const source = { l: [{ id: 1 }] };
+    const target: Record<string, unknown> = { l: [] };
+    mergeStore(target, source);
+    source.l[0].id = 2;
+    expect(target.l).toEqual([{ id: 1 }]);
+  });
+});
+
+describe('the settings file text', () => {
+  it('holds the four stores in order, two-space indented, non-ASCII as is, actions empty', () => {
+    globalStore.appearance.language = 'he-IL';
+    globalStore.env.appName = 'עברית';
+    const text = serializeStores();
+    const parsed = JSON.parse(text);
+    expect(Object.keys(parsed)).toEqual(['globalStore', 'clipboardStore', 'betaStore', 'promptsStore']);
+    expect(parsed.promptsStore.actions).toEqual({});
+    expect(Object.keys(parsed.globalStore)).toEqual(['app', 'appearance', 'update', 'shortcut', 'analytics', 'env']);
+    expect(text).toContain('\n  "globalStore": {\n    "app": {');
+    expect(text).toContain('"appName": "עברית"');
+    expect(text.endsWith('}')).toBe(true);
+    // Absent keys are left out; the list is written as a list.
+    expect(parsed.globalStore.shortcut).not.toHaveProperty('pastePlain');
+    expect(parsed.clipboardStore.content.operationButtons).toEqual(['copy']);
+  });
+});
+
+describe('restoreStore', () => {
+  it('with no file keeps the defaults and fills the environment', async () => {
+    native.env.os = 'windows';
+    await restoreStore();
+    expect(snapshot(clipboardStore)).toEqual(defaultClipboardStore());
+    expect(globalStore.appearance.language).toBe('he-IL');
+    expect(globalStore.env).toEqual({
+      platform: 'windows',
+      appName: 'Tervox AI Studio',
+      appVersion: '0.1.0',
+      saveDataDir: native.env.appData,
+    });
+    expect(native.made).toEqual([native.env.appData]);
+    // The locale is not asked for while a language is set.
+    expect(native.invoked.map((c) => c.cmd)).not.toContain('plugin:mor-locale|get_locale');
+    expect(native.files.has(STORE_FILE)).toBe(false);
+  });
+
+  it('merges the members the file has and leaves the others at their defaults', async () => {
+    native.files.set(STORE_FILE, JSON.stringify({ globalStore: { appearance: { language: 'en-US' } } }));
+    await restoreStore();
+    expect(globalStore.appearance).toEqual({ theme: 'auto', isDark: false, language: 'en-US' });
+    expect(snapshot(clipboardStore)).toEqual(defaultClipboardStore());
+    expect(snapshot(betaStore)).toEqual(defaultBetaStore());
+  });
+
+  it('replaces the operation buttons with the stored empty list', async () => {
+    native.files.set(STORE_FILE, JSON.stringify({ clipboardStore: { content: { operationButtons: [] } } }));
+    await restoreStore();
+    expect(clipboardStore.content.operationButtons).toEqual([]);
+  });
+
+  it.each([
+    ['he', 'he-IL'],
+    ['fr-FR', 'en-US'],
+    ['zh-CN', 'zh-CN'],
+  ])('detects the language from the locale %s when the file holds null', async (locale, expected) => {
+    native.env.locale = locale;
+    native.files.set(STORE_FILE, JSON.stringify({ globalStore: { appearance: { language: null } } }));
+    await restoreStore();
+    expect(globalStore.appearance.language).toBe(expected);
+  });
+
+  it('overwrites the stored platform and name, keeps and creates a stored data folder', async () => {
+    native.files.set(
+      STORE_FILE,
+      JSON.stringify({ globalStore: { env: { platform: 'macos', appName: 'old', saveDataDir: '/data/elsewhere' } } }),
+    );
+    await restoreStore();
+    expect(globalStore.env.platform).toBe('linux');
+    expect(globalStore.env.appName).toBe('Tervox AI Studio');
+    expect(globalStore.env.saveDataDir).toBe('/data/elsewhere');
+    expect(native.made).toEqual(['/data/elsewhere']);
+  });
+
+  it.each([
+    ['text that is not JSON', '{"globalStore": {"appearance": {"language": "en-US"'],
+    ['JSON that is no object', '[1, 2]'],
+  ])('a damaged file (%s) changes no store, is kept aside, and the environment is still filled', async (_, text) => {
+    native.env.label = 'preference';
+    native.files.set(STORE_FILE, text);
+    const failure = await restoreStore().then(() => null, (e) => e);
+    expect(failure).toBeInstanceOf(DamagedSettingsFile);
+    expect(globalStore.appearance.language).toBe('he-IL');
+    expect(snapshot(clipboardStore)).toEqual(defaultClipboardStore());
+    expect(native.files.get(`${STORE_FILE}.damaged`)).toBe(text);
+    expect(globalStore.env.saveDataDir).toBe(native.env.appData);
+  });
+});
+
+it('in the other windows a damaged file only means the defaults', async () => {
+  vi.spyOn(console, 'warn').mockImplementation(() => {});
+  native.files.set(STORE_FILE, '{"globalStore": ');
+  await expect(restoreStore()).resolves.toBeUndefined();
+  expect(native.files.has(`${STORE_FILE}.damaged`)).toBe(false);
+  expect(globalStore.appearance.language).toBe('he-IL');
+  expect(globalStore.env.platform).toBe('linux');
+});
+
+describe('saveStore', () => {
+  it('writes what a later restore reads back', async () => {
+    globalStore.appearance.language = 'en-US';
+    clipboardStore.content.operationButtons = ['copy', 'star'];
+    await saveStore();
+    resetStores();
+    await restoreStore();
+    expect(globalStore.appearance.language).toBe('en-US');
+    expect(clipboardStore.content.operationButtons).toEqual(['copy', 'star']);
+  });
+
+  it('runs one save after another, so the last change is what the file keeps', async () => {
+    // The first write is slow: left unserialised it would land last.
+    const order: string[] = [];
+    native.fs.writeTextFile.mockImplementation(async (path: string, data: string) => {
+      const lang = JSON.parse(data).globalStore.appearance.language;
+      order.push(`start ${lang}`);
+      if (lang === 'en-US') await new Promise((r) => setTimeout(r, 20));
+      native.files.set(path, data);
+      order.push(`end ${lang}`);
+    });
+    globalStore.appearance.language = 'en-US';
+    const first = saveStore();
+    globalStore.appearance.language = 'he-IL';
+    const second = saveStore();
+    await Promise.all([first, second]);
+    expect(order).toEqual(['start en-US', 'end en-US', 'start he-IL', 'end he-IL']);
+    expect(JSON.parse(native.files.get(STORE_FILE)!).globalStore.appearance.language).toBe('he-IL');
+  });
+
+  it('passes a failed write on, and the next save still runs', async () => {
+    native.fs.writeTextFile.mockImplementationOnce(async () => {
+      throw 'cannot write: disk full';
+    });
+    await expect(saveStore()).rejects.toBe('cannot write: disk full');
+    await saveStore();
+    expect(native.files.has(STORE_FILE)).toBe(true);
+  });
+});
+
+describe('fillEnv', () => {
+  it('detects the language first, then asks for name, version and data folder, then makes the folder', async () => {
+    const calls: string[] = [];
+    native.core.invoke.mockImplementationOnce(async (cmd: string) => {
+      calls.push(cmd);
+      return 'he';
+    });
+    native.app.getName.mockImplementationOnce(async () => (calls.push('name'), 'Tervox AI Studio'));
+    native.app.getVersion.mockImplementationOnce(async () => (calls.push('version'), '0.1.0'));
+    native.path.appDataDir.mockImplementationOnce(async () => (calls.push('data folder'), native.env.appData));
+    native.fs.mkdir.mockImplementationOnce(async () => void calls.push('mkdir'));
+    globalStore.appearance.language = null;
+    const { fillEnv } = await import('./storeFile');
+    await fillEnv();
+    expect(calls).toEqual(['plugin:mor-locale|get_locale', 'name', 'version', 'data folder', 'mkdir']);
+    expect(globalStore.appearance.language).toBe('he-IL');
+  });
+});

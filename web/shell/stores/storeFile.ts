@@ -1,0 +1,132 @@
+// The settings file ".store.json": all four stores as one JSON object.
+import { copyFile, exists, mkdir, readTextFile, writeTextFile } from '../../platform/fs';
+import { getName, getVersion } from '../../platform/app';
+import { appDataDir } from '../../platform/path';
+import { currentWindowLabel, osType } from '../../platform/core';
+import { WINDOW_LABELS } from '../common/constants';
+import { logger } from '../common/logger';
+import { detectLanguage } from '../language/i18n';
+import { getStoreFilePath } from '../common/paths';
+import { betaStore, clipboardStore, globalStore } from './stores';
+import { promptsStore } from '../stubs/prompts';
+import { serialQueue } from './serialQueue';
+
+type Tree = Record<string, unknown>;
+
+const isObject = (v: unknown): v is Tree => v !== null && typeof v === 'object' && !Array.isArray(v);
+
+function copyList(list: unknown[]): unknown[] {
+  return list.map((item) => (Array.isArray(item) ? copyList(item) : isObject(item) ? mergeInto({}, item) : item));
+}
+
+function mergeInto(target: Tree, source: Tree): Tree {
+  for (const key of Object.keys(source)) {
+    if (key === '__proto__' || key === 'constructor') continue;
+    const incoming = source[key];
+    const current = target[key];
+    if (Array.isArray(current)) {
+      // A list is replaced whole, never merged element by element.
+      target[key] = Array.isArray(incoming) ? copyList(incoming) : isObject(incoming) ? mergeInto({}, incoming) : incoming;
+    } else if (isObject(incoming)) {
+      if (!isObject(current)) target[key] = {};
+      mergeInto(target[key] as Tree, incoming);
+    } else if (Array.isArray(incoming)) {
+      target[key] = copyList(incoming);
+    } else if (incoming !== undefined) {
+      target[key] = incoming;
+    }
+  }
+  return target;
+}
+
+/** Deep merge of a plain tree into a store; keys the source lacks keep their values. */
+export function mergeStore(target: object, source: unknown): void {
+  if (!isObject(source)) return;
+  mergeInto(target as Tree, source);
+}
+
+/** The file's text: the four trees in their order, indented by two spaces. */
+export function serializeStores(): string {
+  return JSON.stringify(
+    { globalStore, clipboardStore, betaStore, promptsStore },
+    null,
+    2,
+  );
+}
+
+// Saves of this window run one after another: each writes the stores as they
+// were when it was asked for, so the file never goes back to an older state.
+const saves = serialQueue();
+
+export function saveStore(): Promise<void> {
+  const text = serializeStores();
+  return saves(async () => {
+    await writeTextFile(await getStoreFilePath(), text);
+  });
+}
+
+export class DamagedSettingsFile extends Error {
+  constructor(readonly path: string, readonly keptAt: string | null, cause: unknown) {
+    super(`The settings file ${path} could not be read (${cause instanceof Error ? cause.message : String(cause)}); started with the defaults${keptAt ? `, the damaged file is kept as ${keptAt}` : ''}`);
+    this.name = 'DamagedSettingsFile';
+  }
+}
+
+async function readStoreFile(path: string): Promise<Tree> {
+  const text = await readTextFile(path);
+  const parsed: unknown = JSON.parse(text);
+  if (!isObject(parsed)) throw new Error('the file holds no JSON object');
+  return parsed;
+}
+
+/**
+ * Merges the settings file into the stores, then fills the environment. A
+ * damaged file changes no store: the defaults stand and the environment is
+ * still filled; in the studio the file is copied aside and the failure is
+ * passed to the caller.
+ */
+export async function restoreStore(): Promise<void> {
+  const path = await getStoreFilePath();
+  let damage: DamagedSettingsFile | null = null;
+  if (await exists(path)) {
+    let file: Tree | null = null;
+    try {
+      file = await readStoreFile(path);
+    } catch (e) {
+      // The studio, which writes the file, sets it aside and reports it once;
+      // the other windows just start with the defaults.
+      if (currentWindowLabel() === WINDOW_LABELS.PREFERENCE) {
+        const keptAt = `${path}.damaged`;
+        const kept = await copyFile(path, keptAt).then(() => true, () => false);
+        damage = new DamagedSettingsFile(path, kept ? keptAt : null, e);
+      } else {
+        logger.warn('The settings file could not be read; starting with the defaults', e);
+      }
+    }
+    if (file) {
+      if (isObject(file.globalStore)) mergeStore(globalStore, structuredClone(file.globalStore));
+      mergeStore(clipboardStore, file.clipboardStore);
+      if ('betaStore' in file) mergeStore(betaStore, file.betaStore);
+      if ('promptsStore' in file) mergeStore(promptsStore, file.promptsStore);
+    }
+  }
+  await fillEnv();
+  if (damage) throw damage;
+}
+
+export async function fillEnv(): Promise<void> {
+  const appearance = globalStore.appearance;
+  if (appearance.language === null || appearance.language === undefined) {
+    appearance.language = await detectLanguage();
+  }
+  if (!isObject(globalStore.env)) globalStore.env = {};
+  const env = globalStore.env;
+  env.platform = osType();
+  env.appName = await getName();
+  env.appVersion = await getVersion();
+  if (env.saveDataDir === null || env.saveDataDir === undefined) env.saveDataDir = await appDataDir();
+  await mkdir(env.saveDataDir, { recursive: true });
+}
+
+/** What the prompts store uses to read and write the file. */
+export const storeModule = { restoreStore, saveStore };

@@ -1,0 +1,149 @@
+import { beforeEach, describe, expect, it, vi } from 'vitest';
+
+const win = vi.hoisted(() => ({
+  label: 'main',
+  innerSize: vi.fn(async () => ({ width: 400, height: 600 })),
+  currentMonitor: vi.fn(async () => ({ scaleFactor: 1 })),
+  setLogicalPosition: vi.fn(async (_: { x: number; y: number }) => null),
+  setLogicalSize: vi.fn(async (_: { width: number; height: number }) => null),
+}));
+const screen = vi.hoisted(() => ({
+  monitors: [] as unknown[],
+  cursor: { x: 0, y: 0 },
+}));
+
+vi.mock('../../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../testing/fakeNative')).core }));
+vi.mock('../../platform/window', () => ({
+  getCurrentWindow: () => win,
+  primaryMonitor: async () => screen.monitors[0] ?? null,
+  availableMonitors: async () => screen.monitors,
+  cursorPosition: async () => screen.cursor,
+}));
+
+import * as native from '../testing/fakeNative';
+import { resetStores } from '../testing/mocks';
+import { clipboardStore } from '../stores/stores';
+import { dockPlacement, findCursorMonitor, floatPlacement, formatViewFor, positionWindow, type CursorMonitor } from './windows';
+
+const monitor = (x: number, y: number, width: number, height: number, scaleFactor = 1) => ({
+  name: null,
+  position: { x, y },
+  size: { width, height },
+  scaleFactor,
+  workArea: { position: { x, y }, size: { width, height } },
+});
+
+const under = (m: ReturnType<typeof monitor>, cursorX: number, cursorY: number): CursorMonitor => ({
+  name: null,
+  scaleFactor: 1,
+  position: m.position,
+  size: m.size,
+  cursorX,
+  cursorY,
+});
+
+beforeEach(() => {
+  native.reset();
+  resetStores();
+  vi.clearAllMocks();
+});
+
+describe('float placement on a 1920×1080 monitor, window 400×600', () => {
+  const m = monitor(0, 0, 1920, 1080);
+  it.each([
+    ['follow: at the cursor', 'follow', 100, 100, { x: 100, y: 100 }],
+    ['follow: pulled back from the right and bottom edges', 'follow', 1800, 900, { x: 1520, y: 480 }],
+    ['center: wherever the cursor is', 'center', 1800, 900, { x: 760, y: 240 }],
+  ])('%s', (_, position, cx, cy, expected) => {
+    expect(floatPlacement(under(m, cx, cy), 400, 600, position)).toEqual(expected);
+  });
+
+  it('rounds halves up when centring', () => {
+    expect(floatPlacement(under(monitor(0, 0, 1366, 768), 5, 5), 401, 600, 'center').x).toBe(483);
+  });
+});
+
+describe('dock placement', () => {
+  it.each([
+    [monitor(1920, 0, 1280, 720), { position: { x: 1920, y: 320 }, size: { width: 1280, height: 400 } }],
+    [monitor(0, 1080, 1920, 1080), { position: { x: 0, y: 1760 }, size: { width: 1920, height: 400 } }],
+  ])('a strip 400 high along the bottom of %j', (m, expected) => {
+    expect(dockPlacement(under(m, m.position.x, m.position.y))).toEqual(expected);
+  });
+});
+
+describe('the monitor under the cursor', () => {
+  const left = monitor(0, 0, 1920, 1080);
+  const right = monitor(3840, 0, 2560, 1440, 2); // logical 1920,0 1280×720
+
+  it.each([
+    ['on the first monitor', { x: 100, y: 100 }, 0],
+    ['on the edge, which counts', { x: 1920, y: 1080 }, 0],
+    ['on the scaled second monitor, in its logical units', { x: 2500, y: 700 }, 1],
+  ])('%s', (_, cursor, index) => {
+    const found = findCursorMonitor(left, [left, right], cursor);
+    const m = [left, right][index];
+    expect(found?.position).toEqual({ x: m.position.x / m.scaleFactor, y: m.position.y / m.scaleFactor });
+    expect(found?.cursorX).toBe(cursor.x);
+  });
+
+  it('is none when the cursor is on no monitor, or there are none', () => {
+    expect(findCursorMonitor(left, [left], { x: 5000, y: 5000 })).toBeNull();
+    expect(findCursorMonitor(null, [left], { x: 1, y: 1 })).toBeNull();
+    expect(findCursorMonitor(left, [], { x: 1, y: 1 })).toBeNull();
+  });
+});
+
+describe('positionWindow', () => {
+  beforeEach(() => {
+    screen.monitors = [monitor(0, 0, 1920, 1080)];
+    screen.cursor = { x: 1800, y: 900 };
+  });
+
+  it('places the calling window and sends the list back to its top', async () => {
+    await positionWindow('main');
+    expect(native.emitted.map((e) => e.event)).toEqual(['activate-back-top']);
+    expect(win.setLogicalPosition).toHaveBeenCalledWith({ x: 1520, y: 480 });
+  });
+
+  it('does nothing for another window', async () => {
+    await positionWindow('agent');
+    expect(native.emitted).toEqual([]);
+    expect(win.setLogicalPosition).not.toHaveBeenCalled();
+  });
+
+  it('neither moves nor emits with position "remember"', async () => {
+    clipboardStore.window.position = 'remember';
+    await positionWindow('main');
+    expect(native.emitted).toEqual([]);
+    expect(win.setLogicalPosition).not.toHaveBeenCalled();
+  });
+
+  it('docks: full width, 400 high, at the bottom', async () => {
+    clipboardStore.window.style = 'dock';
+    clipboardStore.window.backTop = false;
+    await positionWindow('main');
+    expect(win.setLogicalSize).toHaveBeenCalledWith({ width: 1920, height: 400 });
+    expect(win.setLogicalPosition).toHaveBeenCalledWith({ x: 0, y: 680 });
+    expect(native.emitted).toEqual([]);
+  });
+
+  it('logs a failing window command and does not pass it on', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    win.setLogicalPosition.mockRejectedValueOnce('no window');
+    await expect(positionWindow('main')).resolves.toBeUndefined();
+    expect(error).toHaveBeenCalledWith('[ERROR] Failed to position window', { label: 'main', error: 'no window' });
+  });
+});
+
+describe('the view sent to a window', () => {
+  it.each([
+    ['preference', 'prompts', 'prompts/workspace'],
+    ['preference', 'memory', 'memory/workspace'],
+    ['preference', 'prompts/gallery', 'prompts/gallery'],
+    ['preference', 'home', 'home'],
+    ['main', 'memory', 'memory'],
+  ])('%s, %s → %s', (label, view, expected) => {
+    expect(formatViewFor(label, view)).toBe(expected);
+  });
+});

@@ -1,0 +1,160 @@
+// Showing, hiding, switching and placing windows. A window can only act on
+// itself; to reach another one it broadcasts an event carrying that label.
+import { emit, invoke } from '../../platform/core';
+import {
+  availableMonitors,
+  cursorPosition,
+  getCurrentWindow,
+  primaryMonitor,
+  type Monitor,
+  type Position,
+} from '../../platform/window';
+import { APP_EVENTS, WINDOW_COMMANDS, WINDOW_LABELS } from '../common/constants';
+import { logger } from '../common/logger';
+import { clipboardStore } from '../stores/stores';
+import { isLinux } from '../common/values';
+
+export const delay = (ms = 1000) => new Promise<void>((resolve) => setTimeout(resolve, ms));
+
+export interface CursorMonitor {
+  name: string | null;
+  scaleFactor: number;
+  position: Position;
+  size: { width: number; height: number };
+  cursorX: number;
+  cursorY: number;
+}
+
+/** The monitor under the cursor, in logical units; null when the cursor is on none. */
+export function findCursorMonitor(primary: Monitor | null, monitors: Monitor[], cursor: Position): CursorMonitor | null {
+  if (!primary || monitors.length === 0) return null;
+  const cursorX = cursor.x / primary.scaleFactor;
+  const cursorY = cursor.y / primary.scaleFactor;
+  for (const m of monitors) {
+    const f = m.scaleFactor;
+    const x = m.position.x / f;
+    const y = m.position.y / f;
+    const width = m.size.width / f;
+    const height = m.size.height / f;
+    if (cursorX >= x && cursorX <= x + width && cursorY >= y && cursorY <= y + height) {
+      return { name: m.name, scaleFactor: f, position: { x, y }, size: { width, height }, cursorX, cursorY };
+    }
+  }
+  return null;
+}
+
+export async function getCursorMonitor(): Promise<CursorMonitor | null> {
+  const [primary, monitors] = await Promise.all([primaryMonitor(), availableMonitors()]);
+  if (!primary || monitors.length === 0) return null;
+  return findCursorMonitor(primary, monitors, await cursorPosition());
+}
+
+/** Top-left corner of a floating window W×H: at the cursor, or centred. */
+export function floatPlacement(m: CursorMonitor, w: number, h: number, position: string): Position {
+  const { x: mx, y: my } = m.position;
+  const { width: mw, height: mh } = m.size;
+  const x = position === 'follow' ? Math.min(m.cursorX, mx + mw - w) : mx + (mw - w) / 2;
+  const y = position === 'follow' ? Math.min(m.cursorY, my + mh - h) : my + (mh - h) / 2;
+  // Halves go up, toward positive infinity.
+  return { x: Math.round(x), y: Math.round(y) };
+}
+
+export const DOCK_HEIGHT = 400;
+
+/** A strip along the bottom of the monitor, over its full width. */
+export function dockPlacement(m: CursorMonitor): { position: Position; size: { width: number; height: number } } {
+  return {
+    size: { width: m.size.width, height: DOCK_HEIGHT },
+    position: { x: m.position.x, y: m.position.y + m.size.height - DOCK_HEIGHT },
+  };
+}
+
+export function showWindow(label?: string): void {
+  if (label) void emit(APP_EVENTS.SHOW_WINDOW, label);
+  else void invoke(WINDOW_COMMANDS.SHOW_WINDOW);
+}
+
+export function hideWindow(): void {
+  void invoke(WINDOW_COMMANDS.HIDE_WINDOW);
+}
+
+export function setTaskbarIconVisible(show = true): void {
+  void invoke(WINDOW_COMMANDS.SHOW_TASKBAR_ICON, { show });
+}
+
+export async function positionWindow(label: string): Promise<void> {
+  const win = getCurrentWindow();
+  if (win.label !== label) return;
+  const { style, position, backTop } = clipboardStore.window;
+  if (position === 'remember') return;
+  if (backTop) await emit(APP_EVENTS.ACTIVATE_BACK_TOP);
+  try {
+    if (style === 'float') {
+      const monitor = await getCursorMonitor();
+      if (!monitor) return;
+      const [inner, current] = await Promise.all([win.innerSize(), win.currentMonitor()]);
+      if (!current) return;
+      const w = inner.width / current.scaleFactor;
+      const h = inner.height / current.scaleFactor;
+      await win.setLogicalPosition(floatPlacement(monitor, w, h, position));
+    } else if (style === 'dock') {
+      const monitor = await getCursorMonitor();
+      if (!monitor) return;
+      const dock = dockPlacement(monitor);
+      await win.setLogicalSize(dock.size);
+      await win.setLogicalPosition(dock.position);
+    }
+  } catch (error) {
+    logger.error('Failed to position window', { label, error });
+  }
+}
+
+const WORKSPACE_VIEWS = new Set(['prompts', 'agents', 'documents', 'memory']);
+
+export function formatViewFor(label: string, view: string): string {
+  return label === WINDOW_LABELS.PREFERENCE && WORKSPACE_VIEWS.has(view) ? `${view}/workspace` : view;
+}
+
+export async function showWindowTab(label: string, view: string): Promise<void> {
+  const formattedView = formatViewFor(label, view);
+  logger.debug('showWindowTab: Navigating to view', { label, originalView: view, formattedView });
+  await positionWindow(label);
+  showWindow(label);
+  await delay(100);
+  await emit(APP_EVENTS.WINDOW_VIEW_CHANGE, { windowLabel: label, view: formattedView });
+}
+
+export function showPreferenceHome(): Promise<void> {
+  void showWindowTab(WINDOW_LABELS.PREFERENCE, 'home');
+  return Promise.resolve();
+}
+
+export async function forceViewChange(label: string, view: string): Promise<void> {
+  logger.debug('forceViewChange: Forcing view change', { label, view });
+  logger.debug('forceViewChange: Emitting view reset event');
+  await emit(APP_EVENTS.WINDOW_VIEW_RESET, { windowLabel: label });
+  await delay(50);
+  logger.debug('forceViewChange: Emitting view change event', { view });
+  await emit(APP_EVENTS.WINDOW_VIEW_CHANGE, { windowLabel: label, view });
+  await delay(50);
+  logger.debug('forceViewChange: View change completed', { label, view });
+}
+
+export async function toggleWindowVisibleClipboard(): Promise<void> {
+  const win = getCurrentWindow();
+  // Linux window managers do not always report focus for a shown panel.
+  const active = isLinux() ? await win.isVisible() : await win.isFocused();
+  logger.info('Shortcut.clipboard process: Starting toggleWindowVisibleClipboard');
+  if (active) {
+    logger.debug('Shortcut.clipboard process: Window already focused, hiding window');
+    hideWindow();
+  } else {
+    logger.debug('Shortcut.clipboard process: Window not focused, showing window with clipboard view');
+    await positionWindow(WINDOW_LABELS.MAIN);
+    await delay(10);
+    showWindow(WINDOW_LABELS.MAIN);
+    await forceViewChange(WINDOW_LABELS.MAIN, 'clipboard');
+    logger.info('Shortcut.clipboard process: Window shown with clipboard view');
+  }
+  logger.info('Shortcut.clipboard process: Completed toggleWindowVisibleClipboard');
+}

@@ -16,7 +16,7 @@ vi.mock('../platform/app', () => ({}));
 vi.mock('../platform/path', () => ({}));
 
 import { clipboardStore } from '../shell/stores/stores';
-import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor } from './panelState';
+import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, TRIM_DELAY_MS } from './panelState';
 import type { ReadEntry } from './read';
 import { createReadQueue, createRepeatFilter, deepEqual } from './watcher';
 
@@ -118,10 +118,22 @@ describe('new entries in the panel', () => {
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value }));
   });
 
-  it('trims the table after storing a copy', async () => {
-    db.trimHistory.mockClear();
-    handleNewEntry(createPanelState(), text('A'));
-    await vi.waitFor(() => expect(db.trimHistory).toHaveBeenCalledWith(1000, true));
+  it('trims the table once after a burst of copies', async () => {
+    vi.useFakeTimers();
+    try {
+      db.trimHistory.mockClear();
+      const state = createPanelState();
+      for (const v of ['A', 'B', 'C']) {
+        handleNewEntry(state, text(v));
+        await vi.advanceTimersByTimeAsync(TRIM_DELAY_MS / 2);
+      }
+      expect(db.trimHistory).not.toHaveBeenCalled();
+      await vi.advanceTimersByTimeAsync(TRIM_DELAY_MS);
+      expect(db.trimHistory).toHaveBeenCalledTimes(1);
+      expect(db.trimHistory).toHaveBeenCalledWith(1000, true);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('gives every stored entry a fresh 21-character id', () => {

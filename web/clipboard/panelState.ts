@@ -98,9 +98,21 @@ export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Da
   }
   const created = { ...entry, createTime, id: newId(), favorite: false } as HistoryEntry;
   if (matchesFilters(state, created)) list.unshift(created);
-  // Trimming after each insert keeps the table at the limit without a count
-  // on every list load.
-  void insertHistory('history', created).then(() => trimHistory(HISTORY_LIMIT, true));
+  void insertHistory('history', created);
+  scheduleTrim();
+}
+
+/** How long after the last new entry the table is trimmed back to the limit. */
+export const TRIM_DELAY_MS = 2000;
+let trimTimer: ReturnType<typeof setTimeout> | undefined;
+
+// Inserts trim the table, so list loads need no count; once after a burst
+// rather than after every copy, which would add statements to each one.
+function scheduleTrim(): void {
+  clearTimeout(trimTimer);
+  trimTimer = setTimeout(() => {
+    trimHistory(HISTORY_LIMIT, true).catch((error) => logger.error('Error trimming clipboard history:', error));
+  }, TRIM_DELAY_MS);
 }
 
 /** Whether an entry belongs in the list the panel's filters describe. */

@@ -279,6 +279,8 @@ function filler(bytes, seed) {
   while (out.length < bytes) { s = (Math.imul(s, 1103515245) + 12345) >>> 0; out += WORDS[(s >>> 16) % WORDS.length] + ((s >>> 8) % 13 === 0 ? '.\n' : ' '); }
   return out.slice(0, bytes);
 }
+// copy→row medians the program must stay under.
+const COPY_BUDGETS = { text: 15, mb: 100, image: 150 };
 const KINDS = {
   text: { label: 'short text', mime: 'UTF8_STRING', make: (i, tag) => Buffer.from(`bench ${tag} ${i} ${Math.random().toString(36).slice(2)}`) },
   mb: { label: '1 MB text', mime: 'UTF8_STRING', make: (i, tag) => Buffer.from(`bench ${tag} ${i} ${Math.random()}\n` + filler(1 << 20, i + 7)) },
@@ -306,7 +308,7 @@ async function measureCopies(app, workDir) {
   const sq = new Sqlite(db);
   const owners = new Owners(process.env);
   for (const [kind, k] of Object.entries(KINDS)) {
-    const rows = [], cards = [];
+    const rows = [], cards = [], starts = [];
     const n = RUNS[kind];
     for (let i = 0; i < n; i++) {
       const file = join(workDir, `copy-${kind}-${i}`);
@@ -324,6 +326,7 @@ async function measureCopies(app, workDir) {
         b.obs.observe(document.body, { childList: true, subtree: true });
         return true;`);
       const t0 = owners.copy(file, k.mime);
+      starts.push(t0);
       let tRow = NaN, tCard = NaN;
       try {
         tRow = await until(async () => (Number(await sq.query('SELECT count(*) FROM history')) > before ? now() : 0), { timeout: 15000, interval: 2, what: `${kind} row` });
@@ -332,12 +335,31 @@ async function measureCopies(app, workDir) {
       rows.push(tRow - t0); cards.push(tCard - t0);
       await sleep(kind === 'text' ? 250 : 600);
     }
-    results[kind] = { row: stats(rows), card: stats(cards) };
+    results[kind] = { row: stats(rows), card: stats(cards), stages: await stageBreakdown(app, starts) };
     log(`copy ${kind}: row median ${results[kind].row.median?.toFixed(1)} ms, card median ${results[kind].card.median?.toFixed(1)} ms`);
   }
   owners.end();
   sq.close();
   return results;
+}
+
+// The stages of each copy, as the test program stamps them (native: the
+// listener noticed the change, had read it, sent the event; page: the event
+// arrived, the reads were answered, the insert was answered, the card was
+// mounted), as milliseconds from the copy's start. A copy is matched to the
+// first change noticed after it started.
+const STAGES = ['notified', 'ready', 'emitted', 'delivered', 'read', 'committed', 'painted'];
+async function stageBreakdown(app, starts) {
+  const marks = await app.ctl.call('main', 'return window.__tervoxCaptureStages ? window.__tervoxCaptureStages() : []').catch(() => []);
+  if (!marks?.length) return null;
+  marks.sort((a, b) => a.notified - b.notified);
+  const per = Object.fromEntries(STAGES.map((st) => [st, []]));
+  for (const t0 of starts) {
+    const m = marks.find((x) => x.notified >= t0 - 1);
+    if (!m) continue;
+    for (const st of STAGES) if (Number.isFinite(m[st])) per[st].push(m[st] - t0);
+  }
+  return Object.fromEntries(STAGES.map((st) => [st, stats(per[st])]));
 }
 
 function xev(xid) {
@@ -588,7 +610,7 @@ function printTable(R) {
   row(['---', '---:', '---:', '---:', '---']);
   for (const [kind, k] of Object.entries(KINDS)) {
     const c = R.copy?.[kind];
-    row([`copy→row, ${k.label}`, c?.row.n ?? 0, f(c?.row.median), f(c?.row.p95), kind === 'text' ? budget(c?.row.median, 50) : '']);
+    row([`copy→row, ${k.label}`, c?.row.n ?? 0, f(c?.row.median), f(c?.row.p95), budget(c?.row.median, COPY_BUDGETS[kind])]);
     row([`copy→card, ${k.label}`, c?.card.n ?? 0, f(c?.card.median), f(c?.card.p95), '']);
   }
   row(['panel toggle: Alt+V→mapped', R.toggle?.mapped.n ?? 0, f(R.toggle?.mapped.median), f(R.toggle?.mapped.p95), '']);
@@ -617,6 +639,17 @@ function printTable(R) {
     for (const [kind, k] of Object.entries(KINDS)) {
       const a = R.copy?.[kind]?.row, b = R.peer[kind]?.row;
       row([k.label, f(a?.median), f(a?.p95), f(b?.median), f(b?.p95), a?.median && b?.median ? (a.median / b.median).toFixed(2) : 'n/a', f(R.peer[kind]?.polled.median)]);
+    }
+    lines.push('');
+  }
+  if (R.copy && Object.values(R.copy).some((c) => c.stages)) {
+    lines.push('where a copy\'s time goes: median ms from the copy\'s start to the end of each stage (test program stamps)', '');
+    row(['payload', 'X notice', 'snapshot read', 'event sent', 'event in page', 'reads answered', 'row committed', 'card mounted', 'row seen by sqlite3']);
+    row(['---', '---:', '---:', '---:', '---:', '---:', '---:', '---:', '---:']);
+    for (const [kind, k] of Object.entries(KINDS)) {
+      const c = R.copy[kind];
+      if (!c?.stages) continue;
+      row([k.label, ...STAGES.map((st) => f(c.stages[st]?.median)), f(c.row.median)]);
     }
     lines.push('');
   }

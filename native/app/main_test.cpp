@@ -7,10 +7,12 @@
 
 #include "app/context.h"
 #include "app/run.h"
+#include "plugins/clipboard/clipboard_plugin.h"
 #include "shell/gtk/test_control.h"
 
 int main() {
   XInitThreads();
+  clipboard::enable_stage_stamps();
   tervox::RunHooks hooks;
   hooks.build_context = [] {
     if (std::getenv("TERVOX_TEST_FAIL_CONTEXT")) throw std::runtime_error("context build failed on request");

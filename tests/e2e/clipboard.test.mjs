@@ -310,3 +310,85 @@ test('a faster burst never crashes, keeps what it read and ends with the last co
   await pageKey('Home');
   await waitFor(async () => (await cards())[0]?.text.includes(`${tag} 99`), { what: 'last content on top' });
 });
+
+/** The numbers behind `${tag} N` rows, in row order. */
+const taggedRows = (tag) =>
+  sql(`SELECT value FROM history WHERE value LIKE ${q(`${tag} %`)} ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
+
+test('500 distinct texts copied 20 ms apart all become rows, in order, three runs in a row', async () => {
+  for (let run = 0; run < 3; run += 1) {
+    const tag = `fast${run}-${Date.now()}`;
+    for (let i = 0; i < 500; i += 1) {
+      await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
+      await sleep(20);
+    }
+    try {
+      await waitFor(() => taggedRows(tag).length >= 500, { what: `500 rows of run ${run}`, timeout: 30000 });
+    } catch {
+      const got = taggedRows(tag);
+      const missing = Array.from({ length: 500 }, (_, i) => i).filter((i) => !got.includes(i));
+      throw new Error(`run ${run}: ${got.length} rows; missing ${missing.slice(0, 40).join(',')}`);
+    }
+    assert.deepEqual(taggedRows(tag), Array.from({ length: 500 }, (_, i) => i), `run ${run} in order, nothing twice`);
+  }
+});
+
+test('a mixed burst of text, HTML, images and file lists loses none', async () => {
+  const tag = `mixed-${Date.now()}`;
+  const rounds = 12;
+  const pngs = [];
+  for (let i = 0; i < rounds; i += 1) {
+    const png = join(work, `${tag}-${i}.png`);
+    execFileSync('convert', ['-size', '40x30', `xc:rgb(${10 + i * 7},${200 - i * 5},90)`, png]);
+    pngs.push(execFileSync('cat', [png]));
+  }
+  const files = [];
+  for (let i = 0; i < rounds; i += 1) {
+    const f = join(work, `${tag}-file-${i}.txt`);
+    writeFileSync(f, 'y'.repeat(10 + i));
+    files.push(f);
+  }
+  const before = sql(`SELECT COUNT(*) AS n FROM history WHERE type = 'image'`)[0].n;
+  for (let i = 0; i < rounds; i += 1) {
+    await ownClipboard([['UTF8_STRING', `${tag} ${i} text`]]);
+    await sleep(20);
+    await ownClipboard([['text/html', `<p>${tag} ${i} <b>html</b></p>`], ['UTF8_STRING', `${tag} ${i} html`]]);
+    await sleep(20);
+    await ownClipboard([['image/png', pngs[i]]]);
+    await sleep(20);
+    await ownClipboard([['text/uri-list', `file://${files[i]}\r\n`]]);
+    await sleep(20);
+  }
+  const texts = () => sql(`SELECT value FROM history WHERE type = 'text' AND value LIKE ${q(`${tag} % text`)}`).length;
+  const htmls = () => sql(`SELECT search FROM history WHERE type = 'html' AND search LIKE ${q(`${tag} % html`)}`).length;
+  const images = () => sql(`SELECT COUNT(*) AS n FROM history WHERE type = 'image'`)[0].n - before;
+  const lists = () => sql(`SELECT value FROM history WHERE type = 'files' AND value LIKE ${q(`%${tag}-file-%`)}`).length;
+  const counts = () => ({ texts: texts(), htmls: htmls(), images: images(), lists: lists() });
+  const all = { texts: rounds, htmls: rounds, images: rounds, lists: rounds };
+  try {
+    await waitFor(() => JSON.stringify(counts()) === JSON.stringify(all), { what: 'every copy of the burst', timeout: 30000 });
+  } catch {
+    assert.deepEqual(counts(), all);
+  }
+  assert.equal(app.exited, null, app.stderr);
+});
+
+// Last: it ends the program. Rows seen in the database before the kill stay.
+test('a program killed during a burst leaves a readable database with every committed row', async () => {
+  const tag = `kill-${Date.now()}`;
+  let seen = [];
+  for (let i = 0; i < 300; i += 1) {
+    await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
+    await sleep(10);
+    if (i === 200) {
+      seen = taggedRows(tag);
+      app.child.kill('SIGKILL');
+    }
+  }
+  await waitFor(() => app.exited, { what: 'the killed program to end' });
+  assert.ok(seen.length > 100, `only ${seen.length} rows before the kill`);
+  assert.equal(sql('PRAGMA integrity_check')[0].integrity_check, 'ok');
+  assert.equal(sql('PRAGMA journal_mode')[0].journal_mode, 'wal');
+  const after = new Set(taggedRows(tag));
+  assert.deepEqual(seen.filter((n) => !after.has(n)), [], 'rows committed before the kill are still there');
+});

@@ -24,6 +24,7 @@ import {
 } from './cardActions';
 import type { HistoryEntry } from './history';
 import { usePanel } from './panelState';
+import { markCardShown } from './stages';
 import { FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';
 import { pasteEntry, writeClipboard } from './writeBack';
 
@@ -59,6 +60,7 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
   const { state } = usePanel();
   const { activeId, $eventBus } = useSnapshot(state);
   const active = activeId === data.id;
+  useEffect(() => markCardShown(data.id), [data.id]);
 
   const ops = {
     copy: () => void writeClipboard(data),

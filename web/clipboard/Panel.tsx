@@ -23,6 +23,7 @@ import {
   type PanelContextValue,
 } from './panelState';
 import { SoundPlayer, type SoundPlayerHandle } from './SoundPlayer';
+import { markStage, noteEntryOfChange } from './stages';
 import { onClipboardUpdate } from './watcher';
 import { pasteEntry } from './writeBack';
 
@@ -67,9 +68,12 @@ export function Panel() {
 
   useEffect(() => {
     void startListen();
-    void onClipboardUpdate((entry) => {
+    void onClipboardUpdate((entry, change) => {
       if (clipboardStore.audio.copy) sound.current?.play();
-      handleNewEntry(state, entry);
+      const kept = handleNewEntry(state, entry);
+      if (!kept) return;
+      noteEntryOfChange(change, kept.id);
+      void kept.stored.then(() => markStage(change, 'committed'));
     });
   }, [state]);
 

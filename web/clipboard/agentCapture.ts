@@ -6,7 +6,8 @@ import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
 import { clipboardStore, defaultAgentSlice, type CapturedContent } from '../shell/stores/stores';
 import { delay, positionWindow, showWindow } from '../shell/windows/windows';
-import { readClipboard, type ReadEntry } from './read';
+import { imageFilePath } from './history';
+import { readClipboard, recognizeImage, type ReadEntry } from './read';
 
 // The white space that separates words and that trimming removes.
 const WS = '\\u0009-\\u000D\\u0020\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF';
@@ -77,6 +78,11 @@ export async function captureAgentContext(): Promise<void> {
     logger.debug('Context capture: Active application info', { appName, windowTitle });
 
     let content: CapturedContent | null = null;
+    if (valid && after.type === 'image') {
+      // The history fills an image's text in later; the agent needs it now.
+      const path = imageFilePath(after.value);
+      if (path) after.search = await recognizeImage(path);
+    }
     if (valid) {
       const metadata: Record<string, unknown> = { sourceApp: appName, windowTitle, timestamp: new Date().toISOString() };
       if (after.type === 'text') metadata.wordCount = countWords(after.value);

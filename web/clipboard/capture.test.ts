@@ -12,10 +12,12 @@ const db = vi.hoisted(() => ({
 vi.mock('./history', async (importOriginal) => ({ ...(await importOriginal<object>()), ...db }));
 vi.mock('../platform/sql', () => ({}));
 vi.mock('../platform/fs', () => ({}));
+const ocr = vi.hoisted(() => ({ answer: vi.fn(async (_path: string) => '') }));
+vi.mock('../platform/plugins', () => ({ systemOcr: ocr.answer }));
 vi.mock('../platform/app', () => ({}));
 vi.mock('../platform/path', () => ({}));
 
-import { clipboardStore } from '../shell/stores/stores';
+import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, TRIM_DELAY_MS } from './panelState';
 import type { ReadEntry } from './read';
 import { createReadQueue, createRepeatFilter, deepEqual } from './watcher';
@@ -181,6 +183,28 @@ describe('reading changes one at a time', () => {
     expect(got).toEqual(['a', 'd']);
   });
 
+  it('reads every numbered change once, in the order announced', async () => {
+    const pending: Array<() => void> = [];
+    const asked: Array<number | undefined> = [];
+    const read = (seq?: number) =>
+      new Promise<ReadEntry>((resolve) => {
+        asked.push(seq);
+        pending.push(() => resolve(text(`copy ${seq}`)));
+      });
+    const got: string[] = [];
+    const changed = createReadQueue(read, (e) => got.push(e.value));
+    const done = changed({ seq: 1 });
+    for (const seq of [2, 3, 4]) changed({ seq });
+    while (got.length < 4) {
+      await vi.waitFor(() => expect(pending.length).toBeGreaterThan(0));
+      pending.shift()!();
+      await new Promise((r) => setTimeout(r, 0));
+    }
+    await done;
+    expect(asked).toEqual([1, 2, 3, 4]);
+    expect(got).toEqual(['copy 1', 'copy 2', 'copy 3', 'copy 4']);
+  });
+
   it('keeps working after a failed read', async () => {
     const reads = [() => Promise.reject(new Error('Get text error')), () => Promise.resolve(text('x'))];
     const got: string[] = [];
@@ -190,6 +214,57 @@ describe('reading changes one at a time', () => {
     await changed();
     expect(got).toEqual(['x']);
     expect(errors).toHaveLength(1);
+  });
+});
+
+describe('recognising a copied image', () => {
+  const image = (value: string): ReadEntry => ({ type: 'image', group: 'image', value, search: '', count: 10, width: 1, height: 1 });
+
+  beforeEach(() => {
+    db.insertHistory.mockClear();
+    db.updateHistory.mockClear();
+    ocr.answer.mockReset();
+    globalStore.env.saveDataDir = '/data';
+    clipboardStore.content.ocr = true;
+    clipboardStore.content.autoSort = false;
+  });
+
+  it('stores the row at once and fills its search text once recognition ends, after the insert', async () => {
+    let answer: (text: string) => void = () => {};
+    ocr.answer.mockImplementation(() => new Promise<string>((r) => (answer = r)));
+    const order: string[] = [];
+    db.insertHistory.mockImplementationOnce(async () => void order.push('insert'));
+    db.updateHistory.mockImplementationOnce(async () => void order.push('update'));
+    const state = createPanelState();
+    const kept = handleNewEntry(state, image('1.png'));
+    expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: '1.png', search: '' }));
+    await kept!.stored;
+    answer('{"content":"invoice 42"}');
+    await vi.waitFor(() => expect(db.updateHistory).toHaveBeenCalledWith('history', { id: kept!.id, search: 'invoice 42' }));
+    expect(order).toEqual(['insert', 'update']);
+    expect(state.list[0].search).toBe('invoice 42');
+  });
+
+  it('runs one recognition per image file and none for a repeat', async () => {
+    let answer: (text: string) => void = () => {};
+    ocr.answer.mockImplementation(() => new Promise<string>((r) => (answer = r)));
+    const state = createPanelState();
+    handleNewEntry(state, image('1.png'));
+    handleNewEntry(state, image('1.png'));
+    state.list.unshift({ ...text('between'), id: 'x', favorite: false, createTime: '' });
+    handleNewEntry(state, image('1.png'));
+    expect(ocr.answer).toHaveBeenCalledTimes(1);
+    answer('{"content":"x"}');
+    await vi.waitFor(() => expect(db.updateHistory).toHaveBeenCalledTimes(1));
+  });
+
+  it('leaves the search text empty when the answer cannot be parsed', async () => {
+    ocr.answer.mockResolvedValue('not json');
+    const kept = handleNewEntry(createPanelState(), image('2.png'));
+    await kept!.stored;
+    await vi.waitFor(() => expect(ocr.answer).toHaveBeenCalledWith('/data/images/2.png'));
+    await new Promise((r) => setTimeout(r, 10));
+    expect(db.updateHistory).not.toHaveBeenCalled();
   });
 });
 

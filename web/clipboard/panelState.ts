@@ -7,6 +7,7 @@ import { clipboardStore } from '../shell/stores/stores';
 import {
   ensureHistoryIndexes,
   executeSql,
+  imageFilePath,
   insertHistory,
   matchesSearch,
   newId,
@@ -16,7 +17,7 @@ import {
   type EntryGroup,
   type HistoryEntry,
 } from './history';
-import type { ReadEntry } from './read';
+import { recognizeImage, type ReadEntry } from './read';
 
 export const HISTORY_LIMIT = 1000;
 
@@ -78,28 +79,59 @@ export interface PanelContextValue {
 export const PanelContext = createContext<PanelContextValue>({ state: initialPanelState });
 export const usePanel = () => useContext(PanelContext);
 
+/** What became of a new entry: the stored row's id and its insert. */
+export interface StoredEntry {
+  id: string;
+  stored: Promise<void>;
+}
+
 /**
  * Puts a read clipboard entry into the history: repeats of loaded entries are
  * dropped or, with automatic re-sorting, moved to the top; anything else is
- * stored. The database writes are not waited for.
+ * stored, an image at once, its recognised text filled in when recognition
+ * ends. The database writes are not waited for.
  */
-export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Date()): void {
+export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Date()): StoredEntry | undefined {
   const { list } = state;
-  if (list.length > 0 && list[0].type === entry.type && list[0].value === entry.value) return;
+  if (list.length > 0 && list[0].type === entry.type && list[0].value === entry.value) return undefined;
   const index = list.findIndex((e) => e.type === entry.type && e.value === entry.value);
   const createTime = formatDate(now);
   if (index >= 0) {
-    if (!clipboardStore.content.autoSort) return;
+    if (!clipboardStore.content.autoSort) return undefined;
     const [found] = list.splice(index, 1);
     found.createTime = createTime;
     list.unshift(found);
     void updateHistory('history', { id: found.id, createTime });
-    return;
+    return undefined;
   }
   const created = { ...entry, createTime, id: newId(), favorite: false } as HistoryEntry;
   if (matchesFilters(state, created)) list.unshift(created);
-  void insertHistory('history', created);
+  const stored = insertHistory('history', created);
   scheduleTrim();
+  if (created.type === 'image') void fillImageSearch(state, created, stored);
+  return { id: created.id, stored };
+}
+
+// One recognition per image file at a time; entries of the same file share it.
+const recognitions = new Map<string, Promise<string>>();
+
+/** Recognises the text of an image entry's file and stores it as its search text. */
+export async function fillImageSearch(state: PanelState, entry: HistoryEntry, stored: Promise<void>): Promise<void> {
+  if (!clipboardStore.content.ocr) return;
+  const path = imageFilePath(entry.value);
+  if (!path) return;
+  let running = recognitions.get(path);
+  if (!running) {
+    running = recognizeImage(path).finally(() => recognitions.delete(path));
+    recognitions.set(path, running);
+  }
+  const search = await running;
+  if (!search) return;
+  // The row must exist before it can be updated.
+  await stored;
+  await updateHistory('history', { id: entry.id, search });
+  const shownEntry = state.list.find((e) => e.id === entry.id);
+  if (shownEntry) shownEntry.search = search;
 }
 
 /** How long after the last new entry the table is trimmed back to the limit. */

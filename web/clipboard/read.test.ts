@@ -6,15 +6,18 @@ const native = vi.hoisted(() => ({
   existing: new Set<string>(),
   ocr: vi.fn(async (_path: string): Promise<string> => ''),
   calls: [] as string[],
+  seqs: [] as unknown[],
 }));
 
 vi.mock('../platform/clipboard', () => {
-  const has = (k: keyof typeof native.clip) => async () => {
+  const has = (k: keyof typeof native.clip) => async (seq?: number) => {
     native.calls.push(`has_${k}`);
+    native.seqs.push(seq);
     return native.clip[k] !== undefined;
   };
-  const read = (k: keyof typeof native.clip) => async () => {
+  const read = (k: keyof typeof native.clip) => async (...args: unknown[]) => {
     native.calls.push(`read_${k}`);
+    native.seqs.push(k === 'image' ? args[1] : args[0]);
     if (native.clip[k] === undefined) throw 'Get text error, code = 0';
     return native.clip[k];
   };
@@ -46,13 +49,14 @@ vi.mock('../platform/app', () => ({ getName: async () => 'App' }));
 vi.mock('../platform/path', () => ({ appDataDir: async () => '/data' }));
 
 import { clipboardStore, globalStore } from '../shell/stores/stores';
-import { ocrSearchText, pickKind, readClipboard } from './read';
+import { ocrSearchText, pickKind, readClipboard, recognizeImage } from './read';
 
 beforeEach(() => {
   native.clip = {};
   native.sizes = {};
   native.existing.clear();
   native.calls.length = 0;
+  native.seqs.length = 0;
   native.ocr.mockReset().mockResolvedValue('');
   globalStore.env.saveDataDir = '/data';
   clipboardStore.content.copyPlain = false;
@@ -77,6 +81,19 @@ describe('which kind is recorded', () => {
 });
 
 describe('readClipboard', () => {
+  it.each([
+    ['text', { text: 'x' }],
+    ['HTML', { html: '<b>x</b>', text: 'x' }],
+    ['files', { files: ['/f'] }],
+    ['an image', { image: { width: 1, height: 1, image: '/data/images/1.png' } }],
+  ])('asks about the announced change in every test and read of %s', async (_kind, clip) => {
+    native.clip = clip;
+    native.sizes = { '/f': 1, '/data/images/1.png': 1 };
+    await readClipboard(7);
+    expect(native.seqs.length).toBeGreaterThan(5);
+    expect(new Set(native.seqs)).toEqual(new Set([7]));
+  });
+
   it('asks all five probes in order before reading', async () => {
     native.clip = { text: 'hi' };
     await readClipboard();
@@ -145,30 +162,27 @@ describe('images', () => {
     native.sizes = { [saved]: 3000 };
   });
 
-  it('keeps the file name, size, dimensions and recognised text', async () => {
+  it('keeps the file name, size and dimensions at once, without waiting for recognition', async () => {
     native.ocr.mockResolvedValue('{"content":"hello","qr":[]}');
-    expect(await readClipboard()).toEqual({ type: 'image', group: 'image', value: '42.png', search: 'hello', count: 3000, width: 800, height: 600 });
+    expect(await readClipboard()).toEqual({ type: 'image', group: 'image', value: '42.png', search: '', count: 3000, width: 800, height: 600 });
     expect(native.calls).toContain('read_image');
+    expect(native.ocr).not.toHaveBeenCalled();
   });
 
-  it('prefers the first QR code text', async () => {
-    native.ocr.mockResolvedValue('{"content":"words","qr":[{"content":"https://qr.example"},{"content":"2"}]}');
-    expect((await readClipboard()).search).toBe('https://qr.example');
-  });
-
-  it('keeps the picture without search text when the answer is not JSON', async () => {
-    native.ocr.mockResolvedValue('');
-    expect(await readClipboard()).toMatchObject({ type: 'image', value: '42.png', search: '' });
-  });
-
-  it('keeps the picture when the OCR program cannot start', async () => {
-    native.ocr.mockRejectedValue('failed to spawn ocr');
-    expect(await readClipboard()).toMatchObject({ type: 'image', search: '' });
+  it.each([
+    ['the recognised text', async () => native.ocr.mockResolvedValue('{"content":"hello","qr":[]}'), 'hello'],
+    ['the first QR code text', async () => native.ocr.mockResolvedValue('{"content":"words","qr":[{"content":"https://qr.example"},{"content":"2"}]}'), 'https://qr.example'],
+    ['nothing when the answer is not JSON', async () => native.ocr.mockResolvedValue(''), ''],
+    ['nothing when the OCR program cannot start', async () => native.ocr.mockRejectedValue('failed to spawn ocr'), ''],
+  ])('recognition gives %s', async (_name, answer, search) => {
+    await answer();
+    expect(await recognizeImage(saved)).toBe(search);
+    expect(native.ocr).toHaveBeenCalledWith(saved);
   });
 
   it('never runs the OCR program with recognition off', async () => {
     clipboardStore.content.ocr = false;
-    expect((await readClipboard()).search).toBe('');
+    expect(await recognizeImage(saved)).toBe('');
     expect(native.ocr).not.toHaveBeenCalled();
   });
 

@@ -50,25 +50,33 @@ export function pickKind(p: ClipboardProbe, copyPlain: boolean): EntryType {
   return 'text';
 }
 
-export async function readClipboard(): Promise<ReadEntry> {
+/**
+ * Reads one clipboard change: `seq` names an announced change, whose
+ * snapshot answers every test and read; without it, the clipboard as it is.
+ */
+export async function readClipboard(seq?: number): Promise<ReadEntry> {
   const copyPlain = clipboardStore.content.copyPlain;
-  // Every probe runs before anything is read. They are sent together: each
-  // round trip waited for on its own widens the window in which the next
-  // copy replaces this content before it is read.
-  const [files, image, html, rtf, text] = await Promise.all([hasFiles(), hasImage(), hasHtml(), hasRtf(), hasText()]);
+  // Every probe runs before anything is read; they are sent together.
+  const [files, image, html, rtf, text] = await Promise.all([
+    hasFiles(seq),
+    hasImage(seq),
+    hasHtml(seq),
+    hasRtf(seq),
+    hasText(seq),
+  ]);
   const probe: ClipboardProbe = { files, image, html, rtf, text };
   const type = pickKind(probe, copyPlain);
   const readers = { files: readFiles, image: readImage, html: readHtml, rtf: readRtf, text: readText };
-  const entry = await readers[type]();
+  const entry = await readers[type](seq);
   return { ...entry, type };
 }
 
 /** UTF-16 code units, as the history counts text. */
 export const textCount = (text: string) => text.length;
 
-export async function readFiles(): Promise<ClipboardContent> {
+export async function readFiles(seq?: number): Promise<ClipboardContent> {
   // Reserved characters keep their escapes; a malformed escape throws.
-  const paths = (await readFilesCommand()).map((p) => decodeURI(p));
+  const paths = (await readFilesCommand(seq)).map((p) => decodeURI(p));
   let count = 0;
   const names: string[] = [];
   for (const path of paths) {
@@ -100,36 +108,43 @@ export function ocrSearchText(answer: string): string | null {
   return typeof content === 'string' ? content : '';
 }
 
-export async function readImage(): Promise<ClipboardContent> {
-  const { width, height, image } = await readImageCommand(getImagesDir());
-  const { size } = await getMetadata(image);
-  let search = '';
-  if (clipboardStore.content.ocr) {
-    // A picture whose text cannot be read is still kept, just not searchable.
-    const answer = await systemOcr(image).catch((error) => {
-      logger.warn('Text recognition failed', error);
-      return '';
-    });
-    search = ocrSearchText(answer) ?? '';
-  }
-  const value = await getFullName(image);
-  return { width, height, count: size, value, search, group: 'image' };
+/**
+ * An image entry with an empty search text: recognition takes seconds, so
+ * the history stores the entry first and fills the text in afterwards
+ * (`recognizeImage`).
+ */
+export async function readImage(seq?: number): Promise<ClipboardContent> {
+  const { width, height, image } = await readImageCommand(getImagesDir(), seq);
+  const [{ size }, value] = await Promise.all([getMetadata(image), getFullName(image)]);
+  return { width, height, count: size, value, search: '', group: 'image' };
 }
 
-export async function readHtml(): Promise<ClipboardContent> {
-  const html = await readHtmlCommand();
-  const { value, count } = await readText();
+/**
+ * The search text of a saved image: its recognised text, or '' when
+ * recognition is off, fails or answers something that cannot be parsed.
+ */
+export async function recognizeImage(path: string): Promise<string> {
+  if (!clipboardStore.content.ocr) return '';
+  // A picture whose text cannot be read is still kept, just not searchable.
+  const answer = await systemOcr(path).catch((error) => {
+    logger.warn('Text recognition failed', error);
+    return '';
+  });
+  return ocrSearchText(answer) ?? '';
+}
+
+export async function readHtml(seq?: number): Promise<ClipboardContent> {
+  const [html, { value, count }] = await Promise.all([readHtmlCommand(seq), readText(seq)]);
   return { count, value: html, search: value, group: 'text' };
 }
 
-export async function readRtf(): Promise<ClipboardContent> {
-  const rtf = await readRtfCommand();
-  const { value, count } = await readText();
+export async function readRtf(seq?: number): Promise<ClipboardContent> {
+  const [rtf, { value, count }] = await Promise.all([readRtfCommand(seq), readText(seq)]);
   return { count, value: rtf, search: value, group: 'text' };
 }
 
-export async function readText(): Promise<ClipboardContent> {
-  const text = await readTextCommand();
+export async function readText(seq?: number): Promise<ClipboardContent> {
+  const text = await readTextCommand(seq);
   const entry: ClipboardContent = { value: text, search: text, count: textCount(text), group: 'text' };
   entry.subtype = await getTextSubtype(entry);
   return entry;

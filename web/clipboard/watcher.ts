@@ -1,7 +1,9 @@
 // Turns each announced clipboard change into one read entry for the panel.
+import type { ClipboardChange } from '../platform/clipboard';
 import { listen, type UnlistenFn } from '../platform/core';
 import { CLIPBOARD_COMMANDS } from '../shell/common/constants';
 import { readClipboard, type ReadEntry } from './read';
+import { markStage } from './stages';
 
 /** Key sets must match; a key present with no value differs from a missing one. */
 export function deepEqual(a: unknown, b: unknown): boolean {
@@ -34,48 +36,58 @@ export function createRepeatFilter(now: () => number = Date.now) {
   };
 }
 
-/**
- * Reads one change at a time, so entries arrive in the order of the
- * clipboard's contents and the last one read is the newest. Changes that
- * come while a read runs need only one more read: the clipboard holds just
- * its latest content by then.
- */
 const reportUnhandled = (error: unknown) => void Promise.reject(error);
 
+/**
+ * Reads one change at a time, in the order they were announced, so entries
+ * arrive in the order of the clipboard's contents. A numbered change is
+ * read from its own snapshot, so each one is read. Changes without a number
+ * are read from the clipboard as it is: while one waits, another adds
+ * nothing, since the clipboard holds just its latest content by then.
+ */
 export function createReadQueue(
-  read: () => Promise<ReadEntry>,
-  deliver: (entry: ReadEntry) => void,
+  read: (seq?: number) => Promise<ReadEntry>,
+  deliver: (entry: ReadEntry, change: ClipboardChange) => void,
   onError: (error: unknown) => void = reportUnhandled,
 ) {
-  let running = false;
-  let again = false;
+  const waiting: ClipboardChange[] = [];
+  let running: Promise<void> | null = null;
   const run = async () => {
-    running = true;
     try {
-      do {
-        again = false;
+      while (waiting.length > 0) {
+        const change = waiting.shift() as ClipboardChange;
         try {
-          deliver(await read());
+          deliver(await read(change.seq), change);
         } catch (error) {
           // A failed read hands nothing on; the native log still hears of it.
           onError(error);
         }
-      } while (again);
+      }
     } finally {
-      running = false;
+      running = null;
     }
   };
-  return (): Promise<void> | void => {
-    if (running) {
-      again = true;
-      return undefined;
-    }
-    return run();
+  return (change: ClipboardChange = {}): Promise<void> | void => {
+    if (change.seq === undefined && waiting.some((c) => c.seq === undefined)) return undefined;
+    waiting.push(change);
+    if (running) return undefined;
+    running = run();
+    return running;
   };
 }
 
-export function onClipboardUpdate(callback: (entry: ReadEntry) => unknown, read = readClipboard): Promise<UnlistenFn> {
+export function onClipboardUpdate(
+  callback: (entry: ReadEntry, change: ClipboardChange) => unknown,
+  read: (seq?: number) => Promise<ReadEntry> = readClipboard,
+): Promise<UnlistenFn> {
   const filter = createRepeatFilter();
-  const changed = createReadQueue(read, (entry) => filter(entry, (e) => void callback(e)));
-  return listen(CLIPBOARD_COMMANDS.CLIPBOARD_UPDATE, () => void changed());
+  const changed = createReadQueue(read, (entry, change) => {
+    markStage(change, 'read');
+    filter(entry, (e) => void callback(e, change));
+  });
+  return listen<ClipboardChange | null>(CLIPBOARD_COMMANDS.CLIPBOARD_UPDATE, (message) => {
+    const change = message.payload ?? {};
+    markStage(change, 'delivered');
+    void changed(change);
+  });
 }

@@ -14,19 +14,33 @@ export interface ImageReadResult {
 export const startListen = () => invoke<null>(CLIPBOARD_COMMANDS.START_LISTEN);
 export const stopListen = () => invoke<null>(CLIPBOARD_COMMANDS.STOP_LISTEN);
 
-export const hasFiles = () => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_FILES);
-export const hasImage = () => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_IMAGE);
-export const hasHtml = () => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_HTML);
-export const hasRtf = () => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_RTF);
-export const hasText = () => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_TEXT);
+/**
+ * A clipboard change as the listener announces it. `seq` names the change;
+ * a test or read given it answers for what that change held, one without
+ * it for what the clipboard holds now.
+ */
+export interface ClipboardChange {
+  seq?: number;
+  /** Wall-clock times of the native stages; only the test program sends them. */
+  stamps?: { notified: number; ready: number; emitted: number };
+}
+
+const change = (seq?: number) => (seq === undefined ? {} : { seq });
+
+export const hasFiles = (seq?: number) => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_FILES, change(seq));
+export const hasImage = (seq?: number) => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_IMAGE, change(seq));
+export const hasHtml = (seq?: number) => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_HTML, change(seq));
+export const hasRtf = (seq?: number) => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_RTF, change(seq));
+export const hasText = (seq?: number) => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_TEXT, change(seq));
 
 // The raw reads; the history's reading module turns them into entries.
-export const readFilesCommand = () => invoke<string[]>(CLIPBOARD_COMMANDS.READ_FILES);
+export const readFilesCommand = (seq?: number) => invoke<string[]>(CLIPBOARD_COMMANDS.READ_FILES, change(seq));
 /** Saves the clipboard image as a PNG inside `path` (a folder). */
-export const readImageCommand = (path: string) => invoke<ImageReadResult>(CLIPBOARD_COMMANDS.READ_IMAGE, { path });
-export const readHtmlCommand = () => invoke<string>(CLIPBOARD_COMMANDS.READ_HTML);
-export const readRtfCommand = () => invoke<string>(CLIPBOARD_COMMANDS.READ_RTF);
-export const readTextCommand = () => invoke<string>(CLIPBOARD_COMMANDS.READ_TEXT);
+export const readImageCommand = (path: string, seq?: number) =>
+  invoke<ImageReadResult>(CLIPBOARD_COMMANDS.READ_IMAGE, { path, ...change(seq) });
+export const readHtmlCommand = (seq?: number) => invoke<string>(CLIPBOARD_COMMANDS.READ_HTML, change(seq));
+export const readRtfCommand = (seq?: number) => invoke<string>(CLIPBOARD_COMMANDS.READ_RTF, change(seq));
+export const readTextCommand = (seq?: number) => invoke<string>(CLIPBOARD_COMMANDS.READ_TEXT, change(seq));
 
 export const writeText = (value: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_TEXT, { value });
 

@@ -2,8 +2,11 @@
 // The seam between the plugin and the system clipboard. It speaks of what
 // the clipboard offers, not of atoms or format numbers; the Linux layer
 // lives in linux/, a fake in the tests.
+#include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
+#include <set>
 #include <optional>
 #include <string>
 #include <vector>
@@ -40,6 +43,24 @@ struct Offer {
   std::string bytes;
 };
 
+// What one clipboard change held, read as soon as it was announced: under
+// X11 the previous owner's content is gone once the next copy takes over,
+// so reading later, when the page asks, would lose fast copies.
+struct Snapshot {
+  std::uint64_t seq = 0;                        // given by the queue
+  std::set<ClipboardFormat> offered;            // what the owner offered
+  std::map<ClipboardFormat, Fetched> captured;  // what was read of it
+  double notified_ms = 0;                       // wall clock, ms: the change's notice
+  double ready_ms = 0;                          // wall clock, ms: everything read
+
+  bool offers(ClipboardFormat f) const { return offered.count(f) > 0; }
+  std::size_t bytes() const {
+    std::size_t n = 0;
+    for (const auto& [format, fetched] : captured) n += fetched.bytes.size();
+    return n;
+  }
+};
+
 // Sends one stop message to its watcher; harmless once the watcher is gone.
 class WatcherStop {
  public:
@@ -58,9 +79,10 @@ class ClipboardWatcher {
  public:
   virtual ~ClipboardWatcher() = default;
   virtual WatcherStop stop_handle() = 0;
-  // Calls `on_change` once per clipboard update until stopped. Returns the
-  // failure text when it ended on a failure instead of a stop message.
-  virtual std::optional<std::string> run(const std::function<void()>& on_change) = 0;
+  // Calls `on_change` once per clipboard update, in their order, with what
+  // the change held, until stopped. Returns the failure text when it ended
+  // on a failure instead of a stop message.
+  virtual std::optional<std::string> run(const std::function<void(Snapshot&&)>& on_change) = 0;
 };
 
 using WatcherFactory = std::function<std::unique_ptr<ClipboardWatcher>()>;

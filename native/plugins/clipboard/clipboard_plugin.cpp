@@ -35,13 +35,36 @@ Command command(const char* name, F body) {
                  }};
 }
 
-Command has_command(const char* name, ClipboardKind kind) {
-  return command(name, [kind](Invocation&, ClipboardState& s) { return clipboard::has_format(s, kind); });
+// The optional "seq" names the change the page is reading.
+std::optional<std::string> read_change(Invocation& call, clipboard::Change& change) {
+  return shell::read_optional_arg(call, "seq", change);
 }
 
-template <Outcome (*Read)(ClipboardState&)>
+Command has_command(const char* name, ClipboardKind kind) {
+  return command(name, [kind](Invocation& call, ClipboardState& s) {
+    clipboard::Change change;
+    if (auto e = read_change(call, change)) return Outcome::failure(*e);
+    return clipboard::has_format(s, kind, change);
+  });
+}
+
+template <Outcome (*Read)(ClipboardState&, clipboard::Change)>
 Command read_command(const char* name) {
-  return command(name, [](Invocation&, ClipboardState& s) { return Read(s); });
+  return command(name, [](Invocation& call, ClipboardState& s) {
+    clipboard::Change change;
+    if (auto e = read_change(call, change)) return Outcome::failure(*e);
+    return Read(s, change);
+  });
+}
+
+Command read_image_command() {
+  return command("read_image", [](Invocation& call, ClipboardState& s) {
+    std::string path;
+    if (auto e = shell::read_arg(call, "path", path)) return Outcome::failure(*e);
+    clipboard::Change change;
+    if (auto e = read_change(call, change)) return Outcome::failure(*e);
+    return clipboard::read_image(s, path, change);
+  });
 }
 
 // Commands with "value" of one type.
@@ -75,7 +98,7 @@ std::vector<Command> clipboard_commands() {
       has_command("has_rtf", ClipboardKind::Rtf),
       has_command("has_text", ClipboardKind::Text),
       read_command<clipboard::read_files>("read_files"),
-      value_command<std::string, clipboard::read_image>("read_image", "path"),
+      read_image_command(),
       read_command<clipboard::read_html>("read_html"),
       read_command<clipboard::read_rtf>("read_rtf"),
       read_command<clipboard::read_text>("read_text"),

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "plugins/clipboard/clipboard_access.h"
+#include "plugins/clipboard/snapshots.h"
 
 namespace clipboard {
 
@@ -57,6 +58,8 @@ struct ClipboardState {
   std::shared_ptr<PoisonableLock<std::optional<WatcherStop>>> listener_stop;
   // Taken from the access at creation so the listener never needs its lock.
   WatcherFactory watchers;
+  // What each announced change held; the page's reads of a change come here.
+  std::shared_ptr<SnapshotQueue> snapshots;
 };
 
 std::shared_ptr<ClipboardState> new_clipboard_state(std::unique_ptr<ClipboardAccess> access);

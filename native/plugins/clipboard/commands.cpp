@@ -2,6 +2,10 @@
 
 #include <pthread.h>
 
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+
 #include <cstdio>
 #include <cstring>
 
@@ -20,8 +24,37 @@ std::string with_code(const char* prefix, ClipboardError e) { return prefix + sy
 
 Outcome poisoned() { return Outcome::failure(kPoisonedLock); }
 
-std::optional<Fetched> fetch(ClipboardState& state, ClipboardFormat format) {
+std::optional<Fetched> fetch_live(ClipboardState& state, ClipboardFormat format) {
   return state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) { return a->read(format); });
+}
+
+std::string gone_text(std::uint64_t seq) {
+  return "clipboard change " + std::to_string(seq) + " is no longer held";
+}
+
+// The snapshot of `change`, or null (with `error` set) when it was let go.
+std::shared_ptr<const Snapshot> snapshot_of(ClipboardState& state, std::uint64_t seq, std::string& error) {
+  auto snap = state.snapshots ? state.snapshots->find(seq) : nullptr;
+  if (!snap) error = gone_text(seq);
+  return snap;
+}
+
+// Whether a format the snapshot did not read may still be read live: only
+// while no later change has come.
+bool live_is_change(ClipboardState& state, std::uint64_t seq) {
+  return state.snapshots && state.snapshots->newest() == seq;
+}
+
+// A read of one format of `change`: from its snapshot, or from the clipboard
+// itself. nullopt: the lock is poisoned; `gone` set: the snapshot was let go.
+std::optional<Fetched> fetch(ClipboardState& state, ClipboardFormat format, Change change, std::string& gone) {
+  if (!change) return fetch_live(state, format);
+  auto snap = snapshot_of(state, *change, gone);
+  if (!snap) return Fetched{};
+  auto it = snap->captured.find(format);
+  if (it != snap->captured.end()) return it->second;
+  if (snap->offers(format) && live_is_change(state, *change)) return fetch_live(state, format);
+  return Fetched{{}, ClipboardError{ENODATA}};
 }
 
 std::optional<ClipboardError> put(ClipboardState& state, const std::vector<Offer>& offers, bool& locked) {
@@ -40,7 +73,22 @@ Outcome write_offers(ClipboardState& state, const std::vector<Offer>& offers, co
 
 }  // namespace
 
-Outcome has_format(ClipboardState& state, ClipboardKind kind) {
+bool image_offered(const Snapshot& s) { return s.offers(ClipboardFormat::Png) || s.offers(ClipboardFormat::Bitmap); }
+
+Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change) {
+  if (change) {
+    std::string gone;
+    auto snap = snapshot_of(state, *change, gone);
+    if (!snap) return Outcome::success(false);
+    switch (kind) {
+      case ClipboardKind::Text: return Outcome::success(snap->offers(ClipboardFormat::Text));
+      case ClipboardKind::Rtf: return Outcome::success(snap->offers(ClipboardFormat::Rtf));
+      case ClipboardKind::Html: return Outcome::success(snap->offers(ClipboardFormat::Html));
+      case ClipboardKind::Image: return Outcome::success(image_offered(*snap));
+      case ClipboardKind::Files: return Outcome::success(snap->offers(ClipboardFormat::Files));
+    }
+    return Outcome::success(false);
+  }
   auto r = state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) {
     switch (kind) {
       case ClipboardKind::Text: return a->has(ClipboardFormat::Text);
@@ -55,23 +103,29 @@ Outcome has_format(ClipboardState& state, ClipboardKind kind) {
   return Outcome::success(*r);
 }
 
-Outcome read_text(ClipboardState& state) {
-  auto r = fetch(state, ClipboardFormat::Text);
+Outcome read_text(ClipboardState& state, Change change) {
+  std::string gone;
+  auto r = fetch(state, ClipboardFormat::Text, change, gone);
   if (!r) return poisoned();
+  if (!gone.empty()) return Outcome::failure(gone);
   if (!r->ok()) return Outcome::failure(with_code("Get text error, code = ", *r->error));
   return Outcome::success(clipboard_text(r->bytes));
 }
 
-Outcome read_rtf(ClipboardState& state) {
-  auto r = fetch(state, ClipboardFormat::Rtf);
+Outcome read_rtf(ClipboardState& state, Change change) {
+  std::string gone;
+  auto r = fetch(state, ClipboardFormat::Rtf, change, gone);
   if (!r) return poisoned();
+  if (!gone.empty()) return Outcome::failure(gone);
   if (!r->ok()) return Outcome::failure(with_code("Get buffer error, code = ", *r->error));
   return Outcome::success(clipboard_rtf(r->bytes));
 }
 
-Outcome read_html(ClipboardState& state) {
-  auto r = fetch(state, ClipboardFormat::Html);
+Outcome read_html(ClipboardState& state, Change change) {
+  std::string gone;
+  auto r = fetch(state, ClipboardFormat::Html, change, gone);
   if (!r) return poisoned();
+  if (!gone.empty()) return Outcome::failure(gone);
   if (!r->ok()) return Outcome::failure(with_code("Get buffer error, code = ", *r->error));
   if (!is_valid_utf8(r->bytes)) return Outcome::failure("Get html error");
   auto html = html_from_clipboard(r->bytes);
@@ -79,16 +133,18 @@ Outcome read_html(ClipboardState& state) {
   return Outcome::success(std::move(*html));
 }
 
-Outcome read_files(ClipboardState& state) {
-  auto r = fetch(state, ClipboardFormat::Files);
+Outcome read_files(ClipboardState& state, Change change) {
+  std::string gone;
+  auto r = fetch(state, ClipboardFormat::Files, change, gone);
   if (!r) return poisoned();
+  if (!gone.empty()) return Outcome::failure(gone);
   if (!r->ok()) return Outcome::failure(with_code("Get files error, code = ", *r->error));
   shell::Json list = shell::Json::array();
   for (auto& uri : parse_uri_list(r->bytes)) list.push_back(strip_file_scheme(std::move(uri)));
   return Outcome::success(std::move(list));
 }
 
-Outcome read_image(ClipboardState& state, const std::string& path) {
+Outcome read_image(ClipboardState& state, const std::string& path, Change change) {
   if (auto e = create_folder_all(path)) return Outcome::failure(*e);
 
   struct Source {
@@ -96,15 +152,36 @@ Outcome read_image(ClipboardState& state, const std::string& path) {
     bool png = false;
     bool found = false;
   };
-  auto src = state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) {
-    Source s;
-    if (a->has(ClipboardFormat::Png)) {
-      s = {a->read(ClipboardFormat::Png), true, true};
-    } else if (a->has(ClipboardFormat::Bitmap)) {
-      s = {a->read(ClipboardFormat::Bitmap), false, true};
+  auto live = [&]() {
+    return state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) {
+      Source s;
+      if (a->has(ClipboardFormat::Png)) {
+        s = {a->read(ClipboardFormat::Png), true, true};
+      } else if (a->has(ClipboardFormat::Bitmap)) {
+        s = {a->read(ClipboardFormat::Bitmap), false, true};
+      }
+      return s;
+    });
+  };
+  std::optional<Source> src;
+  if (!change) {
+    src = live();
+  } else {
+    std::string gone;
+    auto snap = snapshot_of(state, *change, gone);
+    if (!snap) return Outcome::failure(gone);
+    auto png = snap->captured.find(ClipboardFormat::Png);
+    auto bmp = snap->captured.find(ClipboardFormat::Bitmap);
+    if (png != snap->captured.end()) {
+      src = Source{png->second, true, true};
+    } else if (bmp != snap->captured.end()) {
+      src = Source{bmp->second, false, true};
+    } else if (image_offered(*snap) && live_is_change(state, *change)) {
+      src = live();
+    } else {
+      src = Source{};
     }
-    return s;
-  });
+  }
   if (!src) return poisoned();
   // Everything below runs without the lock.
   if (!src->found) return Outcome::failure("No image data in clipboard");
@@ -173,14 +250,30 @@ namespace {
 struct ListenerStart {
   std::unique_ptr<ClipboardWatcher> watcher;
   shell::App* app;
+  std::shared_ptr<SnapshotQueue> snapshots;
 };
+
+std::atomic<bool> g_stage_stamps{false};
+
+bool stage_stamps_enabled() { return g_stage_stamps.load(std::memory_order_relaxed); }
+
+double wall_ms() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
 
 void* clipboard_listener_thread(void* arg) {
   std::unique_ptr<ListenerStart> start(static_cast<ListenerStart*>(arg));
   shell::App* app = start->app;
-  auto failure = start->watcher->run([app] {
+  std::shared_ptr<SnapshotQueue> queue = start->snapshots;
+  auto failure = start->watcher->run([app, queue](Snapshot&& snapshot) {
+    const bool stamps = stage_stamps_enabled();
+    Snapshot kept_stamps;
+    kept_stamps.notified_ms = snapshot.notified_ms;
+    kept_stamps.ready_ms = snapshot.ready_ms;
+    const std::uint64_t seq = queue->push(std::move(snapshot));
     try {
-      app->emit(CLIPBOARD_UPDATE_EVENT, nullptr);
+      app->emit(CLIPBOARD_UPDATE_EVENT, change_payload(kept_stamps, seq, stamps));
     } catch (...) {
       // A failed announcement is not worth ending the listener for.
     }
@@ -192,7 +285,7 @@ void* clipboard_listener_thread(void* arg) {
 }  // namespace
 
 Outcome start_listen(shell::App& app, ClipboardState& state) {
-  auto start = std::make_unique<ListenerStart>(ListenerStart{state.watchers(), &app});
+  auto start = std::make_unique<ListenerStart>(ListenerStart{state.watchers(), &app, state.snapshots});
   WatcherStop stop = start->watcher->stop_handle();
   auto r = state.listener_stop->with([&](std::optional<WatcherStop>& slot) {
     if (slot) return;  // one listener at a time; the new watcher is dropped unstarted
@@ -215,6 +308,16 @@ Outcome start_listen(shell::App& app, ClipboardState& state) {
   return Outcome::success();
 }
 
+shell::Json change_payload(const Snapshot& snapshot, std::uint64_t seq, bool stamps) {
+  shell::Json payload{{"seq", seq}};
+  if (stamps) {
+    payload["stamps"] = {{"notified", snapshot.notified_ms}, {"ready", snapshot.ready_ms}, {"emitted", wall_ms()}};
+  }
+  return payload;
+}
+
+void enable_stage_stamps() { g_stage_stamps.store(true); }
+
 Outcome stop_listen(ClipboardState& state) {
   auto r = state.listener_stop->with([](std::optional<WatcherStop>& slot) {
     if (!slot) return;
@@ -230,6 +333,7 @@ std::shared_ptr<ClipboardState> new_clipboard_state(std::unique_ptr<ClipboardAcc
   state->watchers = access->watcher_factory();
   state->clipboard = std::make_shared<PoisonableLock<std::unique_ptr<ClipboardAccess>>>(std::move(access));
   state->listener_stop = std::make_shared<PoisonableLock<std::optional<WatcherStop>>>(std::nullopt);
+  state->snapshots = std::make_shared<SnapshotQueue>();
   return state;
 }
 

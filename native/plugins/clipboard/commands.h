@@ -1,5 +1,7 @@
 #pragma once
 // The command bodies, on typed arguments already taken from the call.
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,13 +14,17 @@ class App;
 
 namespace clipboard {
 
-shell::Outcome has_format(ClipboardState& state, ClipboardKind kind);
+// `change` names an announced change: the answer is about what that change
+// held. Without it, about what the clipboard holds now.
+using Change = std::optional<std::uint64_t>;
 
-shell::Outcome read_text(ClipboardState& state);
-shell::Outcome read_rtf(ClipboardState& state);
-shell::Outcome read_html(ClipboardState& state);
-shell::Outcome read_files(ClipboardState& state);
-shell::Outcome read_image(ClipboardState& state, const std::string& path);
+shell::Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change = std::nullopt);
+
+shell::Outcome read_text(ClipboardState& state, Change change = std::nullopt);
+shell::Outcome read_rtf(ClipboardState& state, Change change = std::nullopt);
+shell::Outcome read_html(ClipboardState& state, Change change = std::nullopt);
+shell::Outcome read_files(ClipboardState& state, Change change = std::nullopt);
+shell::Outcome read_image(ClipboardState& state, const std::string& path, Change change = std::nullopt);
 
 shell::Outcome write_text(ClipboardState& state, const std::string& value);
 shell::Outcome write_rtf(ClipboardState& state, const std::string& text, const std::string& rtf);
@@ -28,5 +34,9 @@ shell::Outcome write_image(ClipboardState& state, const std::string& value);
 
 shell::Outcome start_listen(shell::App& app, ClipboardState& state);
 shell::Outcome stop_listen(ClipboardState& state);
+
+// The payload of the change event: the change's number and, when stage
+// stamps are on (the test program), when it was noticed, read and sent.
+shell::Json change_payload(const Snapshot& snapshot, std::uint64_t seq, bool stamps);
 
 }  // namespace clipboard

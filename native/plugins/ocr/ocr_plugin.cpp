@@ -2,6 +2,8 @@
 
 #include <condition_variable>
 #include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "plugins/ocr/ocr_runner.h"
 #include "shell/core/args.h"
@@ -50,8 +52,8 @@ shell::Plugin ocr_plugin(OcrSettings settings) {
       program = *found;
     }
     slots->acquire();
-    // The page gets its answer at the first line; this worker stays on to
-    // reap the program, and the frame's later answer is dropped.
+    // The page gets its answer at the first line; this thread stays on to
+    // reap the program, and the later answer is dropped.
     auto reply = call.reply;
     shell::Outcome o = run_first_line(program, path, settings.timeout, [&](const shell::Outcome& first) {
       if (reply) reply->answer(first);
@@ -59,7 +61,26 @@ shell::Plugin ocr_plugin(OcrSettings settings) {
     slots->release();
     return o;
   };
-  return shell::make_plugin("mor-ocr", {{"system_ocr", shell::RunOn::Task, body}});
+  // A recognition takes seconds: each call waits on its program from a
+  // thread of the plugin's own, so it never holds a worker of the shared
+  // pool that every other command needs.
+  shell::Plugin plugin;
+  plugin.id = "mor-ocr";
+  plugin.commands = {"system_ocr"};
+  plugin.invoke = [body](shell::Invocation& call) -> bool {
+    if (call.command != "system_ocr") return false;
+    auto owned = std::make_shared<shell::Invocation>(std::move(call));
+    try {
+      std::thread([body, owned] {
+        shell::Outcome o = body(*owned);
+        if (owned->reply) owned->reply->answer(o);
+      }).detach();
+    } catch (const std::system_error& e) {
+      if (owned->reply) owned->reply->reject(std::string("cannot start text recognition: ") + e.what());
+    }
+    return true;
+  };
+  return plugin;
 }
 
 }  // namespace ocr

@@ -22,6 +22,7 @@
 #include <thread>
 
 #include "plugins/clipboard/formats.h"
+#include "plugins/clipboard/snapshots.h"
 
 namespace clipboard {
 
@@ -263,166 +264,105 @@ class EventFd {
   int fd_;
 };
 
-// ---- the watcher ------------------------------------------------------------
+// What we own now, shared by the access (which serves it) and its watchers
+// (which capture our own writes from memory instead of asking ourselves).
+struct OwnedSlot {
+  std::mutex mutex;
+  std::shared_ptr<const Owned> owned;
+  Window window = None;  // our owner window, on the service connection
 
-class X11Watcher : public ClipboardWatcher {
- public:
-  explicit X11Watcher(std::string display) : display_(std::move(display)), stop_(std::make_shared<EventFd>()) {}
-
-  WatcherStop stop_handle() override {
-    std::weak_ptr<EventFd> channel = stop_;
-    return WatcherStop([channel] {
-      if (auto c = channel.lock()) c->signal();
-    });
+  std::shared_ptr<const Owned> current() {
+    std::lock_guard lock(mutex);
+    return owned;
   }
-
-  std::optional<std::string> run(const std::function<void()>& on_change) override {
-    if (stop_->fd() < 0) return "cannot create the stop channel: " + io_error_text(errno);
-    std::atomic<bool> lost{false};
-    Display* dpy = open_display(display_, &lost);
-    if (!dpy) return std::string("cannot open the X display");
-    int event_base = 0, error_base = 0;
-    if (!XFixesQueryExtension(dpy, &event_base, &error_base)) {
-      close_display(dpy);
-      return std::string("the X server has no XFixes extension");
-    }
-    Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
-    XFixesSelectSelectionInput(dpy, DefaultRootWindow(dpy), clipboard,
-                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
-                                   XFixesSelectionClientCloseNotifyMask);
-    XFlush(dpy);
-    std::optional<std::string> failure;
-    for (;;) {
-      while (!lost && XPending(dpy) > 0) {
-        XEvent ev;
-        XNextEvent(dpy, &ev);
-        if (ev.type == event_base + XFixesSelectionNotify) on_change();
-      }
-      if (lost) {
-        failure = "the X display connection was lost";
-        break;
-      }
-      pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {stop_->fd(), POLLIN, 0}};
-      int rc = ::poll(fds, 2, -1);
-      if (rc < 0 && errno == EINTR) continue;
-      if (rc < 0) {
-        failure = "waiting failed: " + io_error_text(errno);
-        break;
-      }
-      if (fds[1].revents & POLLIN) break;
-      if (fds[0].revents & (POLLERR | POLLHUP)) {
-        failure = "the X display connection was lost";
-        break;
-      }
-    }
-    close_display(dpy);
-    return failure;
+  void set(std::shared_ptr<const Owned> o) {
+    std::lock_guard lock(mutex);
+    owned = std::move(o);
   }
-
- private:
-  std::string display_;
-  std::shared_ptr<EventFd> stop_;
 };
 
-// ---- the access -------------------------------------------------------------
+std::set<ClipboardFormat> offered_formats(const Atoms& a, const std::set<Atom>& targets) {
+  std::set<ClipboardFormat> out;
+  for (ClipboardFormat f : {ClipboardFormat::Text, ClipboardFormat::Rtf, ClipboardFormat::Html, ClipboardFormat::Png,
+                            ClipboardFormat::Bitmap, ClipboardFormat::Files}) {
+    for (Atom t : a.wanted(f)) {
+      if (targets.count(t)) {
+        out.insert(f);
+        break;
+      }
+    }
+  }
+  return out;
+}
 
-class X11Clipboard : public ClipboardAccess {
+double wall_ms() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
+
+// A notice that the selection got a new owner, and when we took it off the
+// connection.
+struct OwnerNotice {
+  XFixesSelectionNotifyEvent event;
+  double seen_ms = 0;
+};
+
+// Converts the selection on one connection of its own: the commands' reader
+// and each watcher have one. Owner-change notices that come while it waits
+// are kept, in order, for its user.
+class SelectionReader {
  public:
-  explicit X11Clipboard(X11ClipboardOptions options) : options_(std::move(options)) {}
-
-  ~X11Clipboard() override {
-    stopping_ = true;
-    wake_.signal();
-    if (service_.joinable()) service_.join();
-    close_display(service_dpy_);
-    close_display(reader_);
+  SelectionReader(Display* dpy, const Atoms& atoms, const std::atomic<bool>& lost, int fixes_event_base,
+                  int timeout_ms)
+      : dpy_(dpy), atoms_(atoms), lost_(lost), fixes_event_base_(fixes_event_base), timeout_ms_(timeout_ms) {
+    XSetWindowAttributes attrs{};
+    attrs.event_mask = PropertyChangeMask;
+    window_ = XCreateWindow(dpy_, DefaultRootWindow(dpy_), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                            CopyFromParent, CWEventMask, &attrs);
   }
 
-  bool open(std::string& error) {
-    if (wake_.fd() < 0) {
-      error = "cannot create the wake channel: " + io_error_text(errno);
-      return false;
+  Window window() const { return window_; }
+  std::deque<OwnerNotice>& notices() { return notices_; }
+
+  // Moves what waits on the connection into the notices.
+  void drain() {
+    XEvent ev;
+    while (!lost_ && XPending(dpy_) > 0) {
+      XNextEvent(dpy_, &ev);
+      keep_notice(ev);
     }
-    reader_ = open_display(options_.display, &reader_lost_);
-    service_dpy_ = open_display(options_.display, &service_lost_);
-    if (!reader_ || !service_dpy_) {
-      const char* name = options_.display.empty() ? std::getenv("DISPLAY") : options_.display.c_str();
-      error = std::string("cannot open the X display \"") + (name ? name : "") + "\"";
-      return false;
-    }
-    int eb, erb;
-    if (!XFixesQueryExtension(reader_, &eb, &erb)) {
-      error = "the X server has no XFixes extension";
-      return false;
-    }
-    if (!atoms_.intern(reader_)) {
-      error = "cannot register the clipboard targets with the X server";
-      return false;
-    }
-    reader_win_ = make_window(reader_);
-    fixes_event_base_ = eb;
-    // Told of every new owner, so the targets of one owner can be reused.
-    XFixesSelectSelectionInput(reader_, reader_win_, atoms_.clipboard, XFixesSetSelectionOwnerNotifyMask);
-    owner_win_ = make_window(service_dpy_);
-    XSync(reader_, False);
-    XSync(service_dpy_, False);
-    // Past what one request may carry, answers go out incrementally.
-    size_t max_request = static_cast<size_t>(XMaxRequestSize(service_dpy_)) * 4;
-    chunk_ = std::min(options_.incr_chunk, max_request > 1024 ? max_request - 1024 : max_request);
-    service_ = std::thread([this] { serve(); });
-    return true;
   }
 
-  bool has(ClipboardFormat format) override {
-    std::lock_guard lock(reader_mutex_);
-    Window owner = XGetSelectionOwner(reader_, atoms_.clipboard);
-    if (owner == None || reader_lost_) return false;
-    if (owner == owner_win_) {
-      auto owned = current();
-      if (!owned) return false;
-      for (const auto& o : owned->offers) {
-        if (o.format == format) return true;
-      }
-      return false;
+  // The owner's targets; nullopt with `error` set when it did not say.
+  std::optional<std::set<Atom>> targets(Time time, int& error) {
+    Property p;
+    error = convert(atoms_.targets, time, p);
+    if (error) return std::nullopt;
+    if (p.format != 32) {
+      error = ENODATA;
+      return std::nullopt;
     }
-    auto targets = fetch_targets(owner);
-    if (!targets) return false;
-    for (Atom t : atoms_.wanted(format)) {
-      if (targets->count(t)) return true;
-    }
-    return false;
+    return std::set<Atom>(p.atoms.begin(), p.atoms.end());
   }
 
-  Fetched read(ClipboardFormat format) override {
-    std::lock_guard lock(reader_mutex_);
-    if (reader_lost_) return {{}, ClipboardError{EIO}};
-    Window owner = XGetSelectionOwner(reader_, atoms_.clipboard);
-    if (owner == None) return {{}, ClipboardError{ENODATA}};
-    if (owner == owner_win_) {
-      // Asking the server would have our own service thread answer us.
-      auto owned = current();
-      if (owned) {
-        for (const auto& o : owned->offers) {
-          if (o.format == format) return {o.bytes, std::nullopt};
-        }
-      }
-      return {{}, ClipboardError{ENODATA}};
-    }
+  // One format, by its targets best first. `targets` null: the owner did
+  // not list them (`targets_error` says why).
+  Fetched fetch(ClipboardFormat format, const std::set<Atom>* targets, int targets_error, Time time) {
     const std::vector<Atom> wanted = atoms_.wanted(format);
     std::vector<Atom> order;
-    if (auto targets = fetch_targets(owner)) {
+    if (targets) {
       for (Atom t : wanted) {
         if (targets->count(t)) order.push_back(t);
       }
       if (order.empty()) return {{}, ClipboardError{ENODATA}};
-    } else if (last_error_ == ETIMEDOUT) {
+    } else if (targets_error == ETIMEDOUT) {
       return {{}, ClipboardError{ETIMEDOUT}};
     } else {
       order = wanted;  // an owner without TARGETS: just ask
     }
     for (Atom target : order) {
       Property p;
-      int err = convert(target, p);
+      int err = convert(target, time, p);
       if (err == ETIMEDOUT || err == EIO) return {{}, ClipboardError{err}};
       if (err) continue;
       return {decode(format, target, p), std::nullopt};
@@ -430,122 +370,28 @@ class X11Clipboard : public ClipboardAccess {
     return {{}, ClipboardError{ENODATA}};
   }
 
-  std::optional<ClipboardError> write(const std::vector<Offer>& offers) override {
-    auto owned = build_owned(atoms_, offers);
-    std::promise<int> done;
-    auto result = done.get_future();
-    {
-      std::lock_guard lock(requests_mutex_);
-      requests_.push_back({std::move(owned), std::move(done)});
-    }
-    wake_.signal();
-    if (result.wait_for(std::chrono::milliseconds(options_.reply_timeout_ms * 2 + 1000)) !=
-        std::future_status::ready) {
-      return ClipboardError{ETIMEDOUT};
-    }
-    int err = result.get();
-    if (err) return ClipboardError{err};
-    return std::nullopt;
-  }
-
-  WatcherFactory watcher_factory() override {
-    std::string display = options_.display;
-    return [display] { return std::make_unique<X11Watcher>(display); };
-  }
-
- private:
-  struct OwnRequest {
-    std::shared_ptr<Owned> owned;
-    std::promise<int> done;
-  };
-
-  struct Transfer {
-    Window requestor;
-    Atom property;
-    Atom type;
-    std::shared_ptr<const std::string> bytes;
-    size_t offset = 0;
-    Clock::time_point last;
-  };
-
-  Window make_window(Display* dpy) {
-    XSetWindowAttributes attrs{};
-    attrs.event_mask = PropertyChangeMask;
-    return XCreateWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
-                         CopyFromParent, CWEventMask, &attrs);
-  }
-
-  std::shared_ptr<const Owned> current() {
-    std::lock_guard lock(owned_mutex_);
-    return owned_;
-  }
-
-  // ---- reading (command threads, under reader_mutex_) ----
-
-  // An owner offers the same targets until the selection is set again, so
-  // the format tests and the read of one change ask the owner only once.
-  std::optional<std::set<Atom>> fetch_targets(Window owner) {
-    drain_reader();
-    if (cached_targets_ && cached_owner_ == owner && cached_generation_ == owner_generation_) {
-      last_error_ = 0;
-      return cached_targets_;
-    }
-    const std::uint64_t generation = owner_generation_;
-    Property p;
-    last_error_ = convert(atoms_.targets, p);
-    if (last_error_) return std::nullopt;
-    if (p.format != 32) {
-      last_error_ = ENODATA;
-      return std::nullopt;
-    }
-    std::set<Atom> targets(p.atoms.begin(), p.atoms.end());
-    // Kept only when no new owner was announced while the owner was asked.
-    if (owner_generation_ == generation) {
-      cached_targets_ = targets;
-      cached_owner_ = owner;
-      cached_generation_ = generation;
-    }
-    return targets;
-  }
-
-  // True for an owner-change notice, which ends the cached targets.
-  bool note_owner_change(const XEvent& e) {
-    if (e.type != fixes_event_base_ + XFixesSelectionNotify) return false;
-    ++owner_generation_;
-    cached_targets_.reset();
-    return true;
-  }
-
-  void drain_reader() {
-    XEvent ev;
-    while (XPending(reader_) > 0) {
-      XNextEvent(reader_, &ev);
-      note_owner_change(ev);
-    }
-  }
-
   // Asks the owner for `target`; 0, ENODATA (refused), ETIMEDOUT or EIO.
-  int convert(Atom target, Property& out) {
+  int convert(Atom target, Time time, Property& out) {
     // Whatever a late owner still sends for an earlier request goes first.
-    drain_reader();
+    drain();
     XEvent ev;
     Atom prop = atoms_.reply[next_reply_++ % 8];
-    XDeleteProperty(reader_, reader_win_, prop);
-    XConvertSelection(reader_, atoms_.clipboard, target, prop, reader_win_, CurrentTime);
-    XFlush(reader_);
-    auto deadline = Clock::now() + std::chrono::milliseconds(options_.reply_timeout_ms);
-    bool got = wait_for(reader_, deadline, reader_lost_,
+    XDeleteProperty(dpy_, window_, prop);
+    XConvertSelection(dpy_, atoms_.clipboard, target, prop, window_, time);
+    XFlush(dpy_);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
+    bool got = wait_for(dpy_, deadline, lost_,
                         [&](const XEvent& e) {
-                          if (note_owner_change(e)) return false;
-                          return e.type == SelectionNotify && e.xselection.requestor == reader_win_ &&
+                          if (keep_notice(e)) return false;
+                          return e.type == SelectionNotify && e.xselection.requestor == window_ &&
                                  e.xselection.selection == atoms_.clipboard && e.xselection.target == target &&
                                  (e.xselection.property == prop || e.xselection.property == None);
                         },
                         ev);
-    if (!got) return reader_lost_ ? EIO : ETIMEDOUT;
+    if (!got) return lost_ ? EIO : ETIMEDOUT;
     if (ev.xselection.property == None) return ENODATA;
     Property first;
-    if (!take_property(reader_, reader_win_, prop, first)) return ENODATA;
+    if (!take_property(dpy_, window_, prop, first)) return ENODATA;
     if (first.type != atoms_.incr) {
       out = std::move(first);
       return 0;
@@ -558,20 +404,20 @@ class X11Clipboard : public ClipboardAccess {
       std::memcpy(&expected, first.bytes.data(), 4);
       out.bytes.reserve(std::min<std::uint32_t>(expected, 1u << 30));
     }
-    XFlush(reader_);
+    XFlush(dpy_);
     for (;;) {
-      deadline = Clock::now() + std::chrono::milliseconds(options_.reply_timeout_ms);
-      got = wait_for(reader_, deadline, reader_lost_,
+      deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
+      got = wait_for(dpy_, deadline, lost_,
                      [&](const XEvent& e) {
-                       if (note_owner_change(e)) return false;
-                       return e.type == PropertyNotify && e.xproperty.window == reader_win_ &&
+                       if (keep_notice(e)) return false;
+                       return e.type == PropertyNotify && e.xproperty.window == window_ &&
                               e.xproperty.atom == prop && e.xproperty.state == PropertyNewValue;
                      },
                      ev);
-      if (!got) return reader_lost_ ? EIO : ETIMEDOUT;
+      if (!got) return lost_ ? EIO : ETIMEDOUT;
       Property chunk;
-      if (!take_property(reader_, reader_win_, prop, chunk)) continue;
-      XFlush(reader_);
+      if (!take_property(dpy_, window_, prop, chunk)) continue;
+      XFlush(dpy_);
       if (out.type == None) {
         out.type = chunk.type;
         out.format = chunk.format;
@@ -580,6 +426,13 @@ class X11Clipboard : public ClipboardAccess {
       out.bytes += chunk.bytes;
       out.atoms.insert(out.atoms.end(), chunk.atoms.begin(), chunk.atoms.end());
     }
+  }
+
+ private:
+  bool keep_notice(const XEvent& e) {
+    if (e.type != fixes_event_base_ + XFixesSelectionNotify) return false;
+    notices_.push_back({*reinterpret_cast<const XFixesSelectionNotifyEvent*>(&e), wall_ms()});
+    return true;
   }
 
   std::string decode(ClipboardFormat format, Atom target, Property& p) {
@@ -604,11 +457,303 @@ class X11Clipboard : public ClipboardAccess {
     char** list = nullptr;
     int count = 0;
     std::string out;
-    if (Xutf8TextPropertyToTextList(reader_, &tp, &list, &count) >= Success && list) {
+    if (Xutf8TextPropertyToTextList(dpy_, &tp, &list, &count) >= Success && list) {
       for (int i = 0; i < count; ++i) out += list[i];
       XFreeStringList(list);
     }
     return out;
+  }
+
+  Display* dpy_;
+  const Atoms& atoms_;
+  const std::atomic<bool>& lost_;
+  int fixes_event_base_;
+  int timeout_ms_;
+  Window window_ = None;
+  unsigned next_reply_ = 0;
+  std::deque<OwnerNotice> notices_;
+};
+
+// ---- the watcher ------------------------------------------------------------
+
+// Reads each change the moment it is announced, on its own connection and
+// thread, so that a copy made right after it cannot take its content away.
+class X11Watcher : public ClipboardWatcher {
+ public:
+  X11Watcher(std::string display, int timeout_ms, std::shared_ptr<OwnedSlot> own)
+      : display_(std::move(display)), timeout_ms_(timeout_ms), own_(std::move(own)),
+        stop_(std::make_shared<EventFd>()) {}
+
+  WatcherStop stop_handle() override {
+    std::weak_ptr<EventFd> channel = stop_;
+    return WatcherStop([channel] {
+      if (auto c = channel.lock()) c->signal();
+    });
+  }
+
+  std::optional<std::string> run(const std::function<void(Snapshot&&)>& on_change) override {
+    if (stop_->fd() < 0) return "cannot create the stop channel: " + io_error_text(errno);
+    std::atomic<bool> lost{false};
+    Display* dpy = open_display(display_, &lost);
+    if (!dpy) return std::string("cannot open the X display");
+    int event_base = 0, error_base = 0;
+    if (!XFixesQueryExtension(dpy, &event_base, &error_base)) {
+      close_display(dpy);
+      return std::string("the X server has no XFixes extension");
+    }
+    Atoms atoms{};
+    if (!atoms.intern(dpy)) {
+      close_display(dpy);
+      return std::string("cannot register the clipboard targets with the X server");
+    }
+    SelectionReader reader(dpy, atoms, lost, event_base, timeout_ms_);
+    XFixesSelectSelectionInput(dpy, DefaultRootWindow(dpy), atoms.clipboard,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+    XFlush(dpy);
+    std::optional<std::string> failure;
+    for (;;) {
+      reader.drain();
+      // Notices that came while one change was read wait their turn.
+      while (!lost && !reader.notices().empty() && !stop_requested()) {
+        OwnerNotice notice = reader.notices().front();
+        reader.notices().pop_front();
+        on_change(capture(reader, atoms, notice));
+        reader.drain();
+      }
+      if (lost) {
+        failure = "the X display connection was lost";
+        break;
+      }
+      if (stop_requested()) break;
+      pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {stop_->fd(), POLLIN, 0}};
+      int rc = ::poll(fds, 2, -1);
+      if (rc < 0 && errno == EINTR) continue;
+      if (rc < 0) {
+        failure = "waiting failed: " + io_error_text(errno);
+        break;
+      }
+      if (fds[1].revents & POLLIN) break;
+      if (fds[0].revents & (POLLERR | POLLHUP)) {
+        failure = "the X display connection was lost";
+        break;
+      }
+    }
+    close_display(dpy);
+    return failure;
+  }
+
+ private:
+  bool stop_requested() {
+    pollfd p{stop_->fd(), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+  }
+
+  Snapshot capture(SelectionReader& reader, const Atoms& atoms, const OwnerNotice& notice) {
+    Snapshot s;
+    s.notified_ms = notice.seen_ms;
+    const Window owner = notice.event.owner;
+    if (owner != None && own_ && owner == own_->window) {
+      // Our own write: its content is in memory.
+      if (auto owned = own_->current()) {
+        for (const auto& o : owned->offers) s.offered.insert(o.format);
+        for (ClipboardFormat f : formats_to_capture(s.offered)) {
+          for (const auto& o : owned->offers) {
+            if (o.format == f) {
+              s.captured[f] = {o.bytes, std::nullopt};
+              break;
+            }
+          }
+        }
+      }
+    } else if (owner != None) {
+      // The change's own time: an owner that follows the rules refuses it
+      // once a later copy has replaced it, rather than hand over that one.
+      const Time time = notice.event.selection_timestamp;
+      int error = 0;
+      auto targets = reader.targets(time, error);
+      if (targets) {
+        s.offered = offered_formats(atoms, *targets);
+        for (ClipboardFormat f : formats_to_capture(s.offered)) s.captured[f] = reader.fetch(f, &*targets, 0, time);
+      }
+    }
+    s.ready_ms = wall_ms();
+    return s;
+  }
+
+  std::string display_;
+  int timeout_ms_;
+  std::shared_ptr<OwnedSlot> own_;
+  std::shared_ptr<EventFd> stop_;
+};
+
+// ---- the access -------------------------------------------------------------
+
+class X11Clipboard : public ClipboardAccess {
+ public:
+  explicit X11Clipboard(X11ClipboardOptions options)
+      : options_(std::move(options)), own_(std::make_shared<OwnedSlot>()) {}
+
+  ~X11Clipboard() override {
+    stopping_ = true;
+    wake_.signal();
+    if (service_.joinable()) service_.join();
+    reader_.reset();
+    close_display(service_dpy_);
+    close_display(reader_dpy_);
+  }
+
+  bool open(std::string& error) {
+    if (wake_.fd() < 0) {
+      error = "cannot create the wake channel: " + io_error_text(errno);
+      return false;
+    }
+    reader_dpy_ = open_display(options_.display, &reader_lost_);
+    service_dpy_ = open_display(options_.display, &service_lost_);
+    if (!reader_dpy_ || !service_dpy_) {
+      const char* name = options_.display.empty() ? std::getenv("DISPLAY") : options_.display.c_str();
+      error = std::string("cannot open the X display \"") + (name ? name : "") + "\"";
+      return false;
+    }
+    int eb, erb;
+    if (!XFixesQueryExtension(reader_dpy_, &eb, &erb)) {
+      error = "the X server has no XFixes extension";
+      return false;
+    }
+    if (!atoms_.intern(reader_dpy_)) {
+      error = "cannot register the clipboard targets with the X server";
+      return false;
+    }
+    reader_ = std::make_unique<SelectionReader>(reader_dpy_, atoms_, reader_lost_, eb, options_.reply_timeout_ms);
+    // Told of every new owner, so the targets of one owner can be reused.
+    XFixesSelectSelectionInput(reader_dpy_, reader_->window(), atoms_.clipboard, XFixesSetSelectionOwnerNotifyMask);
+    owner_win_ = make_window(service_dpy_);
+    own_->window = owner_win_;
+    XSync(reader_dpy_, False);
+    XSync(service_dpy_, False);
+    // Past what one request may carry, answers go out incrementally.
+    size_t max_request = static_cast<size_t>(XMaxRequestSize(service_dpy_)) * 4;
+    chunk_ = std::min(options_.incr_chunk, max_request > 1024 ? max_request - 1024 : max_request);
+    service_ = std::thread([this] { serve(); });
+    return true;
+  }
+
+  bool has(ClipboardFormat format) override {
+    std::lock_guard lock(reader_mutex_);
+    Window owner = XGetSelectionOwner(reader_dpy_, atoms_.clipboard);
+    if (owner == None || reader_lost_) return false;
+    if (owner == owner_win_) {
+      auto owned = own_->current();
+      if (!owned) return false;
+      for (const auto& o : owned->offers) {
+        if (o.format == format) return true;
+      }
+      return false;
+    }
+    auto targets = fetch_targets(owner);
+    if (!targets) return false;
+    for (Atom t : atoms_.wanted(format)) {
+      if (targets->count(t)) return true;
+    }
+    return false;
+  }
+
+  Fetched read(ClipboardFormat format) override {
+    std::lock_guard lock(reader_mutex_);
+    if (reader_lost_) return {{}, ClipboardError{EIO}};
+    Window owner = XGetSelectionOwner(reader_dpy_, atoms_.clipboard);
+    if (owner == None) return {{}, ClipboardError{ENODATA}};
+    if (owner == owner_win_) {
+      // Asking the server would have our own service thread answer us.
+      auto owned = own_->current();
+      if (owned) {
+        for (const auto& o : owned->offers) {
+          if (o.format == format) return {o.bytes, std::nullopt};
+        }
+      }
+      return {{}, ClipboardError{ENODATA}};
+    }
+    auto targets = fetch_targets(owner);
+    Fetched f = reader_->fetch(format, targets ? &*targets : nullptr, last_error_, CurrentTime);
+    absorb_notices();
+    return f;
+  }
+
+  std::optional<ClipboardError> write(const std::vector<Offer>& offers) override {
+    auto owned = build_owned(atoms_, offers);
+    std::promise<int> done;
+    auto result = done.get_future();
+    {
+      std::lock_guard lock(requests_mutex_);
+      requests_.push_back({std::move(owned), std::move(done)});
+    }
+    wake_.signal();
+    if (result.wait_for(std::chrono::milliseconds(options_.reply_timeout_ms * 2 + 1000)) !=
+        std::future_status::ready) {
+      return ClipboardError{ETIMEDOUT};
+    }
+    int err = result.get();
+    if (err) return ClipboardError{err};
+    return std::nullopt;
+  }
+
+  WatcherFactory watcher_factory() override {
+    std::string display = options_.display;
+    int timeout = options_.reply_timeout_ms;
+    auto own = own_;
+    return [display, timeout, own] { return std::make_unique<X11Watcher>(display, timeout, own); };
+  }
+
+ private:
+  struct OwnRequest {
+    std::shared_ptr<Owned> owned;
+    std::promise<int> done;
+  };
+
+  struct Transfer {
+    Window requestor;
+    Atom property;
+    Atom type;
+    std::shared_ptr<const std::string> bytes;
+    size_t offset = 0;
+    Clock::time_point last;
+  };
+
+  Window make_window(Display* dpy) {
+    XSetWindowAttributes attrs{};
+    attrs.event_mask = PropertyChangeMask;
+    return XCreateWindow(dpy, DefaultRootWindow(dpy), -10, -10, 1, 1, 0, CopyFromParent, InputOnly,
+                         CopyFromParent, CWEventMask, &attrs);
+  }
+
+  // ---- reading (command threads, under reader_mutex_) ----
+
+  // Owner-change notices end the cached targets.
+  bool absorb_notices() {
+    if (reader_->notices().empty()) return false;
+    reader_->notices().clear();
+    ++owner_generation_;
+    cached_targets_.reset();
+    return true;
+  }
+
+  // An owner offers the same targets until the selection is set again, so
+  // the format tests and the read of one change ask the owner only once.
+  std::optional<std::set<Atom>> fetch_targets(Window owner) {
+    reader_->drain();
+    absorb_notices();
+    if (cached_targets_ && cached_owner_ == owner && cached_generation_ == owner_generation_) {
+      last_error_ = 0;
+      return cached_targets_;
+    }
+    auto targets = reader_->targets(CurrentTime, last_error_);
+    // Kept only when no new owner was announced while the owner was asked.
+    if (targets && !absorb_notices()) {
+      cached_targets_ = targets;
+      cached_owner_ = owner;
+      cached_generation_ = owner_generation_;
+    }
+    return targets;
   }
 
   // ---- serving (service thread only) ----
@@ -669,14 +814,10 @@ class X11Clipboard : public ClipboardAccess {
   int take_ownership(std::shared_ptr<Owned> owned) {
     if (service_lost_) return EIO;
     owned->since = server_time();
-    {
-      std::lock_guard lock(owned_mutex_);
-      owned_ = owned;
-    }
+    own_->set(owned);
     XSetSelectionOwner(service_dpy_, atoms_.clipboard, owner_win_, owned->since);
     if (XGetSelectionOwner(service_dpy_, atoms_.clipboard) != owner_win_) {
-      std::lock_guard lock(owned_mutex_);
-      owned_.reset();
+      own_->set(nullptr);
       return service_lost_ ? EIO : EBUSY;
     }
     return 0;
@@ -686,10 +827,7 @@ class X11Clipboard : public ClipboardAccess {
     switch (ev.type) {
       case SelectionRequest: answer(ev.xselectionrequest); break;
       case SelectionClear:
-        if (ev.xselectionclear.selection == atoms_.clipboard) {
-          std::lock_guard lock(owned_mutex_);
-          owned_.reset();
-        }
+        if (ev.xselectionclear.selection == atoms_.clipboard) own_->set(nullptr);
         break;
       case PropertyNotify:
         if (ev.xproperty.state == PropertyDelete) next_chunk(ev.xproperty.window, ev.xproperty.atom);
@@ -699,7 +837,7 @@ class X11Clipboard : public ClipboardAccess {
   }
 
   void answer(const XSelectionRequestEvent& req) {
-    auto owned = current();
+    auto owned = own_->current();
     Atom property = req.property == None ? req.target : req.property;
     bool ok = false;
     if (owned && req.selection == atoms_.clipboard && req.owner == owner_win_ &&
@@ -787,13 +925,11 @@ class X11Clipboard : public ClipboardAccess {
   Atoms atoms_{};
   size_t chunk_ = 256 * 1024;
 
-  Display* reader_ = nullptr;
-  Window reader_win_ = None;
+  Display* reader_dpy_ = nullptr;
+  std::unique_ptr<SelectionReader> reader_;
   std::atomic<bool> reader_lost_{false};
   std::mutex reader_mutex_;
-  unsigned next_reply_ = 0;
   int last_error_ = 0;
-  int fixes_event_base_ = 0;
   std::uint64_t owner_generation_ = 0;
   std::optional<std::set<Atom>> cached_targets_;
   Window cached_owner_ = None;
@@ -807,8 +943,7 @@ class X11Clipboard : public ClipboardAccess {
   EventFd wake_;
   std::list<Transfer> transfers_;
 
-  std::mutex owned_mutex_;
-  std::shared_ptr<const Owned> owned_;
+  std::shared_ptr<OwnedSlot> own_;
 
   std::mutex requests_mutex_;
   std::deque<OwnRequest> requests_;

@@ -347,7 +347,52 @@ TEST_F(Listener, StartTwiceIsOneThreadAndOneEventPerChange) {
   std::this_thread::sleep_for(50ms);  // room for a wrong extra event to show up
   EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), 2u);
   EXPECT_EQ(board->watchers_started, 1u);
-  for (const auto& p : app->payloads(CLIPBOARD_UPDATE_EVENT)) EXPECT_TRUE(p.is_null());
+  // Each event names its change, in order; stage times only when asked for.
+  auto payloads = app->payloads(CLIPBOARD_UPDATE_EVENT);
+  ASSERT_EQ(payloads.size(), 2u);
+  EXPECT_EQ(payloads[0], (Json{{"seq", 1}}));
+  EXPECT_EQ(payloads[1], (Json{{"seq", 2}}));
+}
+
+// Each change is read from what it held, however many copies came after it.
+TEST_F(Listener, ReadsOfAChangeAnswerWhatThatChangeHeld) {
+  ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
+  ASSERT_TRUE(wait_running(1));
+  board->set({{ClipboardFormat::Text, "first"}, {ClipboardFormat::Html, "<b>first</b>"}});
+  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 1, 5s));
+  board->set({{ClipboardFormat::Files, "file:///tmp/a\r\n"}});
+  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 2, 5s));
+  board->set({{ClipboardFormat::Text, "third"}});
+  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 3, 5s));
+
+  struct Case {
+    const char* command;
+    Json seq;
+    bool ok;
+    Json value;
+  } cases[] = {
+      {"has_html", 1, true, true},
+      {"has_files", 1, true, false},
+      {"read_text", 1, true, "first"},
+      {"read_html", 1, true, "<b>first</b>"},
+      {"has_files", 2, true, true},
+      {"has_text", 2, true, false},
+      {"read_files", 2, true, Json::array({"/tmp/a"})},
+      {"read_text", 2, false, nullptr},  // that change held no text
+      {"read_text", 3, true, "third"},
+      {"read_text", nullptr, true, "third"},  // no number: the clipboard now
+      {"has_text", 9, true, false},           // a change never announced
+      {"read_text", 9, false, nullptr},
+  };
+  for (const auto& c : cases) {
+    Json args = Json::object();
+    if (!c.seq.is_null()) args["seq"] = c.seq;
+    auto r = call(plugin, *app, c.command, args);
+    EXPECT_EQ(r.ok, c.ok) << c.command << " " << c.seq << ": " << r.error;
+    if (c.ok) EXPECT_EQ(r.value, c.value) << c.command << " " << c.seq;
+  }
+  EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 9}}).error, "clipboard change 9 is no longer held");
+  EXPECT_NE(call(plugin, *app, "has_text", {{"seq", "1"}}).error, "");  // a number, or nothing
 }
 
 TEST_F(Listener, StopEndsTheThreadAndStartAgainRunsANewOne) {

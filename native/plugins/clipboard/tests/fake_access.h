@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plugins/clipboard/clipboard_access.h"
+#include "plugins/clipboard/snapshots.h"
 
 namespace clipboard_test {
 
@@ -53,7 +54,7 @@ class FakeWatcher : public clipboard::ClipboardWatcher {
     });
   }
 
-  std::optional<std::string> run(const std::function<void()>& on_change) override {
+  std::optional<std::string> run(const std::function<void(clipboard::Snapshot&&)>& on_change) override {
     std::unique_lock lock(board_->mutex);
     ++board_->watchers_started;
     ++board_->watchers_running;
@@ -64,8 +65,12 @@ class FakeWatcher : public clipboard::ClipboardWatcher {
       if (stop_->stopped) break;
       unsigned pending = board_->changes - seen;
       seen = board_->changes;
+      clipboard::Snapshot now = snapshot_locked();
       lock.unlock();
-      for (unsigned k = 0; k < pending; ++k) on_change();
+      for (unsigned k = 0; k < pending; ++k) {
+        clipboard::Snapshot copy = now;
+        on_change(std::move(copy));
+      }
       lock.lock();
     }
     --board_->watchers_running;
@@ -74,6 +79,21 @@ class FakeWatcher : public clipboard::ClipboardWatcher {
   }
 
  private:
+  // What the listener would have read of the board's content.
+  clipboard::Snapshot snapshot_locked() {
+    clipboard::Snapshot s;
+    for (const auto& o : board_->offers) s.offered.insert(o.format);
+    for (auto f : clipboard::formats_to_capture(s.offered)) {
+      for (const auto& o : board_->offers) {
+        if (o.format == f) {
+          s.captured[f] = {o.bytes, std::nullopt};
+          break;
+        }
+      }
+    }
+    return s;
+  }
+
   struct Flag {
     bool stopped = false;
   };

@@ -202,8 +202,9 @@ shell::Outcome run_first_line(const std::filesystem::path& program, const std::s
   err.read.reset();
   // The end of the process (or our ending it) before any line.
   give(shell::Outcome::success(""));
-  int status = timed_out ? reap(pid) : reap_by(pid, deadline, timed_out);
+  // The call has its answer: the program gets nothing more on its input.
   in.write.reset();
+  int status = timed_out ? reap(pid) : reap_by(pid, deadline, timed_out);
   if (report) {
     report->timed_out = timed_out;
     report->wait_status = status;

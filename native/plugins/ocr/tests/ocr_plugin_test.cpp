@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <fstream>
+#include <future>
 #include <thread>
 
 #include "plugins/ocr/ocr_runner.h"
@@ -199,6 +200,24 @@ TEST_F(OcrPluginTest, NoMoreProgramsRunAtOnceThanTheBound) {
   for (int i = 0; i < 3; ++i)
     calls.push_back(fake::invoke(plugin, wide, "system_ocr", shell::Json{{"path", dir.string()}}));
   for (auto& c : calls) EXPECT_EQ(fake::await(wide, c).value, shell::Json("alone\n"));
+  fs::remove_all(dir);
+}
+
+// Twelve slow recognitions at once must leave the shared pool free for
+// every other command.
+TEST_F(OcrPluginTest, WaitingRecognitionsLeaveThePoolFree) {
+  auto dir = fs::temp_directory_path() / ("ocr-pool-" + std::to_string(::getpid()));
+  fs::create_directories(dir);
+  auto plugin = ocr::ocr_plugin({stand_ins / "line_then_linger.sh", 2s, 12});
+  std::vector<fake::Call> calls;
+  for (int i = 0; i < 12; ++i)
+    calls.push_back(fake::invoke(plugin, app, "system_ocr", shell::Json{{"path", (dir / "x").string()}}));
+  // Let every program start and answer its line; they linger afterwards.
+  for (auto& c : calls) EXPECT_EQ(fake::await(app, c).value, shell::Json("line\n"));
+  std::promise<void> ran;
+  auto done = ran.get_future();
+  app.pool().spawn([&] { ran.set_value(); });
+  EXPECT_EQ(done.wait_for(1s), std::future_status::ready) << "a pool worker is held by a recognition";
   fs::remove_all(dir);
 }
 

@@ -174,6 +174,10 @@ Database::Database(const std::string& file) {
     throw SqlError(err);
   }
   sqlite3_extended_result_codes(db_, 1);
+  // A write-ahead log with NORMAL sync keeps every commit across a killed
+  // process (only a power loss may take back the last few), and a commit
+  // costs no fsync of its own: the history writes one row per copy.
+  sqlite3_exec(db_, "PRAGMA journal_mode=WAL; PRAGMA synchronous=NORMAL;", nullptr, nullptr, nullptr);
   sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   sqlite3_set_authorizer(db_, authorize, nullptr);
   // Several windows may hold the same file; wait for a writer instead of failing.

@@ -3,7 +3,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <set>
+#include <vector>
 
 #include "database.h"
 
@@ -122,42 +125,54 @@ TEST(Database, ForeignKeysAndFts5AreBuiltIn) {
 }
 
 // A process killed in the middle of writing must leave a database that
-// opens, passes its integrity check and holds every committed row.
+// opens, passes its integrity check and holds every row whose commit had
+// returned, under the write-ahead log it runs with.
 TEST(Database, SurvivesAWriterKilledMidWrite) {
   auto dir = fresh_dir("kill");
   auto file = (dir / "history.db").string();
   {
     Database db(file);
     db.execute("CREATE TABLE history (id INTEGER PRIMARY KEY, value TEXT)", Json::array());
+    EXPECT_EQ(db.select("PRAGMA journal_mode", Json::array())[0]["journal_mode"], "wal");
+    EXPECT_EQ(db.select("PRAGMA synchronous", Json::array())[0]["synchronous"], 1);  // NORMAL
   }
-  int ready[2];
-  ASSERT_EQ(pipe(ready), 0);
+  int committed[2];
+  ASSERT_EQ(pipe(committed), 0);
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    close(ready[0]);
+    close(committed[0]);
     try {
       Database db(file);
       const std::string payload(4000, 'x');
-      for (int i = 0;; ++i) {
-        db.execute("INSERT INTO history (value) VALUES (?)", Json::array({payload}));
-        if (i == 200) (void)!write(ready[1], "r", 1);  // enough committed rows
+      for (;;) {
+        auto r = db.execute("INSERT INTO history (value) VALUES (?)", Json::array({payload}));
+        // Told only once the commit has returned.
+        std::int64_t id = r.last_insert_id;
+        if (write(committed[1], &id, sizeof id) != sizeof id) break;
       }
     } catch (...) {
     }
     _exit(1);
   }
-  close(ready[1]);
-  char c;
-  ASSERT_EQ(read(ready[0], &c, 1), 1);
-  close(ready[0]);
+  close(committed[1]);
+  std::vector<std::int64_t> ids;
+  std::int64_t id = 0;
+  while (ids.size() < 300 && read(committed[0], &id, sizeof id) == sizeof id) ids.push_back(id);
   kill(child, SIGKILL);
   int status = 0;
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFSIGNALED(status));
+  // What it reported before the kill is still in the pipe.
+  while (read(committed[0], &id, sizeof id) == sizeof id) ids.push_back(id);
+  close(committed[0]);
+  ASSERT_GE(ids.size(), 300u);
 
   Database db(file);
   EXPECT_EQ(db.select("PRAGMA integrity_check", Json::array())[0]["integrity_check"], "ok");
-  EXPECT_GE(db.select("SELECT COUNT(*) AS n FROM history", Json::array())[0]["n"].get<int>(), 201);
+  auto rows = db.select("SELECT id FROM history", Json::array());
+  std::set<std::int64_t> stored;
+  for (const auto& r : rows) stored.insert(r["id"].get<std::int64_t>());
+  for (std::int64_t committed_id : ids) EXPECT_TRUE(stored.count(committed_id)) << "row " << committed_id << " lost";
   std::filesystem::remove_all(dir);
 }

@@ -6,6 +6,7 @@ import { exists, remove } from '../platform/fs';
 import { logger } from '../shell/common/logger';
 import { getDatabasePath, getImagesDir } from '../shell/common/paths';
 import { pathSeparator } from '../platform/core';
+import { serialQueue } from '../shell/stores/serialQueue';
 
 export type EntryType = 'text' | 'rtf' | 'html' | 'image' | 'files';
 export type EntryGroup = 'text' | 'image' | 'files';
@@ -273,10 +274,14 @@ export async function selectHistory(table: string, options: SelectOptions = {}):
   return ((await executeSql(query, values)) ?? []) as unknown as HistoryEntry[];
 }
 
+// Statements run on a pool of native workers: one insert at a time keeps the
+// rows in the order of the copies.
+const inserts = serialQueue();
+
 export async function insertHistory(table: string, entry: Partial<HistoryEntry>): Promise<void> {
   const { keys, values } = toColumns(entry as Record<string, unknown>);
   const marks = keys.map(() => '?').join(', ');
-  await executeSql(`INSERT INTO ${tableName(table)} (${keys.join(', ')}) VALUES (${marks});`, values);
+  await inserts(() => executeSql(`INSERT INTO ${tableName(table)} (${keys.join(', ')}) VALUES (${marks});`, values));
 }
 
 export async function updateHistory(table: string, fields: Partial<HistoryEntry> & { id: string }): Promise<void> {

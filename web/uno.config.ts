@@ -5,12 +5,13 @@ import { defineConfig, presetIcons, presetWind3 } from 'unocss';
 export const ICONS = [
   'i-hugeicons:task-edit-01', 'i-iconamoon:close-circle-1', 'i-iconamoon:star', 'i-iconamoon:star-fill',
   'i-iconamoon:volume-up-light', 'i-lets-icons:setting-alt-line', 'i-logos:linkedin-icon', 'i-lucide-filled:heart',
+  'i-carbon:globe', 'i-logos:webkit',
   ...[
     'alert-triangle', 'align-left', 'arrow-right', 'arrow-up', 'bolt', 'book-open', 'bot', 'brain-circuit', 'check',
     'chevron-down', 'chevron-left', 'chevron-right', 'circle-arrow-right', 'circle-check', 'clipboard',
     'clipboard-list', 'clipboard-paste', 'clipboard-pen-line', 'clock', 'copy', 'diff', 'download', 'edit', 'edit-3',
-    'external-link', 'file', 'file-plus', 'file-scan', 'file-text', 'filter', 'folder', 'folder-cog', 'folder-plus',
-    'globe', 'heading', 'heart', 'heart-filled', 'help-circle', 'history', 'home', 'image', 'info', 'keyboard',
+    'external-link', 'file', 'file-plus', 'file-warning', 'file-scan', 'file-text', 'filter', 'folder', 'folder-cog', 'folder-plus',
+    'globe', 'heading', 'heart', 'heart-filled', 'help-circle', 'history', 'home', 'image', 'image-off', 'info', 'keyboard',
     'languages', 'layers', 'layout-dashboard', 'layout-grid', 'lightbulb', 'link', 'linkedin', 'list', 'mail',
     'message-circle', 'message-circle-code', 'message-square', 'mic', 'play', 'plus', 'save', 'search', 'settings',
     'shopping-bag', 'smile', 'sparkles', 'star', 'tag', 'tags', 'trash', 'trash-2', 'type', 'user', 'users', 'wand-2',

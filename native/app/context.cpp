@@ -13,11 +13,10 @@ namespace tervox {
 shell::ShellContext build_context() {
   shell::ShellContext c;
   c.identity = identity();
-  c.package = package_information();
   c.windows = window_table();
   c.assets = &shell::embedded_assets();
   c.default_icon = &shell::default_window_icon();
-  c.asset_scope_allow = {"**/*"};
+  c.asset_scope = {.allow = {"**/*"}, .deny = {}, .require_literal_leading_dot = false};
   c.plugin_config = shell::Json{{"fs", {{"requireLiteralLeadingDot", false}}}};
   c.admit = config::admission_rule(std::make_shared<const config::AccessTable>(config::access_table()));
   return c;

@@ -1,5 +1,6 @@
 // The end-to-end test program: the release program plus a control socket
-// ($TERVOX_TEST_CONTROL) and an injectable context failure.
+// ($TERVOX_TEST_CONTROL), an injectable context failure and a narrower asset
+// scope ($TERVOX_TEST_ASSET_SCOPE, one pattern) for the scope's own tests.
 #include <X11/Xlib.h>
 
 #include <cstdlib>
@@ -16,7 +17,9 @@ int main() {
   tervox::RunHooks hooks;
   hooks.build_context = [] {
     if (std::getenv("TERVOX_TEST_FAIL_CONTEXT")) throw std::runtime_error("context build failed on request");
-    return tervox::build_context();
+    auto context = tervox::build_context();
+    if (const char* pattern = std::getenv("TERVOX_TEST_ASSET_SCOPE")) context.asset_scope.allow = {pattern};
+    return context;
   };
   if (const char* sock = std::getenv("TERVOX_TEST_CONTROL")) {
     std::string path = sock;

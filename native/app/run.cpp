@@ -28,6 +28,7 @@ void* context_thread(void* p) {
   try {
     job->result = job->build();
   } catch (const std::exception& e) {
+    // The thread's report and the line after it are the documented start-up failure texts.
     std::fprintf(stderr, "thread 'ctx-generated' panicked: %s\n", e.what());
     job->panicked = true;
   } catch (...) {

@@ -10,6 +10,7 @@ namespace tervox {
 namespace {
 
 [[noreturn]] void missing_window(int line) {
+  // The wording and line numbers are the documented fatal report of a missing window; keep them.
   std::fprintf(stderr, "called `Option::unwrap()` on a `None` value at src\\lib line %d\n", line);
   std::fflush(stderr);
   std::_Exit(101);

@@ -10,13 +10,16 @@
 #include <string_view>
 #include <vector>
 
-#include "config/glob.h"
 #include "config/permissions.h"
-#include "config/url.h"
 #include "shell/core/context.h"
 #include "shell/core/plugin.h"
+#include "shell/scope/glob.h"
+#include "shell/scope/url.h"
 
 namespace config {
+
+using shell::scope::Glob;
+using shell::scope::UrlPattern;
 
 // The kind of page a grant admits: the application's own pages, or remote
 // pages whose URL matches a pattern.
@@ -79,23 +82,7 @@ Admission admit(const AccessTable& table, const CallSite& call);
 // The admission rule in the form the shell's dispatcher takes.
 shell::AdmitFn admission_rule(std::shared_ptr<const AccessTable> table);
 
-// Scope checks for the modules that receive scopes. Deny values win over
-// allow values; with no allow value nothing is admitted.
-
-// HTTP client: values are {"url": pattern} or a pattern string. The client
-// checks the URL of the request a call names (fetch its own, the other three
-// the request behind their id), requests the canonical form of parse_url, and
-// must not follow a redirect to a URL that this check refuses.
-bool http_url_allowed(const shell::CallScopes& scopes, std::string_view url);
-
-// Program runner: values are {"name", "sidecar", "args"}; "args" true admits
-// any arguments, false none, a list exactly those.
-bool program_allowed(const shell::CallScopes& scopes, std::string_view name, bool sidecar,
-                     const std::vector<std::string>& args);
-
-// File system: values are glob patterns, as strings or {"path": pattern}.
-// Only absolute paths are admitted, after "." and ".." are resolved.
-bool fs_path_allowed(const shell::CallScopes& scopes, std::string_view path,
-                     bool require_literal_leading_dot = false);
+// The modules that receive scopes check them with the rules of
+// shell/scope/checks.h.
 
 }  // namespace config

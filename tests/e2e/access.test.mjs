@@ -1,6 +1,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, waitFor, windowInfo, x, sleep } from './harness.mjs';
+import { mkdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { startApp, makeProfile, waitFor, windowInfo, x, sleep } from './harness.mjs';
 
 let app;
 before(async () => {
@@ -108,4 +110,39 @@ test('a drag region moves the window; a double-click there does not maximize it'
   assert.equal(after.width, before.width);
   assert.equal(after.height, before.height);
   assert.ok(!after.state.includes('MAXIMIZED'));
+});
+
+// Loads a local file into the page the way the clipboard panel shows images.
+function loadsAsset(running, path) {
+  return running.call('main', `
+    const img = new Image();
+    const done = new Promise((r) => { img.onload = () => r(true); img.onerror = () => r(false); });
+    img.src = 'asset://localhost/' + encodeURIComponent(${JSON.stringify(path)});
+    return await done;`);
+}
+
+function pngAt(path) {
+  mkdirSync(join(path, '..'), { recursive: true });
+  x('convert', ['-size', '8x8', 'xc:#3366cc', path]);
+  return path;
+}
+
+test('the asset protocol serves every path of the configured scope, dot folders included', async () => {
+  const hidden = pngAt(join(app.profile.base, '.cache', 'shot.png'));
+  assert.equal(await loadsAsset(app, hidden), true);
+});
+
+test('a narrower asset scope refuses a path outside it', async () => {
+  const profile = makeProfile();
+  const inside = pngAt(join(profile.base, 'allowed', 'in.png'));
+  const outside = pngAt(join(profile.base, 'other', 'out.png'));
+  const narrow = await startApp({ profile, env: { TERVOX_TEST_ASSET_SCOPE: join(profile.base, 'allowed', '**') } });
+  try {
+    assert.equal(await loadsAsset(narrow, inside), true);
+    assert.equal(await loadsAsset(narrow, outside), false);
+    assert.equal(await loadsAsset(narrow, join(profile.base, 'allowed', '..', 'other', 'out.png')), false);
+    assert.match(narrow.stdout + narrow.stderr, /asset protocol: forbidden path/);
+  } finally {
+    await narrow.stop();
+  }
 });

@@ -130,7 +130,7 @@ test('text, HTML, RTF, an image and a file list each become one row and one card
   assert.ok(existsSync(join(dataDir(), 'images', img.value)));
   await waitCard(img.id);
   const src = await app.call('main', `return document.querySelector('[data-entry-id="${img.id}"] img')?.getAttribute('src')`);
-  assert.equal(src, `asset://localhost/${encodeURIComponent(join(dataDir(), 'images', img.value))}`);
+  assert.equal(src, `asset://localhost/${encodeURIComponent(join(dataDir(), 'images', img.value))}?preview=640`);
 
   const fileA = join(work, 'report.final.txt');
   writeFileSync(fileA, 'x'.repeat(1200));

@@ -58,7 +58,8 @@ test('a language in the settings file survives restarts', async () => {
       const shown = await page(app, 'preference');
       assert.equal(shown.dir, 'ltr');
       assert.equal(shown.lang, 'en-US');
-      assert.match(shown.text, /Tervox AI Studio - Your Private Legal AI Ecosystem/);
+      // The studio's sidebar in English.
+      assert.match(shown.text, /Your private legal AI ecosystem\nDashboard\nSettings\nAbout/);
     } finally {
       await app.stop();
     }
@@ -141,5 +142,31 @@ test('"show-window" for the agent maps only the agent window', async () => {
     assert.equal(windowInfo(xids.preference).mapped, true, 'the studio stays shown');
   } finally {
     await app.stop();
+  }
+});
+
+// A text whose key is missing shows the key itself, e.g. "clipboard.title".
+const RAW_KEY = /\b(?:clipboard|component|preference|common|agent|workspace|memory|home|auth|user|about|card|navigation)\.[a-z_]+(?:\.[a-z_]+)*\b/;
+
+test('every window shows its texts, never their keys, in Hebrew and in English', async () => {
+  const expected = {
+    'he-IL': { main: 'Ruduru Rodaz', preference: 'מערכת הבינה המלאכותית', agent: 'סוכן AI' },
+    'en-US': { main: 'Local Memory', preference: 'Your Private Legal AI Ecosystem', agent: 'AI Agent' },
+  };
+  for (const [language, texts] of Object.entries(expected)) {
+    const profile = makeProfile();
+    writeSettings(profile, { globalStore: { appearance: { language } } });
+    const app = await startApp({ profile });
+    try {
+      for (const [label, text] of Object.entries(texts)) {
+        const shown = await waitFor(async () => {
+          const p = await page(app, label);
+          return p.lang === language && p.text.includes(text) && p;
+        }, { what: `${label} showing "${text}"` });
+        assert.doesNotMatch(shown.text, RAW_KEY, `${label} in ${language}`);
+      }
+    } finally {
+      await app.stop();
+    }
   }
 });

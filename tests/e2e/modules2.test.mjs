@@ -187,6 +187,8 @@ function trayIconWindow() {
 }
 
 test('the tray icon sits in the tray host and its menu action reaches the page', async () => {
+  // The studio's own icon steps aside, so the host holds only this one.
+  await ok('preference', 'plugin:tray|remove_by_id', { id: 'app-tray' });
   await listenIn('preference', 'tray-icon-event');
   await listenIn('preference', 'menu-event');
   await clearSeen('preference');

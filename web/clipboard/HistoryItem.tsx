@@ -26,6 +26,7 @@ import type { HistoryEntry } from './history';
 import { usePanel } from './panelState';
 import { markCardShown } from './stages';
 import { FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';
+import { CardBoundary, UnreadableContent } from './UnreadableCard';
 import { pasteEntry, writeClipboard } from './writeBack';
 
 export type DeleteModal = (options: { content: string; centered?: boolean }) => Promise<boolean>;
@@ -113,7 +114,7 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
 
   const pick = (mode: string) => () => {
     state.activeId = data.id;
-    if (clipboardStore.content.autoPaste !== mode) return;
+    if (data.unreadable || clipboardStore.content.autoPaste !== mode) return;
     hideWindow();
     ops.pasteItem();
   };
@@ -123,7 +124,7 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
     state.activeId = data.id;
     const actions = ops as unknown as Record<string, () => void>;
     const menu = await Menu.new({
-      items: contextMenuItems(data).map(({ key, action }) => ({ text: t(key), action: () => actions[action]() })),
+      items: (data.unreadable ? [{ key: 'clipboard.button.context_menu.delete', action: 'deleteItem' }] : contextMenuItems(data)).map(({ key, action }) => ({ text: t(key), action: () => actions[action]() })),
     });
     await menu.popup();
   };
@@ -139,7 +140,14 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
     : {};
 
   return (
-    <div className={className} style={style} data-entry-id={data.id} data-entry-type={data.type} data-active={active || undefined}>
+    <div
+      className={className}
+      style={style}
+      data-entry-id={data.id}
+      data-entry-type={data.type}
+      data-active={active || undefined}
+      data-unreadable={data.unreadable ? true : undefined}
+    >
       <div
         className="history-item group flex flex-col gap-1 h-full mx-3 p-[14px] rounded-lg border border-solid transition duration-150 hover:-translate-y-[3px] hover:shadow-lg"
         style={{ borderColor: 'var(--ant-color-border)', background: 'var(--ant-color-bg-container)', ...activeStyle }}
@@ -149,18 +157,30 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
         onContextMenu={onContextMenu}
         onDragStart={onDragStart}
       >
-        <ItemHeader data={data} {...ops} />
-        <div className="relative flex-1 overflow-hidden break-words">
-          {note && (
-            <div className="absolute inset-0 flex gap-1 transition-opacity duration-150 group-hover:opacity-0 pointer-events-none" data-layer="note">
-              <Icon name="i-lucide:clipboard-pen-line" className="shrink-0" />
-              <div style={{ display: '-webkit-box', WebkitLineClamp: 4, WebkitBoxOrient: 'vertical', overflow: 'hidden' }}>{note}</div>
-            </div>
-          )}
-          <div className={`h-full transition-opacity duration-150 ${note ? 'opacity-0 group-hover:opacity-100' : ''}`} data-layer="content">
-            <Body data={data} />
-          </div>
+        {data.unreadable ? (
+          <UnreadableContent onDelete={() => void ops.deleteItem()} />
+        ) : (
+          <CardBoundary entryId={data.id} fallback={<UnreadableContent onDelete={() => void ops.deleteItem()} />}>
+            <ItemHeader data={data} {...ops} />
+            <CardBody data={data} note={note} />
+          </CardBoundary>
+        )}
+      </div>
+    </div>
+  );
+}
+
+function CardBody({ data, note }: { data: HistoryEntry; note: string }) {
+  return (
+    <div className="relative flex-1 overflow-hidden break-words">
+      {note && (
+        <div className="absolute inset-0 flex gap-1 transition-opacity duration-150 group-hover:opacity-0 pointer-events-none" data-layer="note">
+          <Icon name="i-lucide:clipboard-pen-line" className="shrink-0" />
+          <div style={{ display: '-webkit-box', WebkitLineClamp: 4, WebkitBoxOrient: 'vertical', overflow: 'hidden' }}>{note}</div>
         </div>
+      )}
+      <div className={`h-full transition-opacity duration-150 ${note ? 'opacity-0 group-hover:opacity-100' : ''}`} data-layer="content">
+        <Body data={data} />
       </div>
     </div>
   );

@@ -12,7 +12,7 @@ import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { hideWindow, setTaskbarIconVisible, toggleWindowVisibleClipboard } from '../shell/windows/windows';
 import { DockLayout, FloatLayout } from './layouts';
 import { HistoryList } from './HistoryList';
-import { toWebShortcut } from './operations';
+import { toWebShortcut } from '../studio/shortcutKeys';
 import {
   PanelContext,
   createPanelState,
@@ -22,7 +22,7 @@ import {
   quickPasteKeysFor,
   type PanelContextValue,
 } from './panelState';
-import { SoundPlayer, type SoundPlayerHandle } from './SoundPlayer';
+import { SoundPlayer, type SoundPlayerHandle } from '../studio/SoundPlayer';
 import { markStage, noteEntryOfChange } from './stages';
 import { onClipboardUpdate } from './watcher';
 import { pasteEntry } from './writeBack';

@@ -56,6 +56,7 @@ export async function captureAgentContext(): Promise<void> {
 
     logger.debug('Context capture: Executing copy operation');
     await delay(50);
+    logger.info('Shortcut.agent process: Invoking copy plugin');
     await invokeCopy();
     await delay(100);
 
@@ -84,7 +85,7 @@ export async function captureAgentContext(): Promise<void> {
       if (path) after.search = await recognizeImage(path);
     }
     if (valid) {
-      const metadata: Record<string, unknown> = { sourceApp: appName, windowTitle, timestamp: new Date().toISOString() };
+      const metadata: CapturedContent['metadata'] = { sourceApp: appName, windowTitle, timestamp: new Date().toISOString() };
       if (after.type === 'text') metadata.wordCount = countWords(after.value);
       content = { ...after, metadata };
       logger.debug('Context capture: Enhanced content with metadata', metadata);

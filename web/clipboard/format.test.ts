@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ageText, assetUrl, cardText, dateLocale, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
+import { ageText, cardText, dateLocale, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
 
 describe('file sizes', () => {
   it.each([
@@ -30,10 +30,6 @@ describe('rich text styles', () => {
     ['font-size:10.5pt', 'font-size:10.5px'],
     ['margin:2em;width:3in', 'margin:2em;width:3in'],
   ])('%s becomes %s', (from, to) => expect(pointsToPixels(from)).toBe(to));
-});
-
-it('addresses a local file through the asset scheme, fully escaped', () => {
-  expect(assetUrl('/home/u/images/a b#1.png')).toBe('asset://localhost/%2Fhome%2Fu%2Fimages%2Fa%20b%231.png');
 });
 
 it.each([

@@ -1,5 +1,6 @@
 // Pure display rules of the entry cards: sizes, ages, asset addresses and
 // the clean-up of converted rich text.
+import { assetUrl } from '../platform/path';
 import dayjs from 'dayjs';
 import relativeTime from 'dayjs/plugin/relativeTime';
 import 'dayjs/locale/he';
@@ -30,9 +31,12 @@ export function ageText(createTime: string, language: string | null | undefined,
   return now ? when.from(now) : when.fromNow();
 }
 
-/** The page's address of a local file, served by the shell's asset scheme. */
-export function assetUrl(path: string): string {
-  return `asset://localhost/${encodeURIComponent(path)}`;
+/** Longest side of the picture a card asks for; native code scales larger files down. */
+export const PREVIEW_EDGE = 640;
+
+/** The address of a local picture scaled to fit a card, never the full-size file. */
+export function previewUrl(path: string, edge = PREVIEW_EDGE): string {
+  return `${assetUrl(path)}?preview=${edge}`;
 }
 
 /** One byte per UTF-16 unit: RTF is 8-bit text that was carried as a string. */

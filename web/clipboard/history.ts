@@ -7,6 +7,7 @@ import { logger } from '../shell/common/logger';
 import { getDatabasePath, getImagesDir } from '../shell/common/paths';
 import { pathSeparator } from '../platform/core';
 import { serialQueue } from '../shell/stores/serialQueue';
+import { toEntry } from './rowCheck';
 
 export type EntryType = 'text' | 'rtf' | 'html' | 'image' | 'files';
 export type EntryGroup = 'text' | 'image' | 'files';
@@ -25,6 +26,10 @@ export interface HistoryEntry {
   createTime: string;
   note?: string | null;
   subtype?: TextSubtype | null;
+  /** Set on a row that does not fit its type: why it cannot be shown. */
+  unreadable?: string;
+  /** An unreadable row stored without an id; it is deleted by that. */
+  missingId?: boolean;
 }
 
 export const HISTORY_COLUMNS = [
@@ -271,7 +276,7 @@ export function buildSelectHistory(table: string, options: SelectOptions = {}): 
 
 export async function selectHistory(table: string, options: SelectOptions = {}): Promise<HistoryEntry[]> {
   const { query, values } = buildSelectHistory(table, options);
-  return ((await executeSql(query, values)) ?? []) as unknown as HistoryEntry[];
+  return ((await executeSql(query, values)) ?? []).map((row, i) => toEntry(row, i));
 }
 
 // Statements run on a pool of native workers: one insert at a time keeps the
@@ -315,6 +320,10 @@ function imageFileName(value: string): string | null {
 }
 
 export async function deleteHistory(table: string, entry: Partial<HistoryEntry> & { id: string }): Promise<void> {
+  if (entry.missingId) {
+    await executeSql(`DELETE FROM ${tableName(table)} WHERE id IS NULL OR id = '';`);
+    return;
+  }
   await executeSql(`DELETE FROM ${tableName(table)} WHERE id = ?;`, [entry.id]);
   if (entry.type !== 'image' || !entry.value) return;
   await removeUnusedImage(tableName(table), entry.value);

@@ -1,7 +1,13 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 const native = vi.hoisted(() => ({
-  clip: {} as { files?: string[]; image?: { width: number; height: number; image: string }; html?: string; rtf?: string; text?: string },
+  clip: {} as {
+    files?: string[] | null;
+    image?: { width: number; height: number; image: string } | null;
+    html?: string | null;
+    rtf?: string | null;
+    text?: string;
+  },
   sizes: {} as Record<string, number>,
   existing: new Set<string>(),
   ocr: vi.fn(async (_path: string): Promise<string> => ''),
@@ -19,6 +25,8 @@ vi.mock('../platform/clipboard', () => {
     native.calls.push(`read_${k}`);
     native.seqs.push(k === 'image' ? args[1] : args[0]);
     if (native.clip[k] === undefined) throw 'Get text error, code = 0';
+    // Offered but unreadable.
+    if (native.clip[k] === null) throw `Get ${k} error`;
     return native.clip[k];
   };
   return {
@@ -137,21 +145,31 @@ describe('readClipboard', () => {
     await expect(readClipboard()).rejects.toBe('Get text error, code = 0');
   });
 
-  it('decodes copied paths and sums their sizes', async () => {
-    native.clip = { files: ['/home/u/report.final.pdf', '/home/u/%D7%A9%D7%9C%D7%95%D7%9D%3F.txt', '/home/u/.gitignore'] };
-    native.sizes = { '/home/u/report.final.pdf': 1200, '/home/u/שלום%3F.txt': 5, '/home/u/.gitignore': 3 };
+  it('keeps copied paths exactly as native code decoded them and sums their sizes', async () => {
+    const paths = ['/home/u/report.final.pdf', '/home/u/שלום%3F.txt', '/tmp/100% done.txt', '/tmp/a%41.txt'];
+    native.clip = { files: paths };
+    native.sizes = Object.fromEntries(paths.map((p, i) => [p, 10 ** i]));
     expect(await readClipboard()).toEqual({
       type: 'files',
       group: 'files',
-      value: '["/home/u/report.final.pdf","/home/u/שלום%3F.txt","/home/u/.gitignore"]',
-      search: 'report.final שלום%3F .gitignore',
-      count: 1208,
+      value: JSON.stringify(paths),
+      search: 'report.final שלום%3F 100% done a%41',
+      count: 1111,
     });
   });
 
-  it('fails on a path with a broken escape', async () => {
-    native.clip = { files: ['/tmp/100%.txt'] };
-    await expect(readClipboard()).rejects.toThrow(URIError);
+  it.each([
+    ['HTML in a charset native code cannot read', 'html'],
+    ['RTF that cannot be read', 'rtf'],
+    ['a file list naming no local file', 'files'],
+  ] as const)('keeps the plain text of %s', async (_name, kind) => {
+    native.clip = { text: 'plain words', [kind]: null };
+    expect(await readClipboard()).toEqual({ type: 'text', group: 'text', value: 'plain words', search: 'plain words', count: 11, subtype: undefined });
+  });
+
+  it('fails when unreadable content comes without plain text', async () => {
+    native.clip = { html: null as never };
+    await expect(readClipboard()).rejects.toBe('Get html error');
   });
 });
 

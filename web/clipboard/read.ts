@@ -67,16 +67,24 @@ export async function readClipboard(seq?: number): Promise<ReadEntry> {
   const probe: ClipboardProbe = { files, image, html, rtf, text };
   const type = pickKind(probe, copyPlain);
   const readers = { files: readFiles, image: readImage, html: readHtml, rtf: readRtf, text: readText };
-  const entry = await readers[type](seq);
-  return { ...entry, type };
+  try {
+    return { ...(await readers[type](seq)), type };
+  } catch (error) {
+    // Content that cannot be read in its own kind (HTML in an unknown
+    // charset, a file list naming no local file) still keeps the plain text
+    // that came with it.
+    if (type === 'text' || !text) throw error;
+    logger.warn(`Clipboard ${type} could not be read; keeping its plain text`, error);
+    return { ...(await readText(seq)), type: 'text' };
+  }
 }
 
 /** UTF-16 code units, as the history counts text. */
 export const textCount = (text: string) => text.length;
 
 export async function readFiles(seq?: number): Promise<ClipboardContent> {
-  // Reserved characters keep their escapes; a malformed escape throws.
-  const paths = (await readFilesCommand(seq)).map((p) => decodeURI(p));
+  // Native code answers paths already decoded from their file: URIs.
+  const paths = await readFilesCommand(seq);
   let count = 0;
   const names: string[] = [];
   for (const path of paths) {

@@ -1,6 +1,5 @@
 // The display pieces of an entry card: its header line and one body per kind.
-import { memo, useEffect, useLayoutEffect, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
-import DOMPurify from 'dompurify';
+import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { exists, mkdir, writeFile } from '../platform/fs';
@@ -10,10 +9,12 @@ import { ScrollArea } from '../shell/components/ScrollArea';
 import { getIconsDir, joinPaths } from '../shell/common/paths';
 import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { isImageFile, isLinux } from '../shell/common/values';
-import { ageText, assetUrl, baseName, cardText, fileRowHeight, fileSizeText, iconKey, rewriteStyles, rtfBytes } from './format';
+import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './history';
-import { OPERATION_BUTTONS } from './operations';
+import { OPERATION_BUTTONS } from '../studio/operationButtons';
 import { usePanel } from './panelState';
+import './cards.css';
+import { INLINE_LIMIT, cleanHtml, htmlPreviewSource, queueConversion, rtfPreviewSource } from './richText';
 
 // The RTF converter is most of the panel's code: it loads with the first RTF card.
 let rtfLibrary: Promise<typeof import('rtf.js')> | null = null;
@@ -128,24 +129,55 @@ export const TextView = memo(function TextView({ value, subtype }: { value: stri
   );
 });
 
-/** Sanitised HTML with links that never navigate on a plain click. */
-export function cleanHtml(html: string): string {
-  return DOMPurify.sanitize(html);
+/**
+ * Converts `value` for a card: small values at once, large ones one per
+ * event-loop turn, after the cards queued before them. Null until done.
+ */
+function useConverted(value: string, convert: (value: string) => string | Promise<string>): string | null {
+  const inline = value.length <= INLINE_LIMIT;
+  const [done, setDone] = useState<{ value: string; html: string } | null>(null);
+  const now = useMemo(() => {
+    if (!inline) return null;
+    const html = convert(value);
+    return typeof html === 'string' ? html : null;
+  }, [inline, value, convert]);
+  useEffect(() => {
+    if (now !== null) return undefined;
+    let live = true;
+    const cancel = queueConversion(() => {
+      void Promise.resolve(convert(value)).then((html) => live && setDone({ value, html }));
+    });
+    return () => {
+      live = false;
+      cancel();
+    };
+  }, [now, value, convert]);
+  if (now !== null) return now;
+  return done?.value === value ? done.html : null;
 }
 
+/** Sanitised HTML of the start of `value`, with links that never navigate on a plain click. */
 export const HtmlView = memo(function HtmlView({ value = '' }: { value?: string }) {
+  const { t } = useTranslation();
+  const blocked = t('clipboard.blocked_image');
+  const convert = useCallback((v: string) => cleanHtml(htmlPreviewSource(v), blocked), [blocked]);
+  const html = useConverted(value, convert);
+  return html === null ? null : <CleanHtml html={html} />;
+});
+
+function CleanHtml({ html }: { html: string }) {
   const box = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     box.current?.querySelectorAll('a').forEach((a) => a.removeAttribute('target'));
-  }, [value]);
+  }, [html]);
   const onClick = (e: MouseEvent) => {
     const link = (e.target as Element).closest?.('a');
     if (!link || e.metaKey || e.ctrlKey) return;
     e.preventDefault();
     e.stopPropagation();
   };
-  return <div ref={box} className="html-view" onClick={onClick} dangerouslySetInnerHTML={{ __html: cleanHtml(value) }} />;
-});
+  return <div ref={box} className="html-view" onClick={onClick} dangerouslySetInnerHTML={{ __html: html }} />;
+}
 
 export async function rtfToHtml(rtf: string): Promise<string> {
   const { RTFJS } = await loadRtfLibrary();
@@ -159,21 +191,16 @@ export async function rtfToHtml(rtf: string): Promise<string> {
     .join('');
 }
 
+const rtfPreview = (rtf: string) => rtfToHtml(rtfPreviewSource(rtf));
+
 export const RtfView = memo(function RtfView({ value }: { value: string }) {
-  const [html, setHtml] = useState<string | null>(null);
-  useEffect(() => {
-    let live = true;
-    void rtfToHtml(value).then((h) => live && setHtml(h));
-    return () => {
-      live = false;
-    };
-  }, [value]);
+  const html = useConverted(value, rtfPreview);
   return html === null ? null : <HtmlView value={html} />;
 });
 
 export const ImageView = memo(function ImageView({ value = '', className = 'max-h-full' }: { value?: string; className?: string }) {
   if (!value) return <img className={className} alt="" />;
-  return <img className={className} src={assetUrl(value)} alt="" draggable={false} />;
+  return <img className={className} src={previewUrl(value)} alt="" draggable={false} />;
 });
 
 interface FileInfo {

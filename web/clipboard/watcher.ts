@@ -1,7 +1,6 @@
 // Turns each announced clipboard change into one read entry for the panel.
-import type { ClipboardChange } from '../platform/clipboard';
-import { listen, type UnlistenFn } from '../platform/core';
-import { CLIPBOARD_COMMANDS } from '../shell/common/constants';
+import { listenClipboardChange, type ClipboardChange } from '../platform/clipboard';
+import type { UnlistenFn } from '../platform/core';
 import { readClipboard, type ReadEntry } from './read';
 import { markStage } from './stages';
 
@@ -85,8 +84,7 @@ export function onClipboardUpdate(
     markStage(change, 'read');
     filter(entry, (e) => void callback(e, change));
   });
-  return listen<ClipboardChange | null>(CLIPBOARD_COMMANDS.CLIPBOARD_UPDATE, (message) => {
-    const change = message.payload ?? {};
+  return listenClipboardChange((change) => {
     markStage(change, 'delivered');
     void changed(change);
   });

@@ -2,19 +2,23 @@
 // the user was working in.
 import { writeFiles, writeHtml, writeImage, writeRtf, writeText } from '../platform/clipboard';
 import { invokePaste } from '../platform/plugins';
+import { logger } from '../shell/common/logger';
+import { clipboardStore } from '../shell/stores/stores';
 import { imageFilePath, type HistoryEntry } from './history';
 
-type Writable = Pick<HistoryEntry, 'type' | 'value' | 'search'>;
+type Writable = Pick<HistoryEntry, 'type' | 'value' | 'search' | 'unreadable'>;
 
 export function writeClipboard(entry?: Writable | null): Promise<unknown> | undefined {
-  if (!entry) return undefined;
+  // An unreadable entry has nothing trustworthy to put back.
+  if (!entry || entry.unreadable) return undefined;
   switch (entry.type) {
     case 'text':
       return writeText(entry.value);
+    // With the plain-paste switch on, rich kinds go back as their plain text only.
     case 'rtf':
-      return writeRtf(entry.search, entry.value);
+      return clipboardStore.content.pastePlain ? writeText(entry.search) : writeRtf(entry.search, entry.value);
     case 'html':
-      return writeHtml(entry.search, entry.value);
+      return clipboardStore.content.pastePlain ? writeText(entry.search) : writeHtml(entry.search, entry.value);
     case 'image': {
       const path = imageFilePath(entry.value);
       if (!path) return Promise.reject(new Error('the image is not in the images folder'));
@@ -34,8 +38,9 @@ export function plainTextOf(entry: Writable): string {
 }
 
 export async function pasteEntry(entry?: Writable | null, plain = false): Promise<unknown> {
-  if (!entry) return undefined;
+  if (!entry || entry.unreadable) return undefined;
   if (plain) await writeText(plainTextOf(entry));
   else await writeClipboard(entry);
+  logger.info('Shortcut.agent process: Invoking paste plugin');
   return invokePaste();
 }

@@ -1,8 +1,7 @@
 // Commands of the clipboard plugin "mor-clipboard". One call each, no state;
 // a failing command rejects with its error text unchanged.
-import { CLIPBOARD_COMMANDS } from '../shell/common/constants';
-import { clipboardStore } from '../shell/stores/stores';
-import { invoke } from './core';
+import { CLIPBOARD_COMMANDS } from './commands';
+import { invoke, listen, type UnlistenFn } from './core';
 
 /** What the plugin answers when it has saved the clipboard image. */
 export interface ImageReadResult {
@@ -44,16 +43,8 @@ export const readTextCommand = (seq?: number) => invoke<string>(CLIPBOARD_COMMAN
 
 export const writeText = (value: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_TEXT, { value });
 
-// With the plain-paste switch on, rich kinds go back as their plain text only.
-export function writeHtml(text: string, html: string): Promise<null> {
-  if (clipboardStore.content.pastePlain) return writeText(text);
-  return invoke<null>(CLIPBOARD_COMMANDS.WRITE_HTML, { text, html });
-}
-
-export function writeRtf(text: string, rtf: string): Promise<null> {
-  if (clipboardStore.content.pastePlain) return writeText(text);
-  return invoke<null>(CLIPBOARD_COMMANDS.WRITE_RTF, { text, rtf });
-}
+export const writeHtml = (text: string, html: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_HTML, { text, html });
+export const writeRtf = (text: string, rtf: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_RTF, { text, rtf });
 
 export const writeImage = (path: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_IMAGE, { value: path });
 
@@ -62,3 +53,7 @@ export async function writeFiles(value: string): Promise<null> {
   const paths = JSON.parse(value) as string[];
   return invoke<null>(CLIPBOARD_COMMANDS.WRITE_FILES, { value: paths });
 }
+
+/** Runs `handler` after every change of the clipboard, once listening has started. */
+export const listenClipboardChange = (handler: (change: ClipboardChange) => void): Promise<UnlistenFn> =>
+  listen<ClipboardChange | null>(CLIPBOARD_COMMANDS.CLIPBOARD_UPDATE, (message) => handler(message.payload ?? {}));

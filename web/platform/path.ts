@@ -17,6 +17,11 @@ export const appDataDir = () => resolveDirectory('appData');
 export const appLogDir = () => resolveDirectory('appLog');
 export const downloadDir = () => resolveDirectory('download');
 export const resourceDir = () => resolveDirectory('resource');
+/** The page's address of a local file (absolute path), served by the shell's asset scheme. */
+export function assetUrl(path: string): string {
+  return `asset://localhost/${encodeURIComponent(path)}`;
+}
+
 /** A bundled file, for example "assets/drag-icon.png". */
 export const resolveResource = (file: string) => resolveDirectory('resource', file);
 

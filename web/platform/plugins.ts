@@ -1,6 +1,5 @@
-// Paste, OCR and file-information commands used by the clipboard history.
-import { logger } from '../shell/common/logger';
-import { OCR_COMMANDS, PASTE_COMMANDS } from '../shell/common/constants';
+// Paste, OCR, window, locale and file-information commands of the program's plugins.
+import { LOCALE_COMMANDS, OCR_COMMANDS, PASTE_COMMANDS, WINDOW_COMMANDS } from './commands';
 import { invoke } from './core';
 
 // The file-information wrappers under the names the clipboard history uses.
@@ -10,12 +9,15 @@ export { fullName as getFullName, icon as getFileIcon, metadata as getMetadata, 
 /** The OCR program's answer line for an image file. */
 export const systemOcr = (path: string) => invoke<string>(OCR_COMMANDS.SYSTEM_OCR, { path });
 
-export function invokePaste(): Promise<null> {
-  logger.info('Shortcut.agent process: Invoking paste plugin');
-  return invoke<null>(PASTE_COMMANDS.PASTE);
-}
+/** Pastes into the window that was active before ours. */
+export const invokePaste = () => invoke<null>(PASTE_COMMANDS.PASTE);
+/** Copies the selection of the window that was active before ours. */
+export const invokeCopy = () => invoke<null>(PASTE_COMMANDS.COPY);
 
-export function invokeCopy(): Promise<null> {
-  logger.info('Shortcut.agent process: Invoking copy plugin');
-  return invoke<null>(PASTE_COMMANDS.COPY);
-}
+// The calling window shows or hides itself, or its task-bar entry.
+export const showThisWindow = () => invoke<null>(WINDOW_COMMANDS.SHOW_WINDOW);
+export const hideThisWindow = () => invoke<null>(WINDOW_COMMANDS.HIDE_WINDOW);
+export const showTaskbarIcon = (show: boolean) => invoke<null>(WINDOW_COMMANDS.SHOW_TASKBAR_ICON, { show });
+
+/** The system's locale tag, for example "he-IL". */
+export const getLocale = () => invoke<string>(LOCALE_COMMANDS.GET_LOCALE);

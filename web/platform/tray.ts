@@ -25,6 +25,8 @@ export interface TrayIconOptions {
   menu?: Menu | Submenu;
   /** Whether a left click also opens the menu (default true). */
   menuOnLeftClick?: boolean;
+  /** macOS draws the icon in the menu bar's colours. */
+  iconAsTemplate?: boolean;
   action?: (event: TrayIconEvent) => void;
 }
 
@@ -54,6 +56,7 @@ export class TrayIcon {
     if (o.title !== undefined) options.title = o.title;
     if (o.menu) options.menu = o.menu.ref();
     if (o.menuOnLeftClick !== undefined) options.showMenuOnLeftClick = o.menuOnLeftClick;
+    if (o.iconAsTemplate !== undefined) options.iconAsTemplate = o.iconAsTemplate;
     const r = await invoke<{ rid: number; id: string }>(tr('new'), { options });
     if (o.action) actions.set(r.id, o.action);
     return new TrayIcon(r.rid, r.id);

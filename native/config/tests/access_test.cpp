@@ -4,9 +4,14 @@
 #include <vector>
 
 #include "config/access.h"
+#include "shell/scope/checks.h"
 
 namespace config {
 namespace {
+
+using shell::scope::check_path;
+using shell::scope::check_program;
+using shell::scope::http_url_allowed;
 
 const AccessTable& table() {
   static const AccessTable t = access_table();
@@ -174,44 +179,23 @@ TEST(HttpScope, TestProgramsAdmitTheLoopbackServer) {
   EXPECT_FALSE(http_url_allowed(a.scopes, "https://127.0.0.1:41234/webhook/v2"));
 }
 
-TEST(HttpScope, DenyValuesWin) {
-  auto scopes = http_scopes("https://*/*");
-  scopes.command_deny.push_back(shell::Json{{"url", "https://blocked.test/*"}});
-  EXPECT_TRUE(http_url_allowed(scopes, "https://fine.test/x"));
-  EXPECT_FALSE(http_url_allowed(scopes, "https://blocked.test/x"));
-}
-
+// The rows of each rule are in the scope library's tables; these check that
+// the table hands the modules the scopes of this build.
 TEST(ProgramScope, OnlyTheOcrSidecar) {
   Admission a = admit(table(), local("plugin:shell|execute"));
-  EXPECT_TRUE(program_allowed(a.scopes, "bin/ocr", true, {}));
-  EXPECT_TRUE(program_allowed(a.scopes, "bin/ocr", true, {"/tmp/a.png", "--x"}));
-  EXPECT_FALSE(program_allowed(a.scopes, "bin/ocr", false, {}));
-  EXPECT_FALSE(program_allowed(a.scopes, "bin/sh", true, {}));
-  EXPECT_FALSE(program_allowed(a.scopes, "ocr", true, {}));
-  EXPECT_FALSE(program_allowed(shell::CallScopes{}, "bin/ocr", true, {}));
-
-  shell::CallScopes listed;
-  listed.command_allow.push_back(shell::Json{{"name", "bin/ocr"}, {"sidecar", true}, {"args", {"-v"}}});
-  EXPECT_TRUE(program_allowed(listed, "bin/ocr", true, {"-v"}));
-  EXPECT_FALSE(program_allowed(listed, "bin/ocr", true, {"-x"}));
-  listed.command_allow[0]["args"] = false;
-  EXPECT_TRUE(program_allowed(listed, "bin/ocr", true, {}));
-  EXPECT_FALSE(program_allowed(listed, "bin/ocr", true, {"-v"}));
+  EXPECT_EQ(check_program(a.scopes, "bin/ocr", true, {}), "");
+  EXPECT_EQ(check_program(a.scopes, "bin/ocr", true, {"/tmp/a.png", "--x"}), "");
+  EXPECT_NE(check_program(a.scopes, "bin/ocr", false, {}), "");
+  EXPECT_NE(check_program(a.scopes, "bin/sh", true, {}), "");
+  EXPECT_NE(check_program(a.scopes, "ocr", true, {}), "");
 }
 
 TEST(FsScope, EveryAbsolutePathDotFilesIncluded) {
   Admission a = admit(table(), local("plugin:fs|read_text_file"));
   for (const char* path : {"/home/u/.local/share/ai.tervox.agent/.store.json", "/tmp/x", "/",
                            "/a/../b/./c", "/.hidden"})
-    EXPECT_TRUE(fs_path_allowed(a.scopes, path)) << path;
-  for (const char* path : {"relative/path", "", "./x"}) EXPECT_FALSE(fs_path_allowed(a.scopes, path)) << path;
-  EXPECT_FALSE(fs_path_allowed(a.scopes, "/home/u/.store.json", /*require_literal_leading_dot=*/true));
-  EXPECT_TRUE(fs_path_allowed(a.scopes, "/home/u/store.json", true));
-
-  shell::CallScopes s = a.scopes;
-  s.global_deny.push_back("/etc/**");
-  EXPECT_FALSE(fs_path_allowed(s, "/tmp/../etc/passwd"));
-  EXPECT_TRUE(fs_path_allowed(s, "/tmp/etc"));
+    EXPECT_TRUE(check_path(a.scopes, path).ok()) << path;
+  for (const char* path : {"relative/path", "", "./x"}) EXPECT_FALSE(check_path(a.scopes, path).ok()) << path;
 }
 
 }  // namespace

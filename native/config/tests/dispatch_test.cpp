@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "config/access.h"
+#include "shell/scope/checks.h"
 #include "shell/core/app.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/worker_pool.h"
@@ -102,7 +103,7 @@ TEST_F(DispatchAdmission, RefusedCallsNeverReachTheirPlugin) {
 TEST_F(DispatchAdmission, ScopesTravelWithTheCall) {
   EXPECT_TRUE(call("plugin:http|fetch")->ok);
   ASSERT_EQ(modules.calls.size(), 1u);
-  EXPECT_TRUE(http_url_allowed(modules.calls[0].scopes, "http://127.0.0.1:8080/webhook/v2"));
+  EXPECT_TRUE(shell::scope::http_url_allowed(modules.calls[0].scopes, "http://127.0.0.1:8080/webhook/v2"));
 }
 
 TEST_F(DispatchAdmission, AdmittedKeyWithoutAModuleFails) {

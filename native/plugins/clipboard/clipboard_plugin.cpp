@@ -21,10 +21,8 @@ template <class F>
 Command command(const char* name, F body) {
   return Command{name, shell::RunOn::Task, [body](Invocation& call) -> Outcome {
                    auto state = call.app ? call.app->state<ClipboardState>() : nullptr;
-                   if (!state) {
-                     return Outcome::failure("state not managed for field `manager` on command `" + call.command +
-                                             "`");
-                   }
+                   if (!state)
+                     return Outcome::failure("the clipboard is not set up yet; command " + call.command + " ran before it");
                    try {
                      return body(call, *state);
                    } catch (const std::exception& e) {

@@ -9,13 +9,18 @@
 
 #include "plugins/clipboard/clipboard_access.h"
 #include "plugins/clipboard/snapshots.h"
+#include "shell/core/log.h"
 
 namespace clipboard {
 
+// The front end and its log readers know this text; keep it word for word.
 inline constexpr const char* kPoisonedLock = "poisoned lock: another task failed inside";
 
-// A mutex over a value that stays unusable once a holder failed (threw)
-// while holding it: the value may be half-changed.
+// A mutex over a value, poisoned when a holder fails (throws) while holding
+// it. The next taker is refused once with kPoisonedLock, so the failure is
+// seen, and the lock is usable again after that: the clipboard connection a
+// failed command leaves behind still works, and a clipboard that stayed off
+// until the next start would cost the user every later copy.
 template <class T>
 class PoisonableLock {
  public:
@@ -26,7 +31,7 @@ class PoisonableLock {
   auto with(F&& fn) -> std::optional<std::conditional_t<std::is_void_v<std::invoke_result_t<F, T&>>, bool,
                                                         std::invoke_result_t<F, T&>>> {
     std::lock_guard lock(mutex_);
-    if (poisoned_) return std::nullopt;
+    if (recovered()) return std::nullopt;
     try {
       if constexpr (std::is_void_v<std::invoke_result_t<F, T&>>) {
         fn(value_);
@@ -40,12 +45,21 @@ class PoisonableLock {
     }
   }
 
-  bool poisoned() const {
+  // True, once, when a holder failed since the last taker: the refusal that
+  // `with` gives, for a command that answers before it needs the lock.
+  bool take_poison() {
     std::lock_guard lock(mutex_);
-    return poisoned_;
+    return recovered();
   }
 
  private:
+  bool recovered() {
+    if (!poisoned_) return false;
+    poisoned_ = false;
+    shell::log_warn("mor-clipboard", "a command failed while holding the clipboard lock; it is usable again");
+    return true;
+  }
+
   mutable std::mutex mutex_;
   bool poisoned_ = false;
   T value_;

@@ -5,7 +5,6 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +12,7 @@
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
+#include "shell/core/log.h"
 
 namespace clipboard {
 
@@ -127,8 +127,9 @@ Outcome read_html(ClipboardState& state, Change change) {
   if (!r) return poisoned();
   if (!gone.empty()) return Outcome::failure(gone);
   if (!r->ok()) return Outcome::failure(with_code("Get buffer error, code = ", *r->error));
-  if (!is_valid_utf8(r->bytes)) return Outcome::failure("Get html error");
-  auto html = html_from_clipboard(r->bytes);
+  auto text = html_to_utf8(r->bytes);
+  if (!text) return Outcome::failure("Get html error");
+  auto html = html_from_clipboard(*text);
   if (!html) return Outcome::failure("Get html error");
   return Outcome::success(std::move(*html));
 }
@@ -139,9 +140,16 @@ Outcome read_files(ClipboardState& state, Change change) {
   if (!r) return poisoned();
   if (!gone.empty()) return Outcome::failure(gone);
   if (!r->ok()) return Outcome::failure(with_code("Get files error, code = ", *r->error));
-  shell::Json list = shell::Json::array();
-  for (auto& uri : parse_uri_list(r->bytes)) list.push_back(strip_file_scheme(std::move(uri)));
-  return Outcome::success(std::move(list));
+  FileList files = parse_uri_list(r->bytes);
+  if (files.refused > 0) {
+    shell::log_warn("mor-clipboard", "file list: refused " + std::to_string(files.refused) +
+                                         " entries that name no local file");
+  }
+  // A list of nothing but refused entries names no file we could hand on.
+  if (files.paths.empty() && files.refused > 0) {
+    return Outcome::failure("Get files error, code = " + system_error_text(EINVAL));
+  }
+  return Outcome::success(shell::Json(std::move(files.paths)));
 }
 
 Outcome read_image(ClipboardState& state, const std::string& path, Change change) {
@@ -224,7 +232,7 @@ Outcome write_html(ClipboardState& state, const std::string& text, const std::st
 }
 
 Outcome write_files(ClipboardState& state, const std::vector<std::string>& value) {
-  if (state.clipboard->poisoned()) return poisoned();
+  if (state.clipboard->take_poison()) return poisoned();
   // An empty list would leave readers a clipboard that claims files and
   // holds none; refuse it and keep what is there.
   if (value.empty()) return Outcome::failure("set files error, code = " + system_error_text(EINVAL));

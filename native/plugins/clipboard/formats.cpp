@@ -1,6 +1,9 @@
 #include "plugins/clipboard/formats.h"
 
+#include <cctype>
 #include <cstring>
+
+#include "shell/core/file_uri.h"
 
 namespace clipboard {
 
@@ -64,39 +67,6 @@ int next_sequence(std::string_view s, size_t i, char32_t* cp) {
   return need + 1;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-std::string percent_decode(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '%' && i + 2 < s.size()) {
-      int h = hex_value(s[i + 1]), l = hex_value(s[i + 2]);
-      if (h >= 0 && l >= 0) {
-        out.push_back(static_cast<char>(h * 16 + l));
-        i += 2;
-        continue;
-      }
-    }
-    out.push_back(s[i]);
-  }
-  return out;
-}
-
-std::string file_uri_entry(std::string_view uri) {
-  constexpr std::string_view kLocal = "file://localhost/";
-  if (uri.substr(0, kLocal.size()) == kLocal) {
-    return "file:///" + percent_decode(uri.substr(kLocal.size()));
-  }
-  if (uri.substr(0, 7) == "file://") return percent_decode(uri);
-  return std::string(uri);
-}
-
 // Splits on LF, dropping a CR before it and an empty piece after the last LF.
 std::vector<std::string_view> split_lines(std::string_view data) {
   std::vector<std::string_view> lines;
@@ -131,7 +101,115 @@ bool is_char_boundary(std::string_view s, size_t i) {
   return i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
 }
 
+// windows-1252 at 0x80..0x9F; the five unassigned bytes map to themselves.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+std::string cp1252_to_utf8(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 4);
+  for (unsigned char c : bytes) append_utf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+  return out;
+}
+
+// UTF-16 code units to UTF-8; unpaired surrogates and an odd last byte
+// become U+FFFD.
+std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
+  std::string out;
+  out.reserve(bytes.size());
+  auto unit = [&](size_t i) -> char16_t {
+    auto a = static_cast<unsigned char>(bytes[i]), b = static_cast<unsigned char>(bytes[i + 1]);
+    return static_cast<char16_t>(big_endian ? (a << 8 | b) : (b << 8 | a));
+  };
+  size_t i = 0;
+  for (; i + 1 < bytes.size(); i += 2) {
+    char16_t u = unit(i);
+    if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
+      char16_t low = unit(i + 2);
+      if (low >= 0xDC00 && low <= 0xDFFF) {
+        append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
+        i += 2;
+        continue;
+      }
+    }
+    append_utf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+  }
+  if (i < bytes.size()) append_utf8(out, 0xFFFD);
+  return out;
+}
+
+char lower_ascii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+size_t find_ignoring_case(std::string_view hay, std::string_view needle, size_t from) {
+  for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
+    size_t k = 0;
+    while (k < needle.size() && lower_ascii(hay[i + k]) == needle[k]) ++k;
+    if (k == needle.size()) return i;
+  }
+  return std::string_view::npos;
+}
+
+// The charset that a <meta charset> or <meta http-equiv content="…;
+// charset=…"> declares in the first 1024 bytes, in lower case.
+std::string declared_charset(std::string_view bytes) {
+  std::string_view head = bytes.substr(0, 1024);
+  for (size_t meta = find_ignoring_case(head, "<meta", 0); meta != std::string_view::npos;
+       meta = find_ignoring_case(head, "<meta", meta + 5)) {
+    size_t end = head.find('>', meta);
+    std::string_view tag = head.substr(meta, end == std::string_view::npos ? std::string_view::npos : end - meta);
+    size_t at = find_ignoring_case(tag, "charset", 0);
+    if (at == std::string_view::npos) continue;
+    size_t i = at + 7;
+    auto skip_blanks = [&] {
+      while (i < tag.size() && (tag[i] == ' ' || tag[i] == '\t' || tag[i] == '\n' || tag[i] == '\r')) ++i;
+    };
+    skip_blanks();
+    if (i >= tag.size() || tag[i] != '=') continue;
+    ++i;
+    skip_blanks();
+    if (i < tag.size() && (tag[i] == '"' || tag[i] == '\'')) ++i;
+    std::string name;
+    while (i < tag.size() && (std::isalnum(static_cast<unsigned char>(tag[i])) || std::strchr("-_.:", tag[i]))) {
+      name.push_back(lower_ascii(tag[i++]));
+    }
+    if (!name.empty()) return name;
+  }
+  return {};
+}
+
 }  // namespace
+
+std::optional<std::string> html_to_utf8(std::string_view bytes) {
+  auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
+  if (starts("\xEF\xBB\xBF")) return utf8_lossy(bytes.substr(3));
+  if (starts("\xFF\xFE")) return utf16_to_utf8(bytes.substr(2), false);
+  if (starts("\xFE\xFF")) return utf16_to_utf8(bytes.substr(2), true);
+  if (bytes.size() >= 2 && bytes[0] != '\0' && static_cast<unsigned char>(bytes[0]) < 0x80 && bytes[1] == '\0') {
+    return utf16_to_utf8(bytes, false);
+  }
+  if (bytes.size() >= 2 && bytes[0] == '\0' && bytes[1] != '\0' && static_cast<unsigned char>(bytes[1]) < 0x80) {
+    return utf16_to_utf8(bytes, true);
+  }
+  if (is_valid_utf8(bytes)) return std::string(bytes);
+  const std::string charset = declared_charset(bytes);
+  if (charset.empty()) return cp1252_to_utf8(bytes);
+  // The labels browsers read as these encodings; anything else we cannot decode.
+  // A <meta> read as ASCII cannot really mean UTF-16; browsers take UTF-8 then.
+  static constexpr std::string_view kUtf8[] = {"utf-8",   "utf8",    "unicode-1-1-utf-8", "utf-16",
+                                               "utf-16le", "utf-16be", "unicode",           "ucs-2"};
+  static constexpr std::string_view kCp1252[] = {"windows-1252", "cp1252", "x-cp1252", "iso-8859-1", "iso8859-1",
+                                                  "iso_8859-1", "latin1", "l1", "us-ascii", "ascii", "ansi_x3.4-1968"};
+  auto in = [&](auto& names) {
+    for (auto n : names)
+      if (n == charset) return true;
+    return false;
+  };
+  if (in(kUtf8)) return utf8_lossy(bytes);
+  if (in(kCp1252)) return cp1252_to_utf8(bytes);
+  return std::nullopt;
+}
 
 std::string utf8_lossy(std::string_view s) {
   std::string out;
@@ -258,19 +336,23 @@ std::string io_error_text(int code) {
   return std::string(s ? s : "Unknown error") + " (os error " + std::to_string(code) + ")";
 }
 
-std::vector<std::string> parse_uri_list(std::string_view data) {
-  std::vector<std::string> uris;
+FileList parse_uri_list(std::string_view data) {
+  FileList list;
   for (std::string_view line : split_lines(data)) {
     if (line.empty() || line.front() == '#') continue;
     // A NUL terminator some owners append is not part of the last URI.
     if (auto nul = line.find('\0'); nul != std::string_view::npos) line = line.substr(0, nul);
     if (line.empty()) continue;
-    uris.push_back(file_uri_entry(line));
+    if (auto path = shell::file_uri_to_path(line)) {
+      list.paths.push_back(std::move(*path));
+    } else {
+      ++list.refused;
+    }
   }
-  return uris;
+  return list;
 }
 
-std::vector<std::string> parse_gnome_copied_files(std::string_view data) {
+FileList parse_gnome_copied_files(std::string_view data) {
   size_t nl = data.find('\n');
   if (nl == std::string_view::npos) return {};
   return parse_uri_list(data.substr(nl + 1));
@@ -309,13 +391,6 @@ std::string gnome_copied_files_from_uri_list(std::string_view uri_list) {
     out += line;
   }
   return out;
-}
-
-std::string strip_file_scheme(std::string path) {
-  constexpr std::string_view kScheme = "file://";
-  size_t pos;
-  while ((pos = path.find(kScheme)) != std::string::npos) path.erase(pos, kScheme.size());
-  return path;
 }
 
 std::string dropfiles_block(const std::vector<std::string>& paths) {

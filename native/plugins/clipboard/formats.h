@@ -1,6 +1,7 @@
 #pragma once
 // Pure rules for clipboard content: text decoding, the HTML description
 // header, file lists and the fixed binary layouts. No I/O here.
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,14 @@ std::string clipboard_text(std::string_view bytes);
 // Rich text keeps every byte, NULs included; only invalid UTF-8 is replaced.
 inline std::string clipboard_rtf(std::string_view bytes) { return utf8_lossy(bytes); }
 
+// HTML bytes of any encoding as UTF-8, the way a browser picks it: a byte
+// order mark (UTF-8, UTF-16LE/BE) first, then UTF-8 when the bytes are
+// valid UTF-8, then the charset a <meta> tag declares, else windows-1252
+// (the default for unlabelled HTML). UTF-16 without a mark is recognised by
+// a NUL beside its first character. nullopt for a declared charset that is
+// not one of those.
+std::optional<std::string> html_to_utf8(std::string_view bytes);
+
 // The HTML part of "HTML Format" data, framed by its StartHTML/EndHTML
 // header lines; the whole text when the header names neither. nullopt when
 // the offsets are unusable. `data` must already be valid UTF-8.
@@ -33,19 +42,22 @@ std::string system_error_text(int code);
 // "<message> (os error <code>)", how file-system failures read.
 std::string io_error_text(int code);
 
+// A file list as another program offered it: the local paths, in order,
+// and how many entries were refused (not a local file URI).
+struct FileList {
+  std::vector<std::string> paths;
+  std::size_t refused = 0;
+};
 // text/uri-list: one URI per line, CRLF (or LF) separated, '#' lines are
-// comments. file: URIs come back percent-decoded, "file://localhost/"
-// folded to "file:///"; other URIs as they stand.
-std::vector<std::string> parse_uri_list(std::string_view data);
+// comments. Each entry goes through shell::file_uri_to_path.
+FileList parse_uri_list(std::string_view data);
 // x-special/gnome-copied-files: a first line "copy" or "cut", then URIs.
-std::vector<std::string> parse_gnome_copied_files(std::string_view data);
+FileList parse_gnome_copied_files(std::string_view data);
 // Paths to a text/uri-list body: absolute paths become percent-encoded
 // file: URIs, anything else goes as it stands; each line ends in CRLF.
 std::string uri_list_from_paths(const std::vector<std::string>& paths);
 // The same list in the x-special/gnome-copied-files form ("copy" first).
 std::string gnome_copied_files_from_uri_list(std::string_view uri_list);
-// Removes every "file://", wherever it stands.
-std::string strip_file_scheme(std::string path);
 
 // A DROPFILES block (20-byte header, wide paths, closing NUL unit), the
 // layout the Windows shell expects for a file-drop list.

@@ -42,10 +42,14 @@ void put_le16(std::string& s, std::uint16_t v) {
   s.push_back(static_cast<char>(v >> 8));
 }
 
-bool over_limit(std::uint64_t w, std::uint64_t h, std::uint64_t pixel_bytes, size_t limit) {
-  if (w == 0 || h == 0) return false;
+// Why an image of this size is not decoded, or empty when it may be. Told
+// from the header, before any pixel memory is taken.
+std::string size_refusal(std::uint64_t w, std::uint64_t h, std::uint64_t pixel_bytes, size_t limit) {
+  if (w == 0 || h == 0) return {};
+  if (!shell::image_size_allowed(w, h)) return image_too_large_text(w, h);
   std::uint64_t row = w * pixel_bytes;
-  return row / pixel_bytes != w || row > limit / h;
+  if (row / pixel_bytes != w || row > limit / h) return "Memory limit exceeded";
+  return {};
 }
 
 // ---- PNG ----------------------------------------------------------------
@@ -76,7 +80,7 @@ void png_read_from(png_structp png, png_bytep out, png_size_t n) {
 
 // The part between setjmp and the end must not own objects with destructors.
 bool png_decode_into(std::string_view bytes, size_t limit, Image& image, std::vector<png_bytep>& rows,
-                     PngErrorSink& sink, bool& too_big) {
+                     PngErrorSink& sink, std::string& refused) {
   PngReadSource src{bytes, 0};
   png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &sink, png_fail, png_warn);
   if (!png) {
@@ -108,8 +112,8 @@ bool png_decode_into(std::string_view bytes, size_t limit, Image& image, std::ve
   image.height = png_get_image_height(png, info);
   image.channels = png_get_channels(png, info);
   image.depth = png_get_bit_depth(png, info);
-  if (over_limit(image.width, image.height, image.pixel_bytes(), limit)) {
-    too_big = true;
+  refused = size_refusal(image.width, image.height, image.pixel_bytes(), limit);
+  if (!refused.empty()) {
     png_destroy_read_struct(&png, &info, nullptr);
     return false;
   }
@@ -194,8 +198,8 @@ FastDecode fast_decode_png(std::string_view bytes, size_t limit) {
   img.channels = static_cast<std::uint8_t>(color == 0 ? 1 : color == 4 ? 2 : color == 2 ? 3 : 4);
   img.depth = static_cast<std::uint8_t>(depth);
   out.handled = true;
-  if (over_limit(w, h, img.pixel_bytes(), limit)) {
-    out.result = Result<Image>::failure("Memory limit exceeded");
+  if (auto refused = size_refusal(w, h, img.pixel_bytes(), limit); !refused.empty()) {
+    out.result = Result<Image>::failure(std::move(refused));
     return out;
   }
   const size_t row = img.row_bytes(), bpp = img.pixel_bytes();
@@ -481,6 +485,9 @@ Result<Image> decode_dib(std::string_view dib, std::optional<size_t> pixel_offse
   bool top_down = height < 0;
   if (top_down) height = -height;
   if (width <= 0 || height <= 0) return bmp_error("invalid image size");
+  if (!shell::image_size_allowed(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height))) {
+    return Result<Image>::failure(image_too_large_text(static_cast<std::uint64_t>(width), static_cast<std::uint64_t>(height)));
+  }
 
   std::vector<std::uint8_t> palette;  // RGB triples
   size_t palette_count = 0;
@@ -521,7 +528,9 @@ Result<Image> decode_dib(std::string_view dib, std::optional<size_t> pixel_offse
   img.height = static_cast<std::uint32_t>(h);
   img.channels = alpha ? 4 : 3;
   img.depth = 8;
-  if (over_limit(w, h, img.pixel_bytes(), limit)) return Result<Image>::failure("Memory limit exceeded");
+  if (auto refused = size_refusal(w, h, img.pixel_bytes(), limit); !refused.empty()) {
+    return Result<Image>::failure(std::move(refused));
+  }
   img.pixels.resize(img.row_bytes() * h);
 
   const Channel ch[4] = {channel(masks[0]), channel(masks[1]), channel(masks[2]), channel(masks[3])};
@@ -571,9 +580,9 @@ Result<Image> decode_png(std::string_view bytes, size_t limit) {
   Image image;
   std::vector<png_bytep> rows;
   PngErrorSink sink;
-  bool too_big = false;
-  if (!png_decode_into(bytes, limit, image, rows, sink, too_big)) {
-    if (too_big) return Result<Image>::failure("Memory limit exceeded");
+  std::string refused;
+  if (!png_decode_into(bytes, limit, image, rows, sink, refused)) {
+    if (!refused.empty()) return Result<Image>::failure(std::move(refused));
     return Result<Image>::failure("Format error decoding Png: " + sink.message);
   }
   return Result<Image>{std::move(image), {}};

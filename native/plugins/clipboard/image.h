@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "plugins/clipboard/large_buffer.h"
+#include "shell/core/image_limits.h"
 
 namespace clipboard {
 
@@ -36,6 +37,8 @@ struct Image {
 
 // Decoding stops before allocating more than this for one image.
 inline constexpr size_t kDecodeLimit = 512u * 1024 * 1024;
+using shell::image_too_large_text;
+using shell::kMaxImagePixels;
 
 Result<Image> decode_png(std::string_view bytes, size_t limit = kDecodeLimit);
 // A BMP file ("BM" header) or a bare device-independent bitmap that starts

@@ -4,6 +4,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -52,6 +53,9 @@ class App {
 
   // The process's command line, program path first.
   virtual const std::vector<std::string>& args() const = 0;
+
+  // The configuration entry of one plugin or module; null when it has none.
+  virtual Json plugin_config(std::string_view) const { return nullptr; }
 
  private:
   mutable std::mutex state_mutex_;

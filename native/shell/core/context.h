@@ -54,6 +54,15 @@ struct PackageInformation {
   }
 };
 
+// The local files the asset protocol serves to pages: glob patterns with
+// the file-system module's rules.
+struct AssetScope {
+  std::vector<std::string> allow;
+  std::vector<std::string> deny;
+  // A name's leading "." is matched only by a literal "." in a pattern.
+  bool require_literal_leading_dot = false;
+};
+
 struct Admission {
   bool admitted = false;
   std::string error;
@@ -66,13 +75,12 @@ using AdmitFn = std::function<Admission(std::string_view key, std::string_view w
 
 struct ShellContext {
   Identity identity;
-  PackageInformation package;
   std::vector<WindowDefinition> windows;
   const AssetTable* assets = nullptr;
   const WindowIcon* default_icon = nullptr;
   AdmitFn admit;
-  // Global scope of the asset protocol (paths pages may load).
-  std::vector<std::string> asset_scope_allow;
+  AssetScope asset_scope;
+  // Configuration entries by plugin or module name (App::plugin_config).
   Json plugin_config = Json::object();
 };
 

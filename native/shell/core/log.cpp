@@ -43,6 +43,16 @@ std::string format_log_line(std::time_t utc, std::string_view target, LogLevel l
   return line;
 }
 
+std::string cap_log_message(std::string_view message, std::size_t limit) {
+  if (message.size() <= limit) return std::string(message);
+  std::size_t keep = limit;
+  // Back off to the start of a character so the kept part stays valid UTF-8.
+  while (keep > 0 && (static_cast<unsigned char>(message[keep]) & 0xC0) == 0x80) --keep;
+  std::string out(message.substr(0, keep));
+  out += "\xE2\x80\xA6 [" + std::to_string(message.size() - keep) + " bytes dropped]";
+  return out;
+}
+
 bool trim_log_file(const std::filesystem::path& file, std::uintmax_t limit) {
   std::error_code ec;
   auto size = std::filesystem::file_size(file, ec);
@@ -82,10 +92,11 @@ void log(LogLevel level, std::string_view target, std::string_view message) {
   auto& s = state();
   LogEmitter emitter;
   std::string line;
+  std::string capped = cap_log_message(message);
   {
     std::lock_guard lock(s.mutex);
     if (!s.started) return;
-    line = format_log_line(std::time(nullptr), target, level, message);
+    line = format_log_line(std::time(nullptr), cap_log_message(target, 256), level, capped);
     std::fwrite(line.data(), 1, line.size(), stdout);
     std::fputc('\n', stdout);
     std::fflush(stdout);
@@ -96,7 +107,7 @@ void log(LogLevel level, std::string_view target, std::string_view message) {
     emitter = s.to_windows;
   }
   // Outside the lock: emitting may log in turn.
-  if (emitter) emitter(level, line, std::string(message));
+  if (emitter) emitter(level, line, capped);
 }
 
 }  // namespace shell

@@ -3,6 +3,8 @@
 #include <memory>
 #include <sstream>
 
+#include "shell/core/file_uri.h"
+
 namespace shell::gtk {
 
 namespace {
@@ -83,11 +85,7 @@ std::vector<std::string> paths_from_uri_list(const std::string& text) {
   while (std::getline(in, line)) {
     if (!line.empty() && line.back() == '\r') line.pop_back();
     if (line.empty() || line[0] == '#') continue;
-    gchar* path = g_filename_from_uri(line.c_str(), nullptr, nullptr);
-    if (path) {
-      out.emplace_back(path);
-      g_free(path);
-    }
+    if (auto path = shell::file_uri_to_path(line)) out.push_back(std::move(*path));
   }
   return out;
 }

@@ -1,4 +1,5 @@
 #include "shell/gtk/gtk_app.h"
+#include "shell/gtk/asset_files.h"
 #include "shell/gtk/file_drop.h"
 
 #include <gdk/gdkx.h>
@@ -19,10 +20,12 @@
 #include "shell/core/app.h"
 #include "shell/core/args.h"
 #include "shell/core/assets.h"
+#include "shell/core/content_policy.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/log.h"
 #include "shell/core/worker_pool.h"
 #include "shell/core/app_dirs.h"
+#include "shell/scope/checks.h"
 
 namespace shell::gtk {
 
@@ -53,16 +56,10 @@ bool is_app_page(const char* uri) {
   return ok;
 }
 
-bool is_browser_link(const char* uri) {
-  if (!uri) return false;
-  g_autofree char* scheme = g_uri_parse_scheme(uri);
-  return scheme && (g_ascii_strcasecmp(scheme, "http") == 0 || g_ascii_strcasecmp(scheme, "https") == 0 ||
-                    g_ascii_strcasecmp(scheme, "mailto") == 0);
-}
-
+// Links a page opens in a new window go to the desktop under the opener's rule.
 void open_in_browser(const char* uri) {
-  if (!is_browser_link(uri)) {
-    log_warn(kTarget, std::string("refused to open link with unknown scheme: ") + (uri ? uri : ""));
+  if (auto refusal = scope::check_link(uri ? uri : ""); !refusal.empty()) {
+    log_warn(kTarget, refusal);
     return;
   }
   GError* err = nullptr;
@@ -275,7 +272,11 @@ class GtkShellApp final : public App {
  public:
   GtkShellApp(Builder builder, ShellContext context, RunOptions options, std::vector<std::string> args)
       : builder_(std::move(builder)), context_(std::move(context)), options_(std::move(options)),
-        args_(std::move(args)), main_thread_(std::this_thread::get_id()), key_(random_key()) {}
+        args_(std::move(args)), main_thread_(std::this_thread::get_id()), key_(random_key()) {
+    for (const auto& p : context_.asset_scope.allow) asset_scope_.global_allow.emplace_back(p);
+    for (const auto& p : context_.asset_scope.deny) asset_scope_.global_deny.emplace_back(p);
+    asset_rules_.literal_leading_dot = context_.asset_scope.require_literal_leading_dot;
+  }
 
   void emit(const std::string& event, const Json& payload) override { emit_filtered(nullptr, event, payload); }
   void emit_to(const std::string& label, const std::string& event, const Json& payload) override {
@@ -310,10 +311,16 @@ class GtkShellApp final : public App {
     });
   }
   const std::vector<std::string>& args() const override { return args_; }
+  Json plugin_config(std::string_view plugin) const override {
+    auto it = context_.plugin_config.find(std::string(plugin));
+    return it == context_.plugin_config.end() ? Json() : *it;
+  }
 
   int run();
 
   const ShellContext& context() const { return context_; }
+  const CallScopes& asset_scope() const { return asset_scope_; }
+  scope::PathRules asset_rules() const { return asset_rules_; }
   Dispatcher& dispatcher() { return *dispatcher_; }
   const std::vector<std::shared_ptr<GtkShellWindow>>& windows() const { return windows_; }
   const std::vector<WindowEventHandler>& window_handlers() const { return builder_.window_event_handlers(); }
@@ -352,6 +359,8 @@ class GtkShellApp final : public App {
   std::thread::id main_thread_;
   std::string key_;
   WorkerPool pool_;
+  CallScopes asset_scope_;
+  scope::PathRules asset_rules_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::vector<std::shared_ptr<GtkShellWindow>> windows_;
   WebKitWebContext* web_context_ = nullptr;
@@ -662,6 +671,7 @@ void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Content-Type", served->mime.c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", page_content_policy().c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -669,31 +679,23 @@ void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
   g_bytes_unref(bytes);
 }
 
-void serve_asset_file(WebKitURISchemeRequest* request, gpointer) {
+void serve_asset_file(WebKitURISchemeRequest* request, gpointer user_data) {
+  auto* app = static_cast<GtkShellApp*>(user_data);
   // asset://localhost/<percent-encoded absolute path>
   const char* raw = webkit_uri_scheme_request_get_path(request);
-  g_autofree char* path = raw ? g_uri_unescape_string(raw, nullptr) : nullptr;
-  if (!path || path[0] != '/') {
+  g_autofree char* unescaped = raw ? g_uri_unescape_string(raw, nullptr) : nullptr;
+  if (!unescaped) {
     finish_with_error(request, 404, "bad asset path");
     return;
   }
-  GFile* file = g_file_new_for_path(path);
-  GError* err = nullptr;
-  GFileInputStream* in = g_file_read(file, nullptr, &err);
-  if (!in) {
-    finish_with_error(request, 404, err ? err->message : "cannot open file");
-    g_clear_error(&err);
-    g_object_unref(file);
+  auto checked = scope::check_path(app->asset_scope(), unescaped, app->asset_rules());
+  if (!checked.ok()) {
+    log_warn(kTarget, "asset protocol: " + checked.error);
+    finish_with_error(request, 403, checked.error);
     return;
   }
-  GFileInfo* info = g_file_input_stream_query_info(in, G_FILE_ATTRIBUTE_STANDARD_SIZE, nullptr, nullptr);
-  gint64 size = info ? g_file_info_get_size(info) : -1;
-  g_autofree char* type = g_content_type_guess(path, nullptr, 0, nullptr);
-  g_autofree char* mime = type ? g_content_type_get_mime_type(type) : nullptr;
-  webkit_uri_scheme_request_finish(request, G_INPUT_STREAM(in), size, mime ? mime : "application/octet-stream");
-  if (info) g_object_unref(info);
-  g_object_unref(in);
-  g_object_unref(file);
+  g_autoptr(GUri) uri = g_uri_parse(webkit_uri_scheme_request_get_uri(request), G_URI_FLAGS_NONE, nullptr);
+  serve_local_file(request, checked.path.c_str(), preview_edge(uri ? g_uri_get_query(uri) : nullptr));
 }
 
 }  // namespace
@@ -903,8 +905,6 @@ static std::vector<std::string> process_args() {
   return args;
 }
 
-static GtkShellApp* g_running = nullptr;
-
 int run(Builder builder, ShellContext context, RunOptions options) {
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "error while running application: cannot open display\n");
@@ -912,7 +912,6 @@ int run(Builder builder, ShellContext context, RunOptions options) {
   }
   auto app = std::make_unique<GtkShellApp>(std::move(builder), std::move(context), std::move(options),
                                            process_args());
-  g_running = app.get();
   int code = app->run();
   std::fflush(stdout);
   // Worker threads may still be blocked in a task; end the process without unwinding them.

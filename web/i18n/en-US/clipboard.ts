@@ -17,6 +17,8 @@ export default {
       n_files: '{{0}} Files',
       n_chars: '{{0}} Characters',
     },
+    unreadable: { title: 'Unreadable entry', hint: 'This entry is damaged and cannot be shown or pasted. You can delete it.' },
+    blocked_image: 'Remote image not loaded',
     hints: {
       click_to_copy: 'Click to copy',
       delete_modal_content: 'Are you sure you want to delete this item?',

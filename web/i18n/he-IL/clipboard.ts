@@ -17,6 +17,8 @@ export default {
       n_files: '{{0}} קבצים',
       n_chars: '{{0}} תווים',
     },
+    unreadable: { title: 'רשומה לא קריאה', hint: 'הרשומה הזו פגומה ואי אפשר להציג או להדביק אותה. אפשר למחוק אותה.' },
+    blocked_image: 'תמונה מרוחקת לא נטענה',
     hints: {
       click_to_copy: 'לחץ להעתקה',
       delete_modal_content: 'האם אתה בטוח שברצונך למחוק פריט זה?',

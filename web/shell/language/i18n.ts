@@ -5,9 +5,9 @@ import enUS from 'antd/locale/en_US';
 import heIL from 'antd/locale/he_IL';
 import zhCN from 'antd/locale/zh_CN';
 import type { Locale } from 'antd/es/locale';
-import { invoke } from '../../platform/core';
+import { getLocale } from '../../platform/plugins';
 import { textTrees } from '../../i18n';
-import { LANGUAGES, LOCALE_COMMANDS } from '../common/constants';
+import { LANGUAGES, type Language } from '../common/constants';
 
 export { deepMerge } from '../../i18n/texts';
 
@@ -46,13 +46,15 @@ export function changeLanguage(tag: string) {
 }
 
 /** The interface language for the system's locale. */
-export async function detectLanguage(): Promise<string> {
-  const locale = await invoke<string>(LOCALE_COMMANDS.GET_LOCALE);
+export async function detectLanguage(): Promise<Language> {
+  const locale = await getLocale();
   return languageForLocale(locale);
 }
 
-export function languageForLocale(locale: string): string {
-  if ((Object.values(LANGUAGES) as string[]).includes(locale)) return locale;
+const isLanguage = (tag: string): tag is Language => (Object.values(LANGUAGES) as string[]).includes(tag);
+
+export function languageForLocale(locale: string): Language {
+  if (isLanguage(locale)) return locale;
   if (locale.split('-')[0].toLowerCase() === 'he') return LANGUAGES.HE_IL;
   return LANGUAGES.EN_US;
 }

@@ -4,7 +4,7 @@ import { createHashRouter, type RouteObject } from 'react-router-dom';
 // window loads only what it shows.
 export const routes: RouteObject[] = [
   { path: '/', lazy: async () => ({ Component: (await import('../../clipboard/PanelPlaceholder')).Panel }) },
-  { path: '/preference', lazy: async () => ({ Component: (await import('../stubs/pages')).PreferenceLayout }) },
+  { path: '/preference', lazy: async () => ({ Component: (await import('../../studio/PreferenceLayout')).PreferenceLayout }) },
   { path: '/agent', lazy: async () => ({ Component: (await import('../stubs/pages')).Agent }) },
 ];
 

@@ -1,6 +1,7 @@
 // The window's settings stores. Each window has its own copies, created with
 // these defaults and then overwritten by the settings file at start-up.
 import { proxy } from 'valtio';
+import type { ReadEntry } from '../../clipboard/read';
 import type { Language } from '../common/constants';
 
 export interface GlobalStore {
@@ -9,13 +10,14 @@ export interface GlobalStore {
     silentStart: boolean;
     showMenubarIcon: boolean;
     showTaskbarIcon: boolean;
-    favoriteAIService: 'chatgpt' | 'claude' | 'gemini' | string;
+    favoriteAIService: 'chatgpt' | 'claude' | 'gemini';
     hidePromptUseModal: boolean;
   };
   appearance: {
-    theme: 'auto' | 'light' | 'dark' | string;
+    theme: 'auto' | 'light' | 'dark';
     isDark: boolean;
-    language: Language | string | null;
+    // A tag written into the file by hand is kept as it is; lookups then use English.
+    language: Language | null;
   };
   update: { auto: boolean; beta: boolean };
   shortcut: {
@@ -27,23 +29,26 @@ export interface GlobalStore {
   };
   analytics: { enabled: boolean; apiKey: string; apiHost: string };
   env: { platform?: string; appName?: string; appVersion?: string; saveDataDir?: string | null };
-  [key: string]: unknown;
 }
 
-export interface CapturedContent {
-  [key: string]: unknown;
-}
+/** What the agent capture found: the second clipboard read and where it came from. */
+export type CapturedContent = ReadEntry & {
+  metadata: { sourceApp: string; windowTitle: string; timestamp: string; wordCount?: number };
+};
+
+/** The entry buttons a card can show, in the order the user chose. */
+export type OperationKey = 'copy' | 'pastePlain' | 'note' | 'star' | 'delete';
 
 export interface ClipboardStore {
-  window: { style: 'float' | 'dock' | string; position: 'remember' | 'follow' | 'center' | string; backTop: boolean; showAll: boolean };
+  window: { style: 'float' | 'dock'; position: 'remember' | 'follow' | 'center'; backTop: boolean; showAll: boolean };
   audio: { copy: boolean };
-  search: { position: 'top' | 'bottom' | string; defaultFocus: boolean; autoClear: boolean };
+  search: { position: 'top' | 'bottom'; defaultFocus: boolean; autoClear: boolean };
   content: {
-    autoPaste: 'single' | 'double' | string;
+    autoPaste: 'single' | 'double';
     ocr: boolean;
     copyPlain: boolean;
     pastePlain: boolean;
-    operationButtons: string[];
+    operationButtons: OperationKey[];
     autoFavorite: boolean;
     deleteConfirm: boolean;
     autoSort: boolean;
@@ -55,16 +60,25 @@ export interface ClipboardStore {
     showNoSelectionDialog: boolean;
     captureInProgress: boolean;
   };
-  [key: string]: unknown;
 }
 
 export interface BetaStore {
   enabled: boolean;
-  visibleSections: Record<string, boolean>;
-  visibleSettings: Record<string, Record<string, boolean>>;
-  defaults: Record<string, Record<string, unknown>>;
-  disabledSettings: Record<string, boolean>;
-  [key: string]: unknown;
+  visibleSections: { clipboard: boolean; backup: boolean; general: boolean; shortcuts: boolean; history: boolean };
+  visibleSettings: {
+    general: {
+      autoStart: boolean;
+      silentStart: boolean;
+      showMenubarIcon: boolean;
+      showTaskbarIcon: boolean;
+      theme: boolean;
+      language: boolean;
+      update: boolean;
+    };
+    shortcuts: { openClipboard: boolean; openSettings: boolean; quickPaste: boolean; pastePlain: boolean };
+  };
+  defaults: { history: { duration: number; maxCount: number } };
+  disabledSettings: { history: boolean };
 }
 
 export function defaultGlobalStore(): GlobalStore {

@@ -1,5 +1,6 @@
 // Stand-in for the account side until it is built: what start-up needs of
 // it, the restored sign-in and the local "api_responses" entry.
+import { proxy, useSnapshot } from 'valtio';
 import { emit } from '../../platform/core';
 import { APP_EVENTS } from '../common/constants';
 import { logger } from '../common/logger';
@@ -44,4 +45,16 @@ export async function ensureApiResponsesTable(): Promise<void> {
     logger.error('Failed to ensure API responses table exists', e);
     throw e;
   }
+}
+
+// The window's sign-in state, signed out until the account side lands.
+export interface AuthState {
+  isAuthenticated: boolean;
+  userInfo: { id?: string; username?: string; email?: string; displayName?: string } | null;
+}
+
+export const authStore = proxy<AuthState>({ isAuthenticated: false, userInfo: null });
+
+export function useAuth(): AuthState {
+  return useSnapshot(authStore) as AuthState;
 }

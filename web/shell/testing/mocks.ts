@@ -8,7 +8,7 @@ export function resetStores() {
     [clipboardStore, defaultClipboardStore()],
     [betaStore, defaultBetaStore()],
   ] as const) {
-    for (const k of Object.keys(store)) delete (store as Record<string, unknown>)[k];
+    for (const k of Object.keys(store)) delete (store as unknown as Record<string, unknown>)[k];
     Object.assign(store, defaults);
   }
 }

@@ -1,6 +1,7 @@
 // Showing, hiding, switching and placing windows. A window can only act on
 // itself; to reach another one it broadcasts an event carrying that label.
-import { emit, invoke } from '../../platform/core';
+import { emit } from '../../platform/core';
+import { hideThisWindow, showTaskbarIcon, showThisWindow } from '../../platform/plugins';
 import {
   availableMonitors,
   cursorPosition,
@@ -9,7 +10,7 @@ import {
   type Monitor,
   type Position,
 } from '../../platform/window';
-import { APP_EVENTS, WINDOW_COMMANDS, WINDOW_LABELS } from '../common/constants';
+import { APP_EVENTS, WINDOW_LABELS } from '../common/constants';
 import { logger } from '../common/logger';
 import { clipboardStore } from '../stores/stores';
 import { isLinux } from '../common/values';
@@ -71,15 +72,15 @@ export function dockPlacement(m: CursorMonitor): { position: Position; size: { w
 
 export function showWindow(label?: string): void {
   if (label) void emit(APP_EVENTS.SHOW_WINDOW, label);
-  else void invoke(WINDOW_COMMANDS.SHOW_WINDOW);
+  else void showThisWindow();
 }
 
 export function hideWindow(): void {
-  void invoke(WINDOW_COMMANDS.HIDE_WINDOW);
+  void hideThisWindow();
 }
 
 export function setTaskbarIconVisible(show = true): void {
-  void invoke(WINDOW_COMMANDS.SHOW_TASKBAR_ICON, { show });
+  void showTaskbarIcon(show);
 }
 
 export async function positionWindow(label: string): Promise<void> {

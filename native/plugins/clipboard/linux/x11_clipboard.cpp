@@ -23,6 +23,7 @@
 
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/snapshots.h"
+#include "shell/linux/x11_errors.h"
 
 namespace clipboard {
 
@@ -30,55 +31,28 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// ---- process-wide X error handling ----------------------------------------
+// ---- connections ------------------------------------------------------------
 //
-// Xlib's default handler ends the process on any error, and a requestor that
-// vanishes mid-transfer gives BadWindow. Errors on our own connections are
-// swallowed; others go to whatever handler was there before us.
-
-// Never destroyed: detached threads may still close a display at exit.
-struct DisplayRegistry {
-  std::mutex mutex;
-  std::set<Display*> displays;
-};
-DisplayRegistry& registry() {
-  static auto* r = new DisplayRegistry;
-  return *r;
-}
-std::atomic<XErrorHandler> g_previous_handler{nullptr};
-
-int on_x_error(Display* dpy, XErrorEvent* ev) {
-  {
-    std::lock_guard lock(registry().mutex);
-    if (registry().displays.count(dpy)) return 0;
-  }
-  XErrorHandler previous = g_previous_handler.load();
-  return previous ? previous(dpy, ev) : 0;
-}
+// A requestor that vanishes mid-transfer gives BadWindow; errors on our own
+// connections are recorded by the process's one X error handler, never fatal.
 
 // A lost server connection must not end the process from a helper thread.
 void on_io_exit(Display*, void* flag) { static_cast<std::atomic<bool>*>(flag)->store(true); }
 
 Display* open_display(const std::string& name, std::atomic<bool>* lost) {
   static std::once_flag once;
-  // Installed once and chained, as the other X11 parts of the program do.
-  std::call_once(once, [] {
-    XInitThreads();
-    g_previous_handler.store(XSetErrorHandler(on_x_error));
-  });
+  std::call_once(once, [] { XInitThreads(); });
   Display* dpy = XOpenDisplay(name.empty() ? nullptr : name.c_str());
   if (!dpy) return nullptr;
   XSetIOErrorExitHandler(dpy, on_io_exit, lost);
-  std::lock_guard lock(registry().mutex);
-  registry().displays.insert(dpy);
+  shell::x11::watch(dpy);
   return dpy;
 }
 
 void close_display(Display* dpy) {
   if (!dpy) return;
   XCloseDisplay(dpy);
-  std::lock_guard lock(registry().mutex);
-  registry().displays.erase(dpy);
+  shell::x11::unwatch(dpy);
 }
 
 // ---- atoms ----------------------------------------------------------------

@@ -59,6 +59,13 @@ TEST_F(ClipboardCommands, SetupFailsWhenTheClipboardCannotBeReached) {
   EXPECT_EQ(other.state<clipboard::ClipboardState>(), nullptr);
 }
 
+TEST_F(ClipboardCommands, ACommandBeforeSetUpFailsWithoutTouchingAnything) {
+  FakeApp bare;
+  auto r = call(plugin, bare, "read_text");
+  EXPECT_TRUE(r.handled);
+  EXPECT_EQ(r.error, "the clipboard is not set up yet; command read_text ran before it");
+}
+
 TEST_F(ClipboardCommands, ArgumentErrorsNameTheCommandAndTheFirstBadKey) {
   struct Case {
     const char* command;
@@ -146,12 +153,20 @@ TEST_F(ClipboardCommands, ReadsApplyTheTextRules) {
   EXPECT_EQ(run("read_text").value, "before");
   EXPECT_EQ(run("read_rtf").value, "{\\rtf1 \xEF\xBF\xBD}\0"s);
   EXPECT_EQ(run("read_html").value, "<html>x</html>");
-  EXPECT_EQ(run("read_files").value, Json::array({"/tmp/a b", "/x//y"}));
+  EXPECT_EQ(run("read_files").value, Json::array({"/tmp/a b", "/x/file:///y"}));
 
   board->set({{ClipboardFormat::Html, "StartHTML:50\r\nEndHTML:10\r\n<p>"}});
   EXPECT_EQ(run("read_html").error, "Get html error");
+  // Not UTF-8 and not labelled: read as windows-1252, as browsers do.
   board->set({{ClipboardFormat::Html, "<p>\xFF</p>"}});
+  EXPECT_EQ(run("read_html").value, "<p>\xC3\xBF</p>");
+  board->set({{ClipboardFormat::Html, "<meta charset=gb18030><p>\xFF</p>"}});
   EXPECT_EQ(run("read_html").error, "Get html error");
+  // Entries that name no local file are refused; nothing left fails the read.
+  board->set({{ClipboardFormat::Files, "file://otherhost/x\r\nrelative.txt\r\n"}});
+  EXPECT_EQ(run("read_files").error, "Get files error, code = OSError(22): Invalid argument");
+  board->set({{ClipboardFormat::Files, "file://otherhost/x\r\nFILE:/tmp/y\r\n"}});
+  EXPECT_EQ(run("read_files").value, Json::array({"/tmp/y"}));
 }
 
 TEST_F(ClipboardCommands, ReadFailuresCarryTheSystemErrorText) {
@@ -191,24 +206,27 @@ TEST_F(ClipboardCommands, AnEmptyFileListFailsAndKeepsTheClipboard) {
   EXPECT_EQ(run("has_files").value, false);
 }
 
-TEST_F(ClipboardCommands, ATaskFailingInsideTheLockPoisonsIt) {
-  board->set({{ClipboardFormat::Text, "x"}});
-  board->throw_on_read = true;
-  auto first = run("read_text");
-  EXPECT_EQ(first.error, "read blew up");
-  board->throw_on_read = false;
+TEST_F(ClipboardCommands, ATaskFailingInsideTheLockIsReportedOnceThenTheClipboardWorksAgain) {
   TempDir dir;
   for (auto [command, args] : std::vector<std::pair<const char*, Json>>{
            {"read_text", {}}, {"read_rtf", {}}, {"read_html", {}}, {"read_files", {}},
            {"read_image", {{"path", dir.path}}}, {"write_text", {{"value", "v"}}},
            {"write_rtf", {{"text", "t"}, {"rtf", "r"}}}, {"write_html", {{"text", "t"}, {"html", "h"}}},
            {"write_files", {{"value", {"/a"}}}}, {"has_text", {}}, {"has_image", {}}}) {
-    EXPECT_EQ(run(command, args.is_null() ? Json::object() : args).error, "poisoned lock: another task failed inside")
-        << command;
+    board->set({{ClipboardFormat::Text, "x"}});
+    board->throw_on_read = true;
+    EXPECT_EQ(run("read_text").error, "read blew up");
+    board->throw_on_read = false;
+    if (args.is_null()) args = Json::object();
+    EXPECT_EQ(run(command, args).error, "poisoned lock: another task failed inside") << command;
+    EXPECT_EQ(board->offers[0].bytes, "x") << command << " touched the clipboard while refused";
+    // The one refusal recovered the lock; the listener's lock was never involved.
+    EXPECT_TRUE(run("read_text").ok) << command;
+    EXPECT_TRUE(run("stop_listen").ok);
   }
-  EXPECT_EQ(board->offers[0].bytes, "x");
-  // The listener's lock is a different one.
-  EXPECT_TRUE(run("stop_listen").ok);
+  auto later = run("write_text", {{"value", "after"}});
+  EXPECT_TRUE(later.ok) << later.error;
+  EXPECT_EQ(run("read_text").value, "after");
 }
 
 TEST_F(ClipboardCommands, ConcurrentCallsAllComplete) {

@@ -72,24 +72,58 @@ TEST(SystemErrorText, HasTheOsErrorForm) {
 }
 
 TEST(FileLists, ParseUriListsAndCopiedFiles) {
-  EXPECT_EQ(parse_uri_list("# from a file manager\r\nfile:///tmp/a%20b\r\nfile://localhost/etc/x\r\n"
-                           "http://example.com/%20\r\n\r\nfile:///last\0"s),
-            (std::vector<std::string>{"file:///tmp/a b", "file:///etc/x", "http://example.com/%20", "file:///last"}));
-  EXPECT_EQ(parse_gnome_copied_files("cut\nfile:///one\nfile:///two"),
-            (std::vector<std::string>{"file:///one", "file:///two"}));
-  EXPECT_TRUE(parse_gnome_copied_files("copy").empty());
-  EXPECT_TRUE(parse_uri_list("").empty());
+  FileList list = parse_uri_list(
+      "# from a file manager\r\nfile:///tmp/a%20b\r\nfile://localhost/etc/x\r\n"
+      "http://example.com/%20\r\n\r\nfile:///last\0"s);
+  EXPECT_EQ(list.paths, (std::vector<std::string>{"/tmp/a b", "/etc/x", "/last"}));
+  EXPECT_EQ(list.refused, 1u);
+  EXPECT_EQ(parse_gnome_copied_files("cut\nfile:///one\nfile:///two").paths,
+            (std::vector<std::string>{"/one", "/two"}));
+  EXPECT_TRUE(parse_gnome_copied_files("copy").paths.empty());
+  EXPECT_TRUE(parse_uri_list("").paths.empty());
+  EXPECT_EQ(parse_uri_list("").refused, 0u);
 }
 
-TEST(FileLists, PathsSurviveTheRoundTrip) {
-  const std::vector<std::string> paths = {"/tmp/a b", "/tmp/ünï#%?.txt", "/x/file://y", "relative name"};
+TEST(FileLists, PathsSurviveTheRoundTripExactly) {
+  const std::vector<std::string> paths = {"/tmp/a b", "/tmp/ünï#%?.txt", "/x/file://y", "/tmp/100% done.txt",
+                                          "/tmp/a%41.txt"};
   const std::string list = uri_list_from_paths(paths);
   EXPECT_EQ(list.substr(0, 20), "file:///tmp/a%20b\r\nf");
-  std::vector<std::string> back;
-  for (auto& uri : parse_uri_list(list)) back.push_back(strip_file_scheme(uri));
-  // "file://" is removed wherever it stands, as readers expect.
-  EXPECT_EQ(back, (std::vector<std::string>{"/tmp/a b", "/tmp/ünï#%?.txt", "/x/y", "relative name"}));
+  EXPECT_EQ(parse_uri_list(list).paths, paths);
+  EXPECT_EQ(parse_gnome_copied_files(gnome_copied_files_from_uri_list(list)).paths, paths);
   EXPECT_EQ(gnome_copied_files_from_uri_list(list).substr(0, 23), "copy\nfile:///tmp/a%20b\n");
+}
+
+TEST(HtmlEncoding, DecodesByMarkContentOrDeclaredCharset) {
+  auto utf16 = [](std::u16string_view text, bool big, std::string_view mark) {
+    std::string out(mark);
+    for (char16_t u : text) {
+      char hi = static_cast<char>(u >> 8), lo = static_cast<char>(u & 0xFF);
+      out += big ? std::string{hi, lo} : std::string{lo, hi};
+    }
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::optional<std::string> out;
+  } cases[] = {
+      {"plain UTF-8", "<p>\xC3\xA9t\xC3\xA9</p>", "<p>\xC3\xA9t\xC3\xA9</p>"},
+      {"UTF-8 mark dropped", "\xEF\xBB\xBF<p>x</p>", "<p>x</p>"},
+      {"UTF-16LE with mark", utf16(u"<p>\u05E9\U0001F600</p>", false, "\xFF\xFE"),
+       "<p>\xD7\xA9\xF0\x9F\x98\x80</p>"},
+      {"UTF-16BE with mark", utf16(u"<b>\u00E9</b>", true, "\xFE\xFF"), "<b>\xC3\xA9</b>"},
+      {"UTF-16LE without mark", utf16(u"<i>a</i>", false, ""), "<i>a</i>"},
+      {"unpaired surrogate and odd last byte", utf16(u"a\xD800" u"b", false, "\xFF\xFE") + "z",
+       "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"unlabelled Latin-1", "<p>caf\xE9 \x93q\x94</p>", "<p>caf\xC3\xA9 \xE2\x80\x9Cq\xE2\x80\x9D</p>"},
+      {"meta charset latin1", "<meta charset=\"ISO-8859-1\"><p>\xE9</p>", "<meta charset=\"ISO-8859-1\"><p>\xC3\xA9</p>"},
+      {"http-equiv charset", "<META http-equiv=Content-Type content='text/html; charset = windows-1252'>\xE9",
+       "<META http-equiv=Content-Type content='text/html; charset = windows-1252'>\xC3\xA9"},
+      {"declared UTF-8 with a bad byte", "<meta charset=utf-8>\xFF", "<meta charset=utf-8>\xEF\xBF\xBD"},
+      {"a charset we cannot read", "<meta charset=shift_jis>\x82\xA0", std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(html_to_utf8(c.bytes), c.out) << c.name;
 }
 
 TEST(Dropfiles, HeaderPathsAndClosingNul) {

@@ -81,7 +81,8 @@ TEST(Png, DecodingFailuresAreDescribed) {
   std::string png;
   ASSERT_FALSE(encode_png(clipboard_test::pattern_image(8, 8, 4, 8), png));
   EXPECT_EQ(decode_by_signature("GIF89a...").error, "The image format could not be determined");
-  EXPECT_EQ(decode_by_signature(claim_size(png, 20000, 20000)).error, "Memory limit exceeded");
+  EXPECT_EQ(decode_by_signature(claim_size(png, 20000, 20000)).error,
+            "Image too large: 20000x20000 pixels, more than the limit of 100000000 pixels");
   EXPECT_EQ(decode_by_signature(png.substr(0, png.size() / 2)).error.rfind("Format error decoding Png: ", 0), 0u);
   // The limit is on bytes, not sides: a long thin image is fine.
   std::string thin;
@@ -218,6 +219,29 @@ TEST(Bmp, DecodesPaddedPalettedAndAlphaLessBitmaps) {
   EXPECT_EQ(decode_bmp(dib.substr(0, 40 + 10)).error, "Format error decoding Bmp: the pixel data is truncated");
   EXPECT_EQ(decode_bmp(clipboard_test::info_header(100, 100, 24, 0) + std::string(300 * 100, '\0'), 1000).error,
             "Memory limit exceeded");
+}
+
+TEST(ImageLimits, PicturesAboveTheirPixelCountAreRefusedBeforeDecoding) {
+  struct Case {
+    std::uint64_t w, h;
+    bool allowed;
+  } cases[] = {
+      {10000, 10000, true}, {25000, 4000, true},    {100000000, 1, true}, {0, 5, true},
+      {10000, 10001, false}, {20000, 20000, false}, {100000001, 1, false}, {0xFFFFFFFFu, 0xFFFFFFFFu, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(shell::image_size_allowed(c.w, c.h), c.allowed) << c.w << "x" << c.h;
+
+  const std::string refused = "Image too large: 20000x20000 pixels, more than the limit of 100000000 pixels";
+  std::string png;
+  ASSERT_FALSE(encode_png(clipboard_test::pattern_image(8, 8, 1, 8), png));
+  EXPECT_EQ(decode_png(claim_size(png, 20000, 20000)).error, refused);
+  EXPECT_EQ(decode_bmp(clipboard_test::info_header(20000, 20000, 24, 0)).error, refused);
+  // Bottom-up and top-down bitmaps count alike.
+  EXPECT_EQ(decode_bmp(clipboard_test::info_header(20000, -20000, 24, 0)).error, refused);
+  TempDir dir;
+  const std::string file = dir.path + "/huge.png";
+  clipboard_test::write_file(file, claim_size(png, 20000, 20000));
+  EXPECT_EQ(decode_image_file(file).error, refused);
 }
 
 TEST(ImageFiles, DecoderFollowsTheExtension) {

@@ -9,7 +9,7 @@
 #include <glib.h>
 #include <unistd.h>
 
-#include "plugins/paste/linux/x11_errors.h"
+#include "shell/linux/x11_errors.h"
 
 namespace paste::x11 {
 
@@ -17,14 +17,15 @@ namespace {
 
 class Connection {
  public:
+  // A remembered window may have closed by the time we ask about it: errors
+  // of this connection are counted, never fatal.
   Connection() {
-    install_error_handler();
     display_ = XOpenDisplay(nullptr);
-    if (display_) watch_errors(display_);
+    if (display_) shell::x11::watch(display_);
   }
   ~Connection() {
     if (!display_) return;
-    unwatch_errors(display_);
+    shell::x11::unwatch(display_);
     XCloseDisplay(display_);
   }
   Connection(const Connection&) = delete;
@@ -61,7 +62,7 @@ class Session : public InputSession {
     ev.xclient.data.l[2] = 0;
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XSync(d, False);
-    (void)take_errors(d);
+    (void)shell::x11::take_errors(d);
   }
 
   bool send(Key key, KeyDirection direction) override {
@@ -72,7 +73,7 @@ class Session : public InputSession {
     if (direction != KeyDirection::Release) ok = XTestFakeKeyEvent(d, code, True, CurrentTime) && ok;
     if (direction != KeyDirection::Press) ok = XTestFakeKeyEvent(d, code, False, CurrentTime) && ok;
     XSync(d, False);
-    return take_errors(d) == 0 && ok;
+    return shell::x11::take_errors(d).empty() && ok;
   }
 
  private:
@@ -109,7 +110,7 @@ std::optional<ForegroundWindow> describe(Display* d, Window w) {
   }
   if (data) XFree(data);
   XSync(d, False);
-  if (take_errors(d) > 0) return std::nullopt;
+  if (!shell::x11::take_errors(d).empty()) return std::nullopt;
   return info;
 }
 

@@ -205,6 +205,41 @@ TEST(NativeLog, FileLargerThanTheLimitIsStartedAfresh) {
   std::filesystem::remove_all(dir);
 }
 
+TEST(NativeLog, LongMessagesAreCutWithACountOfWhatWasDropped) {
+  const std::string hebrew = "\xD7\xA9";  // one two-byte character
+  struct Case {
+    std::string message;
+    std::size_t limit;
+    std::string expected;
+  } cases[] = {
+      {"", 4, ""},
+      {"abcd", 4, "abcd"},
+      {"abcde", 4, "abcd\xE2\x80\xA6 [1 bytes dropped]"},
+      // A cut inside a character keeps the whole character out.
+      {"ab" + hebrew + "cd", 3, "ab\xE2\x80\xA6 [4 bytes dropped]"},
+      {"ab" + hebrew + "cd", 4, "ab" + hebrew + "\xE2\x80\xA6 [2 bytes dropped]"},
+      {std::string(1 << 20, 'x'), 8, "xxxxxxxx\xE2\x80\xA6 [1048568 bytes dropped]"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(shell::cap_log_message(c.message, c.limit), c.expected) << c.message.substr(0, 16) << " / " << c.limit;
+  }
+}
+
+TEST(NativeLog, OneHugeRecordCannotPushTheFilePastItsSizeRule) {
+  auto dir = std::filesystem::temp_directory_path() / ("tervox-log-cap-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir);
+  auto file = dir / "app.log";
+  std::string seen;
+  ASSERT_TRUE(shell::start_native_log(file, [&](shell::LogLevel, const std::string&, const std::string& m) { seen = m; })
+                  .empty());
+  shell::log_warn("shell::dispatch", "unknown command " + std::string(1 << 20, 'A'));
+  shell::stop_native_log();
+  EXPECT_LT(std::filesystem::file_size(file), 40000u / 4);
+  EXPECT_LE(seen.size(), shell::kMaxLogMessageBytes + 64) << "the windows get the capped record too";
+  EXPECT_NE(seen.find("bytes dropped]"), std::string::npos);
+  std::filesystem::remove_all(dir);
+}
+
 TEST(NativeLog, RecordsBeforeStartReachNoTarget) {
   shell::stop_native_log();
   EXPECT_FALSE(shell::native_log_started());

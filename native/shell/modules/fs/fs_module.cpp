@@ -12,8 +12,9 @@
 
 #include "atomic_file.h"
 #include "codec.h"
-#include "fs_scope.h"
+#include "shell/core/app.h"
 #include "shell/core/args.h"
+#include "shell/scope/checks.h"
 
 namespace shell::modules {
 
@@ -51,11 +52,20 @@ std::string errno_text(const std::string& what, const std::string& path, int err
   return what + " " + path + ": " + std::strerror(err);
 }
 
+// The module's configuration entry decides whether wildcards match names
+// that begin with a dot.
+shell::scope::PathRules path_rules(const shell::Invocation& call) {
+  Json config = call.app ? call.app->plugin_config("fs") : Json();
+  auto it = config.is_object() ? config.find("requireLiteralLeadingDot") : config.end();
+  bool literal = config.is_object() && it != config.end() && it->is_boolean() && it->get<bool>();
+  return {.literal_leading_dot = literal};
+}
+
 // Reads "path"-like argument `key` and checks it against the scope.
 std::optional<std::string> scoped_arg(const shell::Invocation& call, std::string_view key, std::string& out) {
   std::string raw;
   if (auto e = shell::read_arg(call, key, raw)) return e;
-  auto s = scoped_path(call.scopes, raw);
+  auto s = shell::scope::check_path(call.scopes, raw, path_rules(call));
   if (!s.error.empty()) return s.error;
   out = std::move(s.path);
   return std::nullopt;

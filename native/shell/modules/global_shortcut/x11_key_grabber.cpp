@@ -8,23 +8,19 @@
 #include <vector>
 
 #include "key_grabber.h"
+#include "shell/linux/x11_errors.h"
 
 namespace shell::modules {
 
 namespace {
 
-// Grab errors arrive asynchronously; this handler notes the ones of our
-// connection while a grab is checked and hands every other error on.
-Display* g_checked = nullptr;
-bool g_grab_failed = false;
-XErrorHandler g_previous = nullptr;
-
-int note_error(Display* d, XErrorEvent* e) {
-  if (d == g_checked) {
-    if (e->error_code == BadAccess || e->error_code == BadValue) g_grab_failed = true;
-    return 0;
-  }
-  return g_previous ? g_previous(d, e) : 0;
+// A grab that another client holds fails asynchronously; the errors of our
+// connection since the last sync tell.
+bool grab_refused(Display* d) {
+  XSync(d, False);
+  bool refused = false;
+  for (unsigned char code : shell::x11::take_errors(d)) refused = refused || code == BadAccess || code == BadValue;
+  return refused;
 }
 
 unsigned x_modifiers(unsigned m) {
@@ -39,6 +35,7 @@ unsigned x_modifiers(unsigned m) {
 class X11KeyGrabber final : public KeyGrabber {
  public:
   X11KeyGrabber(Display* d, Handler h) : display_(d), on_key_(std::move(h)) {
+    shell::x11::watch(display_);
     root_ = DefaultRootWindow(display_);
     Bool supported = False;
     // Held keys then repeat presses only, without a release in between.
@@ -50,28 +47,21 @@ class X11KeyGrabber final : public KeyGrabber {
   ~X11KeyGrabber() override {
     if (watch_) g_source_remove(watch_);
     XCloseDisplay(display_);
+    shell::x11::unwatch(display_);
   }
 
   std::string grab(const Shortcut& s) override {
     KeyCode code = XKeysymToKeycode(display_, s.keysym);
     if (!code) return "\"" + s.canonical + "\": the key is not on this keyboard";
     unsigned mods = x_modifiers(s.modifiers);
-    g_checked = display_;
-    g_grab_failed = false;
-    XSync(display_, False);
-    g_previous = XSetErrorHandler(note_error);
+    grab_refused(display_);  // earlier errors are not this grab's
     for (unsigned v : variants()) XGrabKey(display_, code, mods | v, root_, False, GrabModeAsync, GrabModeAsync);
-    XSync(display_, False);
-    XSetErrorHandler(g_previous);
-    bool failed = g_grab_failed;
+    bool failed = grab_refused(display_);
     if (failed) {
       // Ungrabbing touches only our own grabs; the other program keeps its one.
-      g_previous = XSetErrorHandler(note_error);
       for (unsigned v : variants()) XUngrabKey(display_, code, mods | v, root_);
-      XSync(display_, False);
-      XSetErrorHandler(g_previous);
+      grab_refused(display_);
     }
-    g_checked = nullptr;
     drain();
     if (failed) return "\"" + s.canonical + "\" is already taken by another program";
     grabs_[{code, mods}] = s;

@@ -3,8 +3,8 @@
 #include <atomic>
 
 #include "codec.h"
-#include "config/access.h"
-#include "config/url.h"
+#include "shell/scope/checks.h"
+#include "shell/scope/url.h"
 #include "http_client.h"
 #include "shell/core/args.h"
 
@@ -62,8 +62,8 @@ shell::Plugin http_module(std::shared_ptr<ResourceTable> resources, HttpOptions 
          if (auto e = shell::read_arg(call, "url", url)) return Outcome::failure(*e);
          if (auto e = read_headers(call, r.headers)) return Outcome::failure(*e);
          // The scope is checked before anything else happens with the URL.
-         auto parsed = config::parse_url(url);
-         if (!parsed || !config::http_url_allowed(call.scopes, url)) return Outcome::failure(refused(url));
+         auto parsed = shell::scope::parse_url(url);
+         if (!parsed || !shell::scope::http_url_allowed(call.scopes, url)) return Outcome::failure(refused(url));
          r.url = parsed->serialize();
          std::optional<std::string> body;
          if (auto e = shell::read_optional_arg(call, "body", body)) return Outcome::failure(*e);
@@ -87,7 +87,7 @@ shell::Plugin http_module(std::shared_ptr<ResourceTable> resources, HttpOptions 
          if (auto e = shell::read_arg(call, "rid", rid)) return Outcome::failure(*e);
          auto req = resources->get<PreparedRequest>(rid);
          if (!req) return Outcome::failure("no request with id " + std::to_string(rid));
-         if (!config::http_url_allowed(call.scopes, req->request.url)) return Outcome::failure(refused(req->request.url));
+         if (!shell::scope::http_url_allowed(call.scopes, req->request.url)) return Outcome::failure(refused(req->request.url));
          if (req->sent.exchange(true)) return Outcome::failure("request " + std::to_string(rid) + " was already sent");
          try {
            HttpResponse resp = perform(req->request, req->cancelled);
@@ -112,7 +112,7 @@ shell::Plugin http_module(std::shared_ptr<ResourceTable> resources, HttpOptions 
          if (auto e = shell::read_arg(call, "rid", rid)) return Outcome::failure(*e);
          auto body = resources->get<ResponseBody>(rid);
          if (!body) return Outcome::failure("no response with id " + std::to_string(rid));
-         if (!config::http_url_allowed(call.scopes, body->url)) return Outcome::failure(refused(body->url));
+         if (!shell::scope::http_url_allowed(call.scopes, body->url)) return Outcome::failure(refused(body->url));
          resources->take<ResponseBody>(rid);
          return Outcome::success(base64_encode(body->body));
        }},
@@ -121,7 +121,7 @@ shell::Plugin http_module(std::shared_ptr<ResourceTable> resources, HttpOptions 
          std::uint64_t rid = 0;
          if (auto e = shell::read_arg(call, "rid", rid)) return Outcome::failure(*e);
          if (auto req = resources->get<PreparedRequest>(rid)) {
-           if (!config::http_url_allowed(call.scopes, req->request.url)) return Outcome::failure(refused(req->request.url));
+           if (!shell::scope::http_url_allowed(call.scopes, req->request.url)) return Outcome::failure(refused(req->request.url));
            resources->close(rid);  // a running transfer sees the flag and stops
            return Outcome::success();
          }

@@ -17,12 +17,4 @@ struct ShellOptions {
 
 shell::Plugin shell_module(ShellOptions options);
 
-// Empty when `link` may be opened: an http or https URL with a host, or a
-// mailto address. Otherwise the refusal text.
-std::string check_link(const std::string& link);
-
-// Empty when the call's scope lets `program` (as a sidecar or not) run with `args`.
-std::string check_program(const shell::CallScopes& scopes, const std::string& program, bool sidecar,
-                          const std::vector<std::string>& args);
-
 }  // namespace shell::modules

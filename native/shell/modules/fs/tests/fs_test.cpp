@@ -11,7 +11,6 @@
 #include "atomic_file.h"
 #include "codec.h"
 #include "fs_module.h"
-#include "fs_scope.h"
 #include "module_harness.h"
 
 namespace fs = std::filesystem;
@@ -34,36 +33,6 @@ shell::CallScopes everything() {
 }
 
 }  // namespace
-
-TEST(FsScope, GlobPatterns) {
-  struct {
-    const char *pattern, *path;
-    bool match;
-  } cases[] = {
-      {"**/*", "/home/u/.local/share/ai.tervox.agent/.store.json", true},
-      {"**/*", "/x", true},
-      {"/data/*", "/data/a.txt", true},
-      {"/data/*", "/data/sub/a.txt", false},
-      {"/data/**", "/data/sub/a.txt", true},
-      {"/data/**/*.png", "/data/a.png", true},
-      {"/data/**/*.png", "/data/i/j/a.png", true},
-      {"/data/**/*.png", "/data/i/a.jpg", false},
-      {"/data/?.txt", "/data/a.txt", true},
-      {"/data/?.txt", "/data/ab.txt", false},
-  };
-  for (auto c : cases) EXPECT_EQ(glob_match(c.pattern, c.path), c.match) << c.pattern << " " << c.path;
-}
-
-TEST(FsScope, DenyWinsAndNothingIsAdmittedWithoutAnAllowEntry) {
-  EXPECT_EQ(scoped_path({}, "/tmp/a").error, "forbidden path: /tmp/a");
-  auto s = everything();
-  s.global_deny = {Json{{"path", "/etc/**"}}};
-  EXPECT_NE(scoped_path(s, "/etc/passwd").error, "");
-  // ".." cannot walk around a deny entry.
-  EXPECT_NE(scoped_path(s, "/tmp/../etc/passwd").error, "");
-  EXPECT_EQ(scoped_path(s, "/tmp/./a").path, "/tmp/a");
-  EXPECT_NE(scoped_path(s, "relative/a").error.find("absolute"), std::string::npos);
-}
 
 class FsModule : public ::testing::Test {
  protected:
@@ -112,6 +81,17 @@ TEST_F(FsModule, WriteErrors) {
   EXPECT_NE(run("read_text_file", {{"path", p("latin1.txt")}}).error.find("UTF-8"), std::string::npos);
   auto forbidden = shell::testing::call(module, app, "exists", {{"path", p("x")}});
   EXPECT_NE(forbidden.error.find("forbidden path"), std::string::npos);
+}
+
+TEST_F(FsModule, ItsConfigurationDecidesWhetherWildcardsMatchDotFiles) {
+  std::ofstream(dir / ".store.json") << "{}";
+  EXPECT_TRUE(run("exists", {{"path", p(".store.json")}}).ok);
+  app.config["fs"] = {{"requireLiteralLeadingDot", true}};
+  EXPECT_NE(run("exists", {{"path", p(".store.json")}}).error.find("forbidden path"), std::string::npos);
+  EXPECT_NE(run("read_text_file", {{"path", p("x/../.store.json")}}).error.find("forbidden path"), std::string::npos);
+  EXPECT_TRUE(run("exists", {{"path", p("store.json")}}).ok);
+  app.config["fs"] = {{"requireLiteralLeadingDot", false}};
+  EXPECT_EQ(run("read_text_file", {{"path", p(".store.json")}}).value, "{}");
 }
 
 TEST_F(FsModule, FoldersCopiesAndRemoval) {

@@ -34,8 +34,13 @@ class HarnessApp : public shell::App {
     exit_codes.push_back(code);
   }
   const std::vector<std::string>& args() const override { return argv; }
+  Json plugin_config(std::string_view plugin) const override {
+    auto it = config.find(std::string(plugin));
+    return it == config.end() ? Json() : *it;
+  }
 
   std::vector<std::string> argv{"/usr/bin/tervox"};
+  Json config = Json::object();  // plugin configuration entries by plugin name
   std::vector<int> exit_codes;
   std::vector<std::pair<std::string, Json>> emitted;
 

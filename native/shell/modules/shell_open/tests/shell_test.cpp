@@ -7,10 +7,12 @@
 
 #include "module_harness.h"
 #include "shell_module.h"
+#include "shell/scope/checks.h"
 
 namespace fs = std::filesystem;
 using namespace shell::modules;
 using shell::Json;
+using shell::scope::check_program;
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace config {
+namespace shell::scope {
 
 struct Url {
   std::string scheme;                // lower case
@@ -41,4 +41,4 @@ class UrlPattern {
   std::optional<std::string> query_, fragment_;
 };
 
-}  // namespace config
+}  // namespace shell::scope

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace config {
+namespace shell::scope {
 
 struct GlobOptions {
   // "*", "?" and classes never match "/"; only "**" crosses folders.
@@ -41,4 +41,4 @@ class Glob {
   std::vector<Token> tokens_;
 };
 
-}  // namespace config
+}  // namespace shell::scope

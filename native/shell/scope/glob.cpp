@@ -1,6 +1,6 @@
-#include "config/glob.h"
+#include "shell/scope/glob.h"
 
-namespace config {
+namespace shell::scope {
 
 std::optional<Glob> Glob::compile(std::string_view p) {
   Glob g;
@@ -150,4 +150,4 @@ bool Glob::match_from(std::size_t ti, std::size_t si, std::string_view s, GlobOp
   return result;
 }
 
-}  // namespace config
+}  // namespace shell::scope

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "config/glob.h"
-#include "config/url.h"
+#include "shell/scope/glob.h"
+#include "shell/scope/url.h"
 
-namespace config {
+namespace shell::scope {
 namespace {
 
 TEST(Glob, CompileRefusesMalformedPatterns) {
@@ -105,4 +105,4 @@ TEST(UrlPattern, ComponentsMatchSeparately) {
 }
 
 }  // namespace
-}  // namespace config
+}  // namespace shell::scope

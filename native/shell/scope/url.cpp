@@ -1,10 +1,10 @@
-#include "config/url.h"
+#include "shell/scope/url.h"
 
 #include <algorithm>
 #include <cctype>
 #include <vector>
 
-namespace config {
+namespace shell::scope {
 namespace {
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -218,4 +218,4 @@ bool UrlPattern::matches(std::string_view url) const {
   return parsed && matches(*parsed);
 }
 
-}  // namespace config
+}  // namespace shell::scope

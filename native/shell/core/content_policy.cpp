@@ -1,0 +1,33 @@
+#include "shell/core/content_policy.h"
+
+namespace shell {
+
+const std::vector<PolicyDirective>& page_policy_directives() {
+  // "tervox:" is the pages' own scheme, "asset:" serves local files to them.
+  static const std::vector<PolicyDirective> directives = {
+      {"img-src", {"'self'", "tervox:", "data:", "asset:"}},
+      {"media-src", {"'self'", "tervox:", "data:", "asset:", "blob:"}},
+      {"font-src", {"'self'", "tervox:", "data:"}},
+      // Components set inline styles; remote style sheets are not allowed.
+      {"style-src", {"'self'", "tervox:", "'unsafe-inline'"}},
+      {"object-src", {"'none'"}},
+      {"base-uri", {"'none'"}},
+      {"form-action", {"'none'"}},
+  };
+  return directives;
+}
+
+std::string page_content_policy() {
+  std::string policy;
+  for (const auto& d : page_policy_directives()) {
+    if (!policy.empty()) policy += "; ";
+    policy += d.name;
+    for (auto s : d.sources) {
+      policy += ' ';
+      policy += s;
+    }
+  }
+  return policy;
+}
+
+}  // namespace shell

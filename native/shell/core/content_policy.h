@@ -1,0 +1,22 @@
+#pragma once
+// The content security policy of the application's own pages. Copied
+// content shown in a page (HTML cards, rendered rich text) must never make
+// the program reach the network, so what a page may load is listed here,
+// one directive a row; a page that needs more adds its sources to its row.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace shell {
+
+struct PolicyDirective {
+  std::string_view name;
+  std::vector<std::string_view> sources;
+};
+
+// The directives in the order they are sent.
+const std::vector<PolicyDirective>& page_policy_directives();
+// The policy as the value of a Content-Security-Policy header.
+std::string page_content_policy();
+
+}  // namespace shell

@@ -1,0 +1,39 @@
+#include "shell/core/content_policy.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <sstream>
+
+namespace {
+
+// The header value read back the way a browser splits it.
+std::map<std::string, std::vector<std::string>> parse(const std::string& policy) {
+  std::map<std::string, std::vector<std::string>> out;
+  std::stringstream directives(policy);
+  std::string directive;
+  while (std::getline(directives, directive, ';')) {
+    std::stringstream words(directive);
+    std::string name, source;
+    words >> name;
+    EXPECT_FALSE(out.count(name)) << "directive given twice: " << name;
+    auto& sources = out[name];
+    while (words >> source) sources.push_back(source);
+  }
+  return out;
+}
+
+TEST(PagePolicy, PagesLoadImagesMediaFontsAndStylesOnlyFromTheApplicationDataAndLocalFiles) {
+  auto policy = parse(shell::page_content_policy());
+  using Sources = std::vector<std::string>;
+  EXPECT_EQ(policy["img-src"], (Sources{"'self'", "tervox:", "data:", "asset:"}));
+  EXPECT_EQ(policy["font-src"], (Sources{"'self'", "tervox:", "data:"}));
+  EXPECT_EQ(policy["object-src"], (Sources{"'none'"}));
+  for (const auto& [name, sources] : policy) {
+    for (const auto& s : sources) {
+      EXPECT_TRUE(s.find("http") == std::string::npos && s != "*") << name << " allows the network: " << s;
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,58 @@
+#include <optional>
+
+#include "shell/scope/checks.h"
+#include "shell/scope/glob.h"
+#include "shell/scope/values.h"
+
+namespace shell::scope {
+namespace {
+
+// Lexically resolves "." and ".." of an absolute path; nullopt otherwise.
+std::optional<std::string> normalized_absolute(std::string_view path) {
+  if (path.empty() || path.front() != '/' || path.find('\0') != std::string_view::npos)
+    return std::nullopt;
+  std::vector<std::string_view> parts;
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    std::string_view seg = path.substr(pos, end - pos);
+    if (seg == "..") {
+      if (!parts.empty()) parts.pop_back();
+    } else if (!seg.empty() && seg != ".") {
+      parts.push_back(seg);
+    }
+    pos = end + 1;
+  }
+  std::string out;
+  for (auto p : parts) {
+    out += '/';
+    out += p;
+  }
+  return out.empty() ? "/" : out;
+}
+
+}  // namespace
+
+PathCheck check_path(const CallScopes& scopes, std::string_view path, PathRules rules) {
+  auto normal = normalized_absolute(path);
+  if (!normal) return {{}, "path must be absolute: " + std::string(path)};
+  GlobOptions options{.literal_separator = true, .literal_leading_dot = rules.literal_leading_dot};
+  auto glob_of = [](const Json& v) -> std::optional<Glob> {
+    auto text = pattern_of(v, "path");
+    return text ? Glob::compile(*text) : std::nullopt;
+  };
+  auto fits = [&](const Json& v) {
+    auto glob = glob_of(v);
+    return glob && glob->matches(*normal, options);
+  };
+  auto blocks = [&](const Json& v) {
+    auto glob = glob_of(v);
+    return !glob || glob->matches(*normal, options);
+  };
+  if (any_deny(scopes, blocks) || !any_allow(scopes, fits))
+    return {{}, "forbidden path: " + std::string(path)};
+  return {std::move(*normal), {}};
+}
+
+}  // namespace shell::scope

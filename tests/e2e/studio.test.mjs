@@ -1,0 +1,285 @@
+// The studio window in the real program: its start view, the shortcut
+// recorder driven from the keyboard, the language switch, settings reaching
+// the file and the other windows, the log-on entry, and the tray icon in a
+// real tray host.
+import { test as nodeTest, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { existsSync, readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { RunningApp, makeProfile, startApp, waitFor, windowInfo, x, sleep } from './harness.mjs';
+
+const test = (name, fn) => nodeTest(name, { timeout: 90000 }, fn);
+
+const APP_ID = 'ai.tervox.agent';
+const ENGLISH_TITLE = 'Tervox AI Studio - Your Private Legal AI Ecosystem';
+
+let trayer;
+before(async () => {
+  trayer = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '120',
+    '--heighttype', 'pixel', '--height', '32', '--transparent', 'false'], { stdio: 'ignore' });
+  await sleep(500);
+});
+after(() => trayer?.kill());
+
+const storeFile = (profile) => join(profile.data, APP_ID, '.store.json');
+const readStore = (profile) => {
+  try {
+    return JSON.parse(readFileSync(storeFile(profile), 'utf8'));
+  } catch {
+    return null;
+  }
+};
+
+/** What the studio page shows: its view, the page in the content area and the highlighted entries. */
+const studioState = (app) =>
+  app.call('preference', `
+    const wrapper = document.querySelector('.preference-layout .content-wrapper');
+    if (!wrapper) return null;
+    const sidebar = document.querySelector('.preference-sidebar').getBoundingClientRect();
+    return {
+      view: wrapper.dataset.view,
+      page: wrapper.querySelector('[data-page]')?.dataset.page ?? null,
+      active: [...document.querySelectorAll('.preference-sidebar .is-active')].map((e) => e.innerText.trim()),
+      tabs: [...document.querySelectorAll('.preference-sidebar [data-tab]')].map((e) => e.dataset.tab),
+      dir: document.documentElement.dir,
+      sidebarLeft: Math.round(sidebar.left),
+      sidebarRight: Math.round(window.innerWidth - sidebar.right),
+      general: !!document.querySelector('.content-container .page-header'),
+    };`);
+
+const click = (app, selector) =>
+  app.call('preference', `
+    const el = document.querySelector(${JSON.stringify(selector)});
+    if (!el) return false;
+    el.click();
+    return true;`);
+
+/** The screen centre of an element of the studio page. */
+async function screenPoint(app, selector, { scroll = true } = {}) {
+  const xid = await app.xid('preference');
+  const r = await app.call('preference', `
+    const el = document.querySelector(${JSON.stringify(selector)});
+    if (!el) return null;
+    if (${scroll}) el.scrollIntoView({ block: 'center' });
+    const b = el.getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2 };`);
+  assert.ok(r, `no ${selector} on the studio page`);
+  const win = windowInfo(xid);
+  return { x: Math.round(win.x + r.x), y: Math.round(win.y + r.y), xid };
+}
+
+/** The layout is up and its start-up view change ("home", sent after showing the window) has arrived. */
+async function studioReady(app) {
+  await waitFor(() => studioState(app), { what: 'the studio layout' });
+  await waitFor(() => shown(app, 'preference'), { what: 'the studio window on screen' });
+  await sleep(1500);
+}
+
+async function openGeneral(app) {
+  // The start-up's own switch to "home" can come late on a busy machine: open until the page stays.
+  await waitFor(async () => {
+    await click(app, '.preference-sidebar div[data-tab="general"]');
+    await waitFor(async () => (await studioState(app))?.general, { what: 'the general settings page' });
+    await sleep(1000);
+    return (await studioState(app))?.general;
+  }, { timeout: 30000, what: 'the general settings page to stay' });
+}
+
+const shown = async (app, label) => windowInfo(await app.xid(label)).mapped;
+
+test('a fresh start shows the studio on its default view, signed out', async () => {
+  const app = await startApp();
+  try {
+    await waitFor(() => shown(app, 'preference'), { what: 'the studio window on screen' });
+    const s = await waitFor(() => studioState(app), { what: 'the studio layout' });
+    assert.equal(s.view, 'home');
+    assert.equal(s.page, 'home');
+    assert.deepEqual(s.active, []);
+    // Signed out: no workspace groups, the tour's anchors are in place.
+    assert.deepEqual(s.tabs, ['dashboard', 'general']);
+    assert.equal(s.dir, 'rtl');
+    assert.equal(s.sidebarRight, 0);
+    // Nothing creates the log-on entry before the general page is opened.
+    assert.equal(existsSync(join(app.profile.config, 'autostart', `${APP_ID}.desktop`)), false);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a shortcut recorded from the keyboard shows the studio and frees the old one', async () => {
+  const app = await startApp();
+  try {
+    await studioReady(app);
+    await openGeneral(app);
+    const field = await screenPoint(app, '.shortcut-input');
+    x('xdotool', ['windowactivate', '--sync', String(field.xid)]);
+    x('xdotool', ['mousemove', String(field.x), String(field.y), 'click', '1']);
+    await waitFor(() => app.call('preference', 'return !!document.querySelector(".shortcut-input[data-recording]")'),
+      { what: 'the field recording' });
+    x('xdotool', ['key', 'ctrl+alt+k']);
+    await waitFor(() => readStore(app.profile)?.globalStore?.shortcut?.preference === 'Control+Alt+K',
+      { what: 'the new shortcut in the settings file' });
+    const text = await app.call('preference', 'return document.querySelector(".shortcut-input").innerText.trim()');
+    assert.equal(text, 'Ctrl + Alt + K');
+    await waitFor(async () => (await app.invoke('preference', 'plugin:global-shortcut|is_registered', { shortcut: 'Control+Alt+K' })).value === true,
+      { what: 'the new shortcut registered' });
+    assert.equal((await app.invoke('preference', 'plugin:global-shortcut|is_registered', { shortcut: 'Alt+X' })).value, false);
+
+    const hide = async () => {
+      await app.invoke('preference', 'plugin:mor-window|hide_window');
+      await waitFor(async () => !(await shown(app, 'preference')), { what: 'the studio hidden' });
+    };
+    await hide();
+    x('xdotool', ['key', 'alt+x']);
+    await sleep(800);
+    assert.equal(await shown(app, 'preference'), false, 'the old shortcut still shows the studio');
+    x('xdotool', ['key', 'ctrl+alt+k']);
+    await waitFor(() => shown(app, 'preference'), { what: 'the studio shown by the new shortcut' });
+    // The shortcut brings the studio back on its dashboard.
+    await waitFor(async () => (await studioState(app)).view === 'home', { what: 'the home view' });
+  } finally {
+    await app.stop();
+  }
+});
+
+test('English retitles the studio, turns it left to right and reaches the other windows and the file', async () => {
+  const app = await startApp();
+  try {
+    await studioReady(app);
+    await openGeneral(app);
+    const xid = await app.xid('preference');
+    // Opening the page sets the translated title even before any change.
+    await waitFor(() => windowInfo(xid).title === 'Tervox AI Studio - מערכת הבינה המלאכותית המשפטית הפרטית שלך',
+      { what: 'the Hebrew title' });
+    // Open the language select and pick English; a click lost on a busy machine is tried again.
+    await waitFor(async () => {
+      const select = await screenPoint(app, '.content-container .settings-item:nth-child(2) .ant-select');
+      x('xdotool', ['windowactivate', '--sync', String(xid)]);
+      x('xdotool', ['mousemove', String(select.x), String(select.y), 'click', '1']);
+      const option = await waitFor(async () => {
+        const visible = await app.call('preference', 'return !!document.querySelector(".ant-select-dropdown:not(.ant-select-dropdown-hidden) .ant-select-item-option[title=\\"English\\"]")');
+        return visible && screenPoint(app, '.ant-select-item-option[title="English"]', { scroll: false });
+      }, { timeout: 5000, what: 'the language options' });
+      await sleep(300);
+      x('xdotool', ['mousemove', String(option.x), String(option.y), 'click', '1']);
+      await sleep(1000);
+      return readStore(app.profile)?.globalStore?.appearance?.language === 'en-US';
+    }, { timeout: 40000, what: 'English chosen' });
+
+    await waitFor(() => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US', { what: 'en-US in the settings file' });
+    await waitFor(() => windowInfo(xid).title === ENGLISH_TITLE && windowInfo(xid).title, { what: 'the English title' });
+    const s = await waitFor(async () => {
+      const now = await studioState(app);
+      return now.dir === 'ltr' && now;
+    }, { what: 'left to right' });
+    assert.equal(s.sidebarLeft, 0);
+    assert.equal(s.view, 'general');
+    await waitFor(() => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US', { what: 'en-US in the settings file' });
+    // The clipboard panel merges the broadcast: its window turns left to right too.
+    await waitFor(() => app.call('main', 'return document.documentElement.dir === "ltr"'), { what: 'the panel in English' });
+    const file = readFileSync(storeFile(app.profile), 'utf8');
+    assert.match(file, /^\{\n {2}"globalStore": \{/);
+    assert.deepEqual(Object.keys(JSON.parse(file)).sort(), ['betaStore', 'clipboardStore', 'globalStore', 'promptsStore']);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the start-at-log-on switch creates and removes the autostart entry', async () => {
+  const app = await startApp();
+  const entry = join(app.profile.config, 'autostart', `${APP_ID}.desktop`);
+  try {
+    await studioReady(app);
+    await openGeneral(app);
+    // On by default: opening the page creates the entry.
+    await waitFor(() => existsSync(entry), { what: 'the entry created' });
+    assert.match(readFileSync(entry, 'utf8'), /^Exec=.* --auto-launch$/m);
+    const toggle = async () => {
+      const sw = await screenPoint(app, '.content-container .settings-item:nth-child(1) .ant-switch');
+      x('xdotool', ['mousemove', String(sw.x), String(sw.y), 'click', '1']);
+    };
+    await toggle();
+    await waitFor(() => !existsSync(entry), { what: 'the entry removed' });
+    await waitFor(() => readStore(app.profile)?.globalStore?.app?.autoStart === false, { what: 'false in the settings file' });
+    await toggle();
+    await waitFor(() => existsSync(entry), { what: 'the entry created again' });
+  } finally {
+    await app.stop();
+  }
+});
+
+// The studio's icon embedded in the tray host: the deepest mapped window of its panel.
+function trayIconWindow() {
+  const host = x('xwininfo', ['-root', '-tree']).split('\n').find((l) => /"panel": \("panel" "trayer"\)/.test(l));
+  if (!host) return null;
+  const lines = x('xwininfo', ['-tree', '-id', host.trim().split(/\s+/)[0]]).split('\n');
+  const kids = lines.filter((l) => /^\s+0x[0-9a-f]+/.test(l)).map((l) => l.trim().split(/\s+/)[0]);
+  const mapped = kids.map((id) => ({ id, info: x('xwininfo', ['-id', id]) }))
+    .filter((k) => /Map State: IsViewable/.test(k.info) && Number((k.info.match(/Width:\s+(\d+)/) || [])[1]) > 1);
+  if (!mapped.length) return null;
+  const get = (re) => Number((mapped[mapped.length - 1].info.match(re) || [])[1]);
+  return {
+    x: get(/Absolute upper-left X:\s+(-?\d+)/) + Math.floor(get(/Width:\s+(\d+)/) / 2),
+    y: get(/Absolute upper-left Y:\s+(-?\d+)/) + Math.floor(get(/Height:\s+(\d+)/) / 2),
+  };
+}
+
+/** Right-clicks the icon and picks the menu's nth item. */
+function chooseFromTrayMenu(icon, n) {
+  x('xdotool', ['mousemove', String(icon.x), String(icon.y), 'click', '3']);
+  return sleep(400).then(() => {
+    x('xdotool', ['key', ...Array(n).fill('Down'), 'Return']);
+  });
+}
+
+test('the tray icon opens the studio on a left click and its Exit ends the process with 0', async () => {
+  const app = await startApp();
+  try {
+    await studioReady(app);
+    const icon = await waitFor(() => trayIconWindow(), { what: 'the icon in the tray host' });
+    const icons = x('xwininfo', ['-root', '-tree']).split('\n').filter((l) => l.includes('("app-tray" "app-tray")'));
+    assert.equal(icons.length, 1, icons.join('\n'));
+    await click(app, '.preference-sidebar div[data-tab="general"]');
+    await waitFor(async () => (await studioState(app)).view === 'general', { what: 'the general view' });
+    await app.invoke('preference', 'plugin:mor-window|hide_window');
+    await waitFor(async () => !(await shown(app, 'preference')), { what: 'the studio hidden' });
+    x('xdotool', ['mousemove', String(icon.x), String(icon.y), 'click', '1']);
+    await waitFor(() => shown(app, 'preference'), { what: 'the studio shown by a left click' });
+    await waitFor(async () => (await studioState(app)).view === 'home', { what: 'the dashboard after the click' });
+
+    await chooseFromTrayMenu(icon, 3);
+    const gone = await Promise.race([app.exitPromise, sleep(15000).then(() => null)]);
+    assert.deepEqual(gone, { code: 0, signal: null });
+    await waitFor(() => !trayIconWindow(), { what: 'the icon to leave the tray host' });
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the tray menu Restart brings up a new process on the same profile', async () => {
+  const app = await startApp();
+  let relaunched = null;
+  try {
+    await studioReady(app);
+    const icon = await waitFor(() => trayIconWindow(), { what: 'the icon in the tray host' });
+    const oldPid = windowInfo(await app.xid('preference')).pid;
+    await chooseFromTrayMenu(icon, 2);
+    const gone = await Promise.race([app.exitPromise, sleep(15000).then(() => null)]);
+    assert.deepEqual(gone, { code: 0, signal: null });
+    // The new process is no child of ours; it answers on the same control socket.
+    relaunched = new RunningApp({ stdout: { on() {} }, stderr: { on() {} }, on() {} }, app.socket, app.profile);
+    await waitFor(async () => {
+      const ws = await relaunched.windows();
+      return ws.length === 3 && ws.every((w) => w.xid);
+    }, { timeout: 30000, what: 'the relaunched program' });
+    const newPid = windowInfo(await relaunched.xid('preference')).pid;
+    assert.ok(newPid && newPid !== oldPid, `new ${newPid}, old ${oldPid}`);
+    await waitFor(() => relaunched.call('preference', 'return !!document.querySelector(".preference-sidebar")'),
+      { what: 'the studio page of the new process' });
+    await waitFor(() => trayIconWindow(), { what: 'its icon in the tray host' });
+  } finally {
+    if (relaunched) await relaunched.request({ op: 'exit', code: 0 }).catch(() => {});
+    await app.stop();
+  }
+});

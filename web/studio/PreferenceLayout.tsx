@@ -1,0 +1,141 @@
+// The studio window's page: sidebar, header and the content area that
+// shows the page of the current view; also the tray icon, the studio
+// shortcut and the broadcast and saving of every settings change.
+import { useEffect, useMemo, useRef, useState } from 'react';
+import { snapshot, subscribe, useSnapshot } from 'valtio';
+import './studio.css';
+import { emit } from '../platform/core';
+import type { EventMessage } from '../platform/core';
+import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
+import { useDirection } from '../shell/theme/direction';
+import { debounce, useAppEvent, useGlobalShortcut } from '../shell/hooks/hooks';
+import { logger } from '../shell/common/logger';
+import { saveStore } from '../shell/stores/storeFile';
+import { clipboardStore, globalStore } from '../shell/stores/stores';
+import { promptsStore } from '../shell/stubs/prompts';
+import { showPreferenceHome, showWindowTab } from '../shell/windows/windows';
+import { AuthOverlay, HEADER_CONTROLS, useAuth } from './accountSlots';
+import { AppTray } from './AppTray';
+import { renderView } from './pages';
+import { isRegistrable } from './shortcutKeys';
+import { INITIAL_SIDEBAR, clickChild, clickGroup, clickSingle, followView, type SidebarState, type Step } from './sidebar';
+import { Sidebar } from './Sidebar';
+import { startWelcomeTour } from './standIns';
+import { resolveView } from './views';
+
+/** Tells every window of a settings change and writes the settings file. */
+export function handleStoreChanged(): void {
+  logger.debug('PreferenceLayout: Store changed, emitting update event');
+  // Plain copies: the page's channel to native code cannot carry the stores' proxies.
+  void emit(APP_EVENTS.STORE_CHANGED, {
+    globalStore: snapshot(globalStore),
+    clipboardStore: snapshot(clipboardStore),
+    promptsStore: snapshot(promptsStore),
+  });
+  void saveStore();
+}
+
+/** Whether this start came from the log-on entry; the studio always shows itself. */
+export async function isAutostartLaunch(): Promise<boolean> {
+  return false;
+}
+
+interface ViewChange {
+  windowLabel: string;
+  view: string;
+}
+
+export function PreferenceLayout() {
+  const { direction } = useDirection();
+  const { isAuthenticated } = useAuth();
+  const [state, setState] = useState<SidebarState>(INITIAL_SIDEBAR);
+  const content = useRef<HTMLDivElement>(null);
+  const { preference } = useSnapshot(globalStore).shortcut;
+
+  const scrollToTop = useMemo(
+    () => debounce(() => content.current?.scrollTo({ top: 0, behavior: 'smooth' }), 50),
+    [],
+  );
+  const apply = ({ state: next, scroll }: Step) => {
+    setState((prev) => (prev.view === next.view && prev.openGroup === next.openGroup ? prev : next));
+    if (scroll) scrollToTop();
+  };
+
+  useAppEvent<ViewChange>(APP_EVENTS.WINDOW_VIEW_CHANGE, (m: EventMessage<ViewChange>) => {
+    const { windowLabel, view } = m.payload ?? ({} as ViewChange);
+    if (windowLabel !== WINDOW_LABELS.PREFERENCE || typeof view !== 'string') return;
+    logger.debug('PreferenceLayout: Changing view', view);
+    setState((prev) => followView(prev, view));
+  });
+
+  logger.info('Shortcut.preference process: Registering shortcut', { shortcutKey: preference });
+  // A modifier-only or unknown combination is never handed to the global-shortcut module.
+  useGlobalShortcut(() => void showPreferenceHome(), [isRegistrable(preference) ? preference : '']);
+
+  useEffect(() => {
+    void (async () => {
+      logger.info('PreferenceLayout: Initializing component');
+      const autostart = await isAutostartLaunch();
+      logger.debug('PreferenceLayout: Autostart status', { autostart });
+      if (!autostart && !globalStore.app.silentStart) {
+        logger.debug('PreferenceLayout: Showing preference window with home tab');
+        void showWindowTab(WINDOW_LABELS.PREFERENCE, 'home');
+      }
+      void startWelcomeTour();
+    })();
+  }, []);
+
+  useEffect(() => {
+    // Changes of several stores in one turn make one run.
+    let pending = false;
+    const schedule = () => {
+      if (pending) return;
+      pending = true;
+      queueMicrotask(() => {
+        pending = false;
+        handleStoreChanged();
+      });
+    };
+    const stops = [globalStore, clipboardStore, promptsStore].map((s) => subscribe(s, schedule));
+    return () => stops.forEach((stop) => stop());
+  }, []);
+
+  const resolved = resolveView(state.view);
+  return (
+    <div
+      data-route="preference"
+      className="preference-layout flex w-full h-screen overflow-hidden"
+      dir={direction}
+      style={{ background: 'var(--bg-primary, #ffffff)' }}
+    >
+      <Sidebar
+        state={state}
+        signedIn={isAuthenticated}
+        onSingle={(view) => apply(clickSingle(state, view))}
+        onGroup={(group) => {
+          logger.debug('PreferenceLayout: Parent item clicked', { parentKey: group.key });
+          apply(clickGroup(state, group));
+        }}
+        onChild={(group, child) => {
+          logger.debug('PreferenceLayout: Child item clicked', { parentKey: group.key, childKey: child });
+          apply(clickChild(state, group.key, child));
+        }}
+      />
+      <div className="flex flex-col flex-1 min-w-0 h-full" style={{ borderInlineStart: '1px solid var(--border-color)' }}>
+        <header
+          className="preference-header flex items-center justify-end gap-12"
+          style={{ padding: '16px 24px', minHeight: 40, borderBottom: '1px solid var(--border-color, #f0f0f0)' }}
+        >
+          {HEADER_CONTROLS.map((Control, i) => (
+            <Control key={i} />
+          ))}
+        </header>
+        <div ref={content} className="content-wrapper" data-view={state.view}>
+          {renderView(resolved)}
+        </div>
+      </div>
+      <AppTray />
+      {AuthOverlay && <AuthOverlay />}
+    </div>
+  );
+}

@@ -1,0 +1,30 @@
+// The component behind each page of the studio's view table. The workspace
+// issues swap their stand-in here; the layout never changes for it.
+import { Fragment, type ReactElement } from 'react';
+import { isSectionVisible } from '../shell/stores/stores';
+import { AboutPage } from './About';
+import { ClipboardSettings } from './ClipboardSettings';
+import { GeneralSettings } from './GeneralSettings';
+import { DocumentGenerator, Home, Memory, Prompts, Support, Workspace } from './standIns';
+import type { ResolvedView, StudioPage } from './views';
+
+type Render = (v: ResolvedView) => ReactElement;
+
+export const PAGES: Record<StudioPage, Render> = {
+  home: () => <Home />,
+  general: () => <GeneralSettings />,
+  clipboard: () => (isSectionVisible('clipboard') ? <ClipboardSettings /> : <div />),
+  support: () => <Support />,
+  about: () => <AboutPage />,
+  prompts: (v) => <Prompts initialTab={v.initialTab} />,
+  workspace: (v) => <Workspace initialTab={v.initialTab} />,
+  documents: (v) => <DocumentGenerator initialTab={v.initialTab} />,
+  documentsComingSoon: (v) => <div>{`Coming soon: Documents ${v.subKey ?? ''}`}</div>,
+  memory: () => <Memory />,
+};
+
+export function renderView(v: ResolvedView): ReactElement {
+  const element = PAGES[v.page](v);
+  // Group pages are keyed by the full view so that every view change creates them afresh.
+  return <Fragment key={v.key ?? `page-${v.page}`}>{element}</Fragment>;
+}

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import net from 'node:net';
-import zlib from 'node:zlib';
+import { screenshotPng, filler } from './payloads.mjs';
 
 const ROOT = resolve(new URL('..', import.meta.url).pathname);
 const BUILD = process.env.TERVOX_BUILD || join(ROOT, 'build-bench');
@@ -53,7 +53,17 @@ function killAll() {
 process.on('exit', killAll);
 for (const sig of ['SIGINT', 'SIGTERM', 'SIGHUP']) process.on(sig, () => process.exit(130));
 // Nothing may run forever: the whole bench has a hard ceiling.
-setTimeout(() => { log('time limit reached, stopping'); process.exit(3); }, (QUICK ? 15 : 45) * 60 * 1000).unref();
+setTimeout(() => { log(`time limit reached while measuring ${measuring}; the figures measured so far:`); printTable(R); process.exit(3); }, (QUICK ? 15 : 45) * 60 * 1000).unref();
+
+// Figures measured so far, and the one being measured: a program that exits or
+// stops answering ends the bench at once, with what it has.
+const R = {};
+let measuring = 'start-up';
+function programLost(why) {
+  log(`${why} while measuring ${measuring}; the figures measured so far:`);
+  try { printTable(R); } catch (e) { log(e.message); }
+  process.exit(4);
+}
 
 async function until(fn, { timeout = 10000, interval = 2, what = 'condition' } = {}) {
   const end = now() + timeout;
@@ -122,7 +132,10 @@ class Control {
   }
   request(req) {
     return new Promise((res, rej) => {
-      const timer = setTimeout(() => rej(new Error(`control request timed out: ${JSON.stringify(req).slice(0, 120)}`)), 20000);
+      const timer = setTimeout(() => {
+        rej(new Error(`control request timed out: ${JSON.stringify(req).slice(0, 120)}`));
+        this.onStall?.();
+      }, 20000);
       this.queue.push({ res, rej, timer });
       this.sock.write(JSON.stringify(req) + '\n');
     });
@@ -141,6 +154,10 @@ async function startApp(profile) {
   const child = run(BIN, [], { env: profileEnv(profile, { TERVOX_TEST_CONTROL: sockPath }), stdio: ['ignore', 'ignore', 'pipe'] });
   let stderr = '';
   child.stderr.on('data', (d) => { stderr = (stderr + d).slice(-4000); });
+  let stopping = false;
+  child.once('exit', (code, signal) => {
+    if (!stopping) programLost(`the program exited (${signal ? `signal ${signal}` : `code ${code}`})${stderr ? `; its last words: ${stderr.slice(-600)}` : ''}`);
+  });
   const ctl = await until(async () => {
     if (child.exitCode !== null) throw new Error(`program exited ${child.exitCode}: ${stderr}`);
     try { return await new Control(sockPath).connect(); } catch { return null; }
@@ -152,9 +169,12 @@ async function startApp(profile) {
   );
   // Where the page's part went: navigation start, scripts run, load done.
   const nav = await ctl.call('preference', `const n = performance.getEntriesByType('navigation')[0]; return { origin: performance.timeOrigin, dcl: n ? n.domContentLoadedEventEnd : null, load: n ? n.loadEventEnd : null };`).catch(() => null);
+  // Once the page is up, the socket is served by the main loop: no answer for 20 s is a hung program.
+  ctl.onStall = () => { if (!stopping) programLost('the program stopped answering its control socket for 20 s'); };
   const app = { child, ctl, profile, t0, coldMs: painted - t0, shellMs: tSock - t0, pid: child.pid,
     navMs: nav ? nav.origin - t0 : NaN, dclMs: nav?.dcl ? nav.origin + nav.dcl - t0 : NaN };
   app.stop = async () => {
+    stopping = true;
     try { await ctl.request({ op: 'exit', code: 0 }); } catch { /* gone */ }
     ctl.close();
     const t = setTimeout(() => child.kill('SIGKILL'), 5000);
@@ -240,45 +260,6 @@ class Sqlite {
 }
 
 // ---- payloads copied by another program (xclip) ----
-const CRC = new Int32Array(256).map((_, n) => { let c = n; for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c; });
-function crc32(buf) { let c = -1; for (const b of buf) c = CRC[(c ^ b) & 255] ^ (c >>> 8); return (c ^ -1) >>> 0; }
-function pngChunk(type, data) {
-  const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
-  const td = Buffer.concat([Buffer.from(type), data]);
-  const crc = Buffer.alloc(4); crc.writeUInt32BE(crc32(td));
-  return Buffer.concat([len, td, crc]);
-}
-// A 3840x2160 screenshot-like picture: flat panels, gradients and glyph rows.
-const IMG_W = 3840, IMG_H = 2160;
-let rawImage;
-function screenshotPng(variant) {
-  if (!rawImage) {
-    const stride = IMG_W * 3 + 1;
-    rawImage = Buffer.alloc(stride * IMG_H);
-    for (let y = 0; y < IMG_H; y++) {
-      const row = y * stride;
-      for (let x = 0; x < IMG_W; x++) {
-        const o = row + 1 + x * 3;
-        const panel = ((x >> 9) + (y >> 8)) & 3;
-        let r = 40 + panel * 50, g = 60 + ((x * 255) / IMG_W) * 0.3, b = 90 + ((y * 255) / IMG_H) * 0.4;
-        if (panel === 1 && y % 24 < 14 && (x * 7 + y) % 11 < 6) r = g = b = 20; // glyph-like marks
-        rawImage[o] = r; rawImage[o + 1] = g; rawImage[o + 2] = b;
-      }
-    }
-  }
-  // Each run differs in a block of pixels, so no copy repeats an earlier one.
-  const stride = IMG_W * 3 + 1;
-  for (let y = 0; y < 16; y++) for (let x = 0; x < 64; x++) rawImage[y * stride + 1 + x * 3] = (variant * 37 + x + y) & 255;
-  const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(IMG_W, 0); ihdr.writeUInt32BE(IMG_H, 4); ihdr[8] = 8; ihdr[9] = 2;
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', ihdr), pngChunk('IDAT', zlib.deflateSync(rawImage, { level: 6 })), pngChunk('IEND', Buffer.alloc(0))]);
-}
-const WORDS = 'the case court motion filed order under section that tenant lease claims damages report hearing counsel notice appeal parties brief'.split(' ');
-function filler(bytes, seed) {
-  let s = seed, out = '';
-  while (out.length < bytes) { s = (Math.imul(s, 1103515245) + 12345) >>> 0; out += WORDS[(s >>> 16) % WORDS.length] + ((s >>> 8) % 13 === 0 ? '.\n' : ' '); }
-  return out.slice(0, bytes);
-}
 // copy→row medians the program must stay under.
 const COPY_BUDGETS = { text: 15, mb: 100, image: 150 };
 const KINDS = {
@@ -300,8 +281,7 @@ class Owners {
 }
 
 // ---- the measurements ----
-async function measureCopies(app, workDir) {
-  const results = {};
+async function measureCopies(app, workDir, results) {
   let db = null;
   try { db = await until(() => findDb(app.profile), { timeout: 15000, interval: 100, what: 'history database' }); } catch (e) { log(e.message); }
   if (!db) return results;
@@ -311,6 +291,7 @@ async function measureCopies(app, workDir) {
     const rows = [], cards = [], starts = [];
     const n = RUNS[kind];
     for (let i = 0; i < n; i++) {
+      measuring = `copy→row and copy→card, ${k.label} (run ${i + 1} of ${n})`;
       const file = join(workDir, `copy-${kind}-${i}`);
       writeFileSync(file, k.make(i, 'app'));
       const before = Number(await sq.query('SELECT count(*) FROM history'));
@@ -333,6 +314,7 @@ async function measureCopies(app, workDir) {
         tCard = await until(() => app.ctl.call('main', 'return window.__bench.card'), { timeout: 10000, interval: 20, what: `${kind} card` });
       } catch (e) { log(e.message); }
       rows.push(tRow - t0); cards.push(tCard - t0);
+      results[kind] = { row: stats(rows), card: stats(cards) };
       await sleep(kind === 'text' ? 250 : 600);
     }
     results[kind] = { row: stats(rows), card: stats(cards), stages: await stageBreakdown(app, starts) };
@@ -383,6 +365,7 @@ async function measureToggle(app) {
   await sleep(300);
   const mapped = [], painted = [], xdo = [];
   for (let i = 0; i < RUNS.toggle; i++) {
+    measuring = `panel toggle (run ${i + 1} of ${RUNS.toggle})`;
     await app.ctl.call('main', `
       const b = (window.__bench ??= {});
       b.shown = null;
@@ -455,6 +438,7 @@ function historySql(dir) {
 }
 
 async function measureSearch() {
+  measuring = 'search keystroke (filling the history)';
   const profile = makeProfile('search');
   let app = await startApp(profile);
   await waitPanel(app);
@@ -482,6 +466,7 @@ async function measureSearch() {
       const focused = await app.ctl.call('main', `const el = document.querySelector(${JSON.stringify(SEARCH)}); if (!el) return false; el.focus(); return document.activeElement === el;`);
       if (!focused) { log('search field not found or not focusable'); break; }
       for (let c = 0; c < QUERY.length; c++) {
+        measuring = `search keystroke "${QUERY.slice(0, c + 1)}" (round ${round + 1} of ${RUNS.searchRounds})`;
         await app.ctl.call('main', `
           const b = (window.__bench ??= {});
           b.key = null; b.firstMut = null; b.lastMut = null; b.lastPaint = null;
@@ -662,29 +647,32 @@ function printTable(R) {
 
 // ---- main ----
 async function main() {
-  const R = { load0: readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ') };
+  R.load0 = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   const work = mkdtempSync(join(tmpdir(), 'tervox-bench-work-'));
   temps.push(work);
 
   log(`cold start × ${RUNS.cold}`);
   const cold = [], shell = [], navs = [], dcls = [];
   for (let i = 0; i < (want('cold') ? RUNS.cold : 0); i++) {
+    measuring = `cold start (run ${i + 1} of ${RUNS.cold})`;
     const app = await startApp(makeProfile('cold'));
     cold.push(app.coldMs);
     shell.push(app.shellMs);
     navs.push(app.navMs);
     dcls.push(app.dclMs);
+    R.cold = stats(cold); R.coldShell = stats(shell); R.coldNav = stats(navs); R.coldDcl = stats(dcls);
     await app.stop();
     await sleep(300);
   }
-  if (cold.length) { R.cold = stats(cold); R.coldShell = stats(shell); R.coldNav = stats(navs); R.coldDcl = stats(dcls); }
 
   const peer = PEER && (want('idle') || want('copy')) ? await startPeer().catch((e) => (log(`peer: ${e.message}`), null)) : null;
+  measuring = 'start-up of the program for the copy, idle and toggle figures';
   const app = want('idle') || want('copy') || want('toggle') ? await startApp(makeProfile('main')) : null;
   if (app) try {
     await waitPanel(app);
     if (want('idle')) {
     log(`idle ${RUNS.idle} s`);
+    measuring = 'idle CPU and memory';
     await sleep(5000); // let start-up work finish
     const pids = descendants(app.pid);
     const peerPids = peer ? descendants(peer.server.pid) : [];
@@ -696,13 +684,15 @@ async function main() {
     }
     if (want('copy')) {
       log('copy→row and copy→card');
-      R.copy = await measureCopies(app, work);
+      R.copy = {};
+      await measureCopies(app, work, R.copy);
       if (peer) R.peer = await measurePeer(peer, work);
     }
     if (want('toggle')) {
       // One page→native→page round trip of a command answered inline: the
       // floor under every query a copy or a keystroke makes. Timed in batches
       // of 20, since the page's clock is coarse.
+      measuring = 'native call round trip';
       const rt = await app.ctl.call('main', `const t = []; for (let b = 0; b < 10; b++) { const s = performance.now(); for (let i = 0; i < 20; i++) await window.__TERVOX_IPC__.invoke('plugin:mor-locale|get_locale', {}); t.push((performance.now() - s) / 20); } return t;`).catch(() => null);
       if (rt) R.roundTrip = stats(rt);
       log('panel toggle');

@@ -232,9 +232,15 @@ class GtkShellWindow final : public Window {
     webkit_web_view_load_uri(webview(), uri.c_str());
   }
   void evaluate(const std::string& script) {
+    if (page_gone_) return;  // a dead page process is never asked to run anything
     webkit_web_view_evaluate_javascript(webview(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
                                         nullptr);
   }
+
+  // Which document of this window a call came from: a new document, or the
+  // loss of the page process, ends the page that answers were meant for.
+  std::uint64_t page() const { return page_; }
+  bool page_alive(std::uint64_t page) const { return page == page_ && !page_gone_; }
 
   // Event names the page listens to, and its listeners by id.
   std::set<std::string> subscriptions;
@@ -258,6 +264,7 @@ class GtkShellWindow final : public Window {
   static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, gpointer);
   static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, gpointer);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, gpointer self);
 
   GtkShellApp& app_;
   WindowDefinition def_;
@@ -265,6 +272,8 @@ class GtkShellWindow final : public Window {
   GtkWidget* webview_ = nullptr;
   bool loaded_ = false;
   std::string key_;
+  std::uint64_t page_ = 0;
+  bool page_gone_ = false;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
 };
 
@@ -325,6 +334,11 @@ class GtkShellApp final : public App {
   const std::vector<std::shared_ptr<GtkShellWindow>>& windows() const { return windows_; }
   const std::vector<WindowEventHandler>& window_handlers() const { return builder_.window_event_handlers(); }
   const std::string& key() const { return key_; }
+  std::weak_ptr<GtkShellWindow> window_handle(const GtkShellWindow* window) const {
+    for (auto& w : windows_)
+      if (w.get() == window) return w;
+    return {};
+  }
 
  private:
   void emit_filtered(const std::string* label, const std::string& event, const Json& payload) {
@@ -371,56 +385,52 @@ class GtkShellApp final : public App {
 
 namespace {
 
+// Every answer travels as the text of the reply's message, never as an engine
+// value: a value made in a context other than the engine's own current one
+// (kept from the call, or one of ours) corrupts the engine's heap once a
+// task outlives that context. The bridge reads the JSON text either way.
+void send_answer(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error) {
+  Json body = ok ? Json{{"ok", true}, {"value", value}} : Json{{"ok", false}, {"error", error}};
+  webkit_script_message_reply_return_error_message(r, body.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+}
+
 class PageReply final : public Reply {
  public:
-  PageReply(GtkShellApp& app, WebKitScriptMessageReply* reply, JSCContext* ctx)
-      : app_(app), reply_(reply), ctx_(JSC_CONTEXT(g_object_ref(ctx))) {}
+  PageReply(GtkShellApp& app, std::weak_ptr<GtkShellWindow> window, std::uint64_t page,
+            WebKitScriptMessageReply* reply)
+      : app_(app), window_(std::move(window)), page_(page), reply_(reply) {}
   ~PageReply() override {
-    if (reply_) {
-      // Never answered (should not happen): answer so the page's promise settles.
-      auto* r = reply_;
-      auto* c = ctx_;
-      app_.run_on_main([r, c] {
-        finish(r, c, false, nullptr, "call dropped without an answer");
-        webkit_script_message_reply_unref(r);
-        g_object_unref(c);
-      });
-      return;
-    }
-    auto* c = ctx_;
-    app_.run_on_main([c] { g_object_unref(c); });
+    // Never answered (should not happen): answer so the page's promise settles.
+    if (reply_) answer_on_main(reply_, false, nullptr, "call dropped without an answer");
   }
 
  protected:
   void deliver(bool ok, const Json& value, const std::string& error) override {
     auto* r = reply_;
     reply_ = nullptr;
-    auto* c = JSC_CONTEXT(g_object_ref(ctx_));
-    auto send = [r, c, ok, value, error] {
-      finish(r, c, ok, value, error);
-      g_object_unref(c);
+    answer_on_main(r, ok, value, error);
+  }
+
+ private:
+  // Takes over the reference on `r`, which is let go on the main thread. An
+  // answer for a document that is gone (reloaded, or its page process died)
+  // is dropped there, never handed to the engine.
+  void answer_on_main(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error) {
+    auto send = [window = window_, page = page_, r, ok, value, error] {
+      auto w = window.lock();
+      if (w && w->page_alive(page)) send_answer(r, ok, value, error);
       webkit_script_message_reply_unref(r);
     };
     if (app_.on_main_thread())
       send();
     else
-      app_.run_on_main(send);
-  }
-
- private:
-  static void finish(WebKitScriptMessageReply* r, JSCContext* ctx, bool ok, const Json& value,
-                     const std::string& error) {
-    Json body = ok ? Json{{"ok", true}, {"value", value}} : Json{{"ok", false}, {"error", error}};
-    // A JSON string crosses into the page without loss; the bridge parses it.
-    std::string text = body.dump(-1, ' ', false, Json::error_handler_t::replace);
-    JSCValue* v = jsc_value_new_string(ctx, text.c_str());
-    webkit_script_message_reply_return_value(r, v);
-    g_object_unref(v);
+      app_.run_on_main(std::move(send));
   }
 
   GtkShellApp& app_;
+  std::weak_ptr<GtkShellWindow> window_;
+  std::uint64_t page_;
   WebKitScriptMessageReply* reply_;
-  JSCContext* ctx_;
 };
 
 }  // namespace
@@ -467,7 +477,8 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
       ";const os=Object.freeze({type:'linux',separator:'/'});const win=Object.freeze({label:" +
       js_string(def_.label) +
       "});function invoke(cmd,args){return h.postMessage({key:key,cmd:String(cmd),args:args===undefined?{}:args})"
-      ".then(function(t){const r=JSON.parse(t);if(r.ok)return r.value;throw r.error;});}"
+      ".then(settle,function(e){const t=typeof e==='string'?e:e&&e.message;if(typeof t==='string'&&t.charAt(0)==='{')return settle(t);throw e;});}"
+      "function settle(t){const r=JSON.parse(t);if(r.ok)return r.value;throw r.error;}"
       "Object.defineProperty(window,'__TERVOX_IPC__',{value:Object.freeze({invoke:invoke,os:os,window:win}),"
       "writable:false,configurable:false});})();";
   WebKitUserScript* script =
@@ -501,6 +512,7 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   g_signal_connect(webview_, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(webview_, "create", G_CALLBACK(on_create), this);
   g_signal_connect(webview_, "load-changed", G_CALLBACK(on_load_changed), this);
+  g_signal_connect(webview_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
 
   if (def_.drag_drop) {
     GtkShellApp* app = &app_;
@@ -586,6 +598,12 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     webkit_web_view_load_uri(view, home.c_str());
     return;
   }
+  // From the start of a load on, answers meant for the old document are dropped;
+  // the new one cannot have asked anything before it.
+  if (event == WEBKIT_LOAD_STARTED) {
+    ++me->page_;
+    me->page_gone_ = false;
+  }
   // A new document starts without listeners.
   if (event == WEBKIT_LOAD_COMMITTED) {
     me->subscriptions.clear();
@@ -593,15 +611,21 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
   }
 }
 
+void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                               gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  log_error(kTarget, "the page process of window " + me->def_.label + " ended (" +
+                         (reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "terminated") + ")");
+  // Answers and events still on their way to that page are dropped.
+  me->page_gone_ = true;
+  me->subscriptions.clear();
+  me->listeners.clear();
+}
+
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
   auto* me = static_cast<GtkShellWindow*>(self);
-  auto answer_now = [&](const std::string& error) {
-    Json body{{"ok", false}, {"error", error}};
-    JSCValue* v = jsc_value_new_string(jsc_value_get_context(value), body.dump().c_str());
-    webkit_script_message_reply_return_value(reply, v);
-    g_object_unref(v);
-  };
+  auto answer_now = [&](const std::string& error) { send_answer(reply, false, nullptr, error); };
   if (!jsc_value_is_object(value)) {
     answer_now("malformed call");
     return TRUE;
@@ -617,7 +641,7 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
   const char* uri = webkit_web_view_get_uri(me->webview());
   CallOrigin origin{is_app_page(uri), uri ? uri : ""};
   webkit_script_message_reply_ref(reply);
-  auto page_reply = std::make_shared<PageReply>(me->app_, reply, jsc_value_get_context(value));
+  auto page_reply = std::make_shared<PageReply>(me->app_, me->app_.window_handle(me), me->page(), reply);
   Json args = msg.contains("args") ? msg["args"] : Json::object();
   me->app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, me->def_.label,
                                  me->def_.label, std::move(origin), page_reply);

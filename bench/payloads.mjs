@@ -1,0 +1,43 @@
+// Payloads the clipboard bench copies, shared with the end-to-end test that
+// runs its copy sequence in miniature.
+import zlib from 'node:zlib';
+
+const CRC = new Int32Array(256).map((_, n) => { let c = n; for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c; });
+function crc32(buf) { let c = -1; for (const b of buf) c = CRC[(c ^ b) & 255] ^ (c >>> 8); return (c ^ -1) >>> 0; }
+function pngChunk(type, data) {
+  const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
+  const td = Buffer.concat([Buffer.from(type), data]);
+  const crc = Buffer.alloc(4); crc.writeUInt32BE(crc32(td));
+  return Buffer.concat([len, td, crc]);
+}
+// A 3840x2160 screenshot-like picture: flat panels, gradients and glyph rows.
+const IMG_W = 3840, IMG_H = 2160;
+let rawImage;
+export function screenshotPng(variant) {
+  if (!rawImage) {
+    const stride = IMG_W * 3 + 1;
+    rawImage = Buffer.alloc(stride * IMG_H);
+    for (let y = 0; y < IMG_H; y++) {
+      const row = y * stride;
+      for (let x = 0; x < IMG_W; x++) {
+        const o = row + 1 + x * 3;
+        const panel = ((x >> 9) + (y >> 8)) & 3;
+        let r = 40 + panel * 50, g = 60 + ((x * 255) / IMG_W) * 0.3, b = 90 + ((y * 255) / IMG_H) * 0.4;
+        if (panel === 1 && y % 24 < 14 && (x * 7 + y) % 11 < 6) r = g = b = 20; // glyph-like marks
+        rawImage[o] = r; rawImage[o + 1] = g; rawImage[o + 2] = b;
+      }
+    }
+  }
+  // Each run differs in a block of pixels, so no copy repeats an earlier one.
+  const stride = IMG_W * 3 + 1;
+  for (let y = 0; y < 16; y++) for (let x = 0; x < 64; x++) rawImage[y * stride + 1 + x * 3] = (variant * 37 + x + y) & 255;
+  const ihdr = Buffer.alloc(13);
+  ihdr.writeUInt32BE(IMG_W, 0); ihdr.writeUInt32BE(IMG_H, 4); ihdr[8] = 8; ihdr[9] = 2;
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', ihdr), pngChunk('IDAT', zlib.deflateSync(rawImage, { level: 6 })), pngChunk('IEND', Buffer.alloc(0))]);
+}
+const WORDS = 'the case court motion filed order under section that tenant lease claims damages report hearing counsel notice appeal parties brief'.split(' ');
+export function filler(bytes, seed) {
+  let s = seed, out = '';
+  while (out.length < bytes) { s = (Math.imul(s, 1103515245) + 12345) >>> 0; out += WORDS[(s >>> 16) % WORDS.length] + ((s >>> 8) % 13 === 0 ? '.\n' : ' '); }
+  return out.slice(0, bytes);
+}

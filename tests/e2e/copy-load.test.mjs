@@ -1,0 +1,99 @@
+// The bench's copy sequence in miniature: a 1 MB text, then two 3840×2160
+// screenshots, while the page is polled through the control channel the way
+// the bench polls it. The program has to live through it and keep every copy.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn, execFileSync } from 'node:child_process';
+import { mkdtempSync, writeFileSync, existsSync, readdirSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { startApp, makeProfile, waitFor, sleep } from './harness.mjs';
+import { screenshotPng, filler } from '../../bench/payloads.mjs';
+
+const work = mkdtempSync(join(tmpdir(), 'tervox-copy-load-'));
+let app;
+let profile;
+const owners = [];
+
+function dbFile() {
+  const dir = join(profile.data, 'ai.tervox.agent');
+  const db = existsSync(dir) && readdirSync(dir).find((f) => f.endsWith('.db'));
+  if (!db) throw new Error('no history database yet');
+  return join(dir, db);
+}
+function sql(query) {
+  const out = execFileSync('sqlite3', ['-cmd', '.timeout 5000', '-json', dbFile(), query], { encoding: 'utf8' });
+  return out.trim() ? JSON.parse(out) : [];
+}
+
+/** xclip in the foreground owns CLIPBOARD until the next copy takes it. */
+function copy(name, mime, data) {
+  const file = join(work, name);
+  writeFileSync(file, data);
+  const p = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', mime, '-i', file], { stdio: 'ignore' });
+  owners.push(p);
+}
+
+before(async () => {
+  profile = makeProfile();
+  app = await startApp({ profile });
+  await waitFor(() => dbFile(), { what: 'history database', timeout: 20000 });
+  await waitFor(() => app.call('main', `return !!document.querySelector('[data-testid="history-list"]')`), {
+    what: 'clipboard panel',
+    timeout: 30000,
+  });
+});
+after(async () => {
+  for (const p of owners) p.kill();
+  await app?.stop();
+});
+
+test('a 1 MB text and two 3840×2160 images copied under control-channel polling all become rows', async () => {
+  let polling = true;
+  let polls = 0;
+  // Every 20 ms, as the bench waits for a card; the answers are not needed.
+  const poller = (async () => {
+    while (polling && !app.exited) {
+      await app.call('main', `return document.querySelectorAll('[data-entry-id]').length`).catch(() => null);
+      polls += 1;
+      await sleep(20);
+    }
+  })();
+  const rows = () => sql('SELECT type, width, height FROM history ORDER BY rowid');
+  const waitRows = (n, what) =>
+    waitFor(
+      () => {
+        if (app.exited) throw new Error(`program died: ${JSON.stringify(app.exited)} ${app.stderr.slice(-2000)}`);
+        return rows().length >= n;
+      },
+      { what, timeout: 60000 },
+    );
+  try {
+    copy('mb.txt', 'UTF8_STRING', `load 1 MB\n${filler(1 << 20, 11)}`);
+    await waitRows(1, '1 MB text row');
+    await sleep(600);
+    for (const i of [1, 2]) {
+      copy(`shot-${i}.png`, 'image/png', screenshotPng(i));
+      await waitRows(1 + i, `image row ${i}`);
+      await sleep(600);
+    }
+    // The images' later work (their cards, text recognition) runs on; the program has to outlive it.
+    await sleep(3000);
+  } finally {
+    polling = false;
+    await poller;
+  }
+  assert.equal(app.exited, null, app.stderr.slice(-2000));
+  assert.ok(polls > 20, `only ${polls} polls answered`);
+  const got = rows();
+  assert.deepEqual(
+    got.map((r) => [r.type, r.width ?? null, r.height ?? null]),
+    [
+      ['text', null, null],
+      ['image', 3840, 2160],
+      ['image', 3840, 2160],
+    ],
+  );
+  // And the program still answers.
+  assert.equal(await app.call('main', 'return 6 * 7'), 42);
+});

@@ -587,7 +587,7 @@ const f = (v) => (v === undefined || Number.isNaN(v) ? 'n/a' : v.toFixed(1));
 function printTable(R) {
   const lines = [];
   const row = (cols) => lines.push('| ' + cols.join(' | ') + ' |');
-  const budget = (v, limit) => (v === undefined ? 'no data' : v < limit ? `< ${limit} ok` : `< ${limit} MISSED`);
+  const budget = (v, limit) => (v === undefined ? 'no data' : v <= limit ? `≤ ${limit} ok` : `≤ ${limit} MISSED`);
   // Other work on the machine moves every figure: the load is printed with them.
   const load = readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ');
   lines.push(`Tervox AI Studio clipboard bench (${QUICK ? 'quick' : 'full'} mode, ${new Date().toISOString()}, ${execFileSync('nproc', { encoding: 'utf8' }).trim()} cores, load average at start ${R.load0}, at end ${load})`, '');
@@ -599,19 +599,20 @@ function printTable(R) {
     row([`copy→card, ${k.label}`, c?.card.n ?? 0, f(c?.card.median), f(c?.card.p95), '']);
   }
   row(['panel toggle: Alt+V→mapped', R.toggle?.mapped.n ?? 0, f(R.toggle?.mapped.median), f(R.toggle?.mapped.p95), '']);
-  row(['panel toggle: Alt+V→list painted', R.toggle?.painted.n ?? 0, f(R.toggle?.painted.median), f(R.toggle?.painted.p95), budget(R.toggle?.painted.median, 150)]);
-  row([`search keystroke (1000 rows, 20 × 1 MB)`, R.search?.keystroke.n ?? 0, f(R.search?.keystroke.median), f(R.search?.keystroke.p95), budget(R.search?.keystroke.median, 50)]);
+  row(['panel toggle: Alt+V→list painted', R.toggle?.painted.n ?? 0, f(R.toggle?.painted.median), f(R.toggle?.painted.p95), budget(R.toggle?.painted.median, 50)]);
+  row([`search keystroke (1000 rows, 20 × 1 MB)`, R.search?.keystroke.n ?? 0, f(R.search?.keystroke.median), f(R.search?.keystroke.p95), budget(R.search?.keystroke.median, 16)]);
   row(['  keydown→first change of the list', R.search?.firstChange.n ?? 0, f(R.search?.firstChange.median), f(R.search?.firstChange.p95), '']);
   R.search?.perKey.forEach((s, i) => row([`  query "${QUERY.slice(0, i + 1)}"`, s.n, f(s.median), f(s.p95), '']));
   row(['native call round trip (inline command, mean of 20)', R.roundTrip?.n ?? 0, f(R.roundTrip?.median), f(R.roundTrip?.p95), '']);
-  row(['cold start→studio painted', R.cold?.n ?? 0, f(R.cold?.median), f(R.cold?.p95), '']);
+  row(['cold start→studio painted', R.cold?.n ?? 0, f(R.cold?.median), f(R.cold?.p95), budget(R.cold?.median, 1500)]);
   row(['  spawn→windows made (control socket up)', R.coldShell?.n ?? 0, f(R.coldShell?.median), f(R.coldShell?.p95), '']);
   row(["  spawn→studio page's navigation start", R.coldNav?.n ?? 0, f(R.coldNav?.median), f(R.coldNav?.p95), '']);
   row(['  spawn→studio DOMContentLoaded', R.coldDcl?.n ?? 0, f(R.coldDcl?.median), f(R.coldDcl?.p95), '']);
   lines.push('');
   if (R.idle) {
-    const cpuBudget = R.idle.cpu < 1 ? '< 1 % ok' : '< 1 % MISSED';
-    lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes:`);
+    const cpuBudget = R.idle.cpu <= 0.5 ? '≤ 0.5 % ok' : '≤ 0.5 % MISSED';
+    const memBudget = R.idle.mem.total / 1024 <= 200 ? '≤ 200 MiB ok' : '≤ 200 MiB MISSED';
+    lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes (${memBudget}):`);
     for (const p of R.idle.mem.procs) lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB`);
     if (R.peerIdle) lines.push(`peer CopyQ idle for ${RUNS.idle} s, same window: CPU ${R.peerIdle.cpu.toFixed(2)} %; memory (PSS) ${(R.peerIdle.mem.total / 1024).toFixed(1)} MiB in ${R.peerIdle.mem.procs.length} processes`);
     lines.push('');

@@ -8,14 +8,17 @@ export default defineConfig({
   build: {
     outDir: 'dist',
     emptyOutDir: true,
-    // One script module and one style sheet: the program embeds every file.
+    // One style sheet, and a script file per route besides the shared start:
+    // the program embeds every file of the output.
     cssCodeSplit: false,
     chunkSizeWarningLimit: 8000,
-    rollupOptions: { output: { inlineDynamicImports: true } },
   },
   test: {
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
+    alias: {
+      'sqlite-wasm-node': new URL('./node_modules/@sqlite.org/sqlite-wasm/sqlite-wasm/jswasm/sqlite3-node.mjs', import.meta.url).pathname,
+    },
   },
 });

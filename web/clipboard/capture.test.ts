@@ -6,6 +6,7 @@ const db = vi.hoisted(() => ({
   updateHistory: vi.fn(async () => {}),
   selectHistory: vi.fn(async (): Promise<unknown[]> => []),
   ensureHistoryIndexes: vi.fn(async () => {}),
+  trimHistory: vi.fn(async () => 0),
   executeSql: vi.fn(async () => [{ total: 0 }]),
 }));
 vi.mock('./history', async (importOriginal) => ({ ...(await importOriginal<object>()), ...db }));
@@ -17,7 +18,7 @@ vi.mock('../platform/app', () => ({}));
 vi.mock('../platform/path', () => ({}));
 
 import { clipboardStore, globalStore } from '../shell/stores/stores';
-import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor } from './panelState';
+import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, TRIM_DELAY_MS } from './panelState';
 import type { ReadEntry } from './read';
 import { createReadQueue, createRepeatFilter, deepEqual } from './watcher';
 
@@ -103,6 +104,38 @@ describe('new entries in the panel', () => {
     handleNewEntry(state, text('A'));
     expect(state.list).toEqual([]);
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: 'A', favorite: false }));
+  });
+
+  it.each([
+    ['a search it matches', { search: 'NEEDLE' }, 'a needle', true],
+    ['a search it does not match', { search: 'needle' }, 'hay', false],
+    ['a search whose % is literal', { search: '100%' }, '1000', false],
+    ['another group', { group: 'image' as const }, 'a needle', false],
+    ['its group and a search it matches', { group: 'text' as const, search: 'need' }, 'a needle', true],
+  ])('with %s, stores the copy and shows it only when it matches', (_name, filters, value, shown) => {
+    const state = createPanelState();
+    Object.assign(state, filters);
+    handleNewEntry(state, text(value));
+    expect(state.list.map((e) => e.value)).toEqual(shown ? [value] : []);
+    expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value }));
+  });
+
+  it('trims the table once after a burst of copies', async () => {
+    vi.useFakeTimers();
+    try {
+      db.trimHistory.mockClear();
+      const state = createPanelState();
+      for (const v of ['A', 'B', 'C']) {
+        handleNewEntry(state, text(v));
+        await vi.advanceTimersByTimeAsync(TRIM_DELAY_MS / 2);
+      }
+      expect(db.trimHistory).not.toHaveBeenCalled();
+      await vi.advanceTimersByTimeAsync(TRIM_DELAY_MS);
+      expect(db.trimHistory).toHaveBeenCalledTimes(1);
+      expect(db.trimHistory).toHaveBeenCalledWith(1000, true);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 
   it('gives every stored entry a fresh 21-character id', () => {
@@ -246,5 +279,18 @@ describe('loading while copies arrive', () => {
     finish([{ ...text('older'), id: 'old', favorite: 0, createTime: '2020-01-01 00:00:00' }]);
     await loading;
     expect(state.list.map((e) => e.value)).toEqual(['new copy', 'older']);
+  });
+
+  it('drops a copy that arrived during the load when the search changed', async () => {
+    const state = createPanelState();
+    let finish: (rows: unknown[]) => void = () => {};
+    handleNewEntry(state, text('unrelated copy'));
+    state.search = 'old';
+    db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));
+    const loading = getList(state);
+    await vi.waitFor(() => expect(db.selectHistory).toHaveBeenCalled());
+    finish([{ ...text('older'), id: 'old', favorite: 0, createTime: '2020-01-01 00:00:00' }]);
+    await loading;
+    expect(state.list.map((e) => e.value)).toEqual(['older']);
   });
 });

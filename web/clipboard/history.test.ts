@@ -26,7 +26,10 @@ import {
   ensureHistoryIndexes,
   executeSql,
   insertHistory,
+  likePattern,
+  matchesSearch,
   resetHistoryDb,
+  searchCondition,
   selectHistory,
   toColumns,
   trimHistory,
@@ -86,8 +89,8 @@ describe('selectHistory', () => {
     ],
     [
       { search: 'a', note: null },
-      'SELECT * FROM history INDEXED BY idx_history_createTime WHERE (search LIKE ? OR note LIKE ?) ORDER BY createTime DESC',
-      ['%a%', '%a%'],
+      "SELECT * FROM history INDEXED BY idx_history_createTime WHERE rowid IN (SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ? UNION SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ?) AND (search LIKE ? ESCAPE '\\' OR note LIKE ? ESCAPE '\\') ORDER BY createTime DESC",
+      ['a', 'a\u{10FFFF}', 'A', 'A\u{10FFFF}', '%a%', '%a%'],
     ],
   ])('builds %j with every value bound', (options, query, values) => {
     expect(buildSelectHistory('history', options)).toEqual({ query, values });
@@ -107,18 +110,114 @@ describe('selectHistory', () => {
     expect(await selectHistory('history', { offset: 8 })).toHaveLength(2);
   });
 
-  it('searches text and notes with LIKE, where % and _ are wildcards', async () => {
-    await insertHistory('history', entry(1, { search: 'order 50 boxes' }));
-    await insertHistory('history', entry(2, { search: 'nothing', note: 'call 5x0' }));
-    await insertHistory('history', entry(3, { search: 'other', note: 'n150' }));
-    const ids = async (search: string) => (await selectHistory('history', { search })).map((r) => r.id).sort();
-    expect(await ids('50%')).toEqual(['id1', 'id3']);
-    expect(await ids('5_0')).toEqual(['id2']);
-    expect(await ids('ORDER')).toEqual(['id1']);
-  });
-
   it('refuses a table that is not the history', () => {
     expect(() => buildSelectHistory('history; DROP TABLE history')).toThrow();
+  });
+});
+
+describe('search', () => {
+  // Each text is one row's search text, or [search, note].
+  const rows: Array<string | [string, string]> = [
+    'order 50 boxes',
+    '100% done',
+    'a_b c',
+    'back\\slash',
+    ['nothing here', 'call 5x0 today'],
+    'École École',
+    'quote "here" it is',
+    'ends with Z',
+    'the quick brown fox jumps over the lazy dog',
+    'the quick brown fox jumps over the lazy cat',
+    'q',
+  ];
+  const cases: Array<[string, string, number[]]> = [
+    ['a percent sign is literal', '100%', [1]],
+    ['so is a lone one', '%', [1]],
+    ['an underscore is literal', 'a_b', [2]],
+    ['and matches no other character', '5_0', []],
+    ['a backslash is literal', 'k\\s', [3]],
+    ['ASCII letters match in either case', 'ORDER', [0]],
+    ['other letters only as written', 'école', []],
+    ['other letters as written', 'École', [5]],
+    ['a note is searched too', '5x0', [4]],
+    ['a double quote is literal', '"here"', [6]],
+    ['one character at the very end', 'z', [7, 8, 9]],
+    ['two characters at the very end', 'h z', [7]],
+    ['a text of one character', 'Q', [6, 8, 9, 10]],
+    ['a long text that differs only at its end', 'the quick brown fox jumps over the lazy cat', [9]],
+    ['trigrams in another order are no match', 'dog lazy', []],
+    ['NUL matches nothing', 'a\0b', []],
+    ['spaces are part of the text', 'r 50', [0]],
+  ];
+
+  async function seedSearch() {
+    for (const [i, row] of rows.entries()) {
+      const [search, note] = typeof row === 'string' ? [row, undefined] : row;
+      await insertHistory('history', entry(i, { search, note }));
+    }
+  }
+  const found = async (search: string) =>
+    (await selectHistory('history', { search })).map((r) => Number(r.id.slice(2))).sort((a, b) => a - b);
+
+  it.each(cases)('%s: %j', async (_name, search, expected) => {
+    await seedSearch();
+    expect(await found(search)).toEqual(expected);
+  });
+
+  it.each(cases)('a new entry follows the same rule: %s', (_name, search, expected) => {
+    const matched = rows.flatMap((row, i) => {
+      const [s, note] = typeof row === 'string' ? [row, undefined] : row;
+      return matchesSearch({ search: s, note }, search) ? [i] : [];
+    });
+    expect(matched).toEqual(expected);
+  });
+
+  it.each([
+    ['', '%%'],
+    ['50%', '%50\\%%'],
+    ['a_b', '%a\\_b%'],
+    ['\\', '%\\\\%'],
+  ])('escapes %j for LIKE', (text, pattern) => {
+    expect(likePattern(text)).toBe(pattern);
+  });
+
+  it('follows updates and deletes of the rows', async () => {
+    await seedSearch();
+    await updateHistory('history', { id: 'id0', search: 'order 60 crates', note: 'urgent' });
+    expect(await found('50 boxes')).toEqual([]);
+    expect(await found('60 crates')).toEqual([0]);
+    expect(await found('urgent')).toEqual([0]);
+    await deleteHistory('history', { id: 'id0' });
+    await insertHistory('history', entry(20, { search: 'order 70 boxes' }));
+    expect(await found('order')).toEqual([20]);
+  });
+
+  it('indexes the rows of a database made before the search index', async () => {
+    resetHistoryDb();
+    driver.close();
+    await driver.load(URL);
+    const db = driver.db(URL);
+    db.run('CREATE TABLE history (id TEXT PRIMARY KEY, type TEXT, [group] TEXT, value TEXT, search TEXT, count INTEGER, width INTEGER, height INTEGER, favorite INTEGER DEFAULT 0, createTime TEXT, note TEXT, subtype TEXT)');
+    db.run("INSERT INTO history (id, search, note, createTime) VALUES ('id1', 'kept from before', NULL, '2024-01-01 00:00:00'), ('id2', 'other', 'a note', '2024-01-01 00:00:01')");
+    expect(await found('from be')).toEqual([1]);
+    expect(await found('a n')).toEqual([2]);
+    expect(await found('k')).toEqual([1]);
+  });
+
+  it('never reads the long texts that cannot match', async () => {
+    const long = 'lorem ipsum '.repeat(100_000);
+    await insertHistory('history', entry(1, { search: long, value: long }));
+    await insertHistory('history', entry(2, { search: 'needle' }));
+    const db = driver.db(URL);
+    // The rows the index leaves for each kind of search text.
+    const candidates = (search: string) => {
+      const { condition, values } = searchCondition(search);
+      const inner = condition.slice('rowid IN ('.length, condition.indexOf(') AND ('));
+      return db.all(inner, values.slice(0, -2)).map((r) => Object.values(r)[0]);
+    };
+    expect(candidates('needle')).toEqual([2]);
+    expect(candidates('ne')).toEqual([2]);
+    expect(candidates('d')).toEqual([2]);
   });
 });
 
@@ -202,6 +301,20 @@ describe('trimHistory', () => {
     const del = driver.statements.find((s) => s.query.startsWith('DELETE'))!;
     expect(del.values).toEqual([200]);
     expect(del.query).toMatch(/LIMIT \?\);$/);
+  });
+});
+
+describe('trimming image entries', () => {
+  it('removes the files only trimmed rows used', async () => {
+    await seed(1000);
+    const old = (i: number, value: string) => entry(i - 100, { type: 'image', group: 'image', value, id: `img${i}` });
+    files.add('/data/images/gone.png');
+    files.add('/data/images/shared.png');
+    await insertHistory('history', old(1, 'gone.png'));
+    await insertHistory('history', old(2, 'shared.png'));
+    await insertHistory('history', entry(5000, { type: 'image', group: 'image', value: '/data/images/shared.png', id: 'newest' }));
+    expect(await trimHistory(1000, true)).toBe(3);
+    expect([...files]).toEqual(['/data/images/shared.png']);
   });
 });
 

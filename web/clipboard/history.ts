@@ -6,6 +6,7 @@ import { exists, remove } from '../platform/fs';
 import { logger } from '../shell/common/logger';
 import { getDatabasePath, getImagesDir } from '../shell/common/paths';
 import { pathSeparator } from '../platform/core';
+import { serialQueue } from '../shell/stores/serialQueue';
 import { toEntry } from './rowCheck';
 
 export type EntryType = 'text' | 'rtf' | 'html' | 'image' | 'files';
@@ -77,8 +78,9 @@ export function resetHistoryDb(): void {
 }
 
 export async function openDatabase(): Promise<void> {
-  if (historyDb) return;
+  // Callers wait until the tables exist, not only until the file is loaded.
   if (opening) return opening;
+  if (historyDb) return;
   opening = (async () => {
     try {
       const db = await sql.load(`sqlite:${await getDatabasePath()}`);
@@ -94,11 +96,47 @@ export async function openDatabase(): Promise<void> {
         'CREATE TABLE IF NOT EXISTS api_responses (id TEXT PRIMARY KEY, agentType TEXT NOT NULL, inputContent TEXT NOT NULL, outputContent TEXT NOT NULL, metadata TEXT NOT NULL, createTime TEXT NOT NULL, favorite INTEGER DEFAULT 0, tags TEXT);',
         [],
       );
+      await openSearchIndex(db);
     } finally {
       opening = null;
     }
   })();
   return opening;
+}
+
+// The search index: every trigram of `search` and `note`, without positions
+// (a phrase is checked with LIKE on the few rows the trigrams leave), so a
+// keystroke never reads the long texts that cannot match. Two padding
+// characters give every character of a text a trigram that starts with it,
+// which answers searches of one or two characters from the term list.
+// Triggers keep it in step with every statement that writes the table,
+// whoever runs it.
+const PAD = 'char(1, 1)';
+const SEARCH_INDEX = [
+  "CREATE VIRTUAL TABLE IF NOT EXISTS history_fts USING fts5(search, note, content='history', tokenize='trigram case_sensitive 1', detail=none);",
+  `CREATE TRIGGER IF NOT EXISTS history_fts_insert AFTER INSERT ON history BEGIN INSERT INTO history_fts (rowid, search, note) VALUES (new.rowid, new.search || ${PAD}, new.note || ${PAD}); END;`,
+  `CREATE TRIGGER IF NOT EXISTS history_fts_delete AFTER DELETE ON history BEGIN INSERT INTO history_fts (history_fts, rowid, search, note) VALUES ('delete', old.rowid, old.search || ${PAD}, old.note || ${PAD}); END;`,
+  `CREATE TRIGGER IF NOT EXISTS history_fts_update AFTER UPDATE OF search, note ON history BEGIN INSERT INTO history_fts (history_fts, rowid, search, note) VALUES ('delete', old.rowid, old.search || ${PAD}, old.note || ${PAD}); INSERT INTO history_fts (rowid, search, note) VALUES (new.rowid, new.search || ${PAD}, new.note || ${PAD}); END;`,
+];
+
+/** Creates the search index, filling it from the rows of an older database. */
+async function openSearchIndex(db: string): Promise<void> {
+  const found = await sql.select<Row>(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'history_fts';", []);
+  if (found.length === 0) {
+    await sql.execute(db, 'BEGIN IMMEDIATE;', []);
+    try {
+      for (const statement of SEARCH_INDEX) await sql.execute(db, statement, []);
+      await sql.execute(db, `INSERT INTO history_fts (rowid, search, note) SELECT rowid, search || ${PAD}, note || ${PAD} FROM history;`, []);
+      await sql.execute(db, 'COMMIT;', []);
+    } catch (error) {
+      await sql.execute(db, 'ROLLBACK;', []).catch(() => undefined);
+      throw error;
+    }
+  } else {
+    for (const statement of SEARCH_INDEX) await sql.execute(db, statement, []);
+  }
+  // The term list is per connection and costs nothing to declare.
+  await sql.execute(db, 'CREATE VIRTUAL TABLE IF NOT EXISTS temp.history_fts_terms USING fts5vocab(main, history_fts, instance);', []);
 }
 
 /**
@@ -133,6 +171,70 @@ export interface SelectOptions {
   [field: string]: unknown;
 }
 
+/** `text` with only the ASCII letters lowered: the case rule of LIKE. */
+function lowerAscii(text: string): string {
+  return text.replace(/[A-Z]+/g, (m) => m.toLowerCase());
+}
+
+/** Every spelling of `text` that LIKE takes for it: ASCII letters in either case. */
+function caseVariants(text: string): string[] {
+  let variants = [''];
+  for (const ch of text) {
+    const forms = /[A-Za-z]/.test(ch) ? [ch.toLowerCase(), ch.toUpperCase()] : [ch];
+    variants = variants.flatMap((v) => forms.map((f) => v + f));
+  }
+  return variants;
+}
+
+/** The LIKE pattern that finds `text` literally anywhere, a backslash being its escape. */
+export function likePattern(text: string): string {
+  return `%${text.replace(/[\\%_]/g, (c) => `\\${c}`)}%`;
+}
+
+/**
+ * Whether a loaded or new entry matches a search text: the same rule as the
+ * search query (literal, ASCII letters in either case, text or note).
+ */
+export function matchesSearch(entry: { search?: unknown; note?: unknown }, text: string): boolean {
+  if (text.includes('\0')) return false;
+  const needle = lowerAscii(text);
+  return [entry.search, entry.note].some((v) => typeof v === 'string' && lowerAscii(v).includes(needle));
+}
+
+// A long search text narrows the candidates enough with its first trigrams;
+// the LIKE after them keeps the answer exact.
+const MAX_TRIGRAMS = 12;
+const ftsString = (s: string) => `"${s.replace(/"/g, '""')}"`;
+
+/**
+ * The search condition: the rows the index leaves for the text, then LIKE on
+ * those alone. SQLite's LIKE ends a pattern at NUL, so a text holding one
+ * matches nothing rather than something else.
+ */
+export function searchCondition(text: string): { condition: string; values: SqlValue[] } {
+  if (text.includes('\0')) return { condition: '0', values: [] };
+  const chars = [...text];
+  const values: SqlValue[] = [];
+  let candidates: string;
+  if (chars.length >= 3) {
+    const trigrams = [...new Set(chars.slice(2).map((_, i) => chars.slice(i, i + 3).join('')))].slice(0, MAX_TRIGRAMS);
+    const match = trigrams.map((t) => `(${caseVariants(t).map(ftsString).join(' OR ')})`).join(' AND ');
+    candidates = 'SELECT rowid FROM history_fts WHERE history_fts MATCH ?';
+    values.push(match);
+  } else {
+    // Terms that start with the text: every place of it, the padding taking the last two.
+    candidates = caseVariants(text)
+      .map((v) => {
+        values.push(v, `${v}\u{10FFFF}`);
+        return 'SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ?';
+      })
+      .join(' UNION ');
+  }
+  const pattern = likePattern(text);
+  values.push(pattern, pattern);
+  return { condition: `rowid IN (${candidates}) AND (search LIKE ? ESCAPE '\\' OR note LIKE ? ESCAPE '\\')`, values };
+}
+
 /** The condition text and values of the filters, in their order. */
 export function filterConditions(filters: Record<string, unknown>): { conditions: string[]; values: SqlValue[] } {
   const { keys, values: raw } = toColumns(filters);
@@ -140,9 +242,9 @@ export function filterConditions(filters: Record<string, unknown>): { conditions
   const values: SqlValue[] = [];
   keys.forEach((key, i) => {
     if (key === 'search') {
-      const pattern = `%${raw[i]}%`;
-      conditions.push('(search LIKE ? OR note LIKE ?)');
-      values.push(pattern, pattern);
+      const search = searchCondition(String(raw[i]));
+      conditions.push(search.condition);
+      values.push(...search.values);
     } else {
       conditions.push(`${key} = ?`);
       values.push(raw[i]);
@@ -177,10 +279,14 @@ export async function selectHistory(table: string, options: SelectOptions = {}):
   return ((await executeSql(query, values)) ?? []).map((row, i) => toEntry(row, i));
 }
 
+// Statements run on a pool of native workers: one insert at a time keeps the
+// rows in the order of the copies.
+const inserts = serialQueue();
+
 export async function insertHistory(table: string, entry: Partial<HistoryEntry>): Promise<void> {
   const { keys, values } = toColumns(entry as Record<string, unknown>);
   const marks = keys.map(() => '?').join(', ');
-  await executeSql(`INSERT INTO ${tableName(table)} (${keys.join(', ')}) VALUES (${marks});`, values);
+  await inserts(() => executeSql(`INSERT INTO ${tableName(table)} (${keys.join(', ')}) VALUES (${marks});`, values));
 }
 
 export async function updateHistory(table: string, fields: Partial<HistoryEntry> & { id: string }): Promise<void> {
@@ -220,33 +326,43 @@ export async function deleteHistory(table: string, entry: Partial<HistoryEntry> 
   }
   await executeSql(`DELETE FROM ${tableName(table)} WHERE id = ?;`, [entry.id]);
   if (entry.type !== 'image' || !entry.value) return;
-  const name = imageFileName(entry.value);
+  await removeUnusedImage(tableName(table), entry.value);
+}
+
+/** Removes the file of a deleted image entry unless another row still shows it. */
+async function removeUnusedImage(table: string, value: string): Promise<void> {
+  const name = imageFileName(value);
   const path = name ? imageFilePath(name) : null;
   if (!name || !path) {
-    logger.warn('Refused to remove an image outside the images folder', { value: entry.value });
+    logger.warn('Refused to remove an image outside the images folder', { value });
     return;
   }
   // Two copies of one picture share one file: keep it while a row uses it.
   const users = await executeSql(
-    `SELECT COUNT(*) as total FROM ${tableName(table)} WHERE type = 'image' AND (value = ? OR value = ?);`,
+    `SELECT COUNT(*) as total FROM ${table} WHERE type = 'image' AND (value = ? OR value = ?);`,
     [name, path],
   );
   if (Number(users?.[0]?.total ?? 0) > 0) return;
   if (await exists(path)) await remove(path);
 }
 
-/** Deletes the oldest rows above `limit`; answers how many rows were above it. */
+/**
+ * Deletes the oldest rows above `limit`, and the image files only they used;
+ * answers how many rows were above it.
+ */
 export async function trimHistory(limit = 100, keepFavorites = true): Promise<number> {
   await openDatabase();
   const rows = await executeSql('SELECT COUNT(*) as total FROM history;');
   const total = Number(rows?.[0]?.total ?? 0);
   if (total <= limit) return 0;
   const excess = total - limit;
-  const onlyPlain = keepFavorites ? ' WHERE favorite = 0' : '';
-  await executeSql(
-    `DELETE FROM history WHERE id IN (SELECT id FROM history INDEXED BY idx_history_createTime${onlyPlain} ORDER BY createTime ASC LIMIT ?);`,
-    [excess],
-  );
+  const oldest = `SELECT id FROM history INDEXED BY idx_history_createTime${keepFavorites ? ' WHERE favorite = 0' : ''} ORDER BY createTime ASC LIMIT ?`;
+  // Only image values are read: a text's value may be a megabyte.
+  const images = (await executeSql(`SELECT DISTINCT value FROM history WHERE type = 'image' AND id IN (${oldest});`, [excess])) ?? [];
+  await executeSql(`DELETE FROM history WHERE id IN (${oldest});`, [excess]);
+  for (const { value } of images) {
+    if (typeof value === 'string' && value !== '') await removeUnusedImage('history', value);
+  }
   return excess;
 }
 

@@ -9,6 +9,7 @@ import {
   executeSql,
   imageFilePath,
   insertHistory,
+  matchesSearch,
   newId,
   selectHistory,
   trimHistory,
@@ -45,7 +46,6 @@ export interface PanelState {
   view: 'agent' | 'clipboard';
   currentPage: number;
   pageSize: number;
-  totalItems: number;
   loading: boolean;
   $eventBus?: EventBus;
   search?: string;
@@ -61,7 +61,6 @@ export const initialPanelState: PanelState = {
   view: 'agent',
   currentPage: 1,
   pageSize: 50,
-  totalItems: 0,
   loading: false,
 };
 
@@ -106,9 +105,9 @@ export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Da
     return undefined;
   }
   const created = { ...entry, createTime, id: newId(), favorite: false } as HistoryEntry;
-  const shown = state.group ? state.group === created.group : !state.favorite;
-  if (shown) list.unshift(created);
+  if (matchesFilters(state, created)) list.unshift(created);
   const stored = insertHistory('history', created);
+  scheduleTrim();
   if (created.type === 'image') void fillImageSearch(state, created, stored);
   return { id: created.id, stored };
 }
@@ -135,31 +134,40 @@ export async function fillImageSearch(state: PanelState, entry: HistoryEntry, st
   if (shownEntry) shownEntry.search = search;
 }
 
-export interface ListFilters {
-  group?: EntryGroup;
-  search?: string;
-  favorite?: boolean;
+/** How long after the last new entry the table is trimmed back to the limit. */
+export const TRIM_DELAY_MS = 2000;
+let trimTimer: ReturnType<typeof setTimeout> | undefined;
+
+// Inserts trim the table, so list loads need no count; once after a burst
+// rather than after every copy, which would add statements to each one.
+function scheduleTrim(): void {
+  clearTimeout(trimTimer);
+  trimTimer = setTimeout(() => {
+    trimHistory(HISTORY_LIMIT, true).catch((error) => logger.error('Error trimming clipboard history:', error));
+  }, TRIM_DELAY_MS);
 }
 
-/** Count query of the rows the filters match. */
-export function buildCountQuery({ group, search, favorite }: ListFilters): { query: string; values: string[] } {
-  const conditions: string[] = [];
-  const values: string[] = [];
-  if (group) {
-    conditions.push('[group] = ?');
-    values.push(group);
-  }
-  if (search) {
-    conditions.push('(search LIKE ? OR note LIKE ?)');
-    values.push(`%${search}%`, `%${search}%`);
-  }
-  if (favorite) conditions.push('favorite = 1');
-  let query = 'SELECT COUNT(id) as total FROM history INDEXED BY idx_history_createTime';
-  if (conditions.length) query += ` WHERE ${conditions.join(' AND ')}`;
-  return { query, values };
+/** Whether an entry belongs in the list the panel's filters describe. */
+export function matchesFilters(state: Pick<PanelState, 'group' | 'favorite' | 'search'>, entry: HistoryEntry): boolean {
+  if (state.group && state.group !== entry.group) return false;
+  if (state.favorite && !entry.favorite) return false;
+  return !state.search || matchesSearch(entry, state.search);
 }
 
 let latestLoad = 0;
+let lastLoad: { group?: EntryGroup; favorite?: boolean; search?: string } | null = null;
+
+/** Index check and retention before a load. */
+async function prepareHistory(): Promise<void> {
+  await ensureHistoryIndexes();
+  const rows = await executeSql('SELECT COUNT(*) as total FROM history;');
+  const count = Number(rows?.[0]?.total ?? 0);
+  if (count > HISTORY_LIMIT) {
+    logger.debug(`Large clipboard history detected (${count} items). Cleaning up old entries...`);
+    const deleted = await trimHistory(HISTORY_LIMIT, true);
+    logger.debug(`Deleted ${deleted} old clipboard history entries`);
+  }
+}
 
 export async function getList(state: PanelState): Promise<void> {
   const { group, search, favorite } = state;
@@ -168,19 +176,11 @@ export async function getList(state: PanelState): Promise<void> {
   const shownBefore = new Set(state.list.map((e) => e.id));
   state.loading = true;
   try {
-    if (state.currentPage === 1) {
-      await ensureHistoryIndexes();
-      const rows = await executeSql('SELECT COUNT(*) as total FROM history;');
-      const count = Number(rows?.[0]?.total ?? 0);
-      if (count > HISTORY_LIMIT) {
-        logger.debug(`Large clipboard history detected (${count} items). Cleaning up old entries...`);
-        const deleted = await trimHistory(HISTORY_LIMIT, true);
-        logger.debug(`Deleted ${deleted} old clipboard history entries`);
-      }
-    }
-    const counted = buildCountQuery({ group, search, favorite });
-    const totals = await executeSql(counted.query, counted.values);
-    const totalItems = Number(totals?.[0]?.total ?? 0);
+    // A keystroke in the search field only reads a page: inserts trim after
+    // themselves, so retention waits for the next load of another kind.
+    const typed = lastLoad && lastLoad.group === group && lastLoad.favorite === favorite && lastLoad.search !== search;
+    lastLoad = { group, favorite, search };
+    if (state.currentPage === 1 && !typed) await prepareHistory();
     const offset = (state.currentPage - 1) * state.pageSize;
     logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);
     const filters: Record<string, unknown> = {};
@@ -190,14 +190,14 @@ export async function getList(state: PanelState): Promise<void> {
     const list = await selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
     // Overlapping loads: the one started last decides what is shown.
     if (load === latestLoad) {
-      state.totalItems = totalItems;
       // Copies that arrived while the page was read may not be in it yet:
       // keep them on top rather than hide them until the next load.
       const loaded = new Set(list.map((e) => e.id));
-      const arrived = state.list.filter((e) => !shownBefore.has(e.id) && !loaded.has(e.id));
+      const arrived = state.list.filter(
+        (e) => !shownBefore.has(e.id) && !loaded.has(e.id) && matchesFilters({ group, search, favorite }, e),
+      );
       state.list = [...arrived, ...list];
     }
-    if (totalItems > 500) logger.debug(`Large clipboard history detected (${totalItems} items). Using optimized rendering.`);
   } catch (error) {
     logger.error('Error fetching clipboard history:', error);
     if (load === latestLoad) state.list = [];

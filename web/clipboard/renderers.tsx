@@ -2,7 +2,6 @@
 import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { RTFJS, EMFJS, WMFJS } from 'rtf.js';
 import { exists, mkdir, writeFile } from '../platform/fs';
 import { getFileIcon, getMetadata } from '../platform/plugins';
 import { Icon } from '../shell/components/Icon';
@@ -17,9 +16,17 @@ import { usePanel } from './panelState';
 import './cards.css';
 import { INLINE_LIMIT, cleanHtml, htmlPreviewSource, queueConversion, rtfPreviewSource } from './richText';
 
-RTFJS.loggingEnabled(false);
-EMFJS.loggingEnabled(false);
-WMFJS.loggingEnabled(false);
+// The RTF converter is most of the panel's code: it loads with the first RTF card.
+let rtfLibrary: Promise<typeof import('rtf.js')> | null = null;
+function loadRtfLibrary() {
+  rtfLibrary ??= import('rtf.js').then((lib) => {
+    lib.RTFJS.loggingEnabled(false);
+    lib.EMFJS.loggingEnabled(false);
+    lib.WMFJS.loggingEnabled(false);
+    return lib;
+  });
+  return rtfLibrary;
+}
 
 export interface CardOperations {
   copy: () => void;
@@ -173,6 +180,7 @@ function CleanHtml({ html }: { html: string }) {
 }
 
 export async function rtfToHtml(rtf: string): Promise<string> {
+  const { RTFJS } = await loadRtfLibrary();
   const doc = new RTFJS.Document(rtfBytes(rtf), {});
   const elements = await doc.render();
   return elements

@@ -97,6 +97,7 @@ class GtkShellWindow final : public Window {
   const WindowDefinition& definition() const { return def_; }
 
   bool show() override {
+    load();
     gtk_widget_show(window_);
     return true;
   }
@@ -223,6 +224,13 @@ class GtkShellWindow final : public Window {
 
   void create(WebKitWebContext* context, WebKitWebView* related, const std::string& key, const WindowIcon* icon,
               const RunOptions& options);
+  // Starts loading the window's page; later calls do nothing.
+  void load() {
+    if (loaded_) return;
+    loaded_ = true;
+    std::string uri = std::string(kPageScheme) + "://" + kHost + "/" + def_.route;
+    webkit_web_view_load_uri(webview(), uri.c_str());
+  }
   void evaluate(const std::string& script) {
     if (page_gone_) return;  // a dead page process is never asked to run anything
     webkit_web_view_evaluate_javascript(webview(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
@@ -262,6 +270,7 @@ class GtkShellWindow final : public Window {
   WindowDefinition def_;
   GtkWidget* window_ = nullptr;
   GtkWidget* webview_ = nullptr;
+  bool loaded_ = false;
   std::string key_;
   std::uint64_t page_ = 0;
   bool page_gone_ = false;
@@ -352,6 +361,7 @@ class GtkShellApp final : public App {
   }
 
   void create_windows();
+  void load_hidden_windows();
   Plugin event_module();
   void watch_system_theme();
   bool dark_ = false;
@@ -494,6 +504,8 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   if (options.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+  // Pages never navigate back, so nothing is kept for it.
+  webkit_settings_set_enable_page_cache(settings, FALSE);
   if (transparent) {
     GdkRGBA clear{0, 0, 0, 0};
     webkit_web_view_set_background_color(webview(), &clear);
@@ -521,10 +533,7 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
   gtk_widget_realize(window_);
-
-  std::string uri = std::string(kPageScheme) + "://" + kHost + "/" + def_.route;
-  webkit_web_view_load_uri(webview(), uri.c_str());
-  if (def_.visible) gtk_widget_show(window_);
+  if (def_.visible) show();
 }
 
 void GtkShellWindow::on_realize(GtkWidget* widget, gpointer self) {
@@ -770,14 +779,57 @@ Plugin GtkShellApp::event_module() {
       });
 }
 
+namespace {
+
+// Resolves once the page has rendered into its root and painted a frame
+// after it, or after three seconds whatever the page did.
+constexpr const char* kAwaitFirstPaint =
+    "return await new Promise((done) => {"
+    " const painted = () => requestAnimationFrame(() => setTimeout(done, 0));"
+    " const check = (left) => document.getElementById('root')?.firstElementChild || left <= 0"
+    " ? painted() : setTimeout(() => check(left - 1), 20);"
+    " check(150); });";
+
+}  // namespace
+
 void GtkShellApp::create_windows() {
   WebKitWebView* first = nullptr;
+  GtkShellWindow* shown = nullptr;
   for (const auto& def : context_.windows) {
     auto w = std::make_shared<GtkShellWindow>(*this, def);
     windows_.push_back(w);
     w->create(web_context_, first, key_, context_.default_icon, options_);
     if (!first) first = w->webview();
+    if (!shown && def.visible) shown = w.get();
   }
+  if (!shown) {
+    load_hidden_windows();
+    return;
+  }
+  // The windows share one page process: the shown window is painted first,
+  // then the hidden ones load. A shown window loads at once whatever this
+  // waits for, and the timer covers a page that never answers.
+  g_timeout_add_seconds(5, +[](gpointer self) {
+    static_cast<GtkShellApp*>(self)->load_hidden_windows();
+    return G_SOURCE_REMOVE;
+  }, this);
+  g_signal_connect(shown->webview(), "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event,
+                                                                    gpointer self) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self);
+    webkit_web_view_call_async_javascript_function(
+        view, kAwaitFirstPaint, -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* src, GAsyncResult* res, gpointer self) {
+          JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
+          if (v) g_object_unref(v);
+          static_cast<GtkShellApp*>(self)->load_hidden_windows();
+        },
+        self);
+  }), this);
+}
+
+void GtkShellApp::load_hidden_windows() {
+  for (auto& w : windows_) w->load();
 }
 
 void GtkShellApp::watch_system_theme() {
@@ -816,9 +868,21 @@ int GtkShellApp::run() {
   auto dirs = app_dirs(context_.identity.identifier);
   g_autofree char* data_dir = g_build_filename(dirs.data.c_str(), "webview", nullptr);
   g_autofree char* cache_dir = g_build_filename(dirs.cache.c_str(), "webview", nullptr);
+  // A desktop tool with a few small local pages: the page process gives back
+  // caches early instead of growing like a browser's, and is never killed for
+  // its size (it holds the clipboard panel).
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, 160);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.4);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.6);
+  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 10);
+  webkit_website_data_manager_set_memory_pressure_settings(pressure);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir,
                                                                       "base-cache-directory", cache_dir, nullptr);
-  web_context_ = webkit_web_context_new_with_website_data_manager(manager);
+  web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                 "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
   g_object_unref(manager);
   webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   webkit_web_context_register_uri_scheme(web_context_, kPageScheme, serve_page, this, nullptr);

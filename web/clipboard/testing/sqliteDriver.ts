@@ -1,33 +1,38 @@
-// The shell's SQL commands over an in-memory SQLite (compiled to WebAssembly),
-// for unit tests.
-import initSqlJs from 'sql.js';
+// The shell's SQL commands over an in-memory SQLite compiled to WebAssembly,
+// for unit tests. It is the same SQLite release as the program's, with FTS5.
+// The package's main entry is the browser worker; Node needs its node build,
+// which the package does not export, so the test configuration names it.
+import init from 'sqlite-wasm-node';
 
-type SqlJs = Awaited<ReturnType<typeof initSqlJs>>;
-type Db = InstanceType<SqlJs['Database']>;
+interface WasmDb {
+  exec(opts: { sql: string; bind?: unknown[]; rowMode?: 'object'; returnValue?: 'resultRows' }): unknown;
+  changes(): number;
+  close(): void;
+}
 
-const engine: SqlJs = await initSqlJs();
+const engine = (await init({ print: () => {}, printErr: () => {} })) as { oo1: { DB: new (name: string) => WasmDb } };
 
 export interface TestDb {
   run(query: string, values?: unknown[]): void;
   all(query: string, values?: unknown[]): Record<string, unknown>[];
 }
 
-function wrap(d: Db): TestDb {
+// The shell binds booleans as numbers and undefined as null.
+const bindable = (values: unknown[]) => values.map((v) => (v === undefined ? null : typeof v === 'boolean' ? Number(v) : v));
+
+function wrap(d: WasmDb): TestDb {
   return {
-    run: (query, values = []) => void d.run(query, values as never),
-    all(query, values = []) {
-      const st = d.prepare(query);
-      st.bind(values as never);
-      const rows: Record<string, unknown>[] = [];
-      while (st.step()) rows.push(st.getAsObject());
-      st.free();
-      return rows;
-    },
+    run: (query, values = []) => void d.exec({ sql: query, bind: values.length ? bindable(values) : undefined }),
+    all: (query, values = []) =>
+      d.exec({ sql: query, bind: values.length ? bindable(values) : undefined, rowMode: 'object', returnValue: 'resultRows' }) as Record<
+        string,
+        unknown
+      >[],
   };
 }
 
 export function createSqlDriver() {
-  const open = new Map<string, Db>();
+  const open = new Map<string, WasmDb>();
   const statements: Array<{ query: string; values: unknown[] }> = [];
   const get = (db: string) => {
     const d = open.get(db);
@@ -45,15 +50,15 @@ export function createSqlDriver() {
     statements,
     db: (url: string) => wrap(get(url)),
     async load(url: string) {
-      if (!open.has(url)) open.set(url, new engine.Database());
+      if (!open.has(url)) open.set(url, new engine.oo1.DB(':memory:'));
       return url;
     },
     async execute(db: string, query: string, values: unknown[] = []) {
       statements.push({ query, values });
       return guard(() => {
         const d = get(db);
-        d.run(query, values as never);
-        return [d.getRowsModified(), 0];
+        wrap(d).run(query, values);
+        return [d.changes(), 0];
       });
     },
     async select(db: string, query: string, values: unknown[] = []) {

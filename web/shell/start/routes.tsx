@@ -1,12 +1,11 @@
 import { createHashRouter, type RouteObject } from 'react-router-dom';
-import { Panel } from '../../clipboard/PanelPlaceholder';
-import { PreferenceLayout } from '../../studio/PreferenceLayout';
-import { Agent } from '../stubs/pages';
 
+// Each window shows one route, so each route's code is its own file and a
+// window loads only what it shows.
 export const routes: RouteObject[] = [
-  { path: '/', element: <Panel /> },
-  { path: '/preference', element: <PreferenceLayout /> },
-  { path: '/agent', element: <Agent /> },
+  { path: '/', lazy: async () => ({ Component: (await import('../../clipboard/PanelPlaceholder')).Panel }) },
+  { path: '/preference', lazy: async () => ({ Component: (await import('../../studio/PreferenceLayout')).PreferenceLayout }) },
+  { path: '/agent', lazy: async () => ({ Component: (await import('../stubs/pages')).Agent }) },
 ];
 
 export const createRouter = () => createHashRouter(routes);

@@ -86,7 +86,7 @@ test('signing in from the login screen, the next agent request, a restart and lo
     // The agent window learnt of the sign-in; its next request carries the e-mail and token.
     await waitFor(() => signedIn(app, 'agent'), { what: 'the agent window signed in' });
     const result = await app.call('agent', 'return await window.__TERVOX_TEST__.ai.sendAgentRequest("summarize", "Clause 4 text")');
-    assert.deepEqual(result, { success: true, data: { result: 'Answer for summarize', metadata: {} } });
+    assert.deepEqual(result, { success: true, agentType: 'summarize', data: { result: 'Answer for summarize', metadata: {} } });
     const [task] = service.requests({ path: '/webhook/v2' });
     assert.equal(
       task.rawBody,

@@ -150,8 +150,8 @@ const RAW_KEY = /\b(?:clipboard|component|preference|common|agent|workspace|memo
 
 test('every window shows its texts, never their keys, in Hebrew and in English', async () => {
   const expected = {
-    'he-IL': { main: 'Ruduru Rodaz', preference: 'מערכת הבינה המלאכותית', agent: 'סוכן AI' },
-    'en-US': { main: 'Local Memory', preference: 'Your private legal AI ecosystem', agent: 'AI Agent' },
+    'he-IL': { main: 'Ruduru Rodaz', preference: 'מערכת הבינה המלאכותית', agent: 'עוזר בינה מלאכותית' },
+    'en-US': { main: 'Local Memory', preference: 'Your private legal AI ecosystem', agent: 'AI Assistant' },
   };
   for (const [language, texts] of Object.entries(expected)) {
     const profile = makeProfile();

@@ -183,8 +183,8 @@ describe('reading replies', () => {
   it('reads the agent metadata from data.metadata and logs the answer', async () => {
     http.replies.push({ status: 200, body: '{"data":{"metadata":{"sources":2}}}' });
     const r = await sendAgentRequest('research', 'q');
-    expect(r).toEqual({ success: true, data: { result: '{"data":{"metadata":{"sources":2}}}', metadata: { sources: 2 } } });
-    expect(r).not.toHaveProperty('agentType');
+    // The results view names the agent from the result.
+    expect(r).toEqual({ success: true, agentType: 'research', data: { result: '{"data":{"metadata":{"sources":2}}}', metadata: { sources: 2 } } });
     expect(loggedIds()).toHaveLength(1);
     expect(loggedIds()[0]).toMatch(/^research_\d+_[0-9a-z]{7}$/);
   });

@@ -269,7 +269,11 @@ export async function sendAgentRequest(
     contentLine('INFO', `API Request: ${taskUrl()}`, masked(request));
     const reply = await post(JSON.stringify(request), 'application/json');
     contentLine('INFO', `API Response: ${taskUrl()}`, reply);
-    const result: AIResult = { success: true, data: { result: cleanAgentReply(reply), metadata: agentMetadata(reply) } };
+    const result: AIResult = {
+      success: true,
+      agentType,
+      data: { result: cleanAgentReply(reply), metadata: agentMetadata(reply) },
+    };
     try {
       await storeApiResponse(agentType, result.data.result, JSON.stringify(result.data.metadata));
     } catch (e) {

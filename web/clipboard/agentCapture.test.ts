@@ -63,6 +63,8 @@ describe('captureAgentContext', () => {
     expect(slice).toMatchObject({ contextCaptured: true, showNoSelectionDialog: false, captureInProgress: false });
     expect(slice.capturedContent).toMatchObject({ type: 'text', value: 'one   two\nthree', metadata: { sourceApp: 'Application', windowTitle: '', wordCount: 3 } });
     expect(h.emitted).toEqual([['agent-context-capture', { success: true, content: slice.capturedContent }]]);
+    // The page's channel cannot send the store's wrapped objects.
+    expect(() => structuredClone(h.emitted[0][1])).not.toThrow();
     expect(h.shown).toEqual(['agent']);
     expect(h.placed).toEqual(['agent']);
   });

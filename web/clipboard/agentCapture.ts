@@ -91,7 +91,10 @@ export async function captureAgentContext(): Promise<void> {
       logger.debug('Context capture: Enhanced content with metadata', metadata);
     }
 
-    Object.assign(slice, { contextCaptured: valid, capturedContent: content, showNoSelectionDialog: !valid, captureInProgress: false });
+    // The store wraps what it is given in place; the event needs plain data,
+    // which the page's channel can send (a wrapped object leaves it unanswered).
+    const stored = content && structuredClone(content);
+    Object.assign(slice, { contextCaptured: valid, capturedContent: stored, showNoSelectionDialog: !valid, captureInProgress: false });
     await emit(APP_EVENTS.AGENT_CONTEXT_CAPTURE, { success: valid, content });
     showWindow(WINDOW_LABELS.AGENT);
     await positionWindow(WINDOW_LABELS.AGENT);

@@ -5,7 +5,8 @@ import { isSectionVisible } from '../shell/stores/stores';
 import { AboutPage } from './About';
 import { ClipboardSettings } from './ClipboardSettings';
 import { GeneralSettings } from './GeneralSettings';
-import { DocumentGenerator, Home, Memory, Prompts, Support, Workspace } from './standIns';
+import { Workspace } from '../agent/Workspace';
+import { DocumentGenerator, Home, Memory, Prompts, Support } from './standIns';
 import type { ResolvedView, StudioPage } from './views';
 
 type Render = (v: ResolvedView) => ReactElement;

@@ -13,6 +13,8 @@ const std::vector<PolicyDirective>& page_policy_directives() {
       {"object-src", {"'none'"}},
       {"base-uri", {"'none'"}},
       {"form-action", {"'none'"}},
+      // Scripts come only with the program; nothing an answer or a copy holds can pull one in.
+      {"script-src", {"'self'", "tervox:"}},
   };
   return directives;
 }

@@ -1,6 +1,92 @@
-// Texts of the agent window and of the selection capture.
+// Texts of the agent window, its agent list and the studio's results view.
 import type { Texts } from '../texts';
 
 export default {
-  agent: { title: 'AI Agent', capture: { n_chars: '{{0}} characters', file_type: 'File' } },
+  agent: {
+    title: 'AI Assistant',
+    capture: {
+      n_chars: '{{0}} characters',
+      file_type: '{{0}} file',
+      no_selection: 'No Selection Detected',
+      process_instructions: 'Follow these steps to use the AI Assistant:',
+      step1: 'Select content',
+      step1_tooltip: 'Content could be a part of a document, an entire document, email, blog post, anything whatsoever',
+      step2: 'Press {shortcut}',
+      step3: 'Select AI Agent',
+      try_again: 'Close and Retry',
+    },
+    defaultview: {
+      myagent: { label: 'My Agent', description: 'Your personalized AI assistant' },
+      custom: { label: 'Custom', description: 'Perform custom operations on content' },
+      myprompts_agent: {
+        label: 'My Prompts',
+        description: 'Use your saved prompts',
+        select_prompt: 'Select your prompt...',
+        prompt_instruction: 'Select a prompt from your collection to use.',
+        edit_prompt: 'Edit or confirm the prompt below before submitting.',
+      },
+      improve: { label: 'Improve', description: 'Enhance and optimize your writing' },
+      translate: { label: 'Translate', description: 'Convert text between languages' },
+      summarize: { label: 'Summarize', description: 'Create a concise summary of text' },
+      research: { label: 'Research', description: 'Gather detailed information on a topic' },
+      customization: {
+        requiredQueryTooltip: 'This agent type requires a custom query for each execution',
+        backButtonAriaLabel: 'Back to actions',
+        promptDropdownPlaceholder: 'Select a prompt',
+        perExecutionDescription: 'Please enter a custom query for this execution.',
+        editDescription: 'Custom instructions for this AI action.',
+        promptPlaceholder: 'Enter your custom instructions here...',
+        requiredQueryError: 'A custom query is required for this agent type.',
+        saveButton: 'Save',
+      },
+      activate: 'Activate Agent',
+    },
+  },
+  workspace: {
+    header: {
+      workspace: { title: 'Workspace', description: 'Your main AI-powered workspace' },
+    },
+    agent: {
+      result: {
+        processing: 'Working on your request...',
+        no_result_content: 'The answer came back empty.',
+        recent_responses_title: 'Recent answers',
+        no_recent: 'No recent answers yet.',
+        actions: {
+          copy: 'Copy',
+          copy_success: 'Copied to the clipboard',
+          copy_no_content: 'No content to copy',
+        },
+      },
+      mock: {
+        welcome: 'Welcome to Tervox AI Agent',
+        intro: 'Your personal legal assistant powered by artificial intelligence',
+        tip: 'Select text from any document and let the AI analyze it for you',
+        capabilities: 'What I can do',
+        get_started: 'Getting Started',
+        step1: 'Copy text from any source',
+        step2: 'Choose an AI action from the sidebar',
+        step3: 'View and work with the results here',
+      },
+      analyze: { label: 'Analyze', description: 'Examine the text and point out what matters in it' },
+      summarize: { label: 'Summarize', description: 'Create a concise summary of text' },
+      research: { label: 'Research', description: 'Gather detailed information on a topic' },
+      translate: { label: 'Translate', description: 'Convert text between languages' },
+      improve: { label: 'Improve' },
+      search: { label: 'Search' },
+      custom: { label: 'Custom' },
+      myprompts_agent: { label: 'My Prompts' },
+      auto_agent: { label: 'My Agent' },
+      doc_instructions: { label: 'Improved Instructions' },
+      prompt_improver: { label: 'Prompt Improver' },
+      prompt_generator: { label: 'Prompt Generator' },
+      activate: 'Activate',
+      activate_modal: {
+        title: 'Run an agent on your text',
+        message: 'Agents work on the text you select in any application.',
+        instruction: 'Select the text, press the agent shortcut, and choose an agent in the window that opens. The answer appears here.',
+        got_it: 'Got it',
+      },
+    },
+  },
 } satisfies Texts;

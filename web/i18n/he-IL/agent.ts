@@ -1,6 +1,92 @@
-// Texts of the agent window and of the selection capture.
+// Texts of the agent window, its agent list and the studio's results view.
 import type { Texts } from '../texts';
 
 export default {
-  agent: { title: 'סוכן AI', capture: { n_chars: '{{0}} תווים', file_type: 'קובץ' } },
+  agent: {
+    title: 'עוזר בינה מלאכותית',
+    capture: {
+      n_chars: '{{0}} תווים',
+      file_type: 'קובץ {{0}}',
+      no_selection: 'לא זוהתה בחירה',
+      process_instructions: 'עקוב אחר השלבים הבאים כדי להשתמש בעוזר הבינה המלאכותית:',
+      step1: 'בחר תוכן',
+      step1_tooltip: 'התוכן יכול להיות חלק ממסמך, מסמך שלם, אימייל, פוסט בבלוג, כל דבר שהוא',
+      step2: 'לחץ {shortcut}',
+      step3: 'בחר סוכן בינה מלאכותית',
+      try_again: 'סגור ונסה שוב',
+    },
+    defaultview: {
+      myagent: { label: 'הסוכן שלי', description: 'העוזר האישי שלך מבוסס בינה מלאכותית' },
+      custom: { label: 'מותאם אישית', description: 'בצע פעולות מותאמות אישית על התוכן' },
+      myprompts_agent: {
+        label: 'הפרומפטים שלי',
+        description: 'השתמש בפרומפטים השמורים שלך',
+        select_prompt: 'בחר את הפרומפט שלך...',
+        prompt_instruction: 'בחר פרומפט מהאוסף שלך לשימוש.',
+        edit_prompt: 'ערוך או אשר את הפרומפט למטה לפני שליחה.',
+      },
+      improve: { label: 'שיפור', description: 'שפר ואופטימיזציה של הכתיבה שלך' },
+      translate: { label: 'תרגום', description: 'המר טקסט בין שפות' },
+      summarize: { label: 'סיכום', description: 'צור סיכום תמציתי של טקסט' },
+      research: { label: 'מחקר', description: 'אסוף מידע מפורט על נושא' },
+      customization: {
+        requiredQueryTooltip: 'סוג סוכן זה דורש שאילתה מותאמת אישית לכל הפעלה',
+        backButtonAriaLabel: 'חזרה לפעולות',
+        promptDropdownPlaceholder: 'בחר פרומפט',
+        perExecutionDescription: 'אנא הזן שאילתה מותאמת אישית עבור הפעלה זו.',
+        editDescription: 'הוראות מותאמות אישית לפעולת AI זו.',
+        promptPlaceholder: 'הזן את ההוראות המותאמות אישית שלך כאן...',
+        requiredQueryError: 'נדרשת שאילתה מותאמת אישית עבור סוג סוכן זה.',
+        saveButton: 'שמור',
+      },
+      activate: 'הפעל סוכן',
+    },
+  },
+  workspace: {
+    header: {
+      workspace: { title: 'סביבת עבודה', description: 'סביבת העבודה הראשית שלך עם בינה מלאכותית' },
+    },
+    agent: {
+      result: {
+        processing: 'מטפל בבקשה שלך...',
+        no_result_content: 'התשובה שהתקבלה ריקה.',
+        recent_responses_title: 'תשובות אחרונות',
+        no_recent: 'אין עדיין תשובות אחרונות.',
+        actions: {
+          copy: 'העתק',
+          copy_success: 'הועתק ללוח',
+          copy_no_content: 'אין תוכן להעתקה',
+        },
+      },
+      mock: {
+        welcome: 'ברוכים הבאים לסוכן הבינה המלאכותית של Tervox',
+        intro: 'העוזר המשפטי האישי שלך, מבוסס בינה מלאכותית',
+        tip: 'בחר טקסט מכל מסמך ותן לבינה המלאכותית לנתח אותו עבורך',
+        capabilities: 'מה אני יכול לעשות',
+        get_started: 'איך מתחילים',
+        step1: 'העתק טקסט מכל מקור',
+        step2: 'בחר פעולת בינה מלאכותית מהסרגל הצדדי',
+        step3: 'צפה בתוצאות ועבוד איתן כאן',
+      },
+      analyze: { label: 'ניתוח', description: 'בחן את הטקסט והצבע על מה שחשוב בו' },
+      summarize: { label: 'סיכום', description: 'צור סיכום תמציתי של טקסט' },
+      research: { label: 'מחקר', description: 'אסוף מידע מפורט על נושא' },
+      translate: { label: 'תרגום', description: 'המר טקסט בין שפות' },
+      improve: { label: 'שיפור' },
+      search: { label: 'חיפוש' },
+      custom: { label: 'מותאם אישית' },
+      myprompts_agent: { label: 'הפרומפטים שלי' },
+      auto_agent: { label: 'הסוכן שלי' },
+      doc_instructions: { label: 'הוראות משופרות' },
+      prompt_improver: { label: 'משפר פרומפטים' },
+      prompt_generator: { label: 'מחולל פרומפטים' },
+      activate: 'הפעלה',
+      activate_modal: {
+        title: 'הפעלת סוכן על הטקסט שלך',
+        message: 'הסוכנים פועלים על הטקסט שאתה בוחר בכל יישום.',
+        instruction: 'בחר את הטקסט, לחץ על קיצור המקשים של הסוכן ובחר סוכן בחלון שנפתח. התשובה תופיע כאן.',
+        got_it: 'הבנתי',
+      },
+    },
+  },
 } satisfies Texts;

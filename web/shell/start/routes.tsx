@@ -5,7 +5,7 @@ import { createHashRouter, type RouteObject } from 'react-router-dom';
 export const routes: RouteObject[] = [
   { path: '/', lazy: async () => ({ Component: (await import('../../clipboard/PanelPlaceholder')).Panel }) },
   { path: '/preference', lazy: async () => ({ Component: (await import('../../studio/PreferenceLayout')).PreferenceLayout }) },
-  { path: '/agent', lazy: async () => ({ Component: (await import('../stubs/pages')).Agent }) },
+  { path: '/agent', lazy: async () => ({ Component: (await import('../../agent/Agent')).Agent }) },
 ];
 
 export const createRouter = () => createHashRouter(routes);

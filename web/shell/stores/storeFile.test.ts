@@ -69,6 +69,31 @@ describe('the settings file text', () => {
   });
 });
 
+describe('the captured selection', () => {
+  const capture = {
+    contextCaptured: true,
+    capturedContent: { type: 'text', value: 'privileged memo', search: 'privileged memo', count: 15, group: 'text' },
+    showNoSelectionDialog: false,
+    captureInProgress: false,
+  };
+
+  it('is never written to the settings file', async () => {
+    Object.assign(clipboardStore.agent!, capture);
+    await saveStore();
+    const text = native.files.get(STORE_FILE)!;
+    expect(text).not.toContain('privileged memo');
+    expect(JSON.parse(text).clipboardStore).not.toHaveProperty('agent');
+    expect(clipboardStore.agent?.capturedContent?.value).toBe('privileged memo');
+  });
+
+  it('is not restored from a file that holds one', async () => {
+    native.files.set(STORE_FILE, JSON.stringify({ clipboardStore: { agent: capture, audio: { copy: true } } }));
+    await restoreStore();
+    expect(clipboardStore.agent).toEqual(defaultClipboardStore().agent);
+    expect(clipboardStore.audio.copy).toBe(true);
+  });
+});
+
 describe('restoreStore', () => {
   it('with no file keeps the defaults and fills the environment', async () => {
     native.env.os = 'windows';

@@ -45,10 +45,20 @@ export function mergeStore(target: object, source: unknown): void {
   mergeInto(target as Tree, source);
 }
 
+/**
+ * The clipboard settings without the agent's capture: what the user selected
+ * lives in the agent window only and never goes into the file.
+ */
+function withoutCapture(tree: unknown): unknown {
+  if (!isObject(tree)) return tree;
+  const { agent: _capture, ...settings } = tree;
+  return settings;
+}
+
 /** The file's text: the four trees in their order, indented by two spaces. */
 export function serializeStores(): string {
   return JSON.stringify(
-    { globalStore, clipboardStore, betaStore, promptsStore },
+    { globalStore, clipboardStore: withoutCapture(clipboardStore), betaStore, promptsStore },
     null,
     2,
   );
@@ -105,7 +115,7 @@ export async function restoreStore(): Promise<void> {
     }
     if (file) {
       if (isObject(file.globalStore)) mergeStore(globalStore, structuredClone(file.globalStore));
-      mergeStore(clipboardStore, file.clipboardStore);
+      mergeStore(clipboardStore, withoutCapture(file.clipboardStore));
       if ('betaStore' in file) mergeStore(betaStore, file.betaStore);
       if ('promptsStore' in file) mergeStore(promptsStore, file.promptsStore);
     }

@@ -29,6 +29,9 @@ TEST(PagePolicy, PagesLoadImagesMediaFontsAndStylesOnlyFromTheApplicationDataAnd
   EXPECT_EQ(policy["img-src"], (Sources{"'self'", "tervox:", "data:", "asset:"}));
   EXPECT_EQ(policy["font-src"], (Sources{"'self'", "tervox:", "data:"}));
   EXPECT_EQ(policy["object-src"], (Sources{"'none'"}));
+  // No remote or inline script, no eval, and no form may send anything anywhere.
+  EXPECT_EQ(policy["script-src"], (Sources{"'self'", "tervox:"}));
+  EXPECT_EQ(policy["form-action"], (Sources{"'none'"}));
   for (const auto& [name, sources] : policy) {
     for (const auto& s : sources) {
       EXPECT_TRUE(s.find("http") == std::string::npos && s != "*") << name << " allows the network: " << s;

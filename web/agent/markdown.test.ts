@@ -1,0 +1,86 @@
+// @vitest-environment jsdom
+import { describe, expect, it } from 'vitest';
+import { isSafeAddress, renderMarkdown, renderedText } from './markdown';
+
+const dom = (html: string) => {
+  const el = document.createElement('div');
+  el.innerHTML = html;
+  return el;
+};
+
+describe('raw HTML in an answer', () => {
+  it.each([
+    ['a script element', 'a <script>window.hit = 1</script> b', 'script'],
+    ['a style element', '<style>body { display: none }</style>x', 'style'],
+    ['a form', '<form action="https://evil.example/steal"><input name="q"></form>', 'form'],
+    ['a meta refresh', '<meta http-equiv="refresh" content="0; url=https://evil.example">', 'meta'],
+    ['a base element', '<base href="https://evil.example/">', 'base'],
+    ['a style sheet link', '<link rel="stylesheet" href="https://evil.example/a.css">', 'link'],
+    ['a frame', '<iframe src="https://evil.example"></iframe>', 'iframe'],
+    ['an embedded object', '<object data="x.swf"></object><embed src="x.swf">', 'object, embed'],
+  ])('drops %s', (_, md, selector) => {
+    expect(dom(renderMarkdown(md)).querySelector(selector)).toBeNull();
+  });
+
+  it.each([
+    ['an event handler', '<b onclick="alert(1)">x</b>', 'b', 'onclick', null],
+    ['a style attribute', '<p style="position:fixed;inset:0">cover</p>', 'p', 'style', null],
+    ['a remote image source', '<img src="https://tracker.example/p.gif">', 'img', 'src', null],
+    ['a javascript: link', '<a href="javascript:alert(1)">x</a>', 'a', 'href', ''],
+    ['a data: link', '<a href="data:text/html,<b>x</b>">x</a>', 'a', 'href', ''],
+    ['a link target', '<a href="https://example.com" target="_blank">x</a>', 'a', 'target', null],
+  ])('takes out %s', (_, md, selector, attribute, expected) => {
+    const el = dom(renderMarkdown(md)).querySelector(selector);
+    expect(el).not.toBeNull();
+    expect(el!.getAttribute(attribute)).toBe(expected);
+  });
+
+  it('leaves a javascript: link written in Markdown as text', () => {
+    const el = dom(renderMarkdown('[x](javascript:alert(1))'));
+    expect(el.querySelector('a')).toBeNull();
+    expect(el.textContent).toContain('javascript:alert(1)');
+  });
+
+  it('keeps bold text and web links', () => {
+    const el = dom(renderMarkdown('<b>bold</b> and [site](https://example.com/a?b=1) and <strong>strong</strong>'));
+    expect(el.querySelector('b')?.textContent).toBe('bold');
+    expect(el.querySelector('strong')?.textContent).toBe('strong');
+    expect(el.querySelector('a')?.getAttribute('href')).toBe('https://example.com/a?b=1');
+  });
+});
+
+describe('Markdown', () => {
+  it('is CommonMark: a heading, a list and bold render; tables and bare addresses do not', () => {
+    const el = dom(renderMarkdown('# Title\n\n- one\n- **two**\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\nsee https://example.com'));
+    expect(el.querySelector('h1')?.textContent).toBe('Title');
+    expect([...el.querySelectorAll('li')].map((li) => li.textContent)).toEqual(['one', 'two']);
+    expect(el.querySelector('li strong')?.textContent).toBe('two');
+    expect(el.querySelector('table')).toBeNull();
+    expect(el.querySelector('a')).toBeNull();
+  });
+
+  it('gives the rendered text without marks, a line per block', () => {
+    const el = dom(renderMarkdown('# Title\n\nA **bold** word.\n\n- one\n- two\n\n<img src="x.png">'));
+    expect(renderedText(el)).toBe('Title\nA bold word.\none\ntwo');
+    expect(renderedText(dom(renderMarkdown('<img src="pic.png">')))).toBe('');
+  });
+});
+
+describe('addresses', () => {
+  it.each([
+    ['relative', 'docs/a.html', true],
+    ['a fragment', '#part', true],
+    ['a colon after a slash', './a:b', true],
+    ['a colon after a question mark', '?q=a:b', true],
+    ['https in capitals', 'HTTPS://example.com', true],
+    ['mailto', 'mailto:dana@firm.example', true],
+    ['xmpp', 'xmpp:dana@firm.example', true],
+    ['javascript', 'javascript:alert(1)', false],
+    ['vbscript', 'VBScript:x', false],
+    ['data', 'data:text/html,x', false],
+    ['file', 'file:///etc/passwd', false],
+    ['the program\'s own scheme', 'tervox://localhost/index.html', false],
+  ])('%s', (_, value, safe) => {
+    expect(isSafeAddress(value)).toBe(safe);
+  });
+});

@@ -2,8 +2,13 @@ import { describe, expect, it, vi } from 'vitest';
 
 vi.mock('../platform/core', async () => (await import('../account/testing/fakes')).core);
 vi.mock('../platform/settings', async () => (await import('../account/testing/fakes')).settings);
+vi.mock('../platform/http', async () => ({ fetch: (await import('../account/testing/fakes')).http.fetch }));
 
-import { RESULTS_VIEW, runDirect, runWithQuery, type RunDeps } from './run';
+import { getCurrentResponse, getCurrentStatus, sendAgentRequest } from '../account/aiClient';
+import { bodyText, core, http, resetFakes } from '../account/testing/fakes';
+import { directRunQuery, withSavedQuery } from './agents';
+import { forgetLatestResults, followAgentResults, latestResponse, latestStatus } from './latestResults';
+import { RESULTS_VIEW, defaultRunDeps, runDirect, runWithQuery, type RunDeps } from './run';
 
 const entry = { value: 'clause 7', search: 'clause 7', count: 8, group: 'text' };
 
@@ -63,5 +68,39 @@ describe('a run with a query for this execution', () => {
     expect(await runWithQuery('custom', 'q', () => {}, d)).toBe(false);
     expect(d.send).not.toHaveBeenCalled();
     expect(d.showStudio).toHaveBeenCalled();
+  });
+});
+
+describe('saved queries on the wire', () => {
+  it.each([
+    ['nothing saved sends an empty query', {}, ''],
+    ['a blank save dropped the key, so again an empty query', withSavedQuery({ summarize: 'short' }, 'summarize', '  '), ''],
+    ['a saved text goes out as it was saved', withSavedQuery({}, 'summarize', ' in three lines '), 'in three lines'],
+  ])('%s', async (_, map, customQuery) => {
+    resetFakes();
+    http.replies.push({ status: 200, body: 'ok' });
+    const d: RunDeps = { ...defaultRunDeps, showStudio: async () => {}, readText: async () => entry, send: sendAgentRequest, email: () => '' };
+    await runDirect('summarize', 'Summarize', directRunQuery(map, 'summarize'), () => {}, d);
+    expect(JSON.parse(bodyText(http.sent[0])).customQuery).toBe(customQuery);
+  });
+});
+
+describe('the answer a results view starts with', () => {
+  it('is the last one broadcast by any window, with its status', async () => {
+    resetFakes();
+    forgetLatestResults();
+    await followAgentResults();
+    // Before anything is heard: this window's own last result and status.
+    expect([latestResponse(), latestStatus()]).toEqual([getCurrentResponse(), getCurrentStatus()]);
+    const answer = { success: true, agentType: 'translate', data: { result: 'שלום', metadata: {} } };
+    await core.emit('ai-response-status-changed', { status: 'loading' });
+    expect(latestStatus()).toBe('loading');
+    await core.emit('ai-response-updated', { response: answer });
+    await core.emit('ai-response-status-changed', { status: 'success' });
+    // A later failure changes the status only; an event without its member changes nothing.
+    await core.emit('ai-response-status-changed', { status: 'error' });
+    await core.emit('ai-response-updated', {});
+    await core.emit('ai-response-status-changed', {});
+    expect([latestResponse(), latestStatus()]).toEqual([answer, 'error']);
   });
 });

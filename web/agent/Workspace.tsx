@@ -200,7 +200,7 @@ export function Workspace({ initialTab = 'results' }: { initialTab?: string }) {
   });
 
   return (
-    <div className="content-wrapper workspace-page">
+    <div className="content-wrapper workspace-page" data-page="workspace" data-initial-tab={initialTab}>
       <div className="content-container">
         <PageHeader
           title={t('workspace.header.workspace.title')}

@@ -1,0 +1,133 @@
+// @vitest-environment jsdom
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { App as KitApp } from 'antd';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+
+const written = vi.hoisted(() => [] as string[]);
+vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../account/testing/fakes')).core }));
+vi.mock('../platform/settings', async () => (await import('../account/testing/fakes')).settings);
+vi.mock('../platform/clipboard', () => ({ writeText: vi.fn(async (v: string) => void written.push(v)) }));
+
+import { listeners, resetFakes } from '../account/testing/fakes';
+import { changeLanguage, initTranslations } from '../shell/language/i18n';
+import { forgetLatestResults, followAgentResults } from './latestResults';
+import { simpleApiResponsesStore } from './responsesStore';
+import { Workspace } from './Workspace';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+globalThis.ResizeObserver ??= class { observe() {} unobserve() {} disconnect() {} } as never;
+window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener() {}, removeEventListener() {}, addListener() {}, removeListener() {} })) as never;
+
+let root: Root | null = null;
+let host: HTMLElement;
+const $ = (sel: string) => host.querySelector<HTMLElement>(sel);
+const send = (event: string, payload: unknown) => act(async () => (listeners.get(event) ?? []).forEach((h) => h({ event, payload })));
+const answer = (result: string, agentType?: string) => ({ success: true, ...(agentType ? { agentType } : {}), data: { result, metadata: {} } });
+
+async function mount(initialTab?: string) {
+  host = document.createElement('div');
+  document.body.appendChild(host);
+  root = createRoot(host);
+  await act(async () =>
+    root!.render(
+      <KitApp>
+        <Workspace initialTab={initialTab} />
+      </KitApp>,
+    ),
+  );
+}
+
+const body = () => ({
+  spinner: !!$('.workspace-loading .ant-spin'),
+  welcome: $('.result-content h1')?.textContent ?? null,
+  agent: $('.agent-type-name')?.textContent ?? null,
+  icon: $('.agent-icon')?.className.split(' ')[0] ?? null,
+  empty: $('.empty-state')?.textContent ?? null,
+  recent: $('.recent-title')?.textContent ?? null,
+});
+
+beforeAll(() => {
+  initTranslations();
+});
+
+beforeEach(async () => {
+  resetFakes();
+  forgetLatestResults();
+  await followAgentResults();
+  written.length = 0;
+  await changeLanguage('en-US');
+  for (const level of ['log', 'debug', 'info'] as const) vi.spyOn(console, level).mockImplementation(() => {});
+});
+
+afterEach(async () => {
+  if (root) await act(async () => root!.unmount());
+  root = null;
+  host?.remove();
+  document.body.innerHTML = '';
+  vi.restoreAllMocks();
+});
+
+describe('the results view', { timeout: 30000 }, () => {
+  it('welcomes on both tabs until an answer is held', async () => {
+    await mount('recent');
+    expect(body()).toMatchObject({ welcome: 'Welcome to Tervox AI Agent', recent: null });
+  });
+
+  it('shows an answer that arrived while no results view was mounted', async () => {
+    await send('ai-response-status-changed', { status: 'loading' });
+    await send('ai-response-updated', { response: answer('# Done', 'summarize') });
+    await send('ai-response-status-changed', { status: 'success' });
+    await mount('results');
+    expect(body()).toMatchObject({ spinner: false, welcome: 'Done', agent: 'Summarize', icon: 'i-lucide:file-text' });
+  });
+
+  it('spins while loading on either tab, and a failure brings back what was held', async () => {
+    await mount('results');
+    await send('ai-response-updated', { response: answer('# First', 'research') });
+    await send('ai-response-status-changed', { status: 'loading' });
+    expect(body().spinner).toBe(true);
+    await send('ai-response-status-changed', { status: 'error' });
+    expect(body()).toMatchObject({ spinner: false, welcome: 'First', agent: 'Research' });
+  });
+
+  it.each([
+    ['without an agent type: the fallback icon and no name', answer('text'), 'i-lucide:message-square', ''],
+    ['from My Prompts: the fallback icon and its own name', answer('text', 'myprompts_agent'), 'i-lucide:message-square', 'My Prompts'],
+  ])('names the agent of a result %s', async (_, response, icon, name) => {
+    await mount('results');
+    await send('ai-response-updated', { response });
+    expect(body()).toMatchObject({ icon, agent: name });
+  });
+
+  it('an empty answer says so, and Copy warns and writes nothing', async () => {
+    await mount('results');
+    await send('ai-response-updated', { response: answer('', 'improve') });
+    expect(body().empty).toBe('The answer came back empty.');
+    await act(async () => $('.copy-button')!.click());
+    expect(written).toEqual([]);
+    expect(document.body.textContent).toContain('No content to copy');
+  });
+
+  it.each([
+    ['results', 'A bold word'],
+    ['recent', 'A **bold** word'],
+  ])('Copy on the %s tab takes %j', async (tab, expected) => {
+    await mount(tab);
+    await send('ai-response-updated', { response: answer('A **bold** word', 'custom') });
+    await act(async () => $('.copy-button')!.click());
+    expect(written).toEqual([expected]);
+  });
+
+  it('a record chosen from the store shows on the results tab', async () => {
+    await mount('recent');
+    await send('ai-response-updated', { response: answer('old') });
+    expect(body().recent).toBe('Recent answers');
+    simpleApiResponsesStore.state.responses = [{ id: 'r1', agentType: 'translate', outputContent: '# Chosen', createTime: 0 }];
+    simpleApiResponsesStore.selectResponse('r1');
+    await send('simple-api-responses-store-changed', {});
+    expect(body()).toMatchObject({ welcome: 'Chosen', agent: 'Translate', recent: null });
+    simpleApiResponsesStore.state.responses = [];
+    simpleApiResponsesStore.selectResponse(null);
+  });
+});

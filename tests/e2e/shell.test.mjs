@@ -73,7 +73,11 @@ test('an iframe from another origin cannot reach native code', async () => {
         try {
           const t = await window.webkit.messageHandlers.tervox.postMessage({ key: 'guess', cmd: 'plugin:event|emit', args: { event: 'x' } });
           out.reply = JSON.parse(t);
-        } catch (e) { out.reply = 'threw ' + e; }
+        } catch (e) {
+          // Refusals come back as a rejected promise carrying the JSON answer.
+          const m = typeof e === 'string' ? e : e && e.message;
+          try { out.reply = JSON.parse(m); } catch { out.reply = { ok: false, threw: String(e) }; }
+        }
         parent.postMessage(out, '*');
       })();
     </script>`);

@@ -381,6 +381,8 @@ test('a program killed during a burst leaves a readable database with every comm
     await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
     await sleep(10);
     if (i === 200) {
+      // Kill while copies still arrive, once a good share of them is stored.
+      await waitFor(() => taggedRows(tag).length > 100, { what: 'a hundred rows of the burst', timeout: 20000 }).catch(() => {});
       seen = taggedRows(tag);
       app.child.kill('SIGKILL');
     }

@@ -151,7 +151,7 @@ const RAW_KEY = /\b(?:clipboard|component|preference|common|agent|workspace|memo
 test('every window shows its texts, never their keys, in Hebrew and in English', async () => {
   const expected = {
     'he-IL': { main: 'Ruduru Rodaz', preference: 'מערכת הבינה המלאכותית', agent: 'סוכן AI' },
-    'en-US': { main: 'Local Memory', preference: 'Your Private Legal AI Ecosystem', agent: 'AI Agent' },
+    'en-US': { main: 'Local Memory', preference: 'Your private legal AI ecosystem', agent: 'AI Agent' },
   };
   for (const [language, texts] of Object.entries(expected)) {
     const profile = makeProfile();

@@ -154,11 +154,16 @@ class PasteX11 : public ::testing::Test {
     return w;
   }
   // Brings `id` to the front and waits until the hook has seen it.
+  // The window manager may still hand the focus to a window mapped just
+  // before, so the activation is repeated until `id` stays in front.
   void bring_to_front(WindowId id) {
-    seen.clear();
-    activate(id);
-    ASSERT_TRUE(pump_until([&] { return std::find(seen.begin(), seen.end(), id) != seen.end(); }))
-        << "the hook never saw window " << id << " come to the front";
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      seen.clear();
+      activate(id);
+      if (pump_until([&] { return std::find(seen.begin(), seen.end(), id) != seen.end() && active_window() == id; }))
+        return;
+    }
+    FAIL() << "the hook never saw window " << id << " come to the front";
   }
   fake::Answer call(const std::string& command) {
     auto c = fake::invoke(plugin, app, command);

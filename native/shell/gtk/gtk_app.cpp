@@ -918,7 +918,9 @@ int GtkShellApp::run() {
     webkit_security_manager_register_uri_scheme_as_secure(sec, s);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sec, s);
   }
-  webkit_security_manager_register_uri_scheme_as_local(sec, kPageScheme);
+  // The page scheme is deliberately not "local": a local origin cannot read
+  // its own Blobs and Files back (every read fails with NotReadableError),
+  // and secure plus CORS-enabled already give it storage and module scripts.
 
   // When the loop is ready: the windows, then the set-up hook.
   run_on_main([this] {

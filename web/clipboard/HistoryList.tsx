@@ -16,6 +16,8 @@ import { usePanel } from './panelState';
 export const ROW_HEIGHT = 120;
 export const ROW_GAP = 12;
 
+const BACK_TOP_PLACE = { insetBlockStart: 14, insetBlockEnd: 'auto', insetInlineEnd: 14, width: 32, height: 32 } as const;
+
 /** Top and bottom of the visible area after the least scroll that shows a row. */
 export function scrollToShow(rowTop: number, rowHeight: number, viewTop: number, viewHeight: number): number | null {
   const rowBottom = rowTop + rowHeight;
@@ -148,7 +150,16 @@ export function HistoryList() {
           })}
         </div>
       </ScrollArea>
-      <FloatButton.BackTop target={() => scroller.current ?? window} visibilityHeight={400} duration={0} onClick={backToTop} />
+      {/* In the header's corner, clear of every card's controls, in the primary colour for contrast. */}
+      <FloatButton.BackTop
+        type="primary"
+        target={() => scroller.current ?? window}
+        visibilityHeight={400}
+        duration={0}
+        onClick={backToTop}
+        style={BACK_TOP_PLACE}
+        data-testid="back-top"
+      />
       <NoteModal ref={note} />
       {holder}
     </>

@@ -4,7 +4,8 @@
 export interface NativeBridge {
   invoke(cmd: string, args: unknown): Promise<unknown>;
   os: { type: string; separator: string };
-  window: { label: string };
+  /** `transparent`: the window shows the desktop through the page's clear pixels. */
+  window: { label: string; transparent?: boolean };
 }
 
 export interface EventMessage<T = unknown> {
@@ -146,4 +147,7 @@ export function pathSeparator(): string {
 }
 export function currentWindowLabel(): string {
   return hasBridge() ? bridge().window.label : 'main';
+}
+export function windowIsTransparent(): boolean {
+  return hasBridge() && bridge().window.transparent === true;
 }

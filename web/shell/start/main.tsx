@@ -10,7 +10,11 @@ import { initAuthFromStorage, startTokenRefreshCheck } from '../stubs/account';
 import { createRouter } from './routes';
 import { initAnalytics } from './analytics';
 import { App } from './App';
+import { windowIsTransparent } from '../../platform/core';
 
+// Without a compositor the page's clear pixels would show black or white
+// around rounded panels: such a window gets the theme's page colour.
+document.documentElement.classList.toggle('opaque-window', !windowIsTransparent());
 initTranslations();
 initAuthFromStorage();
 startTokenRefreshCheck();

@@ -79,6 +79,17 @@ async function cardOnScreen(id, main) {
   return { ...box, screenX: Math.round(w.x + box.x), screenY: Math.round(w.y + box.y) };
 }
 
+/** Right-clicks the card with a real pointer; answers the panel's window. */
+async function openContextMenu(id) {
+  const main = await showPanel();
+  const box = await cardOnScreen(id, main);
+  execFileSync('xdotool', ['mousemove', String(box.screenX + box.width / 2), String(box.screenY + 70)]);
+  await sleep(200);
+  execFileSync('xdotool', ['click', '3']);
+  await sleep(700);
+  return main;
+}
+
 /** WM_NORMAL_HINTS of a window: its minimum and maximum size, when set. */
 function sizeHints(xid) {
   const props = x('xprop', ['-id', String(xid), 'WM_NORMAL_HINTS']);
@@ -214,12 +225,7 @@ test('a hovered card shows its buttons; a hidden strip takes no clicks', async (
 });
 
 test('right-click keeps the panel up and "Add Note" opens the note editor in it', async () => {
-  const main = await showPanel();
-  const box = await cardOnScreen('en', main);
-  execFileSync('xdotool', ['mousemove', String(box.screenX + box.width / 2), String(box.screenY + 70)]);
-  await sleep(200);
-  execFileSync('xdotool', ['click', '3']);
-  await sleep(700);
+  const main = await openContextMenu('en');
   assert.equal(windowInfo(main).mapped, true, 'panel still mapped with its menu open');
   // Copy, Add Note, ...
   execFileSync('xdotool', ['key', 'Down', 'Down', 'Return']);
@@ -234,12 +240,7 @@ test('right-click keeps the panel up and "Add Note" opens the note editor in it'
 
 test('export creates the missing download folder, writes the file and says so', async () => {
   assert.equal(existsSync(downloads), false);
-  const main = await showPanel();
-  const box = await cardOnScreen('en', main);
-  execFileSync('xdotool', ['mousemove', String(box.screenX + box.width / 2), String(box.screenY + 70)]);
-  await sleep(200);
-  execFileSync('xdotool', ['click', '3']);
-  await sleep(700);
+  await openContextMenu('en');
   // Copy, Add Note, Add to Favorites, Export as File, Delete
   execFileSync('xdotool', ['key', 'Down', 'Down', 'Down', 'Down', 'Return']);
   const file = join(downloads, 'Tervox AI Studio_ en.txt');

@@ -89,6 +89,18 @@ Outcome create(ResourceTable& table, Invocation& c) {
   return Outcome::success(Json{{"rid", node->rid}, {"id", node->id}});
 }
 
+// GTK does not pass a widget's direction on to its children: the menu, its
+// items, their labels and their submenus each get it.
+void set_direction_deep(GtkWidget* w, GtkTextDirection dir) {
+  gtk_widget_set_direction(w, dir);
+  if (GTK_IS_MENU_ITEM(w))
+    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) set_direction_deep(sub, dir);
+  if (GTK_IS_CONTAINER(w))
+    gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* c, gpointer d) {
+      set_direction_deep(c, static_cast<GtkTextDirection>(GPOINTER_TO_INT(d)));
+    }, GINT_TO_POINTER(dir));
+}
+
 // Where a popup goes: the window's top-left plus `at` (logical), or the cursor.
 Outcome popup(App& app, const NodePtr& menu, const std::string& label, std::optional<Json> at,
              const std::optional<std::string>& direction) {
@@ -108,10 +120,13 @@ Outcome popup(App& app, const NodePtr& menu, const std::string& label, std::opti
   }
   GtkWidget* m = build_gtk_menu(app, menu);
   gtk_menu_set_screen(GTK_MENU(m), gtk_widget_get_screen(top));
-  if (direction) gtk_widget_set_direction(m, *direction == "rtl" ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
+  bool rtl = direction && *direction == "rtl";
+  if (direction) set_direction_deep(m, rtl ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
   dispose_after_close(m);
   g_object_set_data_full(G_OBJECT(top), shell::kOwnPopupData, g_object_ref(m), g_object_unref);
-  gtk_menu_popup_at_rect(GTK_MENU(m), gw, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  // A right-to-left menu opens toward the left of the pointer.
+  gtk_menu_popup_at_rect(GTK_MENU(m), gw, &rect, GDK_GRAVITY_NORTH_WEST,
+                         rtl ? GDK_GRAVITY_NORTH_EAST : GDK_GRAVITY_NORTH_WEST, nullptr);
   return Outcome::success();
 }
 

@@ -1,6 +1,6 @@
 // One card of the history list: its header, its body, and every action on
 // its entry.
-import { useEffect, useRef, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
+import { useEffect, useMemo, useRef, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
 import { App as KitApp } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
@@ -103,6 +103,18 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
   // The bus handler reads the latest render's entry and position.
   const latest = useRef({ ops, data, index });
   latest.current = { ops, data, index };
+  // The header is memoised: stable operations keep it from rendering again
+  // every time an entry arriving above moves this card down.
+  const headerOps = useMemo(
+    () => ({
+      copy: () => latest.current.ops.copy(),
+      pastePlain: () => latest.current.ops.pastePlain(),
+      openNoteModel: () => latest.current.ops.openNoteModel(),
+      toggleFavorite: () => latest.current.ops.toggleFavorite(),
+      deleteItem: () => void latest.current.ops.deleteItem(),
+    }),
+    [],
+  );
 
   useEffect(() => {
     if (!$eventBus) return undefined;
@@ -177,7 +189,7 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
           <UnreadableContent onDelete={() => void ops.deleteItem()} />
         ) : (
           <CardBoundary entryId={data.id} fallback={<UnreadableContent onDelete={() => void ops.deleteItem()} />}>
-            <ItemHeader data={data} {...ops} />
+            <ItemHeader data={data} {...headerOps} />
             <CardBody data={data} note={note} />
           </CardBoundary>
         )}

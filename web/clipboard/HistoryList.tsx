@@ -39,9 +39,17 @@ const KEY_EVENTS: Record<string, string | null> = {
 };
 
 /** A card's view of an image entry names its file by full path; anything else as stored. */
+// Kept per snapshot entry, so a card's memoised parts see the same object
+// while its entry is unchanged.
+const shownImages = new WeakMap<HistoryEntry, HistoryEntry>();
 function shown(entry: HistoryEntry): HistoryEntry {
   if (entry.type !== 'image') return entry;
-  return { ...entry, value: imageFilePath(entry.value) ?? '' };
+  let view = shownImages.get(entry);
+  if (!view) {
+    view = { ...entry, value: imageFilePath(entry.value) ?? '' };
+    shownImages.set(entry, view);
+  }
+  return view;
 }
 
 export function HistoryList() {

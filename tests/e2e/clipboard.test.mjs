@@ -373,6 +373,35 @@ test('a mixed burst of text, HTML, images and file lists loses none', async () =
   assert.equal(app.exited, null, app.stderr);
 });
 
+test('a crashed page process is loaded again and the history goes on capturing', async () => {
+  const pages = () => {
+    try {
+      return execFileSync('pgrep', ['-P', String(app.child.pid), '-f', 'WebKitWebProcess'], { encoding: 'utf8' })
+        .split('\n')
+        .filter(Boolean);
+    } catch {
+      return []; // pgrep found none
+    }
+  };
+  const before = `before-crash-${Date.now()}`;
+  await ownClipboard([['UTF8_STRING', before]]);
+  const row = await waitRow(`value = ${q(before)}`, 'a row copied before the crash');
+  // One page process serves every window.
+  const [page] = pages();
+  assert.ok(page, 'a page process');
+  process.kill(Number(page), 'SIGKILL');
+  await waitFor(() => !pages().includes(page), { what: 'the crashed page process to go' });
+  // The panel lists the history again once its page is back and listening.
+  await waitFor(async () => (await cards().catch(() => [])).some((c) => c.id === String(row.id)), {
+    what: 'the panel loaded again',
+    timeout: 20000,
+  });
+  const after = `after-crash-${Date.now()}`;
+  await ownClipboard([['UTF8_STRING', after]]);
+  await waitRow(`value = ${q(after)}`, 'a row copied after the crash');
+  assert.equal(app.exited, null, app.stderr);
+});
+
 // Last: it ends the program. Rows seen in the database before the kill stay.
 test('a program killed during a burst leaves a readable database with every committed row', async () => {
   const tag = `kill-${Date.now()}`;

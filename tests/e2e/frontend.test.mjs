@@ -1,6 +1,7 @@
 // The front end in the real program: language and direction, the settings
 // file across restarts, a damaged settings file, window geometry across
-// restarts, and "show-window" reaching only its window.
+// restarts, local storage across windows and restarts, and "show-window"
+// reaching only its window.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
@@ -63,6 +64,23 @@ test('a language in the settings file survives restarts', async () => {
     } finally {
       await app.stop();
     }
+  }
+});
+
+test('local storage is shared by the windows and kept across a restart', async () => {
+  const p = makeProfile();
+  let app = await startApp({ profile: p });
+  try {
+    await app.call('preference', `localStorage.setItem('e2e-kept', 'נשמר'); return true;`);
+    assert.equal(await app.call('agent', `return localStorage.getItem('e2e-kept')`), 'נשמר');
+  } finally {
+    await app.stop();
+  }
+  app = await startApp({ profile: p });
+  try {
+    assert.equal(await app.call('main', `return localStorage.getItem('e2e-kept')`), 'נשמר');
+  } finally {
+    await app.stop();
   }
 });
 

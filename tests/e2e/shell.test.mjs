@@ -56,6 +56,36 @@ test('a page call through the channel works from every window', async () => {
   assert.deepEqual(got, { event: 'e2e-ping', payload: { n: 1 } });
 });
 
+test('a page reads its own Blobs and Files back, every way the platform offers', async () => {
+  const out = await app.call(
+    'preference',
+    `const f = new File([new Uint8Array([0x50, 0x4b, 0x00, 0xff, 0x0a])], 'a.docx');
+     const hex = (b) => [...new Uint8Array(b)].map((n) => n.toString(16).padStart(2, '0')).join('');
+     const reader = (read) => new Promise((ok, bad) => {
+       const r = new FileReader(); r.onload = () => ok(r.result); r.onerror = () => bad(r.error); read(r);
+     });
+     const ways = {
+       arrayBuffer: async () => hex(await f.arrayBuffer()),
+       slice: async () => hex(await f.slice(1, 3).arrayBuffer()),
+       text: () => new Blob(['שלום']).text(),
+       fileReader: async () => hex(await reader((r) => r.readAsArrayBuffer(f))),
+       objectUrl: async () => hex(await (await fetch(URL.createObjectURL(f))).arrayBuffer()),
+     };
+     const got = {};
+     for (const [k, read] of Object.entries(ways)) {
+       try { got[k] = await read(); } catch (e) { got[k] = 'failed: ' + e; }
+     }
+     return got;`,
+  );
+  assert.deepEqual(out, {
+    arrayBuffer: '504b00ff0a',
+    slice: '4b00',
+    text: 'שלום',
+    fileReader: '504b00ff0a',
+    objectUrl: '504b00ff0a',
+  });
+});
+
 test('an unknown command is refused with a text naming it', async () => {
   const r = await app.invoke('preference', 'plugin:mor-window|show_window ');
   assert.equal(r.ok, false);

@@ -7,6 +7,7 @@
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,10 @@ constexpr const char* kAssetScheme = "asset";
 constexpr const char* kHost = "localhost";
 constexpr const char* kHandlerName = "tervox";
 constexpr const char* kTarget = "shell::gtk";
+// A crashed page is loaded again after a short pause, at most this often.
+constexpr guint kReloadDelayMs = 300;
+constexpr gint64 kCrashWindowUs = 60 * G_USEC_PER_SEC;
+constexpr std::size_t kMaxReloadsPerWindow = 3;
 
 std::string random_key() {
   std::random_device rd;
@@ -279,6 +284,7 @@ class GtkShellWindow final : public Window {
   std::string key_;
   std::uint64_t page_ = 0;
   bool page_gone_ = false;
+  std::vector<gint64> crash_times_;  // monotonic times of recent page crashes
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
   guint popup_watch_ = 0;
 };
@@ -660,6 +666,26 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessT
   me->page_gone_ = true;
   me->subscriptions.clear();
   me->listeners.clear();
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  // Load the page again, or the window stays blank and its work (the
+  // clipboard history's capture) stops for good. A page that keeps crashing
+  // is left alone.
+  const gint64 now = g_get_monotonic_time();
+  auto& times = me->crash_times_;
+  times.erase(std::remove_if(times.begin(), times.end(), [&](gint64 t) { return now - t > kCrashWindowUs; }),
+              times.end());
+  times.push_back(now);
+  if (times.size() > kMaxReloadsPerWindow) {
+    log_error(kTarget, "window " + me->def_.label + " crashed " + std::to_string(times.size()) +
+                           " times within a minute; it is not loaded again");
+    return;
+  }
+  g_timeout_add(kReloadDelayMs, +[](gpointer self) {
+    auto* w = static_cast<GtkShellWindow*>(self);
+    log_info(kTarget, "loading the page of window " + w->def_.label + " again");
+    webkit_web_view_reload(w->webview());
+    return G_SOURCE_REMOVE;
+  }, me);
 }
 
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -931,7 +957,9 @@ int GtkShellApp::run() {
     webkit_security_manager_register_uri_scheme_as_secure(sec, s);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sec, s);
   }
-  webkit_security_manager_register_uri_scheme_as_local(sec, kPageScheme);
+  // The page scheme is deliberately not "local": a local origin cannot read
+  // its own Blobs and Files back (every read fails with NotReadableError),
+  // and secure plus CORS-enabled already give it storage and module scripts.
 
   // When the loop is ready: the windows, then the set-up hook.
   run_on_main([this] {
@@ -970,6 +998,11 @@ static std::vector<std::string> process_args() {
 }
 
 int run(Builder builder, ShellContext context, RunOptions options) {
+  // The script engine's background compiler threads of this WebKitGTK crash
+  // the page process now and then under load (a null read in a JITWorker);
+  // compiling on the page's own thread avoids that race. The page processes
+  // inherit the setting; one given in the environment wins.
+  g_setenv("JSC_useConcurrentJIT", "0", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "error while running application: cannot open display\n");
     return 101;

@@ -12,7 +12,11 @@ import { followAgentResults } from '../../agent/latestResults';
 import { createRouter } from './routes';
 import { initAnalytics } from './analytics';
 import { App } from './App';
+import { windowIsTransparent } from '../../platform/core';
 
+// Without a compositor the page's clear pixels would show black or white
+// around rounded panels: such a window gets the theme's page colour.
+document.documentElement.classList.toggle('opaque-window', !windowIsTransparent());
 initTranslations();
 initAuthFromStorage();
 startTokenRefreshCheck();

@@ -1,12 +1,13 @@
 // One card of the history list: its header, its body, and every action on
 // its entry.
-import { useEffect, useRef, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
+import { useEffect, useMemo, useRef, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
 import { App as KitApp } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { Menu } from '../platform/menu';
 import { APP_EVENTS } from '../shell/common/constants';
 import { Icon } from '../shell/components/Icon';
+import { useDirection } from '../shell/theme/direction';
 import { hideWindow } from '../shell/windows/windows';
 import { clipboardStore } from '../shell/stores/stores';
 import {
@@ -21,6 +22,7 @@ import {
   sendEmail,
   showInFolder,
   toggleFavorite,
+  type SavedFile,
 } from './cardActions';
 import type { HistoryEntry } from './history';
 import { usePanel } from './panelState';
@@ -58,10 +60,24 @@ function Body({ data }: { data: HistoryEntry }) {
 export function HistoryItem({ index, data, className, style, deleteModal, openNoteModel }: HistoryItemProps) {
   const { t } = useTranslation();
   const { message } = KitApp.useApp();
+  const { direction } = useDirection();
   const { state } = usePanel();
   const { activeId, $eventBus } = useSnapshot(state);
   const active = activeId === data.id;
   useEffect(() => markCardShown(data.id), [data.id]);
+
+  // A saved file is announced; a failure before the file exists too. A
+  // failure after it (showing it in the file manager) goes to the log.
+  const saveFile = (job: (saved: SavedFile) => Promise<void>) => {
+    let written = false;
+    void job((path) => {
+      written = true;
+      void message.success(<>{t('clipboard.hints.file_saved')} <bdi dir="auto">{path}</bdi></>);
+    }).catch((e: unknown) => {
+      if (written) throw e;
+      void message.error(<>{t('clipboard.hints.file_not_saved')} <bdi dir="auto">{String(e)}</bdi></>);
+    });
+  };
 
   const ops = {
     copy: () => void writeClipboard(data),
@@ -80,13 +96,25 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
     previewImage: () => void previewImage(data),
     openInBrowser: () => void openInBrowser(data),
     sendEmail: () => void sendEmail(data),
-    exportAsFile: () => void exportAsFile(data),
-    downloadImage: () => void downloadImage(data),
+    exportAsFile: () => saveFile((saved) => exportAsFile(data, saved)),
+    downloadImage: () => saveFile((saved) => downloadImage(data, saved)),
     showInFolder: () => void showInFolder(data),
   };
   // The bus handler reads the latest render's entry and position.
   const latest = useRef({ ops, data, index });
   latest.current = { ops, data, index };
+  // The header is memoised: stable operations keep it from rendering again
+  // every time an entry arriving above moves this card down.
+  const headerOps = useMemo(
+    () => ({
+      copy: () => latest.current.ops.copy(),
+      pastePlain: () => latest.current.ops.pastePlain(),
+      openNoteModel: () => latest.current.ops.openNoteModel(),
+      toggleFavorite: () => latest.current.ops.toggleFavorite(),
+      deleteItem: () => void latest.current.ops.deleteItem(),
+    }),
+    [],
+  );
 
   useEffect(() => {
     if (!$eventBus) return undefined;
@@ -126,7 +154,7 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
     const menu = await Menu.new({
       items: (data.unreadable ? [{ key: 'clipboard.button.context_menu.delete', action: 'deleteItem' }] : contextMenuItems(data)).map(({ key, action }) => ({ text: t(key), action: () => actions[action]() })),
     });
-    await menu.popup();
+    await menu.popup(undefined, undefined, direction);
   };
 
   const onDragStart = (e: DragEvent) => {
@@ -149,7 +177,7 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
       data-unreadable={data.unreadable ? true : undefined}
     >
       <div
-        className="history-item group flex flex-col gap-1 h-full mx-3 p-[14px] rounded-lg border border-solid transition duration-150 hover:-translate-y-[3px] hover:shadow-lg"
+        className="history-item group flex flex-col gap-4 h-full box-border overflow-hidden mx-12 p-14 rounded-8 border border-solid transition duration-150 hover:-translate-y-[3px] hover:shadow-lg"
         style={{ borderColor: 'var(--ant-color-border)', background: 'var(--ant-color-bg-container)', ...activeStyle }}
         draggable
         onClick={pick('single')}
@@ -161,7 +189,7 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
           <UnreadableContent onDelete={() => void ops.deleteItem()} />
         ) : (
           <CardBoundary entryId={data.id} fallback={<UnreadableContent onDelete={() => void ops.deleteItem()} />}>
-            <ItemHeader data={data} {...ops} />
+            <ItemHeader data={data} {...headerOps} />
             <CardBody data={data} note={note} />
           </CardBoundary>
         )}
@@ -172,11 +200,11 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
 
 function CardBody({ data, note }: { data: HistoryEntry; note: string }) {
   return (
-    <div className="relative flex-1 overflow-hidden break-words">
+    <div className="relative flex-1 min-h-0 overflow-hidden break-words">
       {note && (
-        <div className="absolute inset-0 flex gap-1 transition-opacity duration-150 group-hover:opacity-0 pointer-events-none" data-layer="note">
+        <div dir="auto" className="absolute inset-0 flex gap-4 transition-opacity duration-150 group-hover:opacity-0 pointer-events-none" data-layer="note">
           <Icon name="i-lucide:clipboard-pen-line" className="shrink-0" />
-          <div style={{ display: '-webkit-box', WebkitLineClamp: 4, WebkitBoxOrient: 'vertical', overflow: 'hidden' }}>{note}</div>
+          <div className="min-w-0" style={{ display: '-webkit-box', WebkitLineClamp: 4, WebkitBoxOrient: 'vertical', overflow: 'hidden' }}>{note}</div>
         </div>
       )}
       <div className={`h-full transition-opacity duration-150 ${note ? 'opacity-0 group-hover:opacity-100' : ''}`} data-layer="content">

@@ -16,6 +16,8 @@ import { usePanel } from './panelState';
 export const ROW_HEIGHT = 120;
 export const ROW_GAP = 12;
 
+const BACK_TOP_PLACE = { insetBlockStart: 14, insetBlockEnd: 'auto', insetInlineEnd: 14, width: 32, height: 32 } as const;
+
 /** Top and bottom of the visible area after the least scroll that shows a row. */
 export function scrollToShow(rowTop: number, rowHeight: number, viewTop: number, viewHeight: number): number | null {
   const rowBottom = rowTop + rowHeight;
@@ -37,9 +39,17 @@ const KEY_EVENTS: Record<string, string | null> = {
 };
 
 /** A card's view of an image entry names its file by full path; anything else as stored. */
+// Kept per snapshot entry, so a card's memoised parts see the same object
+// while its entry is unchanged.
+const shownImages = new WeakMap<HistoryEntry, HistoryEntry>();
 function shown(entry: HistoryEntry): HistoryEntry {
   if (entry.type !== 'image') return entry;
-  return { ...entry, value: imageFilePath(entry.value) ?? '' };
+  let view = shownImages.get(entry);
+  if (!view) {
+    view = { ...entry, value: imageFilePath(entry.value) ?? '' };
+    shownImages.set(entry, view);
+  }
+  return view;
 }
 
 export function HistoryList() {
@@ -148,7 +158,16 @@ export function HistoryList() {
           })}
         </div>
       </ScrollArea>
-      <FloatButton.BackTop target={() => scroller.current ?? window} visibilityHeight={400} duration={0} onClick={backToTop} />
+      {/* In the header's corner, clear of every card's controls, in the primary colour for contrast. */}
+      <FloatButton.BackTop
+        type="primary"
+        target={() => scroller.current ?? window}
+        visibilityHeight={400}
+        duration={0}
+        onClick={backToTop}
+        style={BACK_TOP_PLACE}
+        data-testid="back-top"
+      />
       <NoteModal ref={note} />
       {holder}
     </>

@@ -1,6 +1,6 @@
 // What a card does with its entry: the actions of its header buttons, its
 // context menu, the keyboard events and drag-out.
-import { copyFile, writeTextFile } from '../platform/fs';
+import { copyFile, mkdir, writeTextFile } from '../platform/fs';
 import { downloadDir, resolveResource } from '../platform/path';
 import { openPath } from '../platform/plugins';
 import { open as openLink } from '../platform/shell';
@@ -40,18 +40,30 @@ export const exportFileName = (appName: string, id: string, ext: string) => `${a
 
 const appName = () => globalStore.env.appName ?? 'Tervox AI Studio';
 
-export async function exportAsFile(data: HistoryEntry): Promise<void> {
+/** Told the saved file's path once it is written, before it is shown in the file manager. */
+export type SavedFile = (path: string) => void;
+
+/** The file `name` in the downloads folder, which a fresh account may not have yet. */
+async function downloadTarget(name: string): Promise<string> {
+  const dir = await downloadDir();
+  await mkdir(dir, { recursive: true });
+  return joinPaths(dir, name);
+}
+
+export async function exportAsFile(data: HistoryEntry, saved: SavedFile = () => {}): Promise<void> {
   const ext = data.type === 'text' ? 'txt' : data.type;
-  const path = joinPaths(await downloadDir(), exportFileName(appName(), data.id, ext));
+  const path = await downloadTarget(exportFileName(appName(), data.id, ext));
   await writeTextFile(path, data.value);
+  saved(path);
   await openPath(path, { explorer: true });
 }
 
-export async function downloadImage(data: HistoryEntry): Promise<void> {
+export async function downloadImage(data: HistoryEntry, saved: SavedFile = () => {}): Promise<void> {
   const source = imageFilePath(data.value);
   if (!source) throw new Error('the image is not in the images folder');
-  const path = joinPaths(await downloadDir(), exportFileName(appName(), data.id, 'png'));
+  const path = await downloadTarget(exportFileName(appName(), data.id, 'png'));
   await copyFile(source, path);
+  saved(path);
   await openPath(path, { explorer: true });
 }
 

@@ -80,16 +80,16 @@ describe('toColumns', () => {
 
 describe('selectHistory', () => {
   it.each([
-    [{}, 'SELECT * FROM history INDEXED BY idx_history_createTime ORDER BY createTime DESC', []],
-    [{ limit: 50, offset: 0 }, 'SELECT * FROM history INDEXED BY idx_history_createTime ORDER BY createTime DESC LIMIT ?', [50]],
+    [{}, 'SELECT * FROM history INDEXED BY idx_history_createTime ORDER BY createTime DESC, rowid DESC', []],
+    [{ limit: 50, offset: 0 }, 'SELECT * FROM history INDEXED BY idx_history_createTime ORDER BY createTime DESC, rowid DESC LIMIT ?', [50]],
     [
       { group: 'image', favorite: true, limit: 50, offset: 10 },
-      'SELECT * FROM history INDEXED BY idx_history_createTime WHERE [group] = ? AND favorite = ? ORDER BY createTime DESC LIMIT ? OFFSET ?',
+      'SELECT * FROM history INDEXED BY idx_history_createTime WHERE [group] = ? AND favorite = ? ORDER BY createTime DESC, rowid DESC LIMIT ? OFFSET ?',
       ['image', 1, 50, 10],
     ],
     [
       { search: 'a', note: null },
-      "SELECT * FROM history INDEXED BY idx_history_createTime WHERE rowid IN (SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ? UNION SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ?) AND (search LIKE ? ESCAPE '\\' OR note LIKE ? ESCAPE '\\') ORDER BY createTime DESC",
+      "SELECT * FROM history INDEXED BY idx_history_createTime WHERE rowid IN (SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ? UNION SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ?) AND (search LIKE ? ESCAPE '\\' OR note LIKE ? ESCAPE '\\') ORDER BY createTime DESC, rowid DESC",
       ['a', 'a\u{10FFFF}', 'A', 'A\u{10FFFF}', '%a%', '%a%'],
     ],
   ])('builds %j with every value bound', (options, query, values) => {

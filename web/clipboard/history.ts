@@ -258,7 +258,8 @@ export function buildSelectHistory(table: string, options: SelectOptions = {}): 
   const { conditions, values } = filterConditions(filters);
   let query = `SELECT * FROM ${tableName(table)} INDEXED BY idx_history_createTime`;
   if (conditions.length) query += ` WHERE ${conditions.join(' AND ')}`;
-  query += ' ORDER BY createTime DESC';
+  // Times have whole seconds: the row id keeps same-second entries in the order they were stored.
+  query += ' ORDER BY createTime DESC, rowid DESC';
   if (limit) {
     query += ' LIMIT ?';
     values.push(Number(limit));
@@ -356,7 +357,7 @@ export async function trimHistory(limit = 100, keepFavorites = true): Promise<nu
   const total = Number(rows?.[0]?.total ?? 0);
   if (total <= limit) return 0;
   const excess = total - limit;
-  const oldest = `SELECT id FROM history INDEXED BY idx_history_createTime${keepFavorites ? ' WHERE favorite = 0' : ''} ORDER BY createTime ASC LIMIT ?`;
+  const oldest = `SELECT id FROM history INDEXED BY idx_history_createTime${keepFavorites ? ' WHERE favorite = 0' : ''} ORDER BY createTime ASC, rowid ASC LIMIT ?`;
   // Only image values are read: a text's value may be a megabyte.
   const images = (await executeSql(`SELECT DISTINCT value FROM history WHERE type = 'image' AND id IN (${oldest});`, [excess])) ?? [];
   await executeSql(`DELETE FROM history WHERE id IN (${oldest});`, [excess]);

@@ -13,17 +13,19 @@ export function PanelHeader() {
   const { t } = useTranslation();
   return (
     <ScrollArea thumbSize={0}>
-      <div className="w-full flex justify-center py-1 px-[6px]" data-drag-region onMouseDown={onDragRegionMouseDown}>
+      <div className="w-full flex justify-center py-4 px-6 box-border" data-testid="panel-header" data-drag-region onMouseDown={onDragRegionMouseDown}>
         <div
-          className="flex gap-1 p-[6px] rounded-lg shadow-sm"
+          className="flex gap-4 p-6 rounded-8 shadow-sm"
+          data-testid="panel-tabs"
           style={{ background: 'var(--ant-color-fill-tertiary)' }}
           onMouseDown={onDragRegionMouseDown}
         >
           <div
-            className="flex items-center justify-center gap-[6px] p-2 min-w-[110px] rounded-lg shadow-sm -translate-y-px"
+            className="flex items-center justify-center gap-6 p-8 min-w-110 rounded-8 shadow-sm -translate-y-px"
+            data-testid="panel-tab"
             style={{ background: 'var(--ant-color-bg-container)' }}
           >
-            <span className="text-[18px] font-medium tracking-wide" data-testid="panel-title">
+            <span className="text-18 font-medium tracking-wide" data-testid="panel-title">
               {t('clipboard.title')}
             </span>
             <Icon name="i-lucide:brain-circuit" size={20} />
@@ -57,6 +59,7 @@ export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
         allowClear
         className="flex-1"
         data-testid="search"
+        dir="auto"
         prefix={<Icon name="i-lucide:search" />}
         value={text}
         onChange={(e) => setText(e.target.value)}
@@ -69,7 +72,7 @@ export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
       <Button
         size="large"
         type="text"
-        className="ml-[6px] mr-3"
+        style={{ marginInlineStart: 6, marginInlineEnd: 12 }}
         data-testid="favorite-filter"
         onClick={() => setFavorite((f) => !f)}
         icon={
@@ -88,19 +91,20 @@ export function FloatLayout() {
   const radius = isWindows() ? undefined : 10;
   return (
     <div
-      className="h-screen overflow-hidden"
+      className="h-screen overflow-hidden box-border"
+      data-testid="panel-frame"
       style={{
         background: 'var(--ant-color-bg-layout)',
         borderRadius: radius,
         border: isLinux() ? '1px solid var(--ant-color-border)' : undefined,
       }}
     >
-      <div className="flex flex-col gap-3 py-[2px] h-full" data-drag-region onMouseDown={onDragRegionMouseDown}>
-        <div className="flex flex-col gap-3 flex-1 min-h-0 overflow-hidden" data-drag-region onMouseDown={onDragRegionMouseDown}>
+      <div className="flex flex-col gap-12 py-2 h-full box-border" data-testid="panel-stack" data-drag-region onMouseDown={onDragRegionMouseDown}>
+        <div className="flex flex-col gap-12 flex-1 min-h-0 overflow-hidden" data-testid="panel-body" data-drag-region onMouseDown={onDragRegionMouseDown}>
           <div className="w-full" data-drag-region onMouseDown={onDragRegionMouseDown}>
             <PanelHeader />
           </div>
-          <SearchBar className="mx-3" />
+          <SearchBar className="mx-12" data-testid="search-bar" />
           <HistoryList />
         </div>
       </div>
@@ -110,7 +114,7 @@ export function FloatLayout() {
 
 export function DockLayout({ children }: { children?: ReactNode }) {
   return (
-    <div className="flex h-screen flex-col" style={{ background: 'var(--ant-color-bg-layout)', borderTopLeftRadius: 16, borderTopRightRadius: 16 }}>
+    <div className="flex h-screen flex-col box-border" style={{ background: 'var(--ant-color-bg-layout)', borderTopLeftRadius: 16, borderTopRightRadius: 16 }}>
       {children}
     </div>
   );

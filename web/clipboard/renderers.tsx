@@ -1,5 +1,6 @@
 // The display pieces of an entry card: its header line and one body per kind.
-import { memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent } from 'react';
+import { Fragment, memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
+import { Tooltip } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { exists, mkdir, writeFile } from '../platform/fs';
@@ -55,7 +56,9 @@ function pathCount(value: string): number {
   }
 }
 
-const Divider = () => <span className="inline-block w-px h-[14px] bg-current opacity-50" />;
+const Divider = () => <span className="inline-block shrink-0 w-1 h-14 bg-current opacity-50" data-divider />;
+
+const isolated = (text: string) => <bdi dir="ltr">{text}</bdi>;
 
 export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: HistoryEntry } & CardOperations) {
   const { t, i18n } = useTranslation();
@@ -68,8 +71,9 @@ export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: His
       : t(KIND_LABELS.find(([test]) => test(data))?.[1] ?? 'clipboard.label.plain_text');
   const size =
     data.type === 'image' || data.type === 'files' ? fileSizeText(data.count) : t('clipboard.label.n_chars', { 0: data.count });
-  const items = [kind, size];
-  if (data.type === 'image') items.push(`${data.width}\u00d7${data.height}`);
+  // Sizes and dimensions read left to right in either language.
+  const items: ReactNode[] = [kind, data.type === 'image' || data.type === 'files' ? isolated(size) : <bdi>{size}</bdi>];
+  if (data.type === 'image') items.push(isolated(`${data.width}\u00d7${data.height}`));
   items.push(ageText(data.createTime, i18n.language));
 
   const actions: Record<string, () => void> = {
@@ -86,19 +90,21 @@ export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: His
   };
 
   return (
-    <div className="flex justify-between items-center gap-2 pb-2 mb-2" style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}>
+    <div className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0" style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}>
       <ScrollArea thumbSize={0} className="min-w-0">
-        <div className="flex items-center gap-2 whitespace-nowrap text-xs" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
+        <div className="flex items-center gap-8 whitespace-nowrap text-12" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
           {items.map((text, i) => (
-            <span key={i} className="flex items-center gap-2">
+            <Fragment key={i}>
               {i > 0 && <Divider />}
               <span>{text}</span>
-            </span>
+            </Fragment>
           ))}
         </div>
       </ScrollArea>
+      {/* Hidden buttons take no clicks: only the hovered or active card's strip is live. */}
       <div
-        className={`item-buttons flex items-center gap-[6px] transition-opacity duration-150 ${activeId === data.id ? 'opacity-100' : 'opacity-0'}`}
+        className={`item-buttons flex items-center gap-6 transition-opacity duration-150 ${activeId === data.id ? 'opacity-100' : 'opacity-0 pointer-events-none group-hover:opacity-100 group-hover:pointer-events-auto'}`}
+        data-visible={activeId === data.id || undefined}
         onDoubleClick={(e) => e.stopPropagation()}
       >
         {buttons.map((key) => {
@@ -106,7 +112,14 @@ export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: His
           if (!row) return null;
           const icon = row.key === 'star' && data.favorite ? row.activeIcon! : row.icon;
           const title = row.key === 'copy' ? t('clipboard.hints.click_to_copy') : t(row.title);
-          return <Icon key={key} name={icon} size={14} hoverable title={title} data-button={key} onClick={run(key)} />;
+          return (
+            // The kit's tooltip stays inside the window; the system's would not.
+            <Tooltip key={key} title={title} placement="bottom" autoAdjustOverflow>
+              <span className="inline-flex">
+                <Icon name={icon} size={14} hoverable aria-label={title} data-button={key} onClick={run(key)} />
+              </span>
+            </Tooltip>
+          );
         })}
       </div>
     </div>
@@ -116,10 +129,10 @@ export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: His
 const FOUR_LINES: CSSProperties = { display: '-webkit-box', WebkitLineClamp: 4, WebkitBoxOrient: 'vertical', overflow: 'hidden', whiteSpace: 'pre-wrap' };
 
 export const TextView = memo(function TextView({ value, subtype }: { value: string; subtype?: string | null }) {
-  const text = <div style={FOUR_LINES}>{cardText(value)}</div>;
+  const text = <div dir="auto" style={FOUR_LINES}>{cardText(value)}</div>;
   if (subtype !== 'color') return text;
   return (
-    <div className="flex items-center gap-2">
+    <div className="flex items-center gap-8">
       <span className="relative shrink-0" style={{ width: 22, height: 22 }}>
         <span className="absolute inset-0 rounded-full" style={{ background: value, opacity: 0.5 }} data-swatch="outer" />
         <span className="absolute rounded-full" style={{ inset: 2, background: value }} data-swatch="inner" />
@@ -176,7 +189,7 @@ function CleanHtml({ html }: { html: string }) {
     e.preventDefault();
     e.stopPropagation();
   };
-  return <div ref={box} className="html-view" onClick={onClick} dangerouslySetInnerHTML={{ __html: html }} />;
+  return <div ref={box} className="html-view" dir="auto" onClick={onClick} dangerouslySetInnerHTML={{ __html: html }} />;
 }
 
 export async function rtfToHtml(rtf: string): Promise<string> {
@@ -246,7 +259,7 @@ export function FileItem({ path, count }: { path: string; count: number }) {
     );
   }
   return (
-    <div className="flex items-center gap-1" style={{ height }} data-file-row>
+    <div dir="auto" className="flex items-center gap-4" style={{ height }} data-file-row>
       {info.isExist && info.iconPath && <ImageView value={info.iconPath} className="h-full" />}
       <span
         className="truncate"

@@ -4,7 +4,8 @@
 export interface NativeBridge {
   invoke(cmd: string, args: unknown): Promise<unknown>;
   os: { type: string; separator: string };
-  window: { label: string };
+  /** `transparent`: the window shows the desktop through the page's clear pixels. */
+  window: { label: string; transparent?: boolean };
   /** Build settings the program hands every page (addresses, test-build switches). */
   values?: Readonly<Record<string, unknown>>;
 }
@@ -153,4 +154,8 @@ export function currentWindowLabel(): string {
 /** The build settings injected at load; empty outside the program. */
 export function injectedValues(): Readonly<Record<string, unknown>> {
   return (hasBridge() && bridge().values) || {};
+}
+
+export function windowIsTransparent(): boolean {
+  return hasBridge() && bridge().window.transparent === true;
 }

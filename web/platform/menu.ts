@@ -161,9 +161,14 @@ abstract class MenuContainer {
   get(id: string) {
     return invoke<{ rid: number; id: string; kind: ItemKind } | null>(mn('get'), { rid: this.rid, kind: this.kind, id });
   }
-  /** Shows the menu as a context menu at `at` (logical pixels of the window) or at the cursor. */
-  popup(at?: Position, window?: string) {
-    return invoke<null>(mn('popup'), { rid: this.rid, kind: this.kind, at: at ?? null, window: window ?? null });
+  /**
+   * Shows the menu as a context menu at `at` (logical pixels of the window) or
+   * at the cursor, laid out in `direction` (the page's language direction).
+   */
+  popup(at?: Position, window?: string, direction?: 'ltr' | 'rtl') {
+    return invoke<null>(mn('popup'), {
+      rid: this.rid, kind: this.kind, at: at ?? null, window: window ?? null, ...(direction ? { direction } : {}),
+    });
   }
   close() { return invoke<null>(command('resources', 'close'), { rid: this.rid }); }
 }

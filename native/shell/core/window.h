@@ -14,6 +14,10 @@ struct Size {
   double width = 0, height = 0;
 };
 
+// Toolkit data on a toolkit window naming a popup of ours (a context menu)
+// while it is shown: the window's loss of focus to it is not a blur.
+inline constexpr const char* kOwnPopupData = "shell-own-popup";
+
 class Window {
  public:
   virtual ~Window() = default;

@@ -96,7 +96,9 @@ class GtkShellApp;
 class GtkShellWindow final : public Window {
  public:
   GtkShellWindow(GtkShellApp& app, WindowDefinition def) : app_(app), def_(std::move(def)) {}
-  ~GtkShellWindow() override = default;
+  ~GtkShellWindow() override {
+    if (popup_watch_) g_source_remove(popup_watch_);
+  }
 
   const std::string& label() const override { return def_.label; }
   const WindowDefinition& definition() const { return def_; }
@@ -173,8 +175,7 @@ class GtkShellWindow final : public Window {
     return true;
   }
   bool set_size(Size logical) override {
-    if (!def_.resizable) gtk_widget_set_size_request(webview_, static_cast<int>(logical.width),
-                                                    static_cast<int>(logical.height));
+    if (!def_.resizable) apply_size_hints(logical);
     gtk_window_resize(GTK_WINDOW(window_), static_cast<int>(logical.width), static_cast<int>(logical.height));
     return true;
   }
@@ -216,7 +217,7 @@ class GtkShellWindow final : public Window {
     return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_FULLSCREEN);
   }
   bool is_decorated() const override { return gtk_window_get_decorated(GTK_WINDOW(window_)); }
-  bool is_resizable() const override { return gtk_window_get_resizable(GTK_WINDOW(window_)); }
+  bool is_resizable() const override { return def_.resizable; }
   bool is_closable() const override { return gtk_window_get_deletable(GTK_WINDOW(window_)); }
   bool is_maximizable() const override { return def_.maximizable; }
   bool is_minimizable() const override { return def_.minimizable; }
@@ -263,6 +264,10 @@ class GtkShellWindow final : public Window {
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static gboolean on_popup_watch(gpointer self);
+  bool own_popup_shown() const;
+  void report_blur();
+  void apply_size_hints(Size fixed);
   static void on_realize(GtkWidget*, gpointer self);
   static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                              gpointer self);
@@ -281,6 +286,7 @@ class GtkShellWindow final : public Window {
   bool page_gone_ = false;
   std::vector<gint64> crash_times_;  // monotonic times of recent page crashes
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
+  guint popup_watch_ = 0;
 };
 
 class GtkShellApp final : public App {
@@ -451,7 +457,11 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   gtk_window_set_title(w, def_.title.c_str());
   gtk_window_set_role(w, def_.label.c_str());
   gtk_window_set_default_size(w, static_cast<int>(def_.width), static_cast<int>(def_.height));
-  gtk_window_set_resizable(w, def_.resizable);
+  // A window GTK calls non-resizable takes its page's natural height and pins
+  // its hints to it; a fixed window instead gets its table size as both
+  // limits, and the window manager is told it cannot be resized (on_realize).
+  gtk_window_set_resizable(w, TRUE);
+  if (!def_.resizable) apply_size_hints({def_.width, def_.height});
   gtk_window_set_decorated(w, def_.decorations);
   gtk_window_set_keep_above(w, def_.always_on_top);
   gtk_window_set_accept_focus(w, def_.focus);
@@ -482,7 +492,7 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
       "(function(){const key=" + js_string(key) + ";const h=window.webkit.messageHandlers." + kHandlerName +
       ";const os=Object.freeze({type:'linux',separator:'/'});const values=Object.freeze(" +
       (options.page_values.is_object() ? options.page_values : Json::object()).dump() +
-      ");const win=Object.freeze({label:" + js_string(def_.label) +
+      ");const win=Object.freeze({label:" + js_string(def_.label) + ",transparent:" + (transparent ? "true" : "false") +
       "});function invoke(cmd,args){return h.postMessage({key:key,cmd:String(cmd),args:args===undefined?{}:args})"
       ".then(settle,function(e){const t=typeof e==='string'?e:e&&e.message;if(typeof t==='string'&&t.charAt(0)==='{')return settle(t);throw e;});}"
       "function settle(t){const r=JSON.parse(t);if(r.ok)return r.value;throw r.error;}"
@@ -529,8 +539,6 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
     });
   }
   gtk_container_add(GTK_CONTAINER(window_), webview_);
-  if (!def_.resizable)
-    gtk_widget_set_size_request(webview_, static_cast<int>(def_.width), static_cast<int>(def_.height));
   gtk_widget_show(webview_);
 
   g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
@@ -587,11 +595,43 @@ gboolean GtkShellWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
   return FALSE;
 }
 
+void GtkShellWindow::apply_size_hints(Size fixed) {
+  GdkGeometry g{};
+  g.min_width = g.max_width = static_cast<int>(fixed.width);
+  g.min_height = g.max_height = static_cast<int>(fixed.height);
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &g,
+                                static_cast<GdkWindowHints>(GDK_HINT_MIN_SIZE | GDK_HINT_MAX_SIZE));
+}
+
+bool GtkShellWindow::own_popup_shown() const {
+  auto* popup = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(window_), kOwnPopupData));
+  return popup && gtk_widget_get_visible(popup);
+}
+
+void GtkShellWindow::report_blur() {
+  WindowEvent ev{WindowEventKind::Blurred, false};
+  for (auto& h : app_.window_handlers()) h(app_, *this, ev);
+}
+
 gboolean GtkShellWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
   auto* me = static_cast<GtkShellWindow*>(self);
-  WindowEvent ev{WindowEventKind::Blurred, false};
-  for (auto& h : me->app_.window_handlers()) h(me->app_, *me, ev);
+  // Our own context menu takes the keyboard while it is open: that is no
+  // blur. Once it closes, a window that did not get the focus back has
+  // lost it to another program after all.
+  if (me->own_popup_shown()) {
+    if (!me->popup_watch_) me->popup_watch_ = g_timeout_add(100, on_popup_watch, me);
+    return FALSE;
+  }
+  me->report_blur();
   return FALSE;
+}
+
+gboolean GtkShellWindow::on_popup_watch(gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  if (me->own_popup_shown()) return G_SOURCE_CONTINUE;
+  me->popup_watch_ = 0;
+  if (gtk_widget_get_visible(me->window_) && !gtk_window_is_active(GTK_WINDOW(me->window_))) me->report_blur();
+  return G_SOURCE_REMOVE;
 }
 
 void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {

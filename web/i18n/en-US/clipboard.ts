@@ -22,6 +22,8 @@ export default {
     hints: {
       click_to_copy: 'Click to copy',
       delete_modal_content: 'Are you sure you want to delete this item?',
+      file_saved: 'Saved to',
+      file_not_saved: 'Could not save the file:',
     },
     button: {
       context_menu: {

@@ -22,6 +22,8 @@ export default {
     hints: {
       click_to_copy: 'לחץ להעתקה',
       delete_modal_content: 'האם אתה בטוח שברצונך למחוק פריט זה?',
+      file_saved: 'נשמר בנתיב',
+      file_not_saved: 'לא ניתן לשמור את הקובץ:',
     },
     button: {
       context_menu: {

@@ -1,5 +1,5 @@
 // The page's root: runs the start-up sequence once, then shows the route.
-import { useEffect, useState } from 'react';
+import { useEffect, useState, type ReactNode } from 'react';
 import { App as KitApp, ConfigProvider, theme } from 'antd';
 import { RouterProvider } from 'react-router-dom';
 import { useSnapshot } from 'valtio';
@@ -7,7 +7,7 @@ import { currentWindowLabel } from '../../platform/core';
 import { error as nativeLogError } from '../../platform/log';
 import { open as openExternal } from '../../platform/shell';
 import { APP_EVENTS } from '../common/constants';
-import { DirectionProvider, DocumentDirection } from '../theme/direction';
+import { DirectionProvider, DocumentDirection, useDirection } from '../theme/direction';
 import { useAppEvent, useKeyBinding, useWatchStoreKey } from '../hooks/hooks';
 import { changeLanguage, getComponentLocale } from '../language/i18n';
 import { rejectionMessage } from '../common/logger';
@@ -62,6 +62,20 @@ function onPageClick(e: MouseEvent) {
 const suppressContextMenu = (e: Event) => e.preventDefault();
 const forwardRejection = (e: PromiseRejectionEvent) => reportToNativeLog(e.reason);
 
+/** The kit's locale, colours and direction, from the appearance settings. */
+function KitConfig({ language, isDark, children }: { language: string | null; isDark: boolean; children: ReactNode }) {
+  const { direction } = useDirection();
+  return (
+    <ConfigProvider
+      direction={direction}
+      locale={getComponentLocale(language)}
+      theme={{ algorithm: isDark ? theme.darkAlgorithm : theme.defaultAlgorithm }}
+    >
+      {children}
+    </ConfigProvider>
+  );
+}
+
 export function App({ router }: { router: AppRouter }) {
   const [ready, setReady] = useState(false);
   const { language, isDark } = useSnapshot(globalStore).appearance;
@@ -106,13 +120,10 @@ export function App({ router }: { router: AppRouter }) {
   return (
     <DirectionProvider>
       <DocumentDirection />
-      <ConfigProvider
-        locale={getComponentLocale(language)}
-        theme={{ algorithm: isDark ? theme.darkAlgorithm : theme.defaultAlgorithm }}
-      >
+      <KitConfig language={language} isDark={isDark}>
         {/* No wrapper element: the page shows nothing until it is ready. */}
         <KitApp component={false}>{ready ? <RouterProvider router={router} /> : null}</KitApp>
-      </ConfigProvider>
+      </KitConfig>
     </DirectionProvider>
   );
 }

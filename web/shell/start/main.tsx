@@ -11,7 +11,11 @@ import { exposeForTests } from '../../account/testHooks';
 import { createRouter } from './routes';
 import { initAnalytics } from './analytics';
 import { App } from './App';
+import { windowIsTransparent } from '../../platform/core';
 
+// Without a compositor the page's clear pixels would show black or white
+// around rounded panels: such a window gets the theme's page colour.
+document.documentElement.classList.toggle('opaque-window', !windowIsTransparent());
 initTranslations();
 initAuthFromStorage();
 startTokenRefreshCheck();

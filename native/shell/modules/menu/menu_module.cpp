@@ -89,8 +89,21 @@ Outcome create(ResourceTable& table, Invocation& c) {
   return Outcome::success(Json{{"rid", node->rid}, {"id", node->id}});
 }
 
+// GTK does not pass a widget's direction on to its children: the menu, its
+// items, their labels and their submenus each get it.
+void set_direction_deep(GtkWidget* w, GtkTextDirection dir) {
+  gtk_widget_set_direction(w, dir);
+  if (GTK_IS_MENU_ITEM(w))
+    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) set_direction_deep(sub, dir);
+  if (GTK_IS_CONTAINER(w))
+    gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* c, gpointer d) {
+      set_direction_deep(c, static_cast<GtkTextDirection>(GPOINTER_TO_INT(d)));
+    }, GINT_TO_POINTER(dir));
+}
+
 // Where a popup goes: the window's top-left plus `at` (logical), or the cursor.
-Outcome popup(App& app, const NodePtr& menu, const std::string& label, std::optional<Json> at) {
+Outcome popup(App& app, const NodePtr& menu, const std::string& label, std::optional<Json> at,
+             const std::optional<std::string>& direction) {
   auto w = app.window(label);
   if (!w || !w->toolkit_window()) return Outcome::failure("window not found: " + label);
   GtkWidget* top = static_cast<GtkWidget*>(w->toolkit_window());
@@ -107,8 +120,13 @@ Outcome popup(App& app, const NodePtr& menu, const std::string& label, std::opti
   }
   GtkWidget* m = build_gtk_menu(app, menu);
   gtk_menu_set_screen(GTK_MENU(m), gtk_widget_get_screen(top));
+  bool rtl = direction && *direction == "rtl";
+  if (direction) set_direction_deep(m, rtl ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
   dispose_after_close(m);
-  gtk_menu_popup_at_rect(GTK_MENU(m), gw, &rect, GDK_GRAVITY_NORTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
+  g_object_set_data_full(G_OBJECT(top), shell::kOwnPopupData, g_object_ref(m), g_object_unref);
+  // A right-to-left menu opens toward the left of the pointer.
+  gtk_menu_popup_at_rect(GTK_MENU(m), gw, &rect, GDK_GRAVITY_NORTH_WEST,
+                         rtl ? GDK_GRAVITY_NORTH_EAST : GDK_GRAVITY_NORTH_WEST, nullptr);
   return Outcome::success();
 }
 
@@ -302,8 +320,11 @@ shell::Plugin menu_module(std::shared_ptr<ResourceTable> table) {
              if (auto e = read_optional_arg(c, "window", label)) return Outcome::failure(*e);
              std::optional<Json> at;
              if (c.args.contains("at") && !c.args["at"].is_null()) at = c.args["at"];
+             // "ltr" or "rtl": the page's language direction, which GTK does not know.
+             std::optional<std::string> direction;
+             if (auto e = read_optional_arg(c, "direction", direction)) return Outcome::failure(*e);
              Outcome out;
-             c.app->run_on_main_sync([&] { out = popup(*c.app, node, label.value_or(c.window), at); });
+             c.app->run_on_main_sync([&] { out = popup(*c.app, node, label.value_or(c.window), at, direction); });
              return out;
            }},
           {"set_as_app_menu", RunOn::Task, window_menu(true)},

@@ -6,7 +6,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, startService, waitFor } from './harness.mjs';
+import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor } from './harness.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const PASSWORD = 'pa55-Secret!word';
@@ -23,39 +23,14 @@ function nativeLog(profile) {
 
 const signedIn = (app, label) => app.call(label, 'return window.__TERVOX_TEST__.authStore.isAuthenticated');
 
-/** Types into the login form as a user would (React sees input events) and presses the button. */
-async function submitLogin(app, username, password) {
-  await waitFor(() => app.call('preference', 'return !!document.querySelector(".auth-overlay input#login_username")'), {
-    what: 'the login form',
-  });
-  await app.call(
-    'preference',
-    `const set = (sel, v) => {
-       const el = document.querySelector(sel);
-       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v);
-       el.dispatchEvent(new Event('input', { bubbles: true }));
-     };
-     set('#login_username', ${JSON.stringify(username)});
-     set('#login_password', ${JSON.stringify(password)});
-     document.querySelector('.auth-overlay button[type=submit]').click();
-     return true;`,
-  );
-}
-
 const readKeyring = (app) =>
   app.invoke('preference', 'plugin:credentials|read', { name: 'auth_credentials' }).then((r) => (r.ok ? r.value : `error: ${r.error}`));
 
 const storageOf = (app, label) =>
   app.call(label, `return { token: localStorage.getItem('auth_token'), user: localStorage.getItem('auth_user') }`);
 
-async function signInFresh(service, profile = makeProfile(), env = {}) {
-  const app = await startApp({ profile, service, env });
-  await submitLogin(app, 'dana', PASSWORD);
-  await waitFor(() => app.call('preference', 'return !document.querySelector(".auth-overlay") && !!document.querySelector(".user-profile-button")'), {
-    what: 'the overlay gone and the user menu shown',
-  });
-  return app;
-}
+const signInFresh = (service, profile = makeProfile(), env = {}) =>
+  startSignedIn({ service, profile, env, username: 'dana', password: PASSWORD });
 
 test('signing in from the login screen, the next agent request, a restart and logout', async () => {
   const service = await startService();

@@ -136,6 +136,7 @@ export class RunningApp {
     const t = setTimeout(() => this.child.kill('SIGKILL'), 5000);
     const r = await this.exitPromise;
     clearTimeout(t);
+    await this.ownService?.stop();
     return r;
   }
 }
@@ -189,4 +190,45 @@ export function windowInfo(xid) {
 }
 
 /** A test service on a free loopback port; stop it at the end of the test. */
-export { startFakeService as startService } from '../fake-service/service.mjs';
+import { startFakeService } from '../fake-service/service.mjs';
+export { startFakeService as startService };
+
+/** Types into the login form as a user would (React sees input events) and presses the button. */
+export async function submitLogin(app, username, password) {
+  await waitFor(() => app.call('preference', 'return !!document.querySelector(".auth-overlay input#login_username")'), {
+    what: 'the login form',
+  });
+  await app.call(
+    'preference',
+    `const set = (sel, v) => {
+       const el = document.querySelector(sel);
+       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v);
+       el.dispatchEvent(new Event('input', { bubbles: true }));
+     };
+     set('#login_username', ${JSON.stringify(username)});
+     set('#login_password', ${JSON.stringify(password)});
+     document.querySelector('.auth-overlay button[type=submit]').click();
+     return true;`,
+  );
+}
+
+/**
+ * Starts the program against `service` (one is started, with a user, when
+ * none is given) and signs in from the login screen; the login screen covers
+ * the studio until then. A service started here stops with the program.
+ */
+export async function startSignedIn({ service, username = 'reader', password = 'reader-Pa55', profile, env } = {}) {
+  let own = null;
+  if (!service) {
+    own = await startFakeService();
+    own.addUser({ username, password, token: `tok-${username}` });
+  }
+  const app = await startApp({ profile: profile ?? makeProfile(), service: service ?? own, env });
+  app.ownService = own;
+  await submitLogin(app, username, password);
+  await waitFor(
+    () => app.call('preference', 'return !document.querySelector(".auth-overlay") && !!document.querySelector(".user-profile-button")'),
+    { what: 'the overlay gone and the user menu shown' },
+  );
+  return app;
+}

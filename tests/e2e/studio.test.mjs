@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { RunningApp, makeProfile, startApp, waitFor, windowInfo, x, sleep } from './harness.mjs';
+import { RunningApp, makeProfile, startApp, startSignedIn, waitFor, windowInfo, x, sleep } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 90000 }, fn);
 
@@ -108,7 +108,7 @@ test('a fresh start shows the studio on its default view, signed out', async () 
 });
 
 test('a shortcut recorded from the keyboard shows the studio and frees the old one', async () => {
-  const app = await startApp();
+  const app = await startSignedIn();
   try {
     await studioReady(app);
     await openGeneral(app);
@@ -144,7 +144,7 @@ test('a shortcut recorded from the keyboard shows the studio and frees the old o
 });
 
 test('English retitles the studio, turns it left to right and reaches the other windows and the file', async () => {
-  const app = await startApp();
+  const app = await startSignedIn();
   try {
     await studioReady(app);
     await openGeneral(app);
@@ -187,7 +187,7 @@ test('English retitles the studio, turns it left to right and reaches the other 
 });
 
 test('the start-at-log-on switch creates and removes the autostart entry', async () => {
-  const app = await startApp();
+  const app = await startSignedIn();
   const entry = join(app.profile.config, 'autostart', `${APP_ID}.desktop`);
   try {
     await studioReady(app);

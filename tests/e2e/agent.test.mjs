@@ -9,7 +9,7 @@ import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
-import { makeProfile, sleep, startApp, startService, waitFor, windowInfo, x } from './harness.mjs';
+import { startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
 
 const FIXTURES = resolve(new URL('./fixtures', import.meta.url).pathname);
 const work = mkdtempSync(join(tmpdir(), 'tervox-agent-'));
@@ -57,20 +57,7 @@ function pressAgentShortcutIn(xid) {
 before(async () => {
   service = await startService();
   service.addUser({ username: 'dana', password: PASSWORD, token: 'tok-agent', user: { id: 3, username: 'dana', email: EMAIL, displayName: 'Dana' } });
-  app = await startApp({ profile: makeProfile(), service, env: process.env.AGENT_E2E_CONSOLE ? { TERVOX_CONSOLE_TO_STDOUT: '1' } : {} });
-  await waitFor(() => app.call('preference', 'return !!document.querySelector(".auth-overlay input#login_username")'), { what: 'the login form' });
-  await app.call(
-    'preference',
-    `const set = (sel, v) => {
-       const el = document.querySelector(sel);
-       Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(el, v);
-       el.dispatchEvent(new Event('input', { bubbles: true }));
-     };
-     set('#login_username', 'dana');
-     set('#login_password', ${JSON.stringify(PASSWORD)});
-     document.querySelector('.auth-overlay button[type=submit]').click();
-     return true;`,
-  );
+  app = await startSignedIn({ service, username: 'dana', password: PASSWORD, env: process.env.AGENT_E2E_CONSOLE ? { TERVOX_CONSOLE_TO_STDOUT: '1' } : {} });
   await waitFor(() => app.call('agent', 'return window.__TERVOX_TEST__.authStore.isAuthenticated'), { what: 'the agent window signed in' });
 });
 

@@ -11,8 +11,14 @@ pids=()
 cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
+# TERVOX_KEYRING_DIR keeps this session's keyring apart from others running at once.
 if command -v gnome-keyring-daemon >/dev/null; then
-  eval "$(printf 'test' | gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+  keyring_env=()
+  if [ -n "${TERVOX_KEYRING_DIR:-}" ]; then
+    mkdir -p "$TERVOX_KEYRING_DIR"
+    keyring_env=(XDG_DATA_HOME="$TERVOX_KEYRING_DIR")
+  fi
+  eval "$(printf 'test' | env "${keyring_env[@]}" gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
 fi
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then

@@ -11,6 +11,7 @@ vi.mock('../account/aiClient', () => ai);
 
 import { authStore } from '../account/session';
 import { changeLanguage, initTranslations } from '../shell/language/i18n';
+import { globalStore } from '../shell/stores/stores';
 import { resetStores } from '../shell/testing/mocks';
 import { DocumentGenerator } from './DocumentGenerator';
 import { WORD_DOCUMENT_TYPE } from './wizard';
@@ -292,9 +293,8 @@ describe('the comparison', { timeout: 30000 }, () => {
   it.each([
     ['he-IL', 'anticon-left'],
     ['en-US', 'anticon-send'],
-  ])('Next in %s shows %s', async (language, icon) => {
+  ] as const)('Next in %s shows %s', async (language, icon) => {
     await changeLanguage(language);
-    const { globalStore } = await import('../shell/stores/stores');
     globalStore.appearance.language = language;
     await mount('compare');
     expect(button('document-next-button')!.querySelector(`.${icon}`)).not.toBeNull();

@@ -189,7 +189,9 @@ function Generator() {
     logger.info('DocumentGenerator: Form completely reset');
   };
 
-  const cardClass = (step: number) => stepCardClass(step, completed, currentStep, editingStep);
+  // A card that is neither open nor complete shows its title alone.
+  const cardClass = (step: number) =>
+    `${stepCardClass(step, completed, currentStep, editingStep)}${step === currentStep || completed[step] ? '' : ' document-step-closed'}`;
   const stepIcon = (step: number) =>
     completed[step] ? <CheckCircleFilled /> : step === 0 ? <FileWordOutlined /> : <ExperimentOutlined />;
 

@@ -257,6 +257,13 @@ test('the comparison sends the original as "file" and the new version as "file2"
   try {
     service.script('/webhook/v2', { body: {} }, { agentType: 'doc_compare' });
     await openView(app, 'documents/compare');
+    await chooseInDialog(app, files.revised);
+    await waitFor(() => fileInfo(app), { what: 'a first choice' });
+    // Another view and back: a fresh wizard.
+    await openView(app, 'documents/workspace');
+    await openView(app, 'documents/compare');
+    assert.equal(await fileInfo(app), null, 'nothing chosen after coming back');
+
     await chooseInDialog(app, files.original);
     await waitFor(() => fileInfo(app), { what: 'the original chosen' });
     await clickIn(app, '.document-next-button');

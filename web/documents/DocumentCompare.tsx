@@ -239,7 +239,9 @@ export function DocumentCompare() {
     logger.info('DocumentCompare: Form completely reset');
   };
 
-  const cardClass = (step: number) => stepCardClass(step, completed, currentStep, editingStep);
+  // A card that is neither open nor complete shows its title alone.
+  const cardClass = (step: number) =>
+    `${stepCardClass(step, completed, currentStep, editingStep)}${step === currentStep || completed[step] ? '' : ' document-step-closed'}`;
   const stepIcon = (step: number) => (completed[step] ? <CheckCircleFilled /> : step < 2 ? <FileWordOutlined /> : <FileTextOutlined />);
 
   const fileCard = (step: 0 | 1) => {

@@ -2,6 +2,7 @@
 // instructions, which the service may first improve), or the comparison.
 import { useState } from 'react';
 import { Card, Form, message, Steps } from 'antd';
+import type { MessageInstance } from 'antd/es/message/interface';
 import { CheckCircleFilled, ExperimentOutlined, FileWordOutlined } from '@ant-design/icons';
 import { useTranslation } from 'react-i18next';
 import { sendDocumentRequest, sendImproveInstructionsRequest, type DocumentFile } from '../account/aiClient';
@@ -36,10 +37,9 @@ import './documents.css';
 
 const IMPROVE_TOAST = 'improveInstructions';
 
-function Generator() {
+function Generator({ messageApi }: { messageApi: MessageInstance }) {
   const { t } = useTranslation();
   const { isRTL } = useRTL();
-  const [messageApi, toastHolder] = message.useMessage();
   const [form] = Form.useForm();
   const [fileList, setFileList] = useState<FileRecord[]>([]);
   const [instructionsValue, setInstructionsValue] = useState('');
@@ -189,104 +189,105 @@ function Generator() {
     logger.info('DocumentGenerator: Form completely reset');
   };
 
-  const cardClass = (step: number) => stepCardClass(step, completed, currentStep, editingStep);
+  // A card that is neither open nor complete shows its title alone.
+  const cardClass = (step: number) =>
+    `${stepCardClass(step, completed, currentStep, editingStep)}${step === currentStep || completed[step] ? '' : ' document-step-closed'}`;
   const stepIcon = (step: number) =>
     completed[step] ? <CheckCircleFilled /> : step === 0 ? <FileWordOutlined /> : <ExperimentOutlined />;
 
   return (
-    <>
-      {toastHolder}
-      <div className="document-column" data-wizard="generator">
-        {isLoading && <LoadingOverlay t={t} />}
-        <CompletionModal
-          open={completionModalOpen}
-          title={t('document_generator.completion_modal.title')}
-          message={t('document_generator.completion_modal.message')}
-          t={t}
-          onOk={closeCompletion}
+    <div className="document-column" data-wizard="generator">
+      {isLoading && <LoadingOverlay t={t} />}
+      <CompletionModal
+        open={completionModalOpen}
+        title={t('document_generator.completion_modal.title')}
+        message={t('document_generator.completion_modal.message')}
+        t={t}
+        onOk={closeCompletion}
+      />
+      <Card className="document-progress-card">
+        <Steps
+          current={currentStep}
+          items={['document_generator.steps.upload', 'document_generator.steps.instructions'].map((key, step) => ({
+            title: t(key),
+            status: stepStatus(step, completed, currentStep, editingStep),
+            icon: stepIcon(step),
+          }))}
         />
-        <Card className="document-progress-card">
-          <Steps
-            current={currentStep}
-            items={['document_generator.steps.upload', 'document_generator.steps.instructions'].map((key, step) => ({
-              title: t(key),
-              status: stepStatus(step, completed, currentStep, editingStep),
-              icon: stepIcon(step),
-            }))}
-          />
+      </Card>
+      <Form form={form} layout="vertical" className="formContainer">
+        <Card
+          className={cardClass(0)}
+          data-step={0}
+          title={<StepCardTitle number={1} complete={completed[0]} label={t('document_generator.file.label')} />}
+        >
+          <Form.Item name="file" className="document-step-field" rules={[{ required: true, message: t('document_generator.file.required') }]}>
+            <FieldSlot>
+              {currentStep === 0 ? (
+                <GeneratorUploadStep
+                  fileList={fileList}
+                  setFileList={setFileList}
+                  isActive
+                  isCompleted={completed[0]}
+                  onNext={onNext}
+                  messageApi={messageApi}
+                  t={t}
+                  isRTL={isRTL}
+                />
+              ) : completed[0] ? (
+                <FileSummary text={t('document_generator.file.selected')} changeLabel={t('document_generator.steps.change')} onChange={changeFile} />
+              ) : null}
+            </FieldSlot>
+          </Form.Item>
         </Card>
-        <Form form={form} layout="vertical" className="formContainer">
-          <Card
-            className={cardClass(0)}
-            data-step={0}
-            title={<StepCardTitle number={1} complete={completed[0]} label={t('document_generator.file.label')} />}
+        <Card
+          className={cardClass(1)}
+          data-step={1}
+          title={<StepCardTitle number={2} complete={completed[1]} label={t('document_generator.instructions.label')} />}
+        >
+          <Form.Item
+            name="instructions"
+            className="document-step-field"
+            rules={[{ required: true, message: t('document_generator.instructions.required') }]}
           >
-            <Form.Item name="file" className="document-step-field" rules={[{ required: true, message: t('document_generator.file.required') }]}>
-              <FieldSlot>
-                {currentStep === 0 ? (
-                  <GeneratorUploadStep
-                    fileList={fileList}
-                    setFileList={setFileList}
-                    isActive
-                    isCompleted={completed[0]}
-                    onNext={onNext}
-                    messageApi={messageApi}
-                    t={t}
-                    isRTL={isRTL}
-                  />
-                ) : completed[0] ? (
-                  <FileSummary text={t('document_generator.file.selected')} changeLabel={t('document_generator.steps.change')} onChange={changeFile} />
-                ) : null}
-              </FieldSlot>
-            </Form.Item>
-          </Card>
-          <Card
-            className={cardClass(1)}
-            data-step={1}
-            title={<StepCardTitle number={2} complete={completed[1]} label={t('document_generator.instructions.label')} />}
-          >
-            <Form.Item
-              name="instructions"
-              className="document-step-field"
-              rules={[{ required: true, message: t('document_generator.instructions.required') }]}
-            >
-              <FieldSlot>
-                {currentStep === 1 ? (
-                  <GeneratorInstructionsStep
-                    instructionsValue={instructionsValue}
-                    setInstructionsValue={setInstructionsValue}
-                    isActive
-                    isCompleted={completed[1]}
-                    onPrev={onPrev}
-                    onSubmit={() => void onSubmit()}
-                    handleImproveInstructions={() => void handleImproveInstructions()}
-                    handleInsertExample={insertExample}
-                    isImproving={isImproving}
-                    isLoading={isLoading}
-                    t={t}
-                  />
-                ) : completed[1] ? (
-                  <InstructionsSummary
-                    text={instructionsSummary(instructionsValue)}
-                    changeLabel={t('document_generator.steps.change')}
-                    onChange={changeInstructions}
-                  />
-                ) : null}
-              </FieldSlot>
-            </Form.Item>
-          </Card>
-          {notification.visible && <ErrorPanel message={notification.message} t={t} onDismiss={dismiss} />}
-        </Form>
-      </div>
-    </>
+            <FieldSlot>
+              {currentStep === 1 ? (
+                <GeneratorInstructionsStep
+                  instructionsValue={instructionsValue}
+                  setInstructionsValue={setInstructionsValue}
+                  isActive
+                  isCompleted={completed[1]}
+                  onPrev={onPrev}
+                  onSubmit={() => void onSubmit()}
+                  handleImproveInstructions={() => void handleImproveInstructions()}
+                  handleInsertExample={insertExample}
+                  isImproving={isImproving}
+                  isLoading={isLoading}
+                  t={t}
+                />
+              ) : completed[1] ? (
+                <InstructionsSummary
+                  text={instructionsSummary(instructionsValue)}
+                  changeLabel={t('document_generator.steps.change')}
+                  onChange={changeInstructions}
+                />
+              ) : null}
+            </FieldSlot>
+          </Form.Item>
+        </Card>
+        {notification.visible && <ErrorPanel message={notification.message} t={t} onDismiss={dismiss} />}
+      </Form>
+    </div>
   );
 }
 
 export function DocumentGenerator({ initialTab = 'generator' }: { initialTab?: string }) {
   const { t } = useTranslation();
+  const [messageApi, toastHolder] = message.useMessage();
   const compare = initialTab === 'compare';
   return (
     <div className="content-wrapper documents-page" data-page="documents" data-initial-tab={initialTab}>
+      {toastHolder}
       <div className="content-container">
         <PageHeader
           title={t(compare ? 'document_compare.title' : 'document_generator.title')}
@@ -298,7 +299,7 @@ export function DocumentGenerator({ initialTab = 'generator' }: { initialTab?: s
             <DocumentCompare />
           </div>
         ) : (
-          <Generator />
+          <Generator messageApi={messageApi} />
         )}
       </div>
     </div>

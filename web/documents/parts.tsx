@@ -151,8 +151,10 @@ export function InstructionsSummary({ text, changeLabel, onChange }: { text: str
 export function LoadingOverlay({ t }: { t: Translate }) {
   return (
     <div className="document-loading-overlay">
-      <Spin size="large" />
-      <div className="document-loading-text">{t('document_generator.loading.overlay')}</div>
+      <div className="document-loading-inner">
+        <Spin size="large" />
+        <div className="document-loading-text">{t('document_generator.loading.overlay')}</div>
+      </div>
     </div>
   );
 }

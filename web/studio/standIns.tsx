@@ -25,7 +25,6 @@ export function Home() {
 }
 
 export const Prompts = ({ initialTab }: { initialTab?: string }) => <StandIn name="prompts" tab={initialTab} />;
-export const DocumentGenerator = ({ initialTab }: { initialTab?: string }) => <StandIn name="documents" tab={initialTab} />;
 export const Memory = () => <StandIn name="memory" />;
 export const Support = () => <StandIn name="support" />;
 

@@ -5,6 +5,7 @@ import { filterChanges, visiblePrompts } from './myPrompts';
 import { canSubmit, codePointLength, nextExample, titleTooLong } from './promptForm';
 import type { Prompt } from './promptsStore';
 import { runTool } from './promptTools';
+import type { AIResult, GenericRequest } from '../account/aiClient';
 
 const p = (id: string, title: string, extra: Partial<Prompt> = {}): Prompt => ({ id, title, content: 'c', isFavorite: false, ...extra });
 const ids = (list: Prompt[]) => list.map((x) => x.id);
@@ -102,7 +103,7 @@ describe('the look of the gallery and the card', () => {
 describe('a prompt tool run', () => {
   const signedIn = { token: 'tok', email: 'dana@example.com', language: 'he-IL' };
   const t = (key: string) => `<${key.split('.').pop()}>`;
-  const answer = (result: unknown) => vi.fn(async () => result as never);
+  const answer = (result: unknown) => vi.fn(async (_request: GenericRequest) => result as AIResult);
 
   it('sends the fields in order, trimmed, and turns "\\n" into line breaks', async () => {
     const send = answer({ success: true, data: { result: 'one\\ntwo', metadata: {} } });
@@ -124,8 +125,8 @@ describe('a prompt tool run', () => {
     ['no e-mail address', { ...signedIn, email: '' }, answer(null), { error: '<auth_error>' }],
     ['a failed result', signedIn, answer({ success: false, data: { result: 'Error: API request failed with status 500' } }), { error: '<error>: Error: API request failed with status 500' }],
     ['a failed result without text', signedIn, answer({ success: false, data: { result: '' } }), { error: '<error>: <generate_error>' }],
-    ['a thrown error', signedIn, vi.fn(async () => Promise.reject(new Error('boom'))), { error: '<error>: boom' }],
-    ['a thrown nothing', signedIn, vi.fn(async () => Promise.reject(undefined)), { error: '<error>: <unknown_error>' }],
+    ['a thrown error', signedIn, vi.fn(async (_r: GenericRequest): Promise<AIResult> => Promise.reject(new Error('boom'))), { error: '<error>: boom' }],
+    ['a thrown nothing', signedIn, vi.fn(async (_r: GenericRequest): Promise<AIResult> => Promise.reject(undefined)), { error: '<error>: <unknown_error>' }],
   ])('reports %s as an error beside the text', async (_, ctx, send, expected) => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     expect(await runTool('generate', 'write one', ctx, send, t)).toEqual(expected);

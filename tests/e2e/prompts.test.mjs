@@ -87,7 +87,7 @@ for (const [name, setUp] of [
   [
     'hanging',
     async (service) => {
-      for (const language of ['en-US', 'he-IL']) service.script(GALLERY_FILE(language), [{ hang: true }]);
+      for (const language of ['en-US', 'he-IL']) service.script(GALLERY_FILE(language), [{ hang: true }], { repeat: true });
     },
   ],
 ]) {
@@ -113,7 +113,8 @@ for (const [name, setUp] of [
 test('a download that ends after the start-up limit still fills the cache', async () => {
   const service = await startService();
   for (const language of ['en-US', 'he-IL']) {
-    service.script(GALLERY_FILE(language), [{ body: served(language, [`Late ${language}`]), delayMs: 7000 }]);
+    // Each of the three windows asks for both files.
+    service.script(GALLERY_FILE(language), [{ body: served(language, [`Late ${language}`]), delayMs: 7000 }], { repeat: true });
   }
   const app = await startApp({ service, profile: profileWith({ appearance: { language: 'en-US' } }) });
   try {

@@ -152,14 +152,28 @@ async function chooseInDialog(app, path) {
     () => dialogWindows().find((w) => !before.has(w) && /open|file|choose|select/i.test(x('xdotool', ['getwindowname', w]))),
     { what: 'the file dialog' },
   );
-  await sleep(300);
-  x('xdotool', ['windowactivate', '--sync', dialog]);
-  x('xdotool', ['key', 'ctrl+l']);
-  await sleep(200);
-  x('xdotool', ['type', '--delay', '5', path]);
-  await sleep(200);
-  x('xdotool', ['key', 'Return']);
-  await waitFor(() => !dialogWindows().includes(dialog), { what: 'the file dialog closed' });
+  // Keys typed before the dialog has the focus are lost on a busy machine: type the path again until it closes.
+  for (let attempt = 1; ; attempt += 1) {
+    await waitFor(
+      () => {
+        x('xdotool', ['windowactivate', '--sync', dialog]);
+        return x('xdotool', ['getactivewindow']).trim() === dialog;
+      },
+      { what: 'the file dialog focused' },
+    );
+    x('xdotool', ['key', 'ctrl+l']);
+    await sleep(300);
+    x('xdotool', ['key', 'ctrl+a']);
+    x('xdotool', ['type', '--delay', '10', path]);
+    await sleep(300);
+    x('xdotool', ['key', 'Return']);
+    try {
+      await waitFor(() => !dialogWindows().includes(dialog), { timeout: 5000, what: 'the file dialog closed' });
+      return;
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
 }
 
 const modalOpen = (app) =>

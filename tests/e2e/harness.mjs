@@ -216,8 +216,10 @@ export async function submitLogin(app, username, password) {
  * Starts the program against `service` (one is started, with a user, when
  * none is given) and signs in from the login screen; the login screen covers
  * the studio until then. A service started here stops with the program.
+ * The welcome tour that follows a first sign-in is marked as seen unless
+ * `welcomeTour` is set, so that it does not cover the studio.
  */
-export async function startSignedIn({ service, username = 'reader', password = 'reader-Pa55', profile, env } = {}) {
+export async function startSignedIn({ service, username = 'reader', password = 'reader-Pa55', profile, env, welcomeTour = false } = {}) {
   let own = null;
   if (!service) {
     own = await startFakeService();
@@ -225,6 +227,7 @@ export async function startSignedIn({ service, username = 'reader', password = '
   }
   const app = await startApp({ profile: profile ?? makeProfile(), service: service ?? own, env });
   app.ownService = own;
+  if (!welcomeTour) await app.call('preference', "localStorage.setItem('tour_welcome_completed', 'true'); return true");
   await submitLogin(app, username, password);
   await waitFor(
     () => app.call('preference', 'return !document.querySelector(".auth-overlay") && !!document.querySelector(".user-profile-button")'),

@@ -159,19 +159,16 @@ test('a hung service ends in the failure result', async () => {
     service.script('/webhook/v2', { hang: true }, { agentType: 'translate' });
     const hung = await app.call('agent', `const ai = window.__TERVOX_TEST__.ai;
       const r = await ai.sendAgentRequest('translate', 'text'); return { r, status: ai.getCurrentStatus() };`);
-    assert.deepEqual(hung, {
-      r: { success: false, data: { result: 'Error: Unknown error occurred while processing request', metadata: {} } },
-      status: 'error',
-    });
+    assert.equal(hung.status, 'error');
+    assert.equal(hung.r.success, false);
+    assert.match(hung.r.data.result, /^Error: request timed out/);
   } finally {
     await app.stop();
     await service.stop();
   }
 });
 
-// Known fault: while the page scheme is registered as local, every Blob read in
-// the pages fails ("NotReadableError"), so a File's bytes never reach the form.
-test('a document request carries its parts in order and its file bytes', { todo: 'Blob reads fail in the pages' }, async () => {
+test('a document request carries its parts in order and its file bytes', async () => {
   const service = await startService();
   service.addUser({ username: 'dana', password: PASSWORD, token: TOKEN });
   const app = await signInFresh(service);

@@ -203,11 +203,13 @@ describe('reading replies', () => {
 describe('failures and events', () => {
   it.each([
     ['agent, reply status 500', () => sendAgentRequest('summarize', 'x'), { status: 500 }, 'Error: API request failed with status 500'],
-    ['agent, transport failure', () => sendAgentRequest('summarize', 'x'), { fail: 'connection refused' }, 'Error: Unknown error occurred while processing request'],
+    ['agent, transport failure', () => sendAgentRequest('summarize', 'x'), { fail: 'connection refused' }, 'Error: connection refused'],
     ['generic, reply status 404', () => sendGenericRequest({ userToken: '', userEmail: '', agentType: 'prompt_generator', inputType: 'Text_Entered', customQuery: '', responseLang: 'en-US', inputContent: 'x' }), { status: 404 }, 'Error: API request failed with status 404'],
-    ['generic, transport failure', () => sendGenericRequest({ userToken: '', userEmail: '', agentType: 'prompt_generator', inputType: 'Text_Entered', customQuery: '', responseLang: 'en-US', inputContent: 'x' }), { fail: 'timed out' }, 'Error: Unknown error occurred while processing generic request'],
-    ['improve, transport failure', () => sendImproveInstructionsRequest('x'), { fail: 'timed out' }, 'Error: Unknown error occurred while processing generic request'],
-    ['document, transport failure', () => sendDocumentRequest(file('a.docx', [1]), 'x'), { fail: 'timed out' }, 'Error: Unknown error occurred while processing document request'],
+    ['generic, transport failure', () => sendGenericRequest({ userToken: '', userEmail: '', agentType: 'prompt_generator', inputType: 'Text_Entered', customQuery: '', responseLang: 'en-US', inputContent: 'x' }), { fail: 'request timed out: after 1500 ms' }, 'Error: request timed out: after 1500 ms'],
+    ['improve, transport failure', () => sendImproveInstructionsRequest('x'), { fail: 'request timed out: after 1500 ms' }, 'Error: request timed out: after 1500 ms'],
+    ['document, transport failure', () => sendDocumentRequest(file('a.docx', [1]), 'x'), { fail: 'request timed out: after 1500 ms' }, 'Error: request timed out: after 1500 ms'],
+    ['agent, a failure without a message', () => sendAgentRequest('summarize', 'x'), { fail: new Error('') }, 'Error: Unknown error occurred while processing request'],
+    ['document, a failure without a message', () => sendDocumentRequest(file('a.docx', [1]), 'x'), { fail: new Error('') }, 'Error: Unknown error occurred while processing document request'],
     ['document, reply not JSON', () => sendDocumentRequest(file('a.docx', [1]), 'x'), { status: 200, body: 'not json' }, /^Error: .*JSON/],
   ])('%s: loading then error, nothing logged, the current response kept', async (_, send, reply, text) => {
     http.replies.push({ status: 200, body: '"earlier"' });

@@ -142,6 +142,9 @@ class StatusError extends Error {
   }
 }
 
+/** The native client fails with a bare text; as an Error's message it reaches the result ("request timed out: ..."). */
+const transportError = (e: unknown) => (e instanceof Error ? e : new Error(String(e)));
+
 async function post(body: string | Uint8Array, contentType: string): Promise<string> {
   const response = await nativeFetch(taskUrl(), {
     method: 'POST',
@@ -149,6 +152,8 @@ async function post(body: string | Uint8Array, contentType: string): Promise<str
     body,
     connectTimeout: CONNECT_TIMEOUT_MS,
     timeout: aiTimeoutOverrideMs() ?? REQUEST_TIMEOUT_MS,
+  }).catch((e: unknown) => {
+    throw transportError(e);
   });
   if (response.status < 200 || response.status > 299) throw new StatusError(response.status);
   return new TextDecoder().decode(await response.arrayBuffer());

@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { loadCustomQueries, saveCustomQueries, type CustomQueries } from '../account/aiClient';
 import { Icon } from '../shell/components/Icon';
-import { promptsStore } from '../shell/stubs/prompts';
+import { promptsStore } from '../prompts/promptsStore';
 import {
   AGENT_ROWS,
   directRunQuery,

@@ -12,7 +12,7 @@ import { debounce, useAppEvent, useGlobalShortcut } from '../shell/hooks/hooks';
 import { logger } from '../shell/common/logger';
 import { saveStore } from '../shell/stores/storeFile';
 import { clipboardStore, globalStore } from '../shell/stores/stores';
-import { promptsStore } from '../shell/stubs/prompts';
+import { plainPromptsStore, promptsStore } from '../prompts/promptsStore';
 import { showPreferenceHome, showWindowTab } from '../shell/windows/windows';
 import { AuthOverlay, HEADER_CONTROLS, useAuth } from './accountSlots';
 import { AppTray } from './AppTray';
@@ -30,7 +30,7 @@ export function handleStoreChanged(): void {
   void emit(APP_EVENTS.STORE_CHANGED, {
     globalStore: snapshot(globalStore),
     clipboardStore: snapshot(clipboardStore),
-    promptsStore: snapshot(promptsStore),
+    promptsStore: plainPromptsStore(),
   });
   void saveStore();
 }

@@ -6,7 +6,8 @@ import { AboutPage } from './About';
 import { ClipboardSettings } from './ClipboardSettings';
 import { GeneralSettings } from './GeneralSettings';
 import { Workspace } from '../agent/Workspace';
-import { DocumentGenerator, Home, Memory, Prompts, Support } from './standIns';
+import { DocumentGenerator } from '../documents/DocumentGenerator';
+import { Home, Memory, Prompts, Support } from './standIns';
 import type { ResolvedView, StudioPage } from './views';
 
 type Render = (v: ResolvedView) => ReactElement;

@@ -12,7 +12,6 @@ function StandIn({ name, tab }: { name: string; tab?: string }) {
 export { Home } from '../dashboard/Home';
 
 export const Prompts = ({ initialTab }: { initialTab?: string }) => <StandIn name="prompts" tab={initialTab} />;
-export const DocumentGenerator = ({ initialTab }: { initialTab?: string }) => <StandIn name="documents" tab={initialTab} />;
 export { Memory } from '../dashboard/Memory';
 export { Support } from '../dashboard/Support';
 

@@ -178,7 +178,5 @@ export default {
     shortcut_key: { hints: { set_shortcut_key: 'Press a key combination', shortcut_key_not_set: 'Not set' } },
   },
   workspace: { prompts: { tools: { title: 'Tools' } } },
-  document_generator: { title: 'Document Generator' },
-  document_compare: { title: 'Document Comparison' },
   memory: { title: 'Memory' },
 } satisfies Texts;

@@ -178,7 +178,5 @@ export default {
     shortcut_key: { hints: { set_shortcut_key: 'הקש צירוף מקשים', shortcut_key_not_set: 'לא הוגדר' } },
   },
   workspace: { prompts: { tools: { title: 'כלים' } } },
-  document_generator: { title: 'מחולל מסמכים' },
-  document_compare: { title: 'השוואת מסמכים' },
   memory: { title: 'זיכרון' },
 } satisfies Texts;

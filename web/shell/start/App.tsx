@@ -15,7 +15,7 @@ import type { AppRouter } from './routes';
 import { restoreStore } from '../stores/storeFile';
 import { globalStore } from '../stores/stores';
 import { ensureApiResponsesTable, initializeApiResponsesStore } from '../../account/responseLog';
-import { initializeGalleryPrompts } from '../stubs/prompts';
+import { initializeGalleryForStartup } from '../../prompts/gallerySource';
 import { injectThemeVariables } from '../theme/theme';
 import { isUrl } from '../common/values';
 import { hideWindow, showWindow } from '../windows/windows';
@@ -87,7 +87,7 @@ export function App({ router }: { router: AppRouter }) {
       restoreStore,
       ensureApiResponsesTable,
       initializeApiResponsesStore,
-      initializeGalleryPrompts,
+      () => initializeGalleryForStartup(),
     ]).then(() => {
       setReady(true);
       injectThemeVariables();

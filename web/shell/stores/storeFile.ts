@@ -8,7 +8,7 @@ import { logger } from '../common/logger';
 import { detectLanguage } from '../language/i18n';
 import { getStoreFilePath } from '../common/paths';
 import { betaStore, clipboardStore, globalStore } from './stores';
-import { promptsStore } from '../stubs/prompts';
+import { promptsStore } from '../../prompts/promptsStore';
 import { serialQueue } from './serialQueue';
 
 type Tree = Record<string, unknown>;

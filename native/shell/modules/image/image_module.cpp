@@ -23,7 +23,7 @@ std::optional<std::string> read_base64(Invocation& c, const char* key, std::stri
 
 }  // namespace
 
-shell::Plugin image_module(std::shared_ptr<ResourceTable> table) {
+shell::Plugin image_module(std::shared_ptr<ResourceTable> table, std::shared_ptr<ImageDecoder> decoder) {
   auto image = [table](Invocation& c, std::shared_ptr<ImageResource>& out) -> std::optional<std::string> {
     std::uint64_t rid = 0;
     if (auto e = read_arg(c, "rid", rid)) return e;
@@ -35,16 +35,16 @@ shell::Plugin image_module(std::shared_ptr<ResourceTable> table) {
       "image",
       {
           {"from_bytes", RunOn::Task,
-           [table](Invocation& c) {
+           [table, decoder](Invocation& c) {
              std::string bytes;
              if (auto e = read_base64(c, "bytes", bytes)) return Outcome::failure(*e);
-             return keep(*table, decode_image(bytes));
+             return keep(*table, decoder->decode(bytes));
            }},
           {"from_path", RunOn::Task,
-           [table](Invocation& c) {
+           [table, decoder](Invocation& c) {
              std::string path;
              if (auto e = read_arg(c, "path", path)) return Outcome::failure(*e);
-             return keep(*table, load_image_file(path));
+             return keep(*table, decoder->load_file(path));
            }},
           {"new", RunOn::Task,
            [table](Invocation& c) {

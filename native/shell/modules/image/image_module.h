@@ -9,6 +9,7 @@
 
 namespace shell::modules {
 
-shell::Plugin image_module(std::shared_ptr<ResourceTable> table);
+shell::Plugin image_module(std::shared_ptr<ResourceTable> table,
+                           std::shared_ptr<ImageDecoder> decoder = platform_image_decoder());
 
 }  // namespace shell::modules

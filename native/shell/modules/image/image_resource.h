@@ -7,8 +7,6 @@
 
 #include "resource_table.h"
 
-typedef struct _GdkPixbuf GdkPixbuf;
-
 namespace shell::modules {
 
 class ImageResource : public Resource {
@@ -20,11 +18,17 @@ class ImageResource : public Resource {
 
 using ImageOrError = std::variant<std::shared_ptr<ImageResource>, std::string>;
 
-ImageOrError decode_image(std::string_view encoded);
-ImageOrError load_image_file(const std::string& path);
 ImageOrError image_from_rgba(std::string rgba, long long width, long long height);
 
-// A new pixbuf over a copy of the pixels; the caller unrefs it.
-GdkPixbuf* image_to_pixbuf(const ImageResource& image);
+// Encoded images (PNG, JPEG …) and image files, read by the platform's decoder.
+class ImageDecoder {
+ public:
+  virtual ~ImageDecoder() = default;
+  virtual ImageOrError decode(std::string_view encoded) = 0;
+  virtual ImageOrError load_file(const std::string& path) = 0;
+};
+
+// The decoder of this platform (linux/: gdk-pixbuf).
+std::shared_ptr<ImageDecoder> platform_image_decoder();
 
 }  // namespace shell::modules

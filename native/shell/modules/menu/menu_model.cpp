@@ -1,9 +1,6 @@
 #include "menu_model.h"
 
-#include <gdk/gdk.h>
-
 #include <algorithm>
-#include <cctype>
 
 namespace shell::modules {
 
@@ -65,35 +62,6 @@ bool remove_item(MenuNode& parent, const MenuNode* item) {
   if (it == parent.children.end()) return false;
   parent.children.erase(it);
   return true;
-}
-
-std::optional<Accel> parse_accelerator(const std::string& text) {
-  Accel a{0, 0};
-  std::size_t start = 0;
-  while (start <= text.size()) {
-    std::size_t plus = text.find('+', start);
-    std::string part = text.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
-    std::string low = part;
-    for (auto& c : low) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (low == "ctrl" || low == "control" || low == "cmdorctrl" || low == "commandorcontrol")
-      a.mods |= GDK_CONTROL_MASK;
-    else if (low == "shift")
-      a.mods |= GDK_SHIFT_MASK;
-    else if (low == "alt" || low == "option")
-      a.mods |= GDK_MOD1_MASK;
-    else if (low == "super" || low == "command" || low == "cmd" || low == "meta")
-      a.mods |= GDK_SUPER_MASK;
-    else if (!part.empty()) {
-      if (a.key) return std::nullopt;
-      std::string name = part.size() == 1 ? low : part;
-      a.key = gdk_keyval_from_name(name.c_str());
-      if (a.key == GDK_KEY_VoidSymbol || a.key == 0) return std::nullopt;
-    }
-    if (plus == std::string::npos) break;
-    start = plus + 1;
-  }
-  if (!a.key) return std::nullopt;
-  return a;
 }
 
 }  // namespace shell::modules

@@ -49,12 +49,4 @@ std::optional<std::string> insert_items(MenuNode& parent, const std::vector<std:
 std::shared_ptr<MenuNode> remove_item_at(MenuNode& parent, std::size_t position);
 bool remove_item(MenuNode& parent, const MenuNode* item);
 
-// Key and GDK modifier mask for an accelerator text such as "CmdOrCtrl+Q";
-// nothing when it names no key.
-struct Accel {
-  unsigned key;
-  unsigned mods;
-};
-std::optional<Accel> parse_accelerator(const std::string& text);
-
 }  // namespace shell::modules

@@ -1,10 +1,8 @@
 #include "menu_module.h"
 
-#include <gtk/gtk.h>
-
 #include <atomic>
 
-#include "menu_gtk.h"
+#include "accelerator.h"
 #include "shell/core/app.h"
 #include "shell/core/args.h"
 
@@ -89,72 +87,23 @@ Outcome create(ResourceTable& table, Invocation& c) {
   return Outcome::success(Json{{"rid", node->rid}, {"id", node->id}});
 }
 
-// GTK does not pass a widget's direction on to its children: the menu, its
-// items, their labels and their submenus each get it.
-void set_direction_deep(GtkWidget* w, GtkTextDirection dir) {
-  gtk_widget_set_direction(w, dir);
-  if (GTK_IS_MENU_ITEM(w))
-    if (GtkWidget* sub = gtk_menu_item_get_submenu(GTK_MENU_ITEM(w))) set_direction_deep(sub, dir);
-  if (GTK_IS_CONTAINER(w))
-    gtk_container_forall(GTK_CONTAINER(w), [](GtkWidget* c, gpointer d) {
-      set_direction_deep(c, static_cast<GtkTextDirection>(GPOINTER_TO_INT(d)));
-    }, GINT_TO_POINTER(dir));
-}
-
-// Where a popup goes: the window's top-left plus `at` (logical), or the cursor.
-Outcome popup(App& app, const NodePtr& menu, const std::string& label, std::optional<Json> at,
-             const std::optional<std::string>& direction) {
-  auto w = app.window(label);
-  if (!w || !w->toolkit_window()) return Outcome::failure("window not found: " + label);
-  GtkWidget* top = static_cast<GtkWidget*>(w->toolkit_window());
-  GdkWindow* gw = gtk_widget_get_window(top);
-  if (!gw) return Outcome::failure("window " + label + " is not shown");
-  GdkRectangle rect{0, 0, 1, 1};
-  if (at && at->is_object()) {
-    rect.x = static_cast<int>(at->value("x", 0.0));
-    rect.y = static_cast<int>(at->value("y", 0.0));
-  } else {
-    GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gw));
-    GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (pointer) gdk_window_get_device_position(gw, pointer, &rect.x, &rect.y, nullptr);
+// `at` {x, y} (logical pixels in the window) and `direction` "ltr" or "rtl".
+std::optional<std::string> read_place(Invocation& c, PopupPlace& out) {
+  auto at = c.args.find("at");
+  if (at != c.args.end() && at->is_object()) {
+    Point p;
+    for (auto [key, v] : {std::pair{"x", &p.x}, std::pair{"y", &p.y}}) {
+      auto it = at->find(key);
+      if (it == at->end()) continue;
+      if (!it->is_number()) return args_error(c.command, "at", type_mismatch_detail(*it, "a number for " + std::string(key)));
+      *v = it->get<double>();
+    }
+    out.at = p;
   }
-  GtkWidget* m = build_gtk_menu(app, menu);
-  gtk_menu_set_screen(GTK_MENU(m), gtk_widget_get_screen(top));
-  bool rtl = direction && *direction == "rtl";
-  if (direction) set_direction_deep(m, rtl ? GTK_TEXT_DIR_RTL : GTK_TEXT_DIR_LTR);
-  dispose_after_close(m);
-  g_object_set_data_full(G_OBJECT(top), shell::kOwnPopupData, g_object_ref(m), g_object_unref);
-  // A right-to-left menu opens toward the left of the pointer.
-  gtk_menu_popup_at_rect(GTK_MENU(m), gw, &rect, GDK_GRAVITY_NORTH_WEST,
-                         rtl ? GDK_GRAVITY_NORTH_EAST : GDK_GRAVITY_NORTH_WEST, nullptr);
-  return Outcome::success();
-}
-
-// A menu bar above the window's page.
-Outcome set_window_menu(App& app, const NodePtr& menu, const std::string& label) {
-  auto w = app.window(label);
-  if (!w || !w->toolkit_window()) return Outcome::failure("window not found: " + label);
-  GtkWidget* top = static_cast<GtkWidget*>(w->toolkit_window());
-  GtkWidget* page = static_cast<GtkWidget*>(w->toolkit_webview());
-  GtkWidget* box = gtk_bin_get_child(GTK_BIN(top));
-  if (box == page) {
-    g_object_ref(page);
-    gtk_container_remove(GTK_CONTAINER(top), page);
-    box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
-    gtk_box_pack_end(GTK_BOX(box), page, TRUE, TRUE, 0);
-    g_object_unref(page);
-    gtk_container_add(GTK_CONTAINER(top), box);
-    gtk_widget_show(box);
-  }
-  // Replace an earlier bar.
-  GList* kids = gtk_container_get_children(GTK_CONTAINER(box));
-  for (GList* k = kids; k; k = k->next)
-    if (GTK_IS_MENU_BAR(k->data)) gtk_widget_destroy(GTK_WIDGET(k->data));
-  g_list_free(kids);
-  GtkWidget* bar = build_gtk_menu_bar(app, menu);
-  gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-  gtk_widget_show_all(bar);
-  return Outcome::success();
+  std::optional<std::string> direction;
+  if (auto e = read_optional_arg(c, "direction", direction)) return e;
+  if (direction) out.right_to_left = *direction == "rtl";
+  return std::nullopt;
 }
 
 }  // namespace
@@ -164,7 +113,7 @@ std::shared_ptr<MenuNode> find_menu(ResourceTable& table, std::uint64_t rid) {
   return n && n->is_container() ? n : nullptr;
 }
 
-shell::Plugin menu_module(std::shared_ptr<ResourceTable> table) {
+shell::Plugin menu_module(std::shared_ptr<ResourceTable> table, std::shared_ptr<NativeMenus> native) {
   auto edit = [table](auto body) {
     return [table, body](Invocation& c) -> Outcome {
       NodePtr node;
@@ -188,8 +137,8 @@ shell::Plugin menu_module(std::shared_ptr<ResourceTable> table) {
       return Outcome::success();
     };
   };
-  auto window_menu = [table](bool app_wide) {
-    return [table, app_wide](Invocation& c) -> Outcome {
+  auto window_menu = [table, native](bool app_wide) {
+    return [table, native, app_wide](Invocation& c) -> Outcome {
       std::uint64_t rid = 0;
       if (auto e = read_arg(c, "rid", rid)) return Outcome::failure(*e);
       auto menu = find_menu(*table, rid);
@@ -199,12 +148,12 @@ shell::Plugin menu_module(std::shared_ptr<ResourceTable> table) {
       Outcome out;
       c.app->run_on_main_sync([&] {
         if (!app_wide) {
-          out = set_window_menu(*c.app, menu, label.value_or(c.window));
+          out = native->set_window_menu(*c.app, menu, label.value_or(c.window));
           return;
         }
         // There is no application-wide bar on this desktop: every window gets one.
         for (const auto& l : c.app->window_labels()) {
-          out = set_window_menu(*c.app, menu, l);
+          out = native->set_window_menu(*c.app, menu, l);
           if (!out.ok) return;
         }
       });
@@ -290,7 +239,7 @@ shell::Plugin menu_module(std::shared_ptr<ResourceTable> table) {
           {"set_accelerator", RunOn::Task, edit([](Invocation& c, MenuNode& n) {
              std::optional<std::string> accel;
              if (auto e = read_optional_arg(c, "accelerator", accel)) return Outcome::failure(*e);
-             if (accel && !accel->empty() && !parse_accelerator(*accel))
+             if (accel && !accel->empty() && std::holds_alternative<std::string>(parse_accelerator(*accel)))
                return Outcome::failure("invalid accelerator \"" + *accel + "\"");
              n.accelerator = accel.value_or("");
              return Outcome::success();
@@ -312,19 +261,16 @@ shell::Plugin menu_module(std::shared_ptr<ResourceTable> table) {
              return Outcome::success();
            }},
           {"popup", RunOn::Task,
-           [table](Invocation& c) -> Outcome {
+           [table, native](Invocation& c) -> Outcome {
              NodePtr node;
              if (auto e = node_arg(*table, c, node)) return Outcome::failure(*e);
              if (!node->is_container()) return Outcome::failure("only a menu or a submenu pops up");
              std::optional<std::string> label;
              if (auto e = read_optional_arg(c, "window", label)) return Outcome::failure(*e);
-             std::optional<Json> at;
-             if (c.args.contains("at") && !c.args["at"].is_null()) at = c.args["at"];
-             // "ltr" or "rtl": the page's language direction, which GTK does not know.
-             std::optional<std::string> direction;
-             if (auto e = read_optional_arg(c, "direction", direction)) return Outcome::failure(*e);
+             PopupPlace place;
+             if (auto e = read_place(c, place)) return Outcome::failure(*e);
              Outcome out;
-             c.app->run_on_main_sync([&] { out = popup(*c.app, node, label.value_or(c.window), at, direction); });
+             c.app->run_on_main_sync([&] { out = native->popup(*c.app, node, label.value_or(c.window), place); });
              return out;
            }},
           {"set_as_app_menu", RunOn::Task, window_menu(true)},

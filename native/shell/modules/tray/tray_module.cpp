@@ -1,13 +1,12 @@
 #include "tray_module.h"
 
-#include <gtk/gtk.h>
-
 #include <atomic>
 #include <map>
+#include <mutex>
 
 #include "image_resource.h"
-#include "menu_gtk.h"
 #include "menu_module.h"
+#include "native_tray.h"
 #include "shell/core/app.h"
 #include "shell/core/args.h"
 
@@ -17,37 +16,41 @@ namespace {
 
 constexpr const char* kTrayEvent = "tray-icon-event";
 
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-
 // One icon. Its toolkit object lives on the main thread; the fields are
 // read and written there too.
 class TrayIcon final : public Resource {
  public:
   TrayIcon(App& app, std::string id, std::string window) : app_(app), id(std::move(id)), window(std::move(window)) {}
 
-  void create() {
-    icon_ = gtk_status_icon_new_from_icon_name("application-x-executable");
-    gtk_status_icon_set_name(icon_, id.c_str());
-    g_signal_connect(icon_, "button-press-event", G_CALLBACK(on_press), this);
+  // Shows the icon; clicks reach `self` while it lives.
+  void create(const std::shared_ptr<TrayIcon>& self, const TrayIconFactory& make) {
+    std::weak_ptr<TrayIcon> weak = self;
+    App* app = &app_;
+    native_ = make(app_, id, [weak, app](const TrayClick& click) -> std::shared_ptr<MenuNode> {
+      auto me = weak.lock();
+      if (!me) return nullptr;
+      app->emit_to(me->window, kTrayEvent,
+                   Json{{"id", me->id},
+                        {"type", click.type},
+                        {"button", click.button},
+                        {"position", Json{{"x", click.position.x}, {"y", click.position.y}}}});
+      bool open = click.type == "Click" && me->menu &&
+                  (click.button == "Right" || (click.button == "Left" && me->menu_on_left));
+      return open ? me->menu : nullptr;
+    });
   }
 
   void close() override {
-    App* app = &app_;
-    GtkStatusIcon* icon = icon_;
-    icon_ = nullptr;
-    auto gone = [icon] {
-      if (!icon) return;
-      gtk_status_icon_set_visible(icon, FALSE);
-      g_signal_handlers_disconnect_matched(icon, G_SIGNAL_MATCH_FUNC, 0, 0, nullptr, (gpointer)on_press, nullptr);
-      g_object_unref(icon);
-    };
-    if (app->on_main_thread())
-      gone();
+    std::shared_ptr<NativeTrayIcon> gone = std::move(native_);
+    if (!gone) return;
+    // The toolkit object goes on the main thread, with the only reference.
+    if (app_.on_main_thread())
+      gone.reset();
     else
-      app->run_on_main(gone);
+      app_.run_on_main([gone = std::move(gone)] {});
   }
 
-  GtkStatusIcon* icon() const { return icon_; }
+  NativeTrayIcon* native() const { return native_.get(); }
 
   const std::string id;
   const std::string window;
@@ -55,34 +58,9 @@ class TrayIcon final : public Resource {
   bool menu_on_left = true;
 
  private:
-  static gboolean on_press(GtkStatusIcon*, GdkEventButton* e, gpointer self) {
-    auto* me = static_cast<TrayIcon*>(self);
-    const char* button = e->button == 1 ? "Left" : e->button == 3 ? "Right" : e->button == 2 ? "Middle" : nullptr;
-    if (!button) return FALSE;
-    // GDK reports a double click as two presses and then a double press.
-    const char* type = e->type == GDK_2BUTTON_PRESS ? "DoubleClick" : e->type == GDK_BUTTON_PRESS ? "Click" : nullptr;
-    if (!type) return TRUE;
-    GdkMonitor* m = gdk_display_get_monitor_at_point(gdk_display_get_default(), int(e->x_root), int(e->y_root));
-    double s = m ? gdk_monitor_get_scale_factor(m) : 1;
-    me->app_.emit_to(me->window, kTrayEvent,
-                     Json{{"id", me->id},
-                          {"type", type},
-                          {"button", button},
-                          {"position", Json{{"x", e->x_root * s}, {"y", e->y_root * s}}}});
-    bool open = e->type == GDK_BUTTON_PRESS && me->menu && (e->button == 3 || (e->button == 1 && me->menu_on_left));
-    if (open) {
-      GtkWidget* m = build_gtk_menu(me->app_, me->menu);
-      dispose_after_close(m);
-      gtk_menu_popup_at_pointer(GTK_MENU(m), reinterpret_cast<GdkEvent*>(e));
-    }
-    return TRUE;
-  }
-
   App& app_;
-  GtkStatusIcon* icon_ = nullptr;
+  std::shared_ptr<NativeTrayIcon> native_;
 };
-
-G_GNUC_END_IGNORE_DEPRECATIONS
 
 // Icons by id: at most one icon per id.
 struct Registry {
@@ -112,22 +90,9 @@ std::optional<std::string> image_ref(ResourceTable& table, const Json& rid, std:
   return std::nullopt;
 }
 
-G_GNUC_BEGIN_IGNORE_DEPRECATIONS
-void set_image(GtkStatusIcon* icon, const std::shared_ptr<ImageResource>& image) {
-  if (!icon) return;
-  if (!image) {
-    gtk_status_icon_set_from_icon_name(icon, "application-x-executable");
-    return;
-  }
-  GdkPixbuf* pb = image_to_pixbuf(*image);
-  gtk_status_icon_set_from_pixbuf(icon, pb);
-  g_object_unref(pb);
-}
-G_GNUC_END_IGNORE_DEPRECATIONS
-
 }  // namespace
 
-shell::Plugin tray_module(std::shared_ptr<ResourceTable> table) {
+shell::Plugin tray_module(std::shared_ptr<ResourceTable> table, TrayIconFactory make_icon) {
   auto registry = std::make_shared<Registry>();
 
   // The icon a call names by `rid`, handed to `fn` on the main thread.
@@ -151,10 +116,9 @@ shell::Plugin tray_module(std::shared_ptr<ResourceTable> table) {
     return icon;
   };
 
-  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
   std::vector<Command> commands = {
       {"new", RunOn::Task,
-       [table, registry, live](Invocation& c) -> Outcome {
+       [table, registry, live, make_icon](Invocation& c) -> Outcome {
          Json o = c.args.value("options", Json::object());
          if (o.is_null()) o = Json::object();
          if (!o.is_object()) return Outcome::failure("options must be an object");
@@ -171,16 +135,15 @@ shell::Plugin tray_module(std::shared_ptr<ResourceTable> table) {
              return;
            }
            auto icon = std::make_shared<TrayIcon>(*c.app, id, c.window);
-           icon->create();
+           icon->create(icon, make_icon);
            icon->menu = menu;
            if (o.contains("showMenuOnLeftClick") && o["showMenuOnLeftClick"].is_boolean())
              icon->menu_on_left = o["showMenuOnLeftClick"];
-           set_image(icon->icon(), image);
-           if (o.contains("tooltip") && o["tooltip"].is_string())
-             gtk_status_icon_set_tooltip_text(icon->icon(), o["tooltip"].get<std::string>().c_str());
-           if (o.contains("title") && o["title"].is_string())
-             gtk_status_icon_set_title(icon->icon(), o["title"].get<std::string>().c_str());
-           gtk_status_icon_set_visible(icon->icon(), TRUE);
+           NativeTrayIcon* n = icon->native();
+           n->set_image(image);
+           if (o.contains("tooltip") && o["tooltip"].is_string()) n->set_tooltip(o["tooltip"].get<std::string>());
+           if (o.contains("title") && o["title"].is_string()) n->set_title(o["title"].get<std::string>());
+           n->set_visible(true);
            auto rid = table->add(icon);
            std::lock_guard lock(registry->mutex);
            registry->by_id[id] = rid;
@@ -214,7 +177,7 @@ shell::Plugin tray_module(std::shared_ptr<ResourceTable> table) {
       {"set_icon", RunOn::Task, on_icon([table](Invocation& c, TrayIcon& t) {
          std::shared_ptr<ImageResource> image;
          if (auto e = image_ref(*table, c.args.value("icon", Json()), image)) return Outcome::failure(*e);
-         set_image(t.icon(), image);
+         if (t.native()) t.native()->set_image(image);
          return Outcome::success();
        })},
       {"set_menu", RunOn::Task, on_icon([table](Invocation& c, TrayIcon& t) {
@@ -226,19 +189,19 @@ shell::Plugin tray_module(std::shared_ptr<ResourceTable> table) {
       {"set_tooltip", RunOn::Task, on_icon([](Invocation& c, TrayIcon& t) {
          std::optional<std::string> tip;
          if (auto e = read_optional_arg(c, "tooltip", tip)) return Outcome::failure(*e);
-         if (t.icon()) gtk_status_icon_set_tooltip_text(t.icon(), tip ? tip->c_str() : nullptr);
+         if (t.native()) t.native()->set_tooltip(tip);
          return Outcome::success();
        })},
       {"set_title", RunOn::Task, on_icon([](Invocation& c, TrayIcon& t) {
          std::optional<std::string> title;
          if (auto e = read_optional_arg(c, "title", title)) return Outcome::failure(*e);
-         if (t.icon()) gtk_status_icon_set_title(t.icon(), title ? title->c_str() : "");
+         if (t.native()) t.native()->set_title(title.value_or(""));
          return Outcome::success();
        })},
       {"set_visible", RunOn::Task, on_icon([](Invocation& c, TrayIcon& t) {
          bool visible = true;
          if (auto e = read_arg(c, "visible", visible)) return Outcome::failure(*e);
-         if (t.icon()) gtk_status_icon_set_visible(t.icon(), visible);
+         if (t.native()) t.native()->set_visible(visible);
          return Outcome::success();
        })},
       {"set_show_menu_on_left_click", RunOn::Task, on_icon([](Invocation& c, TrayIcon& t) {
@@ -251,7 +214,6 @@ shell::Plugin tray_module(std::shared_ptr<ResourceTable> table) {
       {"set_temp_dir_path", RunOn::Task, on_icon([](Invocation&, TrayIcon&) { return Outcome::success(); })},
       {"set_icon_as_template", RunOn::Task, on_icon([](Invocation&, TrayIcon&) { return Outcome::success(); })},
   };
-  G_GNUC_END_IGNORE_DEPRECATIONS
   return make_plugin("tray", std::move(commands));
 }
 

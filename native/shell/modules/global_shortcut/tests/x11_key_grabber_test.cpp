@@ -4,6 +4,7 @@
 
 #include "key_grabber.h"
 #include "shortcut_text.h"
+#include "x11_keys.h"
 
 using namespace shell::modules;
 
@@ -25,7 +26,7 @@ TEST(X11KeyGrabber, AKeyAnotherProgramHoldsIsRefusedAndGrabsLeaveTheErrorHandler
   ASSERT_TRUE(grabber) << error;
 
   Shortcut taken = shortcut("Control+Alt+F9");
-  KeyCode code = XKeysymToKeycode(other, taken.keysym);
+  KeyCode code = XKeysymToKeycode(other, x_keysym(taken.key));
   ASSERT_NE(code, 0);
   XGrabKey(other, code, ControlMask | Mod1Mask, DefaultRootWindow(other), False, GrabModeAsync, GrabModeAsync);
   XSync(other, False);

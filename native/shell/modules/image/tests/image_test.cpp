@@ -1,4 +1,3 @@
-#include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtest/gtest.h>
 
 #include "codec.h"
@@ -13,15 +12,11 @@ namespace {
 
 // A 2x1 PNG with one opaque red pixel and one half-transparent blue one.
 std::string tiny_png() {
-  const guchar px[] = {255, 0, 0, 255, 0, 0, 255, 128};
-  GdkPixbuf* pb = gdk_pixbuf_new_from_data(px, GDK_COLORSPACE_RGB, TRUE, 8, 2, 1, 8, nullptr, nullptr);
-  gchar* buf = nullptr;
-  gsize len = 0;
-  gdk_pixbuf_save_to_buffer(pb, &buf, &len, "png", nullptr, nullptr);
-  std::string out(buf, len);
-  g_free(buf);
-  g_object_unref(pb);
-  return out;
+  static const char bytes[] =
+      "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00\x01"
+      "\x08\x06\x00\x00\x00\xf4\x22\x7f\x8a\x00\x00\x00\x0e\x49\x44\x41\x54\x78\xda\x63\xf8\xcf\xc0\x00"
+      "\x42\x0d\x00\x0f\x7a\x03\x7e\x6a\x81\x31\xe1\x00\x00\x00\x00\x49\x45\x4e\x44\xae\x42\x60\x82";
+  return std::string(bytes, sizeof bytes - 1);
 }
 
 class ImageTest : public ::testing::Test {

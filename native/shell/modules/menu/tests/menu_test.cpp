@@ -9,6 +9,26 @@ using shell::testing::call;
 
 namespace {
 
+// Records what the toolkit was asked to show.
+struct FakeMenus : NativeMenus {
+  struct Shown {
+    std::string what, window;
+    std::shared_ptr<MenuNode> menu;
+    PopupPlace place;
+  };
+  std::vector<Shown> shown;
+  shell::Outcome popup(shell::App&, const std::shared_ptr<MenuNode>& menu, const std::string& window,
+                       const PopupPlace& place) override {
+    shown.push_back({"popup", window, menu, place});
+    return shell::Outcome::success();
+  }
+  shell::Outcome set_window_menu(shell::App&, const std::shared_ptr<MenuNode>& menu,
+                                 const std::string& window) override {
+    shown.push_back({"bar", window, menu, {}});
+    return shell::Outcome::success();
+  }
+};
+
 class MenuTest : public ::testing::Test {
  protected:
   Json make(const char* kind, Json options = Json::object()) {
@@ -19,7 +39,8 @@ class MenuTest : public ::testing::Test {
   Json ref(const Json& made, const char* kind) { return {{"rid", made["rid"]}, {"kind", kind}}; }
 
   std::shared_ptr<ResourceTable> table = std::make_shared<ResourceTable>();
-  shell::Plugin plugin = menu_module(table);
+  std::shared_ptr<FakeMenus> native = std::make_shared<FakeMenus>();
+  shell::Plugin plugin = menu_module(table, native);
   shell::testing::HarnessApp app;
 };
 
@@ -96,9 +117,38 @@ TEST_F(MenuTest, RefusesEditsThatMakeNoSense) {
             "predefined menu item \"Quit\" is not available on this platform");
 }
 
-TEST(MenuAccelerator, ParsesCommonTexts) {
-  EXPECT_TRUE(parse_accelerator("CmdOrCtrl+Q"));
-  EXPECT_TRUE(parse_accelerator("Shift+Alt+F5"));
-  EXPECT_FALSE(parse_accelerator("Ctrl+Shift"));
-  EXPECT_FALSE(parse_accelerator("Ctrl+A+B"));
+TEST_F(MenuTest, AcceptsAcceleratorsTheParserReads) {
+  auto item = make("MenuItem", {{"text", "Quit"}});
+  for (const char* text : {"CmdOrCtrl+Q", "Shift+Alt+F5", "Ctrl+PageDown"})
+    EXPECT_TRUE(call(plugin, app, "set_accelerator", {{"rid", item["rid"]}, {"accelerator", text}}).ok) << text;
+  EXPECT_TRUE(call(plugin, app, "set_accelerator", {{"rid", item["rid"]}, {"accelerator", nullptr}}).ok);
+  EXPECT_EQ(call(plugin, app, "set_accelerator", {{"rid", item["rid"]}, {"accelerator", "Ctrl+Shift"}}).error,
+            "invalid accelerator \"Ctrl+Shift\"");
+}
+
+TEST_F(MenuTest, PopupPassesWhereAndWhichWayToTheToolkit) {
+  auto menu = make("Menu");
+  auto item = make("MenuItem", {{"text", "A"}});
+  ASSERT_TRUE(call(plugin, app, "popup", {{"rid", menu["rid"]}, {"at", {{"x", 12.5}, {"y", 40}}}, {"direction", "rtl"}}).ok);
+  ASSERT_TRUE(call(plugin, app, "popup", {{"rid", menu["rid"]}, {"window", "studio"}}).ok);
+  ASSERT_EQ(native->shown.size(), 2u);
+  EXPECT_EQ(native->shown[0].window, "main");
+  EXPECT_EQ(native->shown[0].menu->rid, menu["rid"].get<std::uint64_t>());
+  ASSERT_TRUE(native->shown[0].place.at);
+  EXPECT_EQ(native->shown[0].place.at->x, 12.5);
+  EXPECT_EQ(native->shown[0].place.at->y, 40);
+  EXPECT_EQ(native->shown[0].place.right_to_left, true);
+  EXPECT_EQ(native->shown[1].window, "studio");
+  EXPECT_FALSE(native->shown[1].place.at);  // at the pointer
+  EXPECT_FALSE(native->shown[1].place.right_to_left);
+
+  // A bad place is refused before anything is shown.
+  EXPECT_FALSE(call(plugin, app, "popup", {{"rid", menu["rid"]}, {"at", {{"x", "left"}}}}).ok);
+  EXPECT_EQ(call(plugin, app, "popup", {{"rid", item["rid"]}}).error, "only a menu or a submenu pops up");
+  EXPECT_EQ(native->shown.size(), 2u);
+
+  // Without an application-wide bar every window gets the menu.
+  ASSERT_TRUE(call(plugin, app, "set_as_app_menu", {{"rid", menu["rid"]}}).ok);
+  ASSERT_EQ(native->shown.size(), 3u);
+  EXPECT_EQ(native->shown[2].what, "bar");
 }

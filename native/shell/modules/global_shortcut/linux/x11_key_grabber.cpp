@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "key_grabber.h"
+#include "x11_keys.h"
 #include "shell/linux/x11_errors.h"
 
 namespace shell::modules {
@@ -51,7 +52,7 @@ class X11KeyGrabber final : public KeyGrabber {
   }
 
   std::string grab(const Shortcut& s) override {
-    KeyCode code = XKeysymToKeycode(display_, s.keysym);
+    KeyCode code = XKeysymToKeycode(display_, x_keysym(s.key));
     if (!code) return "\"" + s.canonical + "\": the key is not on this keyboard";
     unsigned mods = x_modifiers(s.modifiers);
     grab_refused(display_);  // earlier errors are not this grab's
@@ -69,7 +70,7 @@ class X11KeyGrabber final : public KeyGrabber {
   }
 
   void release(const Shortcut& s) override {
-    KeyCode code = XKeysymToKeycode(display_, s.keysym);
+    KeyCode code = XKeysymToKeycode(display_, x_keysym(s.key));
     unsigned mods = x_modifiers(s.modifiers);
     if (!grabs_.erase({code, mods})) return;
     for (unsigned v : variants()) XUngrabKey(display_, code, mods | v, root_);

@@ -1,0 +1,329 @@
+// The Document Architect in the real program against the test service: Word
+// documents chosen in the system's file dialog, their bytes on the wire, the
+// comparison's two files, a service that never answers, and the completion
+// dialog that only OK closes.
+import { test as nodeTest } from 'node:test';
+import assert from 'node:assert/strict';
+import { createHash } from 'node:crypto';
+import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { makeProfile, startService, startSignedIn, waitFor, windowInfo, x, sleep } from './harness.mjs';
+
+const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
+
+const APP_ID = 'ai.tervox.agent';
+const PASSWORD = 'pa55-Secret!word';
+const TOKEN = 'tok-docs-1';
+const WORD_TYPE = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document';
+const DOCUMENT_PARTS = ['agent', 'email', 'instructions', 'file', 'userToken', 'responseLang', 'inputType'];
+
+// ---- a real Word document: a stored (uncompressed) zip of the three parts Word needs ----
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+const crc32 = (buf) => {
+  let c = 0xffffffff;
+  for (const b of buf) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
+};
+
+function zip(entries) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const [name, text] of entries) {
+    const data = Buffer.from(text, 'utf8');
+    const fileName = Buffer.from(name, 'utf8');
+    const crc = crc32(data);
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    local.writeUInt16LE(20, 4);
+    local.writeUInt32LE(crc, 14);
+    local.writeUInt32LE(data.length, 18);
+    local.writeUInt32LE(data.length, 22);
+    local.writeUInt16LE(fileName.length, 26);
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt16LE(20, 6);
+    central.writeUInt32LE(crc, 16);
+    central.writeUInt32LE(data.length, 20);
+    central.writeUInt32LE(data.length, 24);
+    central.writeUInt16LE(fileName.length, 28);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, fileName, data);
+    centrals.push(central, fileName);
+    offset += local.length + fileName.length + data.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+function wordDocument(text) {
+  return zip([
+    [
+      '[Content_Types].xml',
+      '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types">' +
+        '<Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/>' +
+        '<Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>',
+    ],
+    [
+      '_rels/.rels',
+      '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships">' +
+        '<Relationship Id="rId1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>',
+    ],
+    [
+      'word/document.xml',
+      '<?xml version="1.0" encoding="UTF-8" standalone="yes"?><w:document xmlns:w="http://schemas.openxmlformats.org/wordprocessingml/2006/main">' +
+        `<w:body><w:p><w:r><w:t>${text}</w:t></w:r></w:p></w:body></w:document>`,
+    ],
+  ]);
+}
+
+const sha256 = (buf) => createHash('sha256').update(buf).digest('hex');
+
+/** Files on disk for the dialog: two Word documents and a PDF. */
+function makeFiles() {
+  const dir = mkdtempSync(join(tmpdir(), 'tervox-docs-'));
+  const files = {
+    original: join(dir, 'original-contract.docx'),
+    revised: join(dir, 'contract-v2.docx'),
+    pdf: join(dir, 'brief.pdf'),
+  };
+  writeFileSync(files.original, wordDocument('The original agreement'));
+  writeFileSync(files.revised, wordDocument('The revised agreement, with a new clause'));
+  writeFileSync(files.pdf, '%PDF-1.4\n1 0 obj << /Type /Catalog >> endobj\ntrailer << /Root 1 0 R >>\n%%EOF\n');
+  return files;
+}
+
+// ---- driving the studio page ----
+
+const page = (app, body) => app.call('preference', body);
+
+async function openView(app, view) {
+  await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
+  const wizard = view === 'documents/compare' ? 'compare' : 'generator';
+  await waitFor(() => page(app, `return !!document.querySelector('[data-wizard="${wizard}"]')`), { what: `the ${wizard} wizard` });
+}
+
+/** The screen point of an element's centre on the studio page. */
+async function screenPoint(app, selector) {
+  const xid = await app.xid('preference');
+  const r = await page(app, `
+    const el = document.querySelector(${JSON.stringify(selector)});
+    if (!el) return null;
+    el.scrollIntoView({ block: 'center' });
+    const b = el.getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2 };`);
+  assert.ok(r, `no ${selector} on the studio page`);
+  const win = windowInfo(xid);
+  return { x: Math.round(win.x + r.x), y: Math.round(win.y + r.y), xid };
+}
+
+async function pointAndClick(app, selector) {
+  const p = await screenPoint(app, selector);
+  x('xdotool', ['windowactivate', '--sync', String(p.xid)]);
+  x('xdotool', ['mousemove', '--sync', String(p.x), String(p.y), 'click', '1']);
+}
+
+const dialogWindows = () => {
+  try {
+    return x('xdotool', ['search', '--onlyvisible', '--name', '.']).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+};
+
+/** Clicks the upload area and picks `path` in the system's file dialog. */
+async function chooseInDialog(app, path) {
+  const before = new Set(dialogWindows());
+  await pointAndClick(app, '.ant-upload-drag');
+  const dialog = await waitFor(
+    () => dialogWindows().find((w) => !before.has(w) && /open|file|choose|select/i.test(x('xdotool', ['getwindowname', w]))),
+    { what: 'the file dialog' },
+  );
+  await sleep(300);
+  x('xdotool', ['windowactivate', '--sync', dialog]);
+  x('xdotool', ['key', 'ctrl+l']);
+  await sleep(200);
+  x('xdotool', ['type', '--delay', '5', path]);
+  await sleep(200);
+  x('xdotool', ['key', 'Return']);
+  await waitFor(() => !dialogWindows().includes(dialog), { what: 'the file dialog closed' });
+}
+
+const modalOpen = (app) =>
+  page(app, `const m = document.querySelector('.document-completion-modal'); return !!m && m.getBoundingClientRect().width > 0`);
+const toasts = (app) => page(app, `return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent)`);
+const fileInfo = (app) => page(app, `return document.querySelector('.document-file-info')?.textContent ?? null`);
+
+async function typeInstructions(app, text) {
+  await page(app, `
+    const area = document.querySelector('.documents-page textarea');
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, ${JSON.stringify(text)});
+    area.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;`);
+}
+
+const clickIn = (app, selector) =>
+  page(app, `const el = document.querySelector(${JSON.stringify(selector)}); if (!el) return false; el.click(); return true;`);
+
+/** A profile whose settings file sets the interface language and theme. */
+function profileWith({ language = 'en-US', isDark = false } = {}) {
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, APP_ID), { recursive: true });
+  writeFileSync(join(profile.data, APP_ID, '.store.json'), JSON.stringify({ globalStore: { appearance: { language, isDark } } }));
+  return profile;
+}
+
+async function startStudio(service, { env, ...look } = {}) {
+  service.addUser({
+    username: 'dana',
+    password: PASSWORD,
+    token: TOKEN,
+    user: { id: 12, username: 'dana', email: 'dana@firm.example', displayName: 'Dana Levi' },
+  });
+  return startSignedIn({ service, username: 'dana', password: PASSWORD, profile: profileWith(look), env });
+}
+
+test('a Word document chosen in the file dialog reaches the service unchanged; a PDF is refused', async () => {
+  const files = makeFiles();
+  const service = await startService();
+  const app = await startStudio(service);
+  try {
+    service.script('/webhook/v2', { body: { message: 'Accepted' } }, { agentType: 'doc_architect' });
+    await openView(app, 'documents/workspace');
+
+    await chooseInDialog(app, files.pdf);
+    await waitFor(async () => (await toasts(app)).some((t) => /DOCX/.test(t)), { what: 'the type error' });
+    assert.equal(await fileInfo(app), null, 'the PDF is not selected');
+
+    await chooseInDialog(app, files.original);
+    await waitFor(() => fileInfo(app), { what: 'the chosen document' });
+    assert.match(await fileInfo(app), /original-contract\.docx/);
+    await clickIn(app, '.document-next-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.documents-page textarea')`), { what: 'the instructions step' });
+    await typeInstructions(app, 'Add an arbitration clause');
+    await clickIn(app, '.document-submit-button');
+
+    const sent = await service.waitForRequest((r) => r.path === '/webhook/v2' && r.parts);
+    assert.deepEqual(sent.parts.map((p) => p.name), DOCUMENT_PARTS, 'parts in order, no file2');
+    const part = Object.fromEntries(sent.parts.map((p) => [p.name, p]));
+    assert.deepEqual(
+      [part.agent.text, part.email.text, part.instructions.text, part.userToken.text, part.inputType.text],
+      ['doc_architect', 'dana@firm.example', 'Add an arbitration clause', TOKEN, 'Text_Entered'],
+    );
+    assert.equal(part.file.filename, 'original-contract.docx');
+    assert.equal(part.file.contentType, WORD_TYPE);
+    assert.equal(sha256(Buffer.from(part.file.base64, 'base64')), sha256(readFileSync(files.original)), 'the bytes as on disk');
+
+    await waitFor(() => modalOpen(app), { what: 'the completion dialog' });
+    // Beside the dialog on its mask, then Escape: it stays.
+    const win = windowInfo(await app.xid('preference'));
+    x('xdotool', ['mousemove', '--sync', String(win.x + 40), String(win.y + win.height - 40), 'click', '1']);
+    x('xdotool', ['key', 'Escape']);
+    await sleep(800);
+    assert.equal(await modalOpen(app), true, 'still open after the mask and Escape');
+    // Escape also hides the window it is pressed in; bring the studio back for OK.
+    await app.invoke('preference', 'plugin:mor-window|show_window');
+    await waitFor(async () => windowInfo(await app.xid('preference')).mapped, { what: 'the studio shown again' });
+    await clickIn(app, '.document-completion-ok');
+    await waitFor(async () => !(await modalOpen(app)), { what: 'the dialog closed by OK' });
+    assert.deepEqual(await page(app, `return {
+      file: !!document.querySelector('.document-file-info'),
+      active: !!document.querySelector('.active-step-0'),
+      steps: [...document.querySelectorAll('.ant-steps-item')].map((s) => /ant-steps-item-(finish|process|wait)/.exec(s.className)[1]),
+    }`), { file: false, active: true, steps: ['process', 'wait'] }, 'an empty wizard on Upload');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('the comparison sends the original as "file" and the new version as "file2"', async () => {
+  const files = makeFiles();
+  const service = await startService();
+  const app = await startStudio(service);
+  try {
+    service.script('/webhook/v2', { body: {} }, { agentType: 'doc_compare' });
+    await openView(app, 'documents/compare');
+    await chooseInDialog(app, files.revised);
+    await waitFor(() => fileInfo(app), { what: 'a first choice' });
+    // Another view and back: a fresh wizard.
+    await openView(app, 'documents/workspace');
+    await openView(app, 'documents/compare');
+    assert.equal(await fileInfo(app), null, 'nothing chosen after coming back');
+
+    await chooseInDialog(app, files.original);
+    await waitFor(() => fileInfo(app), { what: 'the original chosen' });
+    await clickIn(app, '.document-next-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.active-step-1')`), { what: 'the new version step' });
+    await chooseInDialog(app, files.revised);
+    await waitFor(() => fileInfo(app), { what: 'the new version chosen' });
+    await clickIn(app, '.document-next-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.documents-page textarea')`), { what: 'the instructions step' });
+    await typeInstructions(app, 'I wrote the original; the other side sent the new version.');
+    await clickIn(app, '.document-submit-button');
+
+    const sent = await service.waitForRequest((r) => r.path === '/webhook/v2' && r.parts);
+    assert.deepEqual(
+      sent.parts.map((p) => p.name),
+      ['agent', 'email', 'instructions', 'file', 'file2', 'userToken', 'responseLang', 'inputType'],
+    );
+    const part = Object.fromEntries(sent.parts.map((p) => [p.name, p]));
+    assert.equal(part.agent.text, 'doc_compare');
+    assert.deepEqual([part.file.filename, part.file2.filename], ['original-contract.docx', 'contract-v2.docx']);
+    assert.equal(sha256(Buffer.from(part.file.base64, 'base64')), sha256(readFileSync(files.original)));
+    assert.equal(sha256(Buffer.from(part.file2.base64, 'base64')), sha256(readFileSync(files.revised)));
+    await waitFor(() => modalOpen(app), { what: 'the completion dialog' });
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('a service that never answers ends the improvement and the submission in their failure messages', async () => {
+  const files = makeFiles();
+  const service = await startService();
+  const app = await startStudio(service, { env: { TERVOX_TEST_AI_TIMEOUT_MS: '1500' } });
+  try {
+    service.script('/webhook/v2', { hang: true }, { agentType: 'doc_instructions' });
+    service.script('/webhook/v2', { hang: true }, { agentType: 'doc_architect' });
+    await openView(app, 'documents/workspace');
+    await chooseInDialog(app, files.revised);
+    await waitFor(() => fileInfo(app), { what: 'the chosen document' });
+    await clickIn(app, '.document-next-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.documents-page textarea')`), { what: 'the instructions step' });
+    await typeInstructions(app, 'Tighten the indemnity');
+
+    const overlay = () => page(app, `return !!document.querySelector('.document-loading-overlay')`);
+    await clickIn(app, '.document-improve-button');
+    await waitFor(overlay, { what: 'the overlay while improving' });
+    const toast = await waitFor(async () => (await toasts(app)).find((t) => t.startsWith('Error: ')), { what: 'the improvement failure toast' });
+    assert.match(toast, /timed out/);
+    assert.equal(await overlay(), false);
+    assert.equal(await page(app, `return document.querySelector('.documents-page textarea').value`), 'Tighten the indemnity');
+
+    await clickIn(app, '.document-submit-button');
+    const panel = await waitFor(() => page(app, `return document.querySelector('.result-notification')?.textContent ?? null`), {
+      what: 'the failure panel',
+    });
+    assert.match(panel, /Error: request timed out/);
+    assert.equal(await overlay(), false);
+    assert.equal(await fileInfo(app), null, 'the instructions step stays current');
+    assert.equal(await page(app, `return document.querySelector('.documents-page textarea').value`), 'Tighten the indemnity');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});

@@ -1,0 +1,200 @@
+// Pieces both wizards draw alike: the Word upload area, the step cards'
+// titles and summaries, the busy overlay, the completion dialog and the error panel.
+import { useEffect, useRef, type DragEvent, type ReactNode } from 'react';
+import { Alert, Button, Modal, Spin, Typography, Upload, type FormInstance } from 'antd';
+import type { MessageInstance } from 'antd/es/message/interface';
+import type { UploadChangeParam, UploadFile } from 'antd/es/upload';
+import { CheckCircleFilled, FileTextOutlined, FileWordOutlined, InboxOutlined } from '@ant-design/icons';
+import { useSnapshot } from 'valtio';
+import { authStore } from '../account/session';
+import { logger } from '../shell/common/logger';
+import { globalStore } from '../shell/stores/stores';
+import { isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
+
+export type Translate = (key: string) => string;
+
+/** The Document Architect's right-to-left test: Hebrew and Arabic. */
+export function useRTL(): { isRTL: boolean } {
+  const { language } = useSnapshot(globalStore).appearance;
+  return { isRTL: isRTLLanguage(language) };
+}
+
+export const signedInEmail = (): string => authStore.userInfo?.email || '';
+
+/** Keeps a form field on its state; a changed value drops the field's mark. */
+export function useFieldValue(form: FormInstance, name: string, value: unknown): void {
+  useEffect(() => {
+    if (form.getFieldValue(name) === value) return;
+    form.setFields([{ name, value, errors: [] }]);
+  }, [form, name, value]);
+}
+
+/** Holds a card's content inside its form item; the form's value is set by the page. */
+export function FieldSlot({ children }: { children?: ReactNode; value?: unknown; onChange?: unknown; id?: string }) {
+  return <>{children}</>;
+}
+
+export interface WordUploadProps {
+  fileList: FileRecord[];
+  setFileList: (list: FileRecord[]) => void;
+  isActive: boolean;
+  messageApi: MessageInstance;
+  t: Translate;
+  /** The wizard's name in log lines. */
+  owner: 'DocumentGenerator' | 'DocumentCompare';
+  sizeLine: (size?: number) => string;
+}
+
+/**
+ * One Word document, kept in the page until it is sent. The kit takes a
+ * drop's first file whatever its name, so a drop is read here instead.
+ */
+export function WordUpload({ fileList, setFileList, isActive, messageApi, t, owner, sizeLine }: WordUploadProps) {
+  const host = useRef<HTMLDivElement>(null);
+
+  const changeSelection = (list: FileRecord[]) => {
+    const accepted = list.filter((record) => {
+      if (isWordDocument(record)) return true;
+      logger.warn(`${owner}: Invalid file type rejected`, { fileType: record.type, fileName: record.name });
+      void messageApi.error(t('document_generator.file.type_error'));
+      return false;
+    });
+    setFileList(accepted);
+    if (accepted.length > 0 && isActive) {
+      logger.info(`${owner}: File uploaded successfully`, { fileName: accepted[0].name, fileSize: accepted[0].size });
+      void messageApi.success(t('document_generator.file.uploaded'));
+    }
+  };
+
+  const onDrop = (e: DragEvent<HTMLDivElement>) => {
+    e.preventDefault();
+    e.stopPropagation();
+    // The kit's own drop handler, stopped above, would have ended its hover look.
+    host.current?.querySelector('.ant-upload-drag')?.dispatchEvent(new Event('dragleave', { bubbles: true }));
+    const file = pickDroppedDocument([...(e.dataTransfer?.files ?? [])]);
+    if (file) changeSelection([recordOf(file)]);
+  };
+
+  const first = fileList[0];
+  return (
+    <>
+      <div ref={host} onDropCapture={onDrop}>
+        <Upload.Dragger
+          className="document-dragger"
+          accept={WORD_EXTENSION}
+          multiple={false}
+          maxCount={1}
+          fileList={fileList as UploadFile[]}
+          beforeUpload={() => false}
+          onChange={(info: UploadChangeParam<UploadFile>) => changeSelection(info.fileList as FileRecord[])}
+        >
+          <p className="ant-upload-drag-icon">
+            <InboxOutlined className="document-upload-icon" />
+          </p>
+          <p className="ant-upload-text document-upload-text">{t('document_generator.file.upload')}</p>
+          <p className="ant-upload-hint">{t('document_generator.file.hint')}</p>
+        </Upload.Dragger>
+      </div>
+      {first && (
+        <div className="document-file-info">
+          <div className="flex items-center gap-8">
+            <FileWordOutlined className="document-file-icon" />
+            <Typography.Text strong dir="auto">
+              {first.name}
+            </Typography.Text>
+          </div>
+          <Typography.Text type="secondary" style={{ marginLeft: 24 }}>
+            <bdi>{sizeLine(first.size)}</bdi>
+          </Typography.Text>
+        </div>
+      )}
+    </>
+  );
+}
+
+export function StepCardTitle({ number, complete, label }: { number: number; complete: boolean; label: string }) {
+  return (
+    <div className="document-step-title">
+      <span className="document-step-icon">{complete ? <CheckCircleFilled /> : number}</span>
+      <Typography.Title level={5} className="document-title">
+        {label}
+      </Typography.Title>
+    </div>
+  );
+}
+
+/** A completed file card: its one-line summary and its Change button. */
+export function FileSummary({ text, changeLabel, onChange }: { text: string; changeLabel: string; onChange: () => void }) {
+  return (
+    <div className="document-step-summary">
+      <span>{text}</span>
+      <Button className="document-change-button" icon={<FileTextOutlined />} style={{ minWidth: 100 }} onClick={onChange}>
+        {changeLabel}
+      </Button>
+    </div>
+  );
+}
+
+export function InstructionsSummary({ text, changeLabel, onChange }: { text: string; changeLabel: string; onChange: () => void }) {
+  return (
+    <div className="document-step-summary">
+      <span className="document-step-summary-text" dir="auto">
+        {text}
+      </span>
+      <Button className="document-change-button" size="small" icon={<FileTextOutlined />} onClick={onChange}>
+        {changeLabel}
+      </Button>
+    </div>
+  );
+}
+
+export function LoadingOverlay({ t }: { t: Translate }) {
+  return (
+    <div className="document-loading-overlay">
+      <div className="document-loading-inner">
+        <Spin size="large" />
+        <div className="document-loading-text">{t('document_generator.loading.overlay')}</div>
+      </div>
+    </div>
+  );
+}
+
+/** Only OK closes it: no close icon, and neither Escape nor the mask. */
+export function CompletionModal({ open, title, message, t, onOk }: { open: boolean; title: string; message: string; t: Translate; onOk: () => void }) {
+  return (
+    <Modal
+      className="document-completion-modal"
+      open={open}
+      centered
+      title={title}
+      closable={false}
+      keyboard={false}
+      mask={{ closable: false }}
+      footer={
+        <Button type="primary" className="document-completion-ok" onClick={onOk}>
+          {t('document_generator.completion_modal.ok_button')}
+        </Button>
+      }
+    >
+      <p>{message}</p>
+      <p>{t('document_generator.completion_modal.email_info')}</p>
+    </Modal>
+  );
+}
+
+export function ErrorPanel({ message, t, onDismiss }: { message: string; t: Translate; onDismiss: () => void }) {
+  return (
+    <Alert
+      className="result-notification"
+      type="error"
+      showIcon
+      title={t('document_generator.submit.error_title')}
+      description={<span dir="auto">{message}</span>}
+      action={
+        <Button danger className="document-dismiss" onClick={onDismiss}>
+          {t('document_generator.submit.dismiss')}
+        </Button>
+      }
+    />
+  );
+}

@@ -1,0 +1,197 @@
+// The prompt gallery of this window: from a cache entry shared by the
+// windows while it is younger than a day, else downloaded per language from
+// the maker's site, with the built-in gallery for every language that
+// cannot be had.
+import { fetch } from '../platform/http';
+import { serviceAddresses } from '../platform/settings';
+import { logger } from '../shell/common/logger';
+import builtInEn from './data/gallery.en-US.json';
+import builtInHe from './data/gallery.he-IL.json';
+
+export interface GalleryPrompt {
+  title: string;
+  content: string;
+  category: string;
+  author: string;
+  createdAt: string;
+  [member: string]: unknown;
+}
+
+export const GALLERY_LANGUAGES = ['en-US', 'he-IL'] as const;
+export type GalleryLanguage = (typeof GALLERY_LANGUAGES)[number];
+export type Gallery = Record<GalleryLanguage, GalleryPrompt[]>;
+
+export const GALLERY_CACHE_KEY = 'gallery_prompts_cache';
+export const CACHE_LIFETIME_MS = 86_400_000;
+export const GALLERY_ERROR = 'Failed to initialize gallery prompts';
+/** How long a window's start-up waits for the gallery before it renders anyway. */
+export const STARTUP_WAIT_MS = 4_000;
+
+export const builtInGalleryPrompts: Gallery = {
+  'en-US': builtInEn as GalleryPrompt[],
+  'he-IL': builtInHe as GalleryPrompt[],
+};
+
+/** Where the gallery files of the maker's site live. */
+export const galleryBaseUrl = (): string => `${serviceAddresses().gallerySiteUrl}/tervox-ai-studio`;
+export const galleryFileUrl = (language: string): string => `${galleryBaseUrl()}/prompts-${language}.json`;
+
+let loadedGallery: Gallery = { 'en-US': [], 'he-IL': [] };
+let initialized = false;
+let loading = false;
+let errorText: string | null = null;
+const watchers = new Set<() => void>();
+
+const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
+
+export interface GalleryCache {
+  data: Gallery;
+  timestamp: number;
+}
+
+export function readGalleryCache(): GalleryCache | null {
+  try {
+    const text = localStorage.getItem(GALLERY_CACHE_KEY);
+    if (text === null) return null;
+    return JSON.parse(text) as GalleryCache;
+  } catch (e) {
+    logger.error('Error reading from prompts cache', e);
+    return null;
+  }
+}
+
+export function writeGalleryCache(data: Gallery): void {
+  try {
+    localStorage.setItem(GALLERY_CACHE_KEY, JSON.stringify({ data, timestamp: Date.now() }));
+    logger.debug('Saved gallery prompts to cache');
+  } catch (e) {
+    logger.error('Error saving to prompts cache', e);
+  }
+}
+
+/** A cache entry is used while it is younger than a day; one with no gallery object is not. */
+export function isCacheFresh(entry: unknown, now = Date.now()): entry is GalleryCache {
+  if (!isObject(entry) || !isObject(entry.data)) return false;
+  const { timestamp } = entry;
+  return typeof timestamp === 'number' && now - timestamp < CACHE_LIFETIME_MS;
+}
+
+/** One language's list from a file's parsed body; throws when the shape is wrong. */
+export function galleryListOf(body: unknown, language: string): GalleryPrompt[] {
+  const list = isObject(body) ? body.galleryPrompts : undefined;
+  if (!Array.isArray(list)) throw new Error(`galleryPrompts of ${language} is not a list`);
+  return list.map((entry, i) => {
+    if (!isObject(entry)) throw new Error(`entry ${i} of ${language} is not an object`);
+    const category = typeof entry.category === 'string' && entry.category !== '' ? entry.category : 'General';
+    return { ...entry, category } as GalleryPrompt;
+  });
+}
+
+async function fetchLanguage(language: GalleryLanguage): Promise<GalleryPrompt[]> {
+  try {
+    const url = galleryFileUrl(language);
+    logger.info(`Fetching gallery prompts from ${url}`);
+    const response = await fetch(url, { method: 'GET' });
+    if (response.status < 200 || response.status > 299) {
+      throw new Error(`Failed to fetch prompts for ${language}: ${response.status}`);
+    }
+    const body: unknown = JSON.parse(await response.text());
+    logger.info(`Successfully fetched gallery prompts for ${language}:`, body);
+    return galleryListOf(body, language);
+  } catch (e) {
+    logger.error(`Error fetching gallery prompts for ${language}`, e);
+    return builtInGalleryPrompts[language];
+  }
+}
+
+function changed(): void {
+  for (const watch of [...watchers]) watch();
+}
+
+async function load(): Promise<void> {
+  try {
+    const cached = readGalleryCache();
+    if (cached && isCacheFresh(cached)) {
+      loadedGallery = cached.data;
+      initialized = true;
+      logger.info('Using cached gallery prompts:', cached.data);
+      logger.debug('Using cached gallery prompts');
+      return;
+    }
+    // Both files at once; the results are combined in the languages' order.
+    const results = await Promise.all(GALLERY_LANGUAGES.map(fetchLanguage));
+    const next = {} as Gallery;
+    GALLERY_LANGUAGES.forEach((language, i) => {
+      next[language] = results[i].length > 0 ? results[i] : builtInGalleryPrompts[language];
+    });
+    loadedGallery = next;
+    logger.info('Saving gallery prompts to cache:', loadedGallery);
+    writeGalleryCache(loadedGallery);
+    initialized = true;
+  } catch (e) {
+    logger.error('Error initializing gallery prompts', e);
+    errorText = GALLERY_ERROR;
+    loadedGallery = { 'en-US': builtInGalleryPrompts['en-US'], 'he-IL': builtInGalleryPrompts['he-IL'] };
+    initialized = true;
+  } finally {
+    loading = false;
+    changed();
+  }
+}
+
+/** Loads the gallery once per window; never fails. A call during a load returns at once. */
+export async function initializeGalleryPrompts(): Promise<void> {
+  if (initialized || loading) return;
+  loading = true;
+  await load();
+}
+
+/**
+ * The start-up's wait: the load, but for no longer than `limitMs`. A site
+ * that does not answer must not keep the windows blank; the load goes on
+ * and still fills the cache when it ends. Meanwhile a stale cache entry
+ * stands in, or else the built-in gallery.
+ */
+export async function initializeGalleryForStartup(limitMs = STARTUP_WAIT_MS): Promise<void> {
+  const load = initializeGalleryPrompts();
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const late = new Promise<'late'>((resolve) => {
+    timer = setTimeout(() => resolve('late'), limitMs);
+  });
+  const outcome = await Promise.race([load.then(() => 'done' as const), late]);
+  clearTimeout(timer);
+  if (outcome === 'late' && !initialized) {
+    logger.warn(`Gallery prompts not loaded within ${limitMs} ms; showing the cached or built-in ones meanwhile`);
+    const stale = readGalleryCache();
+    if (isObject(stale) && isObject(stale.data)) {
+      loadedGallery = stale.data as Gallery;
+      changed();
+    }
+  }
+}
+
+/** The loaded list of a language; any other tag reads as English, a missing or empty list as built in. */
+export function getGalleryPrompts(language: string): GalleryPrompt[] {
+  const tag: GalleryLanguage = language === 'he-IL' ? 'he-IL' : 'en-US';
+  const list = (loadedGallery as Partial<Gallery>)[tag];
+  return Array.isArray(list) && list.length > 0 ? list : builtInGalleryPrompts[tag];
+}
+
+export const isGalleryLoading = (): boolean => loading;
+export const isGalleryInitialized = (): boolean => initialized;
+export const getGalleryError = (): string | null => errorText;
+
+/** Calls `watch` whenever the lists change (a load ends late); answers the stop function. */
+export function watchGallery(watch: () => void): () => void {
+  watchers.add(watch);
+  return () => watchers.delete(watch);
+}
+
+/** For tests: the state of a freshly loaded page. */
+export function resetGallerySource(): void {
+  loadedGallery = { 'en-US': [], 'he-IL': [] };
+  initialized = false;
+  loading = false;
+  errorText = null;
+  watchers.clear();
+}

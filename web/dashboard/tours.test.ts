@@ -182,6 +182,13 @@ describe('the page tours', () => {
     vi.advanceTimersByTime(1000);
     expect(q('.tervox-tour')).toBeNull();
 
+    // The studio moved to another view without the page cancelling.
+    document.body.innerHTML = '<div class="preference-layout"><div class="content-wrapper" data-view="prompts/workspace"></div></div>';
+    startMyPromptsTour();
+    q('.content-wrapper')!.dataset.view = 'dashboard';
+    vi.advanceTimersByTime(1000);
+    expect(q('.tervox-tour')).toBeNull();
+
     storage.setItem('tour_my_prompts_completed', 'true');
     startMyPromptsTour();
     vi.advanceTimersByTime(1000);

@@ -223,13 +223,21 @@ const PAGE_TOURS = {
 /** Cancels a page tour's pending start; does nothing once the tour is shown. */
 export type CancelTour = () => void;
 
+/** The studio's current view, or null outside the studio layout. */
+function studioView(): string | null {
+  return document.querySelector<HTMLElement>('.preference-layout .content-wrapper')?.dataset.view ?? null;
+}
+
 function startPageTour({ tourName, steps, delayMs, errorText }: PageTour): CancelTour {
   if (isTourCompleted(tourName)) return () => {};
   let timer: ReturnType<typeof setTimeout> | undefined;
   try {
     const tour = configureTour(new Tour(), steps(), tourName);
+    const view = studioView();
     timer = setTimeout(() => {
       timer = undefined;
+      // The page went away meanwhile, even if its caller did not cancel.
+      if (studioView() !== view) return;
       showTour(tour);
     }, delayMs);
   } catch (e) {

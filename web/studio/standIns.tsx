@@ -15,4 +15,4 @@ export const Prompts = ({ initialTab }: { initialTab?: string }) => <StandIn nam
 export { Memory } from '../dashboard/Memory';
 export { Support } from '../dashboard/Support';
 
-export { startWelcomeTour } from '../dashboard/tours';
+export { startWelcomeTour, startMyPromptsTour, startGalleryPromptsTour, startPromptToolsTour } from '../dashboard/tours';

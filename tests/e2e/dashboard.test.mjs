@@ -3,6 +3,8 @@
 // service.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
 import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo } from './harness.mjs';
 
 const USER = { username: 'noa', password: 'noa-Pa55' };
@@ -251,5 +253,60 @@ test('the Local Memory page filters its samples and adds a trimmed collection', 
     assert.equal(names[4], 'Contracts 0');
   } finally {
     await app.stop();
+  }
+});
+
+test('the prompt pages start their own tours in Hebrew over an English interface, each step on its page', async () => {
+  const service = await startService();
+  service.addUser({ username: 'reader', password: 'reader-Pa55', token: 'tok-reader' });
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
+  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'en-US' } } }));
+  const app = await startSignedIn({ service, profile, tours: true });
+  try {
+    // The welcome tour comes first; skipping it finishes it.
+    await waitFor(() => tourState(app), { what: 'the welcome tour' });
+    await click(app, '.tervox-tour-skip');
+    await waitFor(async () => (await tourState(app)) === null, { what: 'the welcome tour gone' });
+    assert.equal(await completedKey(app), 'true');
+
+    const tours = [
+      ['prompts/tools', 4, [false, false, false, false], 'tour_prompt_tools_completed'],
+      ['prompts/gallery', 3, [false, false, false], 'tour_gallery_prompts_completed'],
+    ];
+    for (const [to, steps, floating, key] of tours) {
+      await go(app, to);
+      const first = await waitFor(() => tourState(app), { what: `the tour of ${to}` });
+      assert.equal(first.steps, steps);
+      assert.match(first.title, /[\u0590-\u05ff]/, 'a Hebrew title');
+      const seen = [first.floating];
+      for (let i = 1; i < steps; i++) {
+        await click(app, '.tervox-tour-next');
+        const s = await waitFor(async () => {
+          const t = await tourState(app);
+          return t?.step === i && t;
+        }, { what: `step ${i + 1} of ${to}` });
+        seen.push(s.floating);
+      }
+      assert.deepEqual(seen, floating, to);
+      // The interface keeps the user's language.
+      assert.equal(await app.call('preference', "return document.querySelector('.preference-sidebar [data-tab=\"dashboard\"]').innerText.trim()"), 'Dashboard');
+      await click(app, '.tervox-tour-next');
+      await waitFor(async () => (await tourState(app)) === null, { what: `the tour of ${to} done` });
+      assert.equal(await app.call('preference', `return localStorage.getItem(${JSON.stringify(key)})`), 'true');
+    }
+
+    // Escape leaves the My Prompts tour unfinished: it comes back at the next visit.
+    await go(app, 'prompts/workspace');
+    await waitFor(() => tourState(app), { what: 'the My Prompts tour' });
+    await app.call('preference', `document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true })); return true`);
+    await waitFor(async () => (await tourState(app)) === null, { what: 'the My Prompts tour gone' });
+    assert.equal(await app.call('preference', "return localStorage.getItem('tour_my_prompts_completed')"), null);
+    await go(app, 'dashboard');
+    await go(app, 'prompts/workspace');
+    await waitFor(() => tourState(app), { what: 'the My Prompts tour again' });
+  } finally {
+    await app.stop();
+    await service.stop();
   }
 });

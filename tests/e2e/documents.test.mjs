@@ -152,18 +152,41 @@ async function chooseInDialog(app, path) {
     () => dialogWindows().find((w) => !before.has(w) && /open|file|choose|select/i.test(x('xdotool', ['getwindowname', w]))),
     { what: 'the file dialog' },
   );
-  await sleep(300);
-  x('xdotool', ['windowactivate', '--sync', dialog]);
-  x('xdotool', ['key', 'ctrl+l']);
-  await sleep(200);
-  x('xdotool', ['type', '--delay', '5', path]);
-  await sleep(200);
-  x('xdotool', ['key', 'Return']);
-  await waitFor(() => !dialogWindows().includes(dialog), { what: 'the file dialog closed' });
+  // Keys typed before the dialog has the focus are lost on a busy machine: type the path again until it closes.
+  for (let attempt = 1; ; attempt += 1) {
+    await waitFor(
+      () => {
+        x('xdotool', ['windowactivate', '--sync', dialog]);
+        return x('xdotool', ['getactivewindow']).trim() === dialog;
+      },
+      { what: 'the file dialog focused' },
+    );
+    x('xdotool', ['key', 'ctrl+l']);
+    await sleep(300);
+    x('xdotool', ['key', 'ctrl+a']);
+    x('xdotool', ['type', '--delay', '10', path]);
+    await sleep(300);
+    x('xdotool', ['key', 'Return']);
+    try {
+      await waitFor(() => !dialogWindows().includes(dialog), { timeout: 5000, what: 'the file dialog closed' });
+      return;
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
 }
 
 const modalOpen = (app) =>
   page(app, `const m = document.querySelector('.document-completion-modal'); return !!m && m.getBoundingClientRect().width > 0`);
+/** Drops files built in the page on the upload area, as the webview delivers a drop. */
+const dropFiles = (app, files) =>
+  page(app, `
+    const dt = new DataTransfer();
+    for (const [name, type] of ${JSON.stringify(files)}) dt.items.add(new File([new Uint8Array([80, 75, 3, 4])], name, { type }));
+    const area = document.querySelector('.ant-upload-drag');
+    area.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: dt }));
+    area.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: dt }));
+    return true;`);
 const toasts = (app) => page(app, `return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent)`);
 const fileInfo = (app) => page(app, `return document.querySelector('.document-file-info')?.textContent ?? null`);
 
@@ -292,16 +315,21 @@ test('the comparison sends the original as "file" and the new version as "file2"
   }
 });
 
-test('a service that never answers ends the improvement and the submission in their failure messages', async () => {
-  const files = makeFiles();
+test('a dropped document, and a service that never answers ending the improvement and the submission in their failure messages', async () => {
   const service = await startService();
   const app = await startStudio(service, { env: { TERVOX_TEST_AI_TIMEOUT_MS: '1500' } });
   try {
     service.script('/webhook/v2', { hang: true }, { agentType: 'doc_instructions' });
     service.script('/webhook/v2', { hang: true }, { agentType: 'doc_architect' });
     await openView(app, 'documents/workspace');
-    await chooseInDialog(app, files.revised);
-    await waitFor(() => fileInfo(app), { what: 'the chosen document' });
+    // A drop: a PDF alone changes nothing; of a PDF and a Word document the document is taken.
+    await dropFiles(app, [['brief.pdf', 'application/pdf']]);
+    await sleep(500);
+    assert.equal(await fileInfo(app), null);
+    assert.deepEqual((await toasts(app)).filter((t) => /DOCX|uploaded/.test(t)), [], 'no toast for the PDF');
+    await dropFiles(app, [['brief.pdf', 'application/pdf'], ['dropped.docx', WORD_TYPE]]);
+    await waitFor(() => fileInfo(app), { what: 'the dropped document' });
+    assert.match(await fileInfo(app), /dropped\.docx/);
     await clickIn(app, '.document-next-button');
     await waitFor(() => page(app, `return !!document.querySelector('.documents-page textarea')`), { what: 'the instructions step' });
     await typeInstructions(app, 'Tighten the indemnity');

@@ -153,6 +153,9 @@ describe('the generator', { timeout: 30000 }, () => {
     await click(button('document-submit-button'));
     expect($('.result-notification')).toBeNull();
     expect($('.document-loading-overlay')!.textContent).toBe('Processing your request...');
+    // A busy Submit takes no second press.
+    await click(button('document-submit-button'));
+    expect(ai.sendDocumentRequest).toHaveBeenCalledTimes(3);
   });
 
   it('after Change file and Change instructions, Submit returns to Upload and sends nothing', async () => {

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "shell/core/app.h"
+#include "shell/core/handoff.h"
 #include "shell/core/args.h"
 #include "shell/core/assets.h"
 #include "shell/core/content_policy.h"
@@ -306,9 +307,11 @@ class GtkShellApp final : public App {
   WorkerPool& pool() override { return pool_; }
   void run_on_main(std::function<void()> fn) override {
     auto* boxed = new std::function<void()>(std::move(fn));
+    handoff_send(boxed);
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer p) -> gboolean {
+          handoff_receive(p);
           (*static_cast<std::function<void()>*>(p))();
           return G_SOURCE_REMOVE;
         },

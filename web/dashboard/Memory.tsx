@@ -47,8 +47,8 @@ function ItemRow({ item, selected, onSelect }: { item: MemoryItem; selected: boo
           <span>{itemLabel(item)}</span>
           {item.starred && <Icon name="i-iconamoon:star-fill" size={16} color="#fadb14" className="memory-star-filled" />}
         </span>
-        <Typography.Text type="secondary" dir="auto">
-          {item.timeAgo}
+        <Typography.Text type="secondary">
+          <span dir="auto">{item.timeAgo}</span>
         </Typography.Text>
       </div>
       {item.type === 'image' ? (
@@ -189,8 +189,8 @@ export function MemoryDetails({ item, onClose }: { item: MemoryItem; onClose: ()
               The Tervox AI Studio Clipboard Manager is a powerful tool for managing...
             </div>
             <div className="memory-similar-meta">
-              <Typography.Text type="secondary" dir="ltr">
-                3 days ago
+              <Typography.Text type="secondary">
+                <span dir="ltr">3 days ago</span>
               </Typography.Text>
               <Typography.Text type="secondary">{t(`${m}details.similar_percentage`, { percentage: 75 })}</Typography.Text>
             </div>

@@ -235,6 +235,10 @@ export class FakeService {
       const reply = this.#next(record.path, agentTypeOf(record)) ?? { body: `Answer for ${agentTypeOf(record) ?? 'unknown'}` };
       return this.#send(res, reply, cors);
     }
+    if (req.method === 'GET') {
+      const scripted = this.#next(record.path, '*');
+      if (scripted) return this.#send(res, scripted, cors);
+    }
     const file = this.files.get(record.path);
     if (req.method === 'GET' && file) {
       return this.#send(res, { body: file.body, headers: { 'Content-Type': file.contentType } }, cors);

@@ -9,7 +9,7 @@ vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(aw
 import * as native from '../shell/testing/fakeNative';
 import { resetStores } from '../shell/testing/mocks';
 import { restoreStore, saveStore, storeModule } from '../shell/stores/storeFile';
-import { applyPromptsChange, promptsStore, resetPromptsStore, useStoreToasts, type Prompt } from './promptsStore';
+import { applyPromptsChange, promptsStore, resetPromptsStore, setStoreToaster, type Prompt } from './promptsStore';
 
 const STORE_FILE = `${native.env.appData}/.store.json`;
 const toasts: Array<{ content: string; key: string }> = [];
@@ -26,7 +26,7 @@ beforeEach(() => {
   resetStores();
   resetPromptsStore();
   toasts.length = 0;
-  useStoreToasts({ success: (t) => toasts.push(t) });
+  setStoreToaster({ success: (t) => toasts.push(t) });
   vi.restoreAllMocks();
 });
 

@@ -125,7 +125,7 @@ function newId(taken: ReadonlyArray<{ id: string }>): string {
 type Toast = { success(config: { content: string; key: string }): unknown };
 let toaster: Toast = message;
 /** The page's message channel, so store toasts take the page's theme. */
-export function useStoreToasts(api: Toast | null): void {
+export function setStoreToaster(api: Toast | null): void {
   toaster = api ?? message;
 }
 

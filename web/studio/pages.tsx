@@ -7,7 +7,8 @@ import { ClipboardSettings } from './ClipboardSettings';
 import { GeneralSettings } from './GeneralSettings';
 import { Workspace } from '../agent/Workspace';
 import { DocumentGenerator } from '../documents/DocumentGenerator';
-import { Home, Memory, Prompts, Support } from './standIns';
+import { Home, Memory, Support } from './standIns';
+import { Prompts } from '../prompts/Prompts';
 import type { ResolvedView, StudioPage } from './views';
 
 type Render = (v: ResolvedView) => ReactElement;

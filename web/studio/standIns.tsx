@@ -24,9 +24,13 @@ export function Home() {
   );
 }
 
-export const Prompts = ({ initialTab }: { initialTab?: string }) => <StandIn name="prompts" tab={initialTab} />;
 export const Memory = () => <StandIn name="memory" />;
 export const Support = () => <StandIn name="support" />;
 
 /** Arms the welcome tour; the dashboard's issue brings the tour itself. */
 export async function startWelcomeTour(): Promise<void> {}
+
+/** Arm the prompt pages' tours; the dashboard's issue brings the tours themselves. */
+export async function startMyPromptsTour(): Promise<void> {}
+export async function startGalleryPromptsTour(): Promise<void> {}
+export async function startPromptToolsTour(): Promise<void> {}

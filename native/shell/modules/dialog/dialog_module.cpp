@@ -1,9 +1,5 @@
 #include "dialog_module.h"
 
-#include <gtk/gtk.h>
-
-#include <future>
-
 #include "dialog_options.h"
 #include "shell/core/app.h"
 
@@ -11,154 +7,46 @@ namespace shell::modules {
 
 namespace {
 
-GtkWindow* parent_of(App& app, const std::string& label) {
-  auto w = app.window(label);
-  return w ? GTK_WINDOW(w->toolkit_window()) : nullptr;
+// A message box with `buttons`, first the accepting one. One button answers
+// nothing; two answer whether the first was chosen.
+Outcome message_box(NativeDialogs& native, Invocation& c, std::vector<std::string> buttons, bool question) {
+  MessageBox box;
+  if (auto e = read_message_options(c.args, box.options)) return Outcome::failure(*e);
+  if (box.options.ok_label) buttons[0] = *box.options.ok_label;
+  if (buttons.size() > 1 && box.options.cancel_label) buttons[1] = *box.options.cancel_label;
+  box.buttons = std::move(buttons);
+  box.question = question;
+  bool accepted = native.message(*c.app, c.window, box);
+  return Outcome::success(box.buttons.size() == 1 ? Json(nullptr) : Json(accepted));
 }
 
-// Shows the dialog that `make` builds on the main thread and waits on this
-// worker for its response; `finish` turns the response into the answer.
-Outcome run_dialog(App& app, std::function<GtkWidget*()> make, std::function<Json(GtkWidget*, int)> finish) {
-  auto done = std::make_shared<std::promise<Json>>();
-  auto answer = done->get_future();
-  struct Pending {
-    std::shared_ptr<std::promise<Json>> done;
-    std::function<Json(GtkWidget*, int)> finish;
-  };
-  app.run_on_main([make, finish, done] {
-    GtkWidget* d = make();
-    auto* pending = new Pending{done, finish};
-    g_signal_connect_data(d, "response", G_CALLBACK(+[](GtkDialog* dlg, int response, gpointer p) {
-                            auto* pd = static_cast<Pending*>(p);
-                            if (pd->done) {
-                              pd->done->set_value(pd->finish(GTK_WIDGET(dlg), response));
-                              pd->done.reset();
-                            }
-                            gtk_widget_destroy(GTK_WIDGET(dlg));
-                          }),
-                          pending, [](gpointer p, GClosure*) {
-                            auto* pd = static_cast<Pending*>(p);
-                            // Destroyed without a response: answer as cancelled.
-                            if (pd->done) pd->done->set_value(pd->finish(nullptr, GTK_RESPONSE_DELETE_EVENT));
-                            delete pd;
-                          },
-                          GConnectFlags(0));
-    gtk_widget_show(d);
-    gtk_window_present(GTK_WINDOW(d));
-  });
-  return Outcome::success(answer.get());
-}
-
-GtkMessageType message_type(MessageKind k) {
-  switch (k) {
-    case MessageKind::Warning: return GTK_MESSAGE_WARNING;
-    case MessageKind::Error: return GTK_MESSAGE_ERROR;
-    default: return GTK_MESSAGE_INFO;
-  }
-}
-
-// A message box with `buttons`, first the accepting one.
-Outcome message_box(Invocation& c, std::vector<std::string> buttons, bool question) {
-  MessageOptions o;
-  if (auto e = read_message_options(c.args, o)) return Outcome::failure(*e);
-  if (o.ok_label) buttons[0] = *o.ok_label;
-  if (buttons.size() > 1 && o.cancel_label) buttons[1] = *o.cancel_label;
-  App* app = c.app;
-  std::string label = c.window;
-  return run_dialog(
-      *app,
-      [=] {
-        GtkWidget* d = gtk_message_dialog_new(parent_of(*app, label), GtkDialogFlags(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                              question ? GTK_MESSAGE_QUESTION : message_type(o.kind), GTK_BUTTONS_NONE,
-                                              "%s", o.message.c_str());
-        if (question && o.kind != MessageKind::Info)
-          g_object_set(d, "message-type", message_type(o.kind), nullptr);
-        if (!o.title.empty()) gtk_window_set_title(GTK_WINDOW(d), o.title.c_str());
-        if (buttons.size() > 1) gtk_dialog_add_button(GTK_DIALOG(d), buttons[1].c_str(), GTK_RESPONSE_CANCEL);
-        gtk_dialog_add_button(GTK_DIALOG(d), buttons[0].c_str(), GTK_RESPONSE_OK);
-        gtk_dialog_set_default_response(GTK_DIALOG(d), GTK_RESPONSE_OK);
-        return d;
-      },
-      [single = buttons.size() == 1](GtkWidget*, int response) {
-        return single ? Json(nullptr) : Json(response == GTK_RESPONSE_OK);
-      });
-}
-
-void add_filters(GtkFileChooser* chooser, const std::vector<FileFilter>& filters) {
-  for (const auto& f : filters) {
-    GtkFileFilter* ff = gtk_file_filter_new();
-    gtk_file_filter_set_name(ff, f.name.c_str());
-    for (const auto& p : f.patterns) gtk_file_filter_add_pattern(ff, p.c_str());
-    gtk_file_chooser_add_filter(chooser, ff);
-  }
-}
-
-// A default path names a folder to start in, or a file (in its folder).
-void apply_default_path(GtkFileChooser* chooser, const std::optional<std::string>& path, bool saving) {
-  if (!path || path->empty()) return;
-  if (g_file_test(path->c_str(), G_FILE_TEST_IS_DIR)) {
-    gtk_file_chooser_set_current_folder(chooser, path->c_str());
-    return;
-  }
-  g_autofree char* dir = g_path_get_dirname(path->c_str());
-  g_autofree char* base = g_path_get_basename(path->c_str());
-  if (g_path_is_absolute(path->c_str()) && g_file_test(dir, G_FILE_TEST_IS_DIR))
-    gtk_file_chooser_set_current_folder(chooser, dir);
-  if (saving)
-    gtk_file_chooser_set_current_name(chooser, g_path_is_absolute(path->c_str()) ? base : path->c_str());
-  else if (g_file_test(path->c_str(), G_FILE_TEST_EXISTS))
-    gtk_file_chooser_set_filename(chooser, path->c_str());
-}
-
-Outcome file_dialog(Invocation& c, bool saving) {
+// Cancelled: null. Opening several: the list. Otherwise the one path.
+Outcome file_dialog(NativeDialogs& native, Invocation& c, bool saving) {
   FileOptions o;
   if (auto e = read_file_options(c.args, o)) return Outcome::failure(*e);
-  App* app = c.app;
-  std::string label = c.window;
-  return run_dialog(
-      *app,
-      [=] {
-        GtkFileChooserAction action = saving        ? GTK_FILE_CHOOSER_ACTION_SAVE
-                                      : o.directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER
-                                                    : GTK_FILE_CHOOSER_ACTION_OPEN;
-        GtkWidget* d = gtk_file_chooser_dialog_new(o.title.empty() ? nullptr : o.title.c_str(), parent_of(*app, label),
-                                                   action, "_Cancel", GTK_RESPONSE_CANCEL,
-                                                   saving ? "_Save" : "_Open", GTK_RESPONSE_ACCEPT, nullptr);
-        gtk_window_set_modal(GTK_WINDOW(d), TRUE);
-        GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
-        gtk_file_chooser_set_local_only(chooser, TRUE);
-        gtk_file_chooser_set_select_multiple(chooser, !saving && o.multiple);
-        if (saving) gtk_file_chooser_set_do_overwrite_confirmation(chooser, TRUE);
-        add_filters(chooser, o.filters);
-        apply_default_path(chooser, o.default_path, saving);
-        return d;
-      },
-      [=](GtkWidget* d, int response) -> Json {
-        if (!d || response != GTK_RESPONSE_ACCEPT) return nullptr;
-        GtkFileChooser* chooser = GTK_FILE_CHOOSER(d);
-        if (!saving && o.multiple) {
-          Json list = Json::array();
-          GSList* names = gtk_file_chooser_get_filenames(chooser);
-          for (GSList* n = names; n; n = n->next) list.push_back(static_cast<char*>(n->data));
-          g_slist_free_full(names, g_free);
-          return list;
-        }
-        g_autofree char* name = gtk_file_chooser_get_filename(chooser);
-        return name ? Json(name) : Json(nullptr);
-      });
+  auto chosen = native.choose_files(*c.app, c.window, o, saving);
+  if (!chosen) return Outcome::success(nullptr);
+  if (!saving && o.multiple) return Outcome::success(Json(*chosen));
+  return Outcome::success(chosen->empty() ? Json(nullptr) : Json(chosen->front()));
 }
 
 }  // namespace
 
-shell::Plugin dialog_module() {
-  return make_plugin("dialog",
-                     {
-                         {"message", RunOn::Task, [](Invocation& c) { return message_box(c, {"OK"}, false); }},
-                         {"confirm", RunOn::Task, [](Invocation& c) { return message_box(c, {"OK", "Cancel"}, false); }},
-                         {"ask", RunOn::Task, [](Invocation& c) { return message_box(c, {"Yes", "No"}, true); }},
-                         {"open", RunOn::Task, [](Invocation& c) { return file_dialog(c, false); }},
-                         {"save", RunOn::Task, [](Invocation& c) { return file_dialog(c, true); }},
-                     });
+shell::Plugin dialog_module(std::shared_ptr<NativeDialogs> native) {
+  auto dialogs = [native](auto body) {
+    return [native, body](Invocation& c) { return body(*native, c); };
+  };
+  return make_plugin(
+      "dialog",
+      {
+          {"message", RunOn::Task,
+           dialogs([](NativeDialogs& n, Invocation& c) { return message_box(n, c, {"OK"}, false); })},
+          {"confirm", RunOn::Task,
+           dialogs([](NativeDialogs& n, Invocation& c) { return message_box(n, c, {"OK", "Cancel"}, false); })},
+          {"ask", RunOn::Task, dialogs([](NativeDialogs& n, Invocation& c) { return message_box(n, c, {"Yes", "No"}, true); })},
+          {"open", RunOn::Task, dialogs([](NativeDialogs& n, Invocation& c) { return file_dialog(n, c, false); })},
+          {"save", RunOn::Task, dialogs([](NativeDialogs& n, Invocation& c) { return file_dialog(n, c, true); })},
+      });
 }
 
 }  // namespace shell::modules

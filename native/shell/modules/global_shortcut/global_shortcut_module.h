@@ -13,7 +13,7 @@ namespace shell::modules {
 using KeyGrabberFactory = std::function<std::unique_ptr<KeyGrabber>(KeyGrabber::Handler, std::string& error)>;
 
 // The grabber is made on the main thread at the first registration; the
-// default takes the keys on X11.
-shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber = make_x11_key_grabber);
+// default is the platform's.
+shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber = make_platform_key_grabber);
 
 }  // namespace shell::modules

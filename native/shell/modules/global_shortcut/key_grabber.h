@@ -18,8 +18,9 @@ class KeyGrabber {
   virtual void release(const Shortcut& s) = 0;
 };
 
-// Grabs on the X root window through a connection of its own, watched from
-// the main loop. nullptr and `error` set when there is no X display.
-std::unique_ptr<KeyGrabber> make_x11_key_grabber(KeyGrabber::Handler on_key, std::string& error);
+// The grabber of this platform (linux/: grabs on the X root window through a
+// connection of its own, watched from the main loop). nullptr and `error` set
+// when there is no X display.
+std::unique_ptr<KeyGrabber> make_platform_key_grabber(KeyGrabber::Handler on_key, std::string& error);
 
 }  // namespace shell::modules

@@ -28,7 +28,6 @@ class MenuNode : public Resource {
   bool checked = false;
   std::string accelerator;
   std::shared_ptr<ImageResource> icon;
-  std::string predefined;  // "Separator"
   std::vector<std::shared_ptr<MenuNode>> children;
   std::uint64_t rid = 0;
   std::string owner_window;  // hears "menu-event" for this item

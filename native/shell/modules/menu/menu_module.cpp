@@ -70,7 +70,6 @@ Outcome create(ResourceTable& table, Invocation& c) {
     std::string name = item.is_string() ? item.get<std::string>() : item.is_object() && !item.empty() ? item.begin().key() : "";
     if (name != "Separator")
       return Outcome::failure("predefined menu item \"" + name + "\" is not available on this platform");
-    node->predefined = name;
   }
   if (*kind == ItemKind::Icon && options.contains("icon") && !options["icon"].is_null()) {
     if (!options["icon"].is_number()) return Outcome::failure("icon must be an image resource id");

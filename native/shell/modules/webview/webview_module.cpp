@@ -1,8 +1,5 @@
 #include "webview_module.h"
 
-#include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
 #include "shell/core/app.h"
 #include "shell/core/args.h"
 
@@ -12,26 +9,25 @@ namespace {
 
 // The webview a call names (`label`, else the caller's), on the main thread.
 template <class Fn>
-Outcome with_webview(Invocation& c, Fn fn) {
+Outcome with_webview(NativeWebviews& native, Invocation& c, Fn fn) {
   std::optional<std::string> label;
   if (auto e = read_optional_arg(c, "label", label)) return Outcome::failure(*e);
   std::string target = label.value_or(c.webview.empty() ? c.window : c.webview);
   Outcome out;
   c.app->run_on_main_sync([&] {
     auto w = c.app->window(target);
-    GtkWidget* view = w ? static_cast<GtkWidget*>(w->toolkit_webview()) : nullptr;
-    if (!view) {
+    if (!w || !native.has_webview(*w)) {
       out = Outcome::failure("webview not found: " + target);
       return;
     }
-    out = fn(*w, view);
+    out = fn(*w);
   });
   return out;
 }
 
 }  // namespace
 
-shell::Plugin webview_module() {
+shell::Plugin webview_module(std::shared_ptr<NativeWebviews> native) {
   return make_plugin(
       "webview",
       {
@@ -44,35 +40,24 @@ shell::Plugin webview_module() {
              return Outcome::success(list);
            }},
           {"webview_position", RunOn::Task,
-           [](Invocation& c) {
-             return with_webview(c, [](Window& w, GtkWidget* view) {
-               int x = 0, y = 0;
-               GtkWidget* top = gtk_widget_get_toplevel(view);
-               gtk_widget_translate_coordinates(view, top, 0, 0, &x, &y);
-               double s = w.scale_factor();
-               return Outcome::success(Json{{"x", x * s}, {"y", y * s}});
+           [native](Invocation& c) {
+             return with_webview(*native, c, [&](Window& w) {
+               Point p = native->position(w);
+               return Outcome::success(Json{{"x", p.x}, {"y", p.y}});
              });
            }},
           {"webview_size", RunOn::Task,
-           [](Invocation& c) {
-             return with_webview(c, [](Window& w, GtkWidget* view) {
-               double s = w.scale_factor();
-               return Outcome::success(
-                   Json{{"width", gtk_widget_get_allocated_width(view) * s}, {"height", gtk_widget_get_allocated_height(view) * s}});
+           [native](Invocation& c) {
+             return with_webview(*native, c, [&](Window& w) {
+               Size s = native->size(w);
+               return Outcome::success(Json{{"width", s.width}, {"height", s.height}});
              });
            }},
           {"internal_toggle_devtools", RunOn::Task,
-           [](Invocation& c) {
-             return with_webview(c, [](Window&, GtkWidget* view) {
-               WebKitWebView* wv = WEBKIT_WEB_VIEW(view);
-               if (!webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(wv)))
-                 return Outcome::failure("developer tools are turned off in this build");
-               WebKitWebInspector* inspector = webkit_web_view_get_inspector(wv);
-               if (webkit_web_inspector_get_web_view(inspector))
-                 webkit_web_inspector_close(inspector);
-               else
-                 webkit_web_inspector_show(inspector);
-               return Outcome::success();
+           [native](Invocation& c) {
+             return with_webview(*native, c, [&](Window& w) {
+               std::string error = native->toggle_devtools(w);
+               return error.empty() ? Outcome::success() : Outcome::failure(error);
              });
            }},
       });

@@ -1,7 +1,6 @@
 #include "monitor_math.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace shell::modules {
 
@@ -49,10 +48,6 @@ std::optional<std::size_t> monitor_for_rect(const std::vector<MonitorInfo>& moni
   }
   if (best) return best;
   return monitor_at(monitors, r.x + r.width / 2, r.y + r.height / 2);
-}
-
-std::pair<double, double> centred_in(const Rect& area, double width, double height) {
-  return {std::floor(area.x + (area.width - width) / 2), std::floor(area.y + (area.height - height) / 2)};
 }
 
 Json monitor_json(const MonitorInfo& m) {

@@ -36,8 +36,6 @@ std::optional<std::size_t> monitor_at(const std::vector<MonitorInfo>& monitors, 
 // The monitor that shares the largest area with `r`; when none does, the one
 // holding the rectangle's centre, else nothing.
 std::optional<std::size_t> monitor_for_rect(const std::vector<MonitorInfo>& monitors, const Rect& r);
-// Top-left that centres a window of `width` x `height` in `area`.
-std::pair<double, double> centred_in(const Rect& area, double width, double height);
 
 // {name, position: {x, y}, size: {width, height}, scaleFactor, workArea: {position, size}}
 Json monitor_json(const MonitorInfo& m);

@@ -1,13 +1,11 @@
 #include "window_module.h"
 
-#include <gdk/gdk.h>
-#include <gtk/gtk.h>
-
 #include <map>
 #include <mutex>
 #include <optional>
 
 #include "monitor_math.h"
+#include "native_desktop.h"
 #include "shell/core/app.h"
 #include "shell/core/args.h"
 
@@ -45,50 +43,6 @@ std::shared_ptr<ThemeOverrides> overrides(App& app) {
   return s;
 }
 
-std::string system_theme() {
-  GtkSettings* gs = gtk_settings_get_default();
-  if (!gs) return "light";
-  gboolean prefer_dark = FALSE;
-  g_autofree char* name = nullptr;
-  g_object_get(gs, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
-  if (prefer_dark) return "dark";
-  if (name) {
-    g_autofree char* lower = g_ascii_strdown(name, -1);
-    if (g_str_has_suffix(lower, "-dark") || g_str_has_suffix(lower, ":dark")) return "dark";
-  }
-  return "light";
-}
-
-std::vector<MonitorInfo> monitors() {
-  std::vector<MonitorInfo> list;
-  GdkDisplay* d = gdk_display_get_default();
-  if (!d) return list;
-  int n = gdk_display_get_n_monitors(d);
-  for (int i = 0; i < n; ++i) {
-    GdkMonitor* m = gdk_display_get_monitor(d, i);
-    GdkRectangle g, w;
-    gdk_monitor_get_geometry(m, &g);
-    gdk_monitor_get_workarea(m, &w);
-    const char* model = gdk_monitor_get_model(m);
-    list.push_back(make_monitor(model ? model : "", {double(g.x), double(g.y), double(g.width), double(g.height)},
-                                {double(w.x), double(w.y), double(w.width), double(w.height)},
-                                gdk_monitor_get_scale_factor(m)));
-  }
-  return list;
-}
-
-std::optional<MonitorInfo> primary() {
-  GdkDisplay* d = gdk_display_get_default();
-  if (!d) return std::nullopt;
-  GdkMonitor* p = gdk_display_get_primary_monitor(d);
-  auto all = monitors();
-  if (all.empty()) return std::nullopt;
-  if (!p) return all.front();
-  for (int i = 0; i < gdk_display_get_n_monitors(d); ++i)
-    if (gdk_display_get_monitor(d, i) == p && i < int(all.size())) return all[i];
-  return all.front();
-}
-
 Json point_json(Point p) { return Json{{"x", p.x}, {"y", p.y}}; }
 Json size_json(Size s) { return Json{{"width", s.width}, {"height", s.height}}; }
 
@@ -123,60 +77,55 @@ Outcome on_main(Invocation& c, const std::function<Outcome()>& fn) {
   return out;
 }
 
-Json window_monitor(Window& w) {
-  auto all = monitors();
+Json window_monitor(NativeDesktop& desktop, Window& w) {
+  auto all = desktop.monitors();
   Point p = w.outer_position();
   Size s = w.outer_size();
   auto i = monitor_for_rect(all, {p.x, p.y, s.width, s.height});
   return i ? monitor_json(all[*i]) : Json(nullptr);
 }
 
-std::string effective_theme(App& app, const std::string& label) {
-  return overrides(app)->get(label).value_or(system_theme());
+std::string effective_theme(NativeDesktop& desktop, App& app, const std::string& label) {
+  auto own = overrides(app)->get(label);
+  return own ? *own : desktop.theme();
 }
 
 }  // namespace
 
-shell::Plugin window_module() {
+shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
   std::vector<Command> commands = {
       {"available_monitors", RunOn::Task,
-       [](Invocation& c) {
-         return on_main(c, [] {
+       [desktop](Invocation& c) {
+         return on_main(c, [&] {
            Json list = Json::array();
-           for (auto& m : monitors()) list.push_back(monitor_json(m));
+           for (auto& m : desktop->monitors()) list.push_back(monitor_json(m));
            return Outcome::success(list);
          });
        }},
       {"primary_monitor", RunOn::Task,
-       [](Invocation& c) {
-         return on_main(c, [] {
-           auto p = primary();
+       [desktop](Invocation& c) {
+         return on_main(c, [&] {
+           auto p = desktop->primary_monitor();
            return Outcome::success(p ? monitor_json(*p) : Json(nullptr));
          });
        }},
       {"monitor_from_point", RunOn::Task,
-       [](Invocation& c) {
+       [desktop](Invocation& c) {
          double x = 0, y = 0;
          if (auto e = read_arg(c, "x", x)) return Outcome::failure(*e);
          if (auto e = read_arg(c, "y", y)) return Outcome::failure(*e);
-         return on_main(c, [x, y] {
-           auto all = monitors();
+         return on_main(c, [&] {
+           auto all = desktop->monitors();
            auto i = monitor_at(all, x, y);
            return Outcome::success(i ? monitor_json(all[*i]) : Json(nullptr));
          });
        }},
       {"cursor_position", RunOn::Task,
-       [](Invocation& c) {
-         return on_main(c, [] {
-           GdkDisplay* d = gdk_display_get_default();
-           GdkSeat* seat = d ? gdk_display_get_default_seat(d) : nullptr;
-           GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-           if (!pointer) return Outcome::failure("no pointer device");
-           int x = 0, y = 0;
-           gdk_device_get_position(pointer, nullptr, &x, &y);
-           GdkMonitor* m = gdk_display_get_monitor_at_point(d, x, y);
-           double s = m ? gdk_monitor_get_scale_factor(m) : 1;
-           return Outcome::success(Json{{"x", x * s}, {"y", y * s}});
+       [desktop](Invocation& c) {
+         return on_main(c, [&] {
+           auto p = desktop->cursor_position();
+           if (!p) return Outcome::failure("no pointer device");
+           return Outcome::success(point_json(*p));
          });
        }},
       {"get_all_windows", RunOn::Task,
@@ -188,7 +137,9 @@ shell::Plugin window_module() {
          return Outcome::success(labels);
        }},
       {"current_monitor", RunOn::Task,
-       [](Invocation& c) { return with_window(c, [](Window& w) { return Outcome::success(window_monitor(w)); }); }},
+       [desktop](Invocation& c) {
+         return with_window(c, [&](Window& w) { return Outcome::success(window_monitor(*desktop, w)); });
+       }},
       query("inner_position", [](Window& w) { return point_json(w.inner_position()); }),
       query("outer_position", [](Window& w) { return point_json(w.outer_position()); }),
       query("inner_size", [](Window& w) { return size_json(w.inner_size()); }),
@@ -207,17 +158,17 @@ shell::Plugin window_module() {
       query("is_minimizable", [](Window& w) { return Json(w.is_minimizable()); }),
       query("is_enabled", [](Window& w) { return Json(w.is_enabled()); }),
       {"theme", RunOn::Task,
-       [](Invocation& c) {
-         return with_window(c, [&](Window& w) { return Outcome::success(effective_theme(*c.app, w.label())); });
+       [desktop](Invocation& c) {
+         return with_window(c, [&](Window& w) { return Outcome::success(effective_theme(*desktop, *c.app, w.label())); });
        }},
       {"set_theme", RunOn::Task,
-       [](Invocation& c) {
+       [desktop](Invocation& c) {
          Json theme;
          if (auto e = read_arg(c, "theme", theme)) return Outcome::failure(*e);
          if (!theme.is_null() && theme != "light" && theme != "dark")
            return Outcome::failure(args_error(c.command, "theme", type_mismatch_detail(theme, "\"light\", \"dark\" or null")));
          return with_window(c, [&](Window& w) {
-           std::string before = effective_theme(*c.app, w.label());
+           std::string before = effective_theme(*desktop, *c.app, w.label());
            auto o = overrides(*c.app);
            {
              std::lock_guard lock(o->mutex);
@@ -226,7 +177,7 @@ shell::Plugin window_module() {
              else
                o->by_label[w.label()] = theme.get<std::string>();
            }
-           std::string after = effective_theme(*c.app, w.label());
+           std::string after = effective_theme(*desktop, *c.app, w.label());
            if (after != before) c.app->emit_to(w.label(), kThemeChanged, after);
            return Outcome::success();
          });

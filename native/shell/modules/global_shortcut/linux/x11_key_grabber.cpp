@@ -141,7 +141,7 @@ class X11KeyGrabber final : public KeyGrabber {
 
 }  // namespace
 
-std::unique_ptr<KeyGrabber> make_x11_key_grabber(KeyGrabber::Handler on_key, std::string& error) {
+std::unique_ptr<KeyGrabber> make_platform_key_grabber(KeyGrabber::Handler on_key, std::string& error) {
   Display* d = XOpenDisplay(nullptr);
   if (!d) {
     error = "global shortcuts need an X display";

@@ -52,12 +52,6 @@ TEST(MonitorMath, WindowBelongsToTheMonitorItOverlapsMost) {
   EXPECT_EQ(monitor_for_rect(ms, {3000, 10, 0, 0}), 1u);
 }
 
-TEST(MonitorMath, CentredInWorkArea) {
-  auto [x, y] = centred_in({0, 30, 1920, 1050}, 401, 600);
-  EXPECT_EQ(x, 759);
-  EXPECT_EQ(y, 255);
-}
-
 TEST(MonitorMath, JsonShape) {
   auto j = monitor_json(make_monitor("right", {1920, 0, 1280, 720}, {1920, 30, 1280, 690}, 2));
   EXPECT_EQ(j["name"], "right");

@@ -1,0 +1,265 @@
+// The prompt pages in the real program against the test service: the
+// gallery from the site, from the built-in prompts when the site is down or
+// hangs, a gallery prompt kept across a restart, a studio edit that another
+// window's save keeps, "Use" through the clipboard and the opener, and the
+// improve tool's request and answer.
+import { test as nodeTest } from 'node:test';
+import assert from 'node:assert/strict';
+import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeProfile, sleep, startApp, startService, startSignedIn, waitFor } from './harness.mjs';
+
+const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
+
+const APP_ID = 'ai.tervox.agent';
+const BUILT_IN_FIRST = { 'en-US': 'Corporate Governance Overview', 'he-IL': 'סקירת ממשל תאגידי' };
+const GALLERY_FILE = (language) => `/tervox-ai-studio/prompts-${language}.json`;
+
+const served = (language, titles) => ({
+  galleryPrompts: titles.map((title) => ({
+    title,
+    content: `${title}: act as counsel and review the document.`,
+    category: 'Served',
+    author: 'Site',
+    createdAt: '2024-01-19T00:00:00Z',
+  })),
+});
+
+const storeFile = (profile) => join(profile.data, APP_ID, '.store.json');
+
+/** A profile whose settings file starts with these global settings. */
+function profileWith(globalStore) {
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, APP_ID), { recursive: true });
+  writeFileSync(storeFile(profile), JSON.stringify({ globalStore }));
+  return profile;
+}
+
+const page = (app, body) => app.call('preference', body);
+
+async function openView(app, view, ready) {
+  const shown = () =>
+    page(app, `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
+  // The studio sends itself to its home view once, just after it starts: a
+  // view opened before that is replaced, so open it until it stays.
+  await waitFor(
+    async () => {
+      await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
+      await waitFor(shown, { timeout: 5000, what: `the view ${view}` });
+      await sleep(500);
+      return shown();
+    },
+    { timeout: 30000, what: `the view ${view} to stay` },
+  );
+}
+
+const galleryTitles = (app) => page(app, `return [...document.querySelectorAll('[data-tour="prompts-gallery-card"] .card-title')].map((e) => e.textContent)`);
+
+/** Types into an input or text area as a user would, so React sees the change. */
+const typeInto = (selector, text) => `
+  const el = document.querySelector(${JSON.stringify(selector)});
+  const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+  Object.getOwnPropertyDescriptor(proto, 'value').set.call(el, ${JSON.stringify(text)});
+  el.dispatchEvent(new Event('input', { bubbles: true }));
+  return true;`;
+
+const click = (selector) => `document.querySelector(${JSON.stringify(selector)}).click(); return true;`;
+
+test('the gallery lists the prompts the site serves, in the interface language', async () => {
+  const service = await startService();
+  service.setFile(GALLERY_FILE('en-US'), served('en-US', ['Served One', 'Served Two']));
+  service.setFile(GALLERY_FILE('he-IL'), served('he-IL', ['מוגש אחד']));
+  const app = await startApp({ service, profile: profileWith({ appearance: { language: 'en-US' } }) });
+  try {
+    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
+    assert.deepEqual(await galleryTitles(app), ['Served One', 'Served Two']);
+    assert.equal(await page(app, `return document.querySelector('.add-button').textContent`), 'Add to My Prompts +');
+    const cache = JSON.parse(await page(app, `return localStorage.getItem('gallery_prompts_cache')`));
+    assert.deepEqual(cache.data['he-IL'].map((p) => p.title), ['מוגש אחד']);
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+for (const [name, setUp] of [
+  ['down', async (service) => service.stop()],
+  [
+    'hanging',
+    async (service) => {
+      for (const language of ['en-US', 'he-IL']) service.script(GALLERY_FILE(language), [{ hang: true }], { repeat: true });
+    },
+  ],
+]) {
+  test(`with the gallery site ${name} the windows show the built-in prompts within the start-up limit`, async () => {
+    const service = await startService();
+    await setUp(service);
+    const started = Date.now();
+    const app = await startApp({ service, profile: profileWith({ appearance: { language: 'he-IL' } }) });
+    try {
+      // Start-up waits 4 s for the gallery at most; the rest is the program's own start.
+      assert.ok(Date.now() - started < 20000, `the windows took ${Date.now() - started} ms`);
+      await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
+      const titles = await galleryTitles(app);
+      assert.equal(titles.length, 36);
+      assert.equal(titles[0], BUILT_IN_FIRST['he-IL']);
+    } finally {
+      await app.stop();
+      await service.stop().catch(() => {});
+    }
+  });
+}
+
+test('a download that ends after the start-up limit still fills the cache', async () => {
+  const service = await startService();
+  for (const language of ['en-US', 'he-IL']) {
+    // Each of the three windows asks for both files.
+    service.script(GALLERY_FILE(language), [{ body: served(language, [`Late ${language}`]), delayMs: 7000 }], { repeat: true });
+  }
+  const app = await startApp({ service, profile: profileWith({ appearance: { language: 'en-US' } }) });
+  try {
+    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
+    const cached = await waitFor(
+      async () => {
+        const text = await page(app, `return localStorage.getItem('gallery_prompts_cache')`);
+        return text && JSON.parse(text);
+      },
+      { timeout: 20000, what: 'the late gallery in the cache' },
+    );
+    assert.deepEqual(cached.data['en-US'].map((p) => p.title), ['Late en-US']);
+    // The open gallery takes the late list as well.
+    await waitFor(async () => (await galleryTitles(app))[0] === 'Late en-US', { what: 'the late list on the page' });
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('a gallery prompt added to My Prompts is still there after a restart', async () => {
+  const profile = profileWith({ appearance: { language: 'en-US' } });
+  const service = await startService();
+  let app = await startApp({ service, profile });
+  try {
+    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-add"]');
+    await page(app, click('[data-tour="prompts-gallery-add"]'));
+    await waitFor(() => page(app, `return document.querySelector('.prompt-modal input')?.value === ${JSON.stringify(BUILT_IN_FIRST['en-US'])}`), {
+      what: 'the editor filled with the gallery prompt',
+    });
+    assert.equal(await page(app, `return document.querySelector('.prompt-modal .ant-modal-title').textContent`), 'Edit Prompt');
+    await waitFor(() => page(app, `return !document.querySelector('.prompt-submit-button').disabled`), { what: 'Save enabled' });
+    await page(app, click('.prompt-submit-button'));
+    await waitFor(() => existsSync(storeFile(profile)) && readFileSync(storeFile(profile), 'utf8').includes(BUILT_IN_FIRST['en-US']), {
+      what: 'the prompt in the settings file',
+    });
+    await app.stop();
+
+    app = await startApp({ service, profile });
+    await openView(app, 'prompts/workspace', '.workspace-response-item');
+    const titles = await page(app, `return [...document.querySelectorAll('.workspace-response-item h5')].map((e) => e.textContent)`);
+    assert.deepEqual(titles.sort(), [BUILT_IN_FIRST['en-US'], 'Legal Case Summary'].sort());
+    const stored = JSON.parse(readFileSync(storeFile(profile), 'utf8')).promptsStore.prompts;
+    assert.deepEqual(stored.at(-1).isFavorite, false);
+    assert.equal('categoryId' in stored.at(-1), false);
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('a prompt edited in the studio is not undone by a save from the panel window', async () => {
+  const profile = profileWith({ appearance: { language: 'en-US' } });
+  const service = await startService();
+  const app = await startApp({ service, profile });
+  try {
+    await openView(app, 'prompts/workspace', '.workspace-response-item');
+    await page(app, `document.querySelector('.workspace-response-item .action-button').click(); return true;`);
+    await waitFor(() => page(app, `return document.querySelector('.prompt-modal input')?.value === 'Legal Case Summary'`), { what: 'the editor' });
+    await page(app, typeInto('.prompt-modal input', 'Edited in the studio'));
+    await waitFor(() => page(app, `return !document.querySelector('.prompt-submit-button').disabled`), { what: 'Save enabled' });
+    await page(app, click('.prompt-submit-button'));
+    await waitFor(() => readFileSync(storeFile(profile), 'utf8').includes('Edited in the studio'), { what: 'the studio save' });
+    await waitFor(() => app.call('main', `return window.__TERVOX_TEST__.promptsStore.prompts[0].title === 'Edited in the studio'`), {
+      what: 'the edit in the panel window',
+    });
+
+    await app.call('main', `await window.__TERVOX_TEST__.saveStore(); return true;`);
+    const file = JSON.parse(readFileSync(storeFile(profile), 'utf8'));
+    assert.equal(file.promptsStore.prompts[0].title, 'Edited in the studio');
+    assert.equal(typeof file.promptsStore.prompts[0].updatedAt, 'number');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('"Use" copies the prompt and opens the chosen chat service', async () => {
+  const profile = profileWith({ appearance: { language: 'en-US' }, app: { favoriteAIService: 'claude' } });
+  // A test opener: the desktop's default handler for web links writes what it was given.
+  const opened = join(profile.base, 'opened.txt');
+  const opener = join(profile.base, 'opener.sh');
+  writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
+  chmodSync(opener, 0o755);
+  mkdirSync(join(profile.data, 'applications'), { recursive: true });
+  writeFileSync(
+    join(profile.data, 'applications', 'tervox-test-opener.desktop'),
+    `[Desktop Entry]\nType=Application\nName=Test opener\nExec=${opener} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`,
+  );
+  writeFileSync(
+    join(profile.config, 'mimeapps.list'),
+    '[Default Applications]\nx-scheme-handler/https=tervox-test-opener.desktop\nx-scheme-handler/http=tervox-test-opener.desktop\n',
+  );
+  const service = await startService();
+  const app = await startApp({ service, profile });
+  try {
+    await openView(app, 'prompts/workspace', '.use-prompt-button');
+    await page(app, click('.workspace-response-item .use-prompt-button'));
+    await waitFor(() => existsSync(opened), { what: 'the opener called' });
+    assert.deepEqual(readFileSync(opened, 'utf8').trim().split('\n'), ['https://claude.ai/new']);
+    const clip = await app.invoke('main', 'plugin:mor-clipboard|read_text');
+    assert.ok(clip.ok, clip.error);
+    assert.match(clip.value, /^Please summarize the following legal case/);
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('the improve tool sends its fields in order and shows the answer; a failure keeps the text', async () => {
+  const service = await startService();
+  service.addUser({ username: 'dana', password: 'pw-Dana1', token: 'tok-dana', user: { email: 'dana@example.com', name: 'Dana' } });
+  service.script('/webhook/v2', [{ body: [{ responseContent: 'Improved:\\nstep one', responseTitle: 'T' }] }, { status: 500, body: 'down' }], {
+    agentType: 'prompt_improver',
+  });
+  const app = await startSignedIn({ service, username: 'dana', password: 'pw-Dana1', profile: profileWith({ appearance: { language: 'he-IL' } }) });
+  try {
+    await openView(app, 'prompts/tools', '.tools-textarea');
+    await page(app, typeInto('.tools-textarea', '  review this lease \n'));
+    await waitFor(() => page(app, `return !document.querySelector('.tools-action-button').disabled`), { what: 'the action enabled' });
+    await page(app, click('.tools-action-button'));
+    const request = await service.waitForRequest((r) => r.path === '/webhook/v2' && r.json?.agentType === 'prompt_improver');
+    assert.deepEqual(Object.keys(JSON.parse(request.rawBody)), [
+      'userToken', 'userEmail', 'agentType', 'inputType', 'customQuery', 'responseLang', 'inputContent',
+    ]);
+    assert.deepEqual(request.json, {
+      userToken: 'tok-dana',
+      userEmail: 'dana@example.com',
+      agentType: 'prompt_improver',
+      inputType: 'Text_Entered',
+      customQuery: '',
+      responseLang: 'he-IL',
+      inputContent: 'review this lease',
+    });
+    // The client drops backslashes from the answer, so "\n" arrives as a plain "n".
+    await waitFor(() => page(app, `return document.querySelector('.tools-textarea').value.startsWith('Improved:')`), { what: 'the answer' });
+    assert.equal(await page(app, `return !!document.querySelector('.tools-copy-button')`), true);
+
+    await page(app, typeInto('.tools-textarea', 'my own words'));
+    await page(app, click('.tools-action-button'));
+    await waitFor(() => page(app, `return !!document.querySelector('.tools-error')`), { what: 'the error text' });
+    assert.equal(await page(app, `return document.querySelector('.tools-textarea').value`), 'my own words');
+    assert.equal(await page(app, `return document.querySelector('.tools-error').textContent`), 'שגיאה: Error: API request failed with status 500');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});

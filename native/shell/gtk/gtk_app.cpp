@@ -343,6 +343,7 @@ class GtkShellApp final : public App {
   int run();
 
   const ShellContext& context() const { return context_; }
+  const std::vector<std::string>& frame_sources() const { return options_.frame_sources; }
   const CallScopes& asset_scope() const { return asset_scope_; }
   scope::PathRules asset_rules() const { return asset_rules_; }
   Dispatcher& dispatcher() { return *dispatcher_; }
@@ -765,7 +766,7 @@ void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Content-Type", served->mime.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", page_content_policy().c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", page_content_policy(app->frame_sources()).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

@@ -218,7 +218,9 @@ export function CategoryManager({ isOpen, onClose }: { isOpen: boolean; onClose:
         open={formOpen}
         width={350}
         className="category-form-dialog"
+        // Mounted with the page, so it must be lifted above the manager opened after it.
         forceRender
+        zIndex={1010}
         onCancel={() => setFormOpen(false)}
         onOk={() => void confirmForm()}
         okButtonProps={{

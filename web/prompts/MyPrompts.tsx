@@ -1,10 +1,11 @@
 // My Prompts: the user's prompts as cards, filtered and sorted as stored,
 // with the editor dialog and the category manager.
 import { useEffect, useMemo, useState, type ReactElement } from 'react';
-import { Button, Divider, Dropdown, Empty, Form, message as kitMessage } from 'antd';
+import { Button, Divider, Dropdown, Empty, Form, message as kitMessage, theme } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { Icon } from '../shell/components/Icon';
+import { useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../studio/blocks';
 import { startMyPromptsTour } from '../studio/standIns';
 import { CardItem } from './CardItem';
@@ -39,6 +40,8 @@ export function MyPrompts() {
   const [panelOpen, setPanelOpen] = useState(false);
   const [form] = Form.useForm<PromptFormValues>();
   const [toasts, toastHolder] = kitMessage.useMessage();
+  const { token } = theme.useToken();
+  const { direction } = useDirection();
   usePromptPageLook();
 
   useEffect(() => {
@@ -99,15 +102,15 @@ export function MyPrompts() {
                 className="prompts-filter-panel flex items-center"
                 style={{
                   position: 'absolute',
-                  right: '100%',
-                  top: 0,
+                  // Right to left, the button stands at the row's far end and a panel to its left would leave the page.
+                  ...(direction === 'rtl' ? { left: 0, top: '100%' } : { right: '100%', top: 0 }),
                   zIndex: 10,
                   gap: 4,
                   padding: 4,
                   borderRadius: 4,
                   boxShadow: '0 2px 8px rgba(0, 0, 0, 0.15)',
-                  background: 'var(--background-color, #fff)',
-                  margin: '0 4px',
+                  background: `var(--background-color, ${token.colorBgElevated})`,
+                  margin: direction === 'rtl' ? '4px 4px 0' : '0 4px',
                   whiteSpace: 'nowrap',
                 }}
               >

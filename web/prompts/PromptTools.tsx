@@ -160,6 +160,8 @@ export function PromptTools() {
               width: '100%',
               height: 200,
               padding: 15,
+              // Room for the copy button in the box's corner.
+              paddingTop: tool.done ? 30 : 15,
               boxSizing: 'border-box',
               resize: 'none',
               borderRadius: 8,

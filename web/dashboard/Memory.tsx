@@ -159,7 +159,7 @@ export function MemoryDetails({ item, onClose }: { item: MemoryItem; onClose: ()
           placeholder={t(`${m}details.note_placeholder`)}
           onChange={(e) => setNote(e.target.value)}
         />
-        <div style={{ textAlign: 'end' }}>
+        <div style={{ textAlign: 'right' }}>
           <Button type="link" size="small">
             {t(`${m}details.save`)}
           </Button>

@@ -138,4 +138,18 @@ describe('the category manager', () => {
     await click($$('.category-form-dialog .ant-btn-primary').at(-1)!);
     expect(promptsStore.categories).toMatchObject([{ name: '  Leases ', color: '#3b82f6', promptCount: 0 }]);
   });
+
+  it('keeps a colour outside the table when a category is edited without choosing one, and offers the nine colours in order', async () => {
+    await mount(<CategoryManager isOpen onClose={() => {}} />);
+    await click($('.category-edit-button'));
+    // The built-in category's colour has a swatch but no name.
+    expect($('.category-color-select')?.textContent).toBe('');
+    expect($('.category-color-select .color-swatch')?.style.background).toBe('rgb(24, 144, 255)');
+    await click($('.category-color-select'));
+    expect($$('.category-color-menu li').map((li) => li.textContent)).toEqual([
+      'Red', 'Green', 'Blue', 'Amber', 'Purple', 'Indigo', 'Rose', 'Teal', 'Cyan',
+    ]);
+    await click($$('.category-form-dialog .ant-btn-primary').at(-1)!);
+    expect(promptsStore.categories).toEqual([{ id: '1', name: 'Legal Research', color: '#1890ff', promptCount: 1 }]);
+  });
 });

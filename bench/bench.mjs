@@ -65,8 +65,11 @@ function programLost(why) {
   process.exit(4);
 }
 
+// A sanitizer build runs several times slower: TERVOX_BENCH_SLOW=<factor> stretches every wait.
+const SLOW = Math.max(1, Number(process.env.TERVOX_BENCH_SLOW) || 1);
+
 async function until(fn, { timeout = 10000, interval = 2, what = 'condition' } = {}) {
-  const end = now() + timeout;
+  const end = now() + timeout * SLOW;
   for (;;) {
     const v = await fn();
     if (v) return v;
@@ -135,7 +138,7 @@ class Control {
       const timer = setTimeout(() => {
         rej(new Error(`control request timed out: ${JSON.stringify(req).slice(0, 120)}`));
         this.onStall?.();
-      }, 20000);
+      }, 20000 * SLOW);
       this.queue.push({ res, rej, timer });
       this.sock.write(JSON.stringify(req) + '\n');
     });

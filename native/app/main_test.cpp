@@ -6,6 +6,7 @@
 //                               service, the web site and the gallery site
 //   TERVOX_TEST_CLOCK_OFFSET_MS added to the pages' clock for the session's age
 //   TERVOX_TEST_AI_TIMEOUT_MS   the AI requests' total time limit
+//   TERVOX_TEST_SUPPORT_TIMEOUT_MS how long the support page may take to load
 //   TERVOX_CONSOLE_TO_STDOUT    the pages' console lines on standard output
 #include <X11/Xlib.h>
 
@@ -42,14 +43,17 @@ int main() {
   }
   if (const char* service = env("TERVOX_TEST_SERVICE_URL")) {
     config::ServiceAddresses a = config::release_service_addresses();
-    a.api_base_url = a.website_url = a.gallery_site_url = service;
+    a.api_base_url = a.website_url = a.gallery_site_url = a.support_site_url = service;
     a.linkedin_company_url = std::string(service) + "/linkedin/company";
     a.linkedin_group_url = std::string(service) + "/linkedin/group";
     hooks.addresses = a;
   }
+  // Tests frame pages of their own loopback servers as well as the test service's.
+  hooks.frame_sources = std::vector<std::string>{"http://127.0.0.1:*"};
   hooks.page_values["testBuild"] = true;
   if (const char* offset = env("TERVOX_TEST_CLOCK_OFFSET_MS")) hooks.page_values["clockOffsetMs"] = std::atof(offset);
   if (const char* limit = env("TERVOX_TEST_AI_TIMEOUT_MS")) hooks.page_values["aiTimeoutMs"] = std::atof(limit);
+  if (const char* limit = env("TERVOX_TEST_SUPPORT_TIMEOUT_MS")) hooks.page_values["supportTimeoutMs"] = std::atof(limit);
   hooks.console_to_stdout = env("TERVOX_CONSOLE_TO_STDOUT") != nullptr;
   return tervox::run(std::move(hooks));
 }

@@ -69,7 +69,9 @@ int run(RunHooks hooks) {
   shell::gtk::RunOptions options;
   options.on_ready = hooks.on_ready;
   options.console_to_stdout = hooks.console_to_stdout;
-  options.page_values = config::service_addresses_json(hooks.addresses.value_or(config::release_service_addresses()));
+  const config::ServiceAddresses addresses = hooks.addresses.value_or(config::release_service_addresses());
+  options.page_values = config::service_addresses_json(addresses);
+  options.frame_sources = hooks.frame_sources.value_or(std::vector<std::string>{addresses.support_site_url});
   options.page_values.update(hooks.page_values);
   return shell::gtk::run(std::move(builder), std::move(*job.result), std::move(options));
 }

@@ -2,6 +2,8 @@
 #include <functional>
 
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "config/service_addresses.h"
 #include "shell/core/context.h"
@@ -19,6 +21,8 @@ struct RunHooks {
   std::optional<config::ServiceAddresses> addresses;
   shell::Json page_values = shell::Json::object();
   bool console_to_stdout = false;
+  // Test builds only: the origins frames may show instead of the support site's.
+  std::optional<std::vector<std::string>> frame_sources;
 };
 
 // Assembles the application with its twenty plugins, builds the context on a

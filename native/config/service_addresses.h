@@ -14,6 +14,8 @@ struct ServiceAddresses {
   std::string gallery_site_url;
   std::string linkedin_company_url;
   std::string linkedin_group_url;
+  // An origin: the support page is "/studio/support.html" below it.
+  std::string support_site_url;
 };
 
 ServiceAddresses release_service_addresses();

@@ -216,8 +216,11 @@ export async function submitLogin(app, username, password) {
  * Starts the program against `service` (one is started, with a user, when
  * none is given) and signs in from the login screen; the login screen covers
  * the studio until then. A service started here stops with the program.
+ * The guided tours (the welcome tour after a first sign-in, each prompt
+ * page's own) are marked as seen unless `tours` is set, so that they do not
+ * cover the pages under test.
  */
-export async function startSignedIn({ service, username = 'reader', password = 'reader-Pa55', profile, env } = {}) {
+export async function startSignedIn({ service, username = 'reader', password = 'reader-Pa55', profile, env, tours = false } = {}) {
   let own = null;
   if (!service) {
     own = await startFakeService();
@@ -225,6 +228,10 @@ export async function startSignedIn({ service, username = 'reader', password = '
   }
   const app = await startApp({ profile: profile ?? makeProfile(), service: service ?? own, env });
   app.ownService = own;
+  if (!tours) {
+    await app.call('preference', `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true');
+      return true`);
+  }
   await submitLogin(app, username, password);
   await waitFor(
     () => app.call('preference', 'return !document.querySelector(".auth-overlay") && !!document.querySelector(".user-profile-button")'),

@@ -156,7 +156,8 @@ export function toColumns(fields: Record<string, unknown>): { keys: string[]; va
 }
 
 export async function executeSql(query: string, params: SqlValue[] = []): Promise<Row[] | undefined> {
-  await openDatabase();
+  // Once open, the call goes out in the caller's own turn.
+  if (!historyDb || opening) await openDatabase();
   const db = historyDb as string;
   if (query.startsWith('SELECT') || query.startsWith('PRAGMA')) {
     return sql.select<Row>(db, query, params);

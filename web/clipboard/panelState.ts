@@ -105,8 +105,10 @@ export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Da
     return undefined;
   }
   const created = { ...entry, createTime, id: newId(), favorite: false } as HistoryEntry;
-  if (matchesFilters(state, created)) list.unshift(created);
+  // The insert goes out before the list changes: the new card's render
+  // would otherwise hold it back.
   const stored = insertHistory('history', created);
+  if (matchesFilters(state, created)) list.unshift(created);
   scheduleTrim();
   if (created.type === 'image') void fillImageSearch(state, created, stored);
   return { id: created.id, stored };

@@ -7,7 +7,7 @@
 // and add the area's name to AREAS. A key belongs to exactly one area.
 import { deepMerge, type Texts } from './texts';
 
-export const AREAS = ['shell', 'clipboard', 'studio', 'agent', 'prompts', 'account', 'documents'] as const;
+export const AREAS = ['shell', 'clipboard', 'studio', 'agent', 'prompts', 'account', 'documents', 'dashboard'] as const;
 
 export type Area = (typeof AREAS)[number];
 

@@ -9,6 +9,8 @@ export interface ServiceAddresses {
   gallerySiteUrl: string;
   linkedinCompanyUrl: string;
   linkedinGroupUrl: string;
+  /** Origin of the support page; the only origin the pages may frame. */
+  supportSiteUrl: string;
 }
 
 const text = (v: unknown): string => (typeof v === 'string' ? v : '');
@@ -22,6 +24,7 @@ export function serviceAddresses(): ServiceAddresses {
     gallerySiteUrl: text(v.gallerySiteUrl),
     linkedinCompanyUrl: text(v.linkedinCompanyUrl),
     linkedinGroupUrl: text(v.linkedinGroupUrl),
+    supportSiteUrl: text(v.supportSiteUrl),
   };
 }
 

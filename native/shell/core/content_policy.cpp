@@ -19,7 +19,7 @@ const std::vector<PolicyDirective>& page_policy_directives() {
   return directives;
 }
 
-std::string page_content_policy() {
+std::string page_content_policy(const std::vector<std::string>& frame_sources) {
   std::string policy;
   for (const auto& d : page_policy_directives()) {
     if (!policy.empty()) policy += "; ";
@@ -29,6 +29,15 @@ std::string page_content_policy() {
       policy += s;
     }
   }
+  // Sources with a blank or a separator would open other directives.
+  std::string frames;
+  for (const auto& s : frame_sources) {
+    if (s.empty() || s.find_first_of(" ;,'\"\\\t\r\n") != std::string::npos) continue;
+    frames += ' ';
+    frames += s;
+  }
+  policy += "; frame-src";
+  policy += frames.empty() ? std::string(" 'none'") : frames;
   return policy;
 }
 

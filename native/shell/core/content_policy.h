@@ -16,7 +16,8 @@ struct PolicyDirective {
 
 // The directives in the order they are sent.
 const std::vector<PolicyDirective>& page_policy_directives();
-// The policy as the value of a Content-Security-Policy header.
-std::string page_content_policy();
+// The policy as the value of a Content-Security-Policy header. Frames may
+// show only `frame_sources` (none when empty).
+std::string page_content_policy(const std::vector<std::string>& frame_sources = {});
 
 }  // namespace shell

@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 #include "shell/core/app.h"
+#include "shell/core/handoff.h"
 #include "shell/core/args.h"
 #include "shell/core/assets.h"
 #include "shell/core/content_policy.h"
@@ -306,9 +307,11 @@ class GtkShellApp final : public App {
   WorkerPool& pool() override { return pool_; }
   void run_on_main(std::function<void()> fn) override {
     auto* boxed = new std::function<void()>(std::move(fn));
+    handoff_send(boxed);
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer p) -> gboolean {
+          handoff_receive(p);
           (*static_cast<std::function<void()>*>(p))();
           return G_SOURCE_REMOVE;
         },
@@ -340,6 +343,7 @@ class GtkShellApp final : public App {
   int run();
 
   const ShellContext& context() const { return context_; }
+  const std::vector<std::string>& frame_sources() const { return options_.frame_sources; }
   const CallScopes& asset_scope() const { return asset_scope_; }
   scope::PathRules asset_rules() const { return asset_rules_; }
   Dispatcher& dispatcher() { return *dispatcher_; }
@@ -762,7 +766,7 @@ void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Content-Type", served->mime.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", page_content_policy().c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", page_content_policy(app->frame_sources()).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "shell/core/builder.h"
 #include "shell/core/context.h"
@@ -23,6 +24,8 @@ struct RunOptions {
   bool console_to_stdout = false;
   // Values every page reads at load as `__TERVOX_IPC__.values` (an object).
   Json page_values = Json::object();
+  // The only origins the pages may show in frames (the support page's).
+  std::vector<std::string> frame_sources;
 };
 
 // Builds the application (plugins' set-up steps in order, on this thread) and

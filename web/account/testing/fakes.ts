@@ -62,6 +62,7 @@ export const settings = {
     gallerySiteUrl: 'https://site.test',
     linkedinCompanyUrl: 'https://linkedin.test/c',
     linkedinGroupUrl: 'https://linkedin.test/g',
+    supportSiteUrl: 'https://site.test',
   }),
   isTestBuild: () => settings.values.testBuild,
   clockOffsetMs: () => settings.values.clockOffsetMs,

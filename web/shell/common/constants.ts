@@ -28,7 +28,7 @@ export const linkedinCompanyUrl: string = addresses.linkedinCompanyUrl;
 export const linkedinGroupUrl: string = addresses.linkedinGroupUrl;
 /** Base of the prompt gallery's files ("/prompts-<tag>.json" below it). */
 export const galleryBaseUrl: string = `${addresses.gallerySiteUrl}/tervox-ai-studio`;
-export const supportPageUrl: string = `${addresses.websiteUrl}/studio/support.html`;
+export const supportPageUrl: string = `${addresses.supportSiteUrl}/studio/support.html`;
 
 export const APP_EVENTS = {
   STORE_CHANGED: 'store-changed',

@@ -32,11 +32,23 @@ TEST(PagePolicy, PagesLoadImagesMediaFontsAndStylesOnlyFromTheApplicationDataAnd
   // No remote or inline script, no eval, and no form may send anything anywhere.
   EXPECT_EQ(policy["script-src"], (Sources{"'self'", "tervox:"}));
   EXPECT_EQ(policy["form-action"], (Sources{"'none'"}));
+  EXPECT_EQ(policy["frame-src"], (Sources{"'none'"}));
   for (const auto& [name, sources] : policy) {
     for (const auto& s : sources) {
       EXPECT_TRUE(s.find("http") == std::string::npos && s != "*") << name << " allows the network: " << s;
     }
   }
+}
+
+TEST(PagePolicy, FramesShowOnlyTheGivenOrigins) {
+  using Sources = std::vector<std::string>;
+  EXPECT_EQ(parse(shell::page_content_policy())["frame-src"], (Sources{"'none'"}));
+  auto policy = parse(shell::page_content_policy({"https://support.example"}));
+  EXPECT_EQ(policy["frame-src"], (Sources{"https://support.example"}));
+  // A source that would end the directive and start another is dropped.
+  policy = parse(shell::page_content_policy({"https://a.example; script-src *", "https://b.example"}));
+  EXPECT_EQ(policy["frame-src"], (Sources{"https://b.example"}));
+  EXPECT_EQ(policy["script-src"], (Sources{"'self'", "tervox:"}));
 }
 
 }  // namespace

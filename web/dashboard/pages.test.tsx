@@ -1,0 +1,134 @@
+// @vitest-environment jsdom
+import { act } from 'react';
+import { createRoot, type Root } from 'react-dom/client';
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+
+vi.mock('../platform/core', async (original) => ({ ...(await original<object>()), ...(await import('../account/testing/fakes')).core }));
+
+import { initTranslations } from '../shell/language/i18n';
+import { Memory, MemoryDetails } from './Memory';
+import { Support } from './Support';
+import { SAMPLE_MEMORY_ITEMS, type MemoryItem } from './memory';
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+// The text area measures itself.
+globalThis.ResizeObserver ??= class { observe() {} unobserve() {} disconnect() {} } as never;
+window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener() {}, removeEventListener() {}, addListener() {}, removeListener() {} })) as never;
+
+let root: Root;
+let host: HTMLElement;
+const q = <T extends Element = HTMLElement>(sel: string) => host.querySelector<T>(sel);
+const all = (sel: string) => [...host.querySelectorAll<HTMLElement>(sel)];
+
+async function render(node: React.ReactNode) {
+  host = document.createElement('div');
+  document.body.append(host);
+  root = createRoot(host);
+  await act(async () => root.render(node));
+}
+
+beforeAll(() => {
+  initTranslations();
+});
+beforeEach(() => vi.spyOn(console, 'log').mockImplementation(() => {}));
+afterEach(async () => {
+  await act(async () => root.unmount());
+  host.remove();
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe('the Local Memory page', () => {
+  const rows = () => all('.memory-item').map((r) => Number(r.dataset.item));
+  const type = async (text: string) => {
+    const input = q<HTMLInputElement>('.memory-search-input')!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, text);
+      input.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+  };
+  const click = (sel: string) => act(async () => q(sel)!.click());
+
+  it('keeps the selected item in the pane while the search hides its row, until closed', async () => {
+    await render(<Memory />);
+    expect(rows()).toEqual([1, 2, 3, 4, 5]);
+    await click('.memory-item[data-item="1"]');
+    await type('photoshop');
+    expect(rows()).toEqual([]);
+    expect(q('.memory-empty')).not.toBeNull();
+    expect(q('.memory-details')!.dataset.details).toBe('1');
+    await click('.memory-details-close');
+    expect(q('.memory-details')).toBeNull();
+    expect(q<HTMLElement>('.memory-list')!.style.width).toBe('100%');
+  });
+
+  it('selects "starred" by its collection and leaves no category primary', async () => {
+    await render(<Memory />);
+    await click('[data-collection="starred"]');
+    expect(rows()).toEqual([1, 3]);
+    expect(all('.memory-category-buttons .ant-btn-primary')).toHaveLength(0);
+    await click('[data-collection="legal"]');
+    expect(rows()).toEqual([1, 2, 3, 4, 5]);
+    expect(q('[data-collection="legal"]')!.classList.contains('selected')).toBe(true);
+  });
+
+  it('fills the note field from the newly selected item', async () => {
+    await render(<Memory />);
+    await click('.memory-item[data-item="1"]');
+    const note = () => q<HTMLTextAreaElement>('.memory-note')!;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value')!.set!.call(note(), 'typed');
+      note().dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await click('.memory-item[data-item="3"]');
+    expect(note().value).toBe('Feature description for documentation');
+  });
+
+  it('renders an HTML item only through the sanitiser', async () => {
+    const hostile: MemoryItem = {
+      ...SAMPLE_MEMORY_ITEMS[2],
+      content: '<h2 onclick="alert(1)">Title</h2><img src="x" onerror="alert(2)"><script>alert(3)</script><a href="javascript:alert(4)">go</a>',
+    };
+    await render(<MemoryDetails item={hostile} onClose={() => {}} />);
+    const preview = q('.memory-html-preview')!;
+    expect(preview.querySelector('h2')!.textContent).toBe('Title');
+    expect(preview.querySelector('script')).toBeNull();
+    expect(preview.innerHTML).not.toMatch(/onclick|onerror|javascript:/);
+    // The source view still shows the markup as text.
+    expect(q('.memory-source')!.textContent).toBe(hostile.content);
+  });
+});
+
+describe('the support page', () => {
+  const frames = () => document.querySelectorAll('iframe');
+
+  it('warms the page while shown and takes the warming out when left', async () => {
+    await render(<Support />);
+    expect(document.head.querySelectorAll('link[rel="preload"]')).toHaveLength(1);
+    expect(document.querySelectorAll('iframe[data-support-warm]')).toHaveLength(1);
+    const frame = q<HTMLIFrameElement>('.support-frame')!;
+    expect(frame.getAttribute('sandbox')).not.toMatch(/allow-top-navigation/);
+    expect(frame.title).toBe('Support');
+    await act(async () => root.unmount());
+    expect(document.head.querySelectorAll('link[rel="preload"]')).toHaveLength(0);
+    expect(frames()).toHaveLength(0);
+    root = createRoot(host);
+  });
+
+  it('shows an error with a retry when the frame does not load in time', async () => {
+    vi.useFakeTimers();
+    await render(<Support />);
+    expect(q('.support-loading')).not.toBeNull();
+    await act(async () => void vi.advanceTimersByTime(20_000));
+    expect(q('.support-loading')).toBeNull();
+    expect(q('.support-error')).not.toBeNull();
+    expect(q('.support-frame')).toBeNull();
+    await act(async () => q('.support-retry')!.click());
+    expect(q('.support-loading')).not.toBeNull();
+    // A load in time clears the spinner for good.
+    await act(async () => q('.support-frame')!.dispatchEvent(new Event('load')));
+    await act(async () => void vi.advanceTimersByTime(30_000));
+    expect([q('.support-loading'), q('.support-error')]).toEqual([null, null]);
+    expect(q('.support-frame')).not.toBeNull();
+  });
+});

@@ -38,6 +38,8 @@ function profileWith(globalStore) {
 const page = (app, body) => app.call('preference', body);
 
 async function openView(app, view, ready) {
+  // The pages' guided tours are tested with the tours; here they would take the keys.
+  await page(app, `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true;`);
   const shown = () =>
     page(app, `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
   // The studio sends itself to its home view once, just after it starts: a

@@ -18,6 +18,7 @@ import {
   StepCardTitle,
   useFieldValue,
   useRTL,
+  WithExtensions,
   WordUpload,
   type Translate,
 } from './parts';
@@ -47,7 +48,9 @@ export interface CompareUploadStepProps {
 export function CompareUploadStep({ fileList, setFileList, isActive, isCompleted, onNext, messageApi, t, isRTL, description }: CompareUploadStepProps) {
   return (
     <div className="document-step-content" style={isActive ? undefined : { display: 'none' }}>
-      <p>{description}</p>
+      <p>
+        <WithExtensions text={description} />
+      </p>
       <WordUpload
         fileList={fileList}
         setFileList={setFileList}

@@ -108,6 +108,12 @@ describe('the generator', { timeout: 30000 }, () => {
     expect(toasts()).toContain('File uploaded successfully');
     expect($('.document-file-info')!.textContent).toBe('REPORT.DOCX1.00 MB');
     expect((button('document-next-button') as HTMLButtonElement).disabled).toBe(false);
+    // The area's own remove control empties the selection without a toast.
+    const shown = toasts().length;
+    await click($('.ant-upload-list-item .ant-upload-list-item-action'));
+    expect($('.document-file-info')).toBeNull();
+    expect((button('document-next-button') as HTMLButtonElement).disabled).toBe(true);
+    expect(toasts().length).toBeLessThanOrEqual(shown);
   });
 
   it('reads a drop itself: the first .docx file, and nothing from a drop without one', async () => {

@@ -3,7 +3,7 @@
 import { Button, Input, Tooltip } from 'antd';
 import type { MessageInstance } from 'antd/es/message/interface';
 import { ArrowRightOutlined, ExperimentOutlined, FileTextOutlined, LeftOutlined, RightCircleFilled, SendOutlined } from '@ant-design/icons';
-import { WordUpload, type Translate } from './parts';
+import { WithExtensions, WordUpload, type Translate } from './parts';
 import { generatorSizeLine, type FileRecord } from './wizard';
 
 export interface GeneratorUploadStepProps {
@@ -20,7 +20,9 @@ export interface GeneratorUploadStepProps {
 export function GeneratorUploadStep({ fileList, setFileList, isActive, isCompleted, onNext, messageApi, t, isRTL }: GeneratorUploadStepProps) {
   return (
     <div className="document-step-content" style={isActive ? undefined : { display: 'none' }}>
-      <p>{t('document_generator.file.description')}</p>
+      <p>
+        <WithExtensions text={t('document_generator.file.description')} />
+      </p>
       <WordUpload
         fileList={fileList}
         setFileList={setFileList}

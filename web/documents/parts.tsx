@@ -9,9 +9,18 @@ import { useSnapshot } from 'valtio';
 import { authStore } from '../account/session';
 import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
-import { isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
+import { extensionSegments, isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
 
 export type Translate = (key: string) => string;
+
+/** A text with its file extensions isolated, so ".docx" reads right in Hebrew. */
+export function WithExtensions({ text }: { text: string }) {
+  return (
+    <>
+      {extensionSegments(text).map((s, i) => (s.extension ? <bdi key={i} dir="ltr">{s.text}</bdi> : s.text))}
+    </>
+  );
+}
 
 /** The Document Architect's right-to-left test: Hebrew and Arabic. */
 export function useRTL(): { isRTL: boolean } {
@@ -92,7 +101,9 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
             <InboxOutlined className="document-upload-icon" />
           </p>
           <p className="ant-upload-text document-upload-text">{t('document_generator.file.upload')}</p>
-          <p className="ant-upload-hint">{t('document_generator.file.hint')}</p>
+          <p className="ant-upload-hint">
+            <WithExtensions text={t('document_generator.file.hint')} />
+          </p>
         </Upload.Dragger>
       </div>
       {first && (

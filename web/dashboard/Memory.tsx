@@ -47,25 +47,29 @@ function ItemRow({ item, selected, onSelect }: { item: MemoryItem; selected: boo
           <span>{itemLabel(item)}</span>
           {item.starred && <Icon name="i-iconamoon:star-fill" size={16} color="#fadb14" className="memory-star-filled" />}
         </span>
-        <Typography.Text type="secondary">{item.timeAgo}</Typography.Text>
+        <Typography.Text type="secondary">
+          <span dir="auto">{item.timeAgo}</span>
+        </Typography.Text>
       </div>
       {item.type === 'image' ? (
         <div className="memory-item-image">
           <img src={item.content} alt="Preview" />
         </div>
       ) : (
-        <div className="memory-item-preview">{item.content}</div>
+        <div className="memory-item-preview" dir="auto">
+          {item.content}
+        </div>
       )}
       <div className="memory-item-bottom">
         <Typography.Text type="secondary">
-          {t(`${m}item.from`)} {item.source}
+          {t(`${m}item.from`)} <span dir="auto">{item.source}</span>
         </Typography.Text>
         {item.chars !== undefined && <Typography.Text type="secondary">{t(`${m}item.chars`, { count: item.chars })}</Typography.Text>}
       </div>
       {item.note && (
         <div className="memory-item-note">
           <Icon name="i-lucide:message-square" size={12} />
-          <span>{item.note}</span>
+          <span dir="auto">{item.note}</span>
         </div>
       )}
     </button>
@@ -76,7 +80,9 @@ function Fact({ label, value }: { label: string; value: string | number }) {
   return (
     <div>
       <div className="memory-fact-label">{label}</div>
-      <div className="memory-fact-value">{value}</div>
+      <div className="memory-fact-value" dir="auto">
+        {value}
+      </div>
     </div>
   );
 }
@@ -116,12 +122,18 @@ export function MemoryDetails({ item, onClose }: { item: MemoryItem; onClose: ()
           <img src={item.content} alt="Clipboard content" style={{ maxWidth: '100%' }} />
         ) : item.type === 'html' ? (
           <>
-            <div className="memory-html-caption">HTML content preview:</div>
-            <div className="memory-html-preview" dangerouslySetInnerHTML={{ __html: safeHtml }} />
-            <pre className="memory-source">{item.content}</pre>
+            <div className="memory-html-caption" dir="ltr">
+              HTML content preview:
+            </div>
+            <div className="memory-html-preview" dir="auto" dangerouslySetInnerHTML={{ __html: safeHtml }} />
+            <pre className="memory-source" dir="auto">
+              {item.content}
+            </pre>
           </>
         ) : (
-          <pre className="memory-source">{item.content}</pre>
+          <pre className="memory-source" dir="auto">
+            {item.content}
+          </pre>
         )}
         <Tooltip title={t(`${m}details.copy`)}>
           <Button type="text" size="small" className="memory-copy" aria-label={t(`${m}details.copy`)} icon={<Icon name="i-lucide:copy" size={14} />} />
@@ -147,7 +159,7 @@ export function MemoryDetails({ item, onClose }: { item: MemoryItem; onClose: ()
           placeholder={t(`${m}details.note_placeholder`)}
           onChange={(e) => setNote(e.target.value)}
         />
-        <div style={{ textAlign: 'end' }}>
+        <div style={{ textAlign: 'right' }}>
           <Button type="link" size="small">
             {t(`${m}details.save`)}
           </Button>
@@ -173,9 +185,13 @@ export function MemoryDetails({ item, onClose }: { item: MemoryItem; onClose: ()
         <div className="memory-similar">
           <div className="memory-section-title">{t(`${m}details.similar_items`)}</div>
           <div className="memory-similar-row">
-            <div className="memory-similar-text">The Tervox AI Studio Clipboard Manager is a powerful tool for managing...</div>
+            <div className="memory-similar-text" dir="ltr">
+              The Tervox AI Studio Clipboard Manager is a powerful tool for managing...
+            </div>
             <div className="memory-similar-meta">
-              <Typography.Text type="secondary">3 days ago</Typography.Text>
+              <Typography.Text type="secondary">
+                <span dir="ltr">3 days ago</span>
+              </Typography.Text>
               <Typography.Text type="secondary">{t(`${m}details.similar_percentage`, { percentage: 75 })}</Typography.Text>
             </div>
           </div>

@@ -65,7 +65,8 @@ export function Support() {
             sandbox={SUPPORT_FRAME_SANDBOX}
             referrerPolicy="no-referrer"
             onLoad={() => setState((s) => (s === 'loading' ? 'loaded' : s))}
-            style={{ width: '100%', border: 'none', height: 'calc(100vh - 230px)', display: 'block' }}
+            // A page without a background of its own reads as on the web, in both themes.
+            style={{ width: '100%', border: 'none', height: 'calc(100vh - 230px)', display: 'block', background: '#ffffff' }}
           />
         )}
       </Card>

@@ -5,7 +5,8 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 
 vi.mock('../platform/core', async (original) => ({ ...(await original<object>()), ...(await import('../account/testing/fakes')).core }));
 
-import { initTranslations } from '../shell/language/i18n';
+import { i18n, initTranslations } from '../shell/language/i18n';
+import { Home } from './Home';
 import { Memory, MemoryDetails } from './Memory';
 import { Support } from './Support';
 import { SAMPLE_MEMORY_ITEMS, type MemoryItem } from './memory';
@@ -96,6 +97,19 @@ describe('the Local Memory page', () => {
     expect(preview.innerHTML).not.toMatch(/onclick|onerror|javascript:/);
     // The source view still shows the markup as text.
     expect(q('.memory-source')!.textContent).toBe(hostile.content);
+  });
+});
+
+describe('the dashboard', () => {
+  it('changes its greeting within a minute of the hour turning, without a reload', async () => {
+    await i18n.changeLanguage('en-US');
+    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'Date'] });
+    vi.setSystemTime(new Date(2026, 5, 1, 11, 59, 30));
+    await render(<Home />);
+    const greeting = () => q('.user-greeting')!.textContent;
+    expect(greeting()).toBe('Good morning!');
+    await act(async () => void vi.advanceTimersByTime(60_000));
+    expect(greeting()).toBe('Good afternoon!');
   });
 });
 

@@ -261,6 +261,10 @@ export class Tour {
     if (!this.root) return;
     const focused = this.doc.activeElement;
     const inTooltip = focused instanceof Element && this.parts.tooltip.contains(focused);
+    // Typing in a highlighted field keeps its arrows and Enter; Escape still ends the tour.
+    const editing = !inTooltip && focused instanceof HTMLElement &&
+      (focused.isContentEditable || focused.matches('input, textarea, select'));
+    if (editing && e.key !== 'Escape') return;
     switch (e.key) {
       case 'Escape':
         // The tour's own key: the window must not also hide.

@@ -135,6 +135,20 @@ describe('a tour on screen', () => {
     expect(tour.currentStep).toBe(0);
   });
 
+  it('leaves arrows and Enter to a highlighted field being typed in', () => {
+    document.body.insertAdjacentHTML('beforeend', '<textarea id="field"></textarea>');
+    const tour = runTour();
+    q('#field')!.focus();
+    for (const k of ['ArrowRight', 'Enter']) {
+      const e = new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true });
+      q('#field')!.dispatchEvent(e);
+      expect(e.defaultPrevented).toBe(false);
+    }
+    expect(tour.currentStep).toBe(0);
+    press('Escape');
+    expect(tour.isActive).toBe(false);
+  });
+
   it('floats a step whose target is missing', () => {
     runTour();
     expect(q('.tervox-tour')!.classList.contains('tervox-tour-floating')).toBe(false);

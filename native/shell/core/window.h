@@ -58,11 +58,6 @@ class Window {
   virtual bool is_maximizable() const { return true; }
   virtual bool is_minimizable() const { return true; }
   virtual bool is_enabled() const { return true; }
-
-  // Toolkit objects behind the window (GtkWindow* and WebKitWebView* on
-  // Linux), for the platform layer of the shell's modules; nullptr when none.
-  virtual void* toolkit_window() const { return nullptr; }
-  virtual void* toolkit_webview() const { return nullptr; }
 };
 
 }  // namespace shell

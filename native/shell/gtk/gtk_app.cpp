@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/asset_files.h"
 #include "shell/gtk/file_drop.h"
+#include "shell/gtk/toolkit_window.h"
 
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
@@ -223,10 +224,9 @@ class GtkShellWindow final : public Window {
   bool is_maximizable() const override { return def_.maximizable; }
   bool is_minimizable() const override { return def_.minimizable; }
   bool is_enabled() const override { return gtk_widget_is_sensitive(window_); }
-  void* toolkit_window() const override { return window_; }
-  void* toolkit_webview() const override { return webview_; }
 
   GtkWidget* gtk_window() const { return window_; }
+  GtkWidget* webview_widget() const { return webview_; }
   WebKitWebView* webview() const { return WEBKIT_WEB_VIEW(webview_); }
 
   void create(WebKitWebContext* context, WebKitWebView* related, const std::string& key, const WindowIcon* icon,
@@ -1058,5 +1058,15 @@ std::string describe_windows(GtkShellApp& app) {
 }
 
 void request_exit(GtkShellApp& app, int code) { app.exit(code); }
+
+GtkWidget* toplevel_of(const Window& w) {
+  auto* mine = dynamic_cast<const GtkShellWindow*>(&w);
+  return mine ? mine->gtk_window() : nullptr;
+}
+
+GtkWidget* webview_of(const Window& w) {
+  auto* mine = dynamic_cast<const GtkShellWindow*>(&w);
+  return mine ? mine->webview_widget() : nullptr;
+}
 
 }  // namespace shell::gtk

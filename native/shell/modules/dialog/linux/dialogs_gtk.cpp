@@ -4,6 +4,7 @@
 
 #include "native_dialogs.h"
 #include "shell/core/app.h"
+#include "shell/gtk/toolkit_window.h"
 
 namespace shell::modules {
 
@@ -11,7 +12,8 @@ namespace {
 
 GtkWindow* parent_of(App& app, const std::string& label) {
   auto w = app.window(label);
-  return w ? GTK_WINDOW(w->toolkit_window()) : nullptr;
+  GtkWidget* top = w ? gtk::toplevel_of(*w) : nullptr;
+  return top ? GTK_WINDOW(top) : nullptr;
 }
 
 // Shows the dialog that `make` builds on the main thread and waits on this

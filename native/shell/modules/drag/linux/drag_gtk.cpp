@@ -2,6 +2,7 @@
 
 #include "native_drag.h"
 #include "shell/core/app.h"
+#include "shell/gtk/toolkit_window.h"
 
 namespace shell::modules {
 
@@ -34,7 +35,7 @@ class GtkDrag final : public NativeDrag {
   std::string start(App& app, const std::string& window, const std::vector<std::string>& uris,
                     const std::string& icon) override {
     auto w = app.window(window);
-    if (!w || !w->toolkit_window()) return "window not found: " + window;
+    if (!w || !gtk::toplevel_of(*w)) return "window not found: " + window;
     DragSource& s = source();
     s.uris = uris;
     GtkTargetList* targets = gtk_target_list_new(nullptr, 0);

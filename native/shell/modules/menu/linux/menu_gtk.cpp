@@ -6,6 +6,7 @@
 #include "native_menus.h"
 #include "pixbuf.h"
 #include "shell/core/app.h"
+#include "shell/gtk/toolkit_window.h"
 #include "x11_keys.h"
 
 namespace shell::modules {
@@ -157,8 +158,8 @@ void set_direction_deep(GtkWidget* w, GtkTextDirection dir) {
 // Where a popup goes: the window's top-left plus `at` (logical), or the cursor.
 Outcome popup_menu(App& app, const std::shared_ptr<MenuNode>& menu, const std::string& label, const PopupPlace& place) {
   auto w = app.window(label);
-  if (!w || !w->toolkit_window()) return Outcome::failure("window not found: " + label);
-  GtkWidget* top = static_cast<GtkWidget*>(w->toolkit_window());
+  GtkWidget* top = w ? gtk::toplevel_of(*w) : nullptr;
+  if (!top) return Outcome::failure("window not found: " + label);
   GdkWindow* gw = gtk_widget_get_window(top);
   if (!gw) return Outcome::failure("window " + label + " is not shown");
   GdkRectangle rect{0, 0, 1, 1};
@@ -185,9 +186,9 @@ Outcome popup_menu(App& app, const std::shared_ptr<MenuNode>& menu, const std::s
 // A menu bar above the window's page.
 Outcome set_menu_bar(App& app, const std::shared_ptr<MenuNode>& menu, const std::string& label) {
   auto w = app.window(label);
-  if (!w || !w->toolkit_window()) return Outcome::failure("window not found: " + label);
-  GtkWidget* top = static_cast<GtkWidget*>(w->toolkit_window());
-  GtkWidget* page = static_cast<GtkWidget*>(w->toolkit_webview());
+  GtkWidget* top = w ? gtk::toplevel_of(*w) : nullptr;
+  if (!top) return Outcome::failure("window not found: " + label);
+  GtkWidget* page = gtk::webview_of(*w);
   GtkWidget* box = gtk_bin_get_child(GTK_BIN(top));
   if (box == page) {
     g_object_ref(page);

@@ -2,12 +2,13 @@
 #include <webkit2/webkit2.h>
 
 #include "native_webviews.h"
+#include "shell/gtk/toolkit_window.h"
 
 namespace shell::modules {
 
 namespace {
 
-GtkWidget* view_of(const Window& w) { return static_cast<GtkWidget*>(w.toolkit_webview()); }
+GtkWidget* view_of(const Window& w) { return gtk::webview_of(w); }
 
 class WebKitWebviews final : public NativeWebviews {
  public:

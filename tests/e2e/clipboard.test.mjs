@@ -3,66 +3,17 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync, existsSync, readdirSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { writeFileSync, existsSync } from 'node:fs';
+import { join } from 'node:path';
 import { startApp, makeProfile, waitFor, windowInfo, sleep } from './harness.mjs';
+import { clipboardKit, q } from './clipboardKit.mjs';
 
-const FIXTURES = resolve(new URL('./fixtures', import.meta.url).pathname);
-const work = mkdtempSync(join(tmpdir(), 'tervox-clip-'));
 let app;
 let profile;
-let owner;
 let target;
-const owners = new Set();
-
-function build(name) {
-  const out = join(work, name);
-  execFileSync('cc', ['-O1', '-o', out, join(FIXTURES, `${name}.c`), '-lX11']);
-  return out;
-}
-
-function dataDir() {
-  const base = join(profile.data, 'ai.tervox.agent');
-  return base;
-}
-function dbFile() {
-  const dir = dataDir();
-  const db = existsSync(dir) && readdirSync(dir).find((f) => f.endsWith('.db'));
-  if (!db) throw new Error('no history database yet');
-  return join(dir, db);
-}
-/** Rows of a query, read with the sqlite3 command-line tool. */
-function sql(query) {
-  const out = execFileSync('sqlite3', ['-cmd', '.timeout 5000', '-json', dbFile(), query], { encoding: 'utf8' });
-  return out.trim() ? JSON.parse(out) : [];
-}
-const q = (s) => `'${String(s).replaceAll("'", "''")}'`;
-
-/** Copies like another program: xclip owns CLIPBOARD with one target. */
-function xclip(targetName, data) {
-  const file = join(work, `clip-${Date.now()}-${Math.random().toString(16).slice(2)}`);
-  writeFileSync(file, data);
-  execFileSync('xclip', ['-selection', 'clipboard', '-t', targetName, '-i', file], { stdio: 'ignore' });
-}
-
-/** Copies several targets at once, as a browser or word processor does. */
-async function ownClipboard(pairs) {
-  const args = [];
-  for (const [t, data] of pairs) {
-    const file = join(work, `own-${Date.now()}-${Math.random().toString(16).slice(2)}`);
-    writeFileSync(file, data);
-    args.push(t, file);
-  }
-  const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  owners.add(p);
-  p.once('exit', () => owners.delete(p));
-  await new Promise((r, j) => {
-    p.stdout.once('data', r);
-    p.once('exit', (c) => j(new Error(`clip-owner exited ${c}`)));
-  });
-  return p;
-}
+const kit = clipboardKit('clip', () => profile);
+const { work, dbFile, sql, xclip, ownClipboard } = kit;
+const dataDir = () => join(profile.data, 'ai.tervox.agent');
 
 const cards = () =>
   app.call(
@@ -70,9 +21,7 @@ const cards = () =>
     `return [...document.querySelectorAll('[data-entry-id]')].map((e) => ({ id: e.dataset.entryId, type: e.dataset.entryType, active: e.dataset.active === 'true', text: e.innerText }))`,
   );
 
-async function waitRow(where, what) {
-  return waitFor(() => sql(`SELECT * FROM history WHERE ${where}`)[0], { what, timeout: 15000 });
-}
+const waitRow = (where, what) => kit.waitRow(where, what);
 async function waitCard(id) {
   return waitFor(async () => (await cards()).find((c) => c.id === id), { what: `card ${id}` });
 }
@@ -82,14 +31,13 @@ const pageKey = (code, extra = {}) =>
   app.call('main', `window.dispatchEvent(new KeyboardEvent('keydown', ${JSON.stringify({ code, bubbles: true, ...extra })})); return true;`);
 
 before(async () => {
-  owner = build('clip-owner');
-  target = build('paste-target');
+  target = kit.buildFixture('paste-target');
   profile = makeProfile();
   app = await startApp({ profile });
   await waitFor(() => dbFile(), { what: 'history database', timeout: 20000 });
 });
 after(async () => {
-  for (const p of owners) p.kill();
+  kit.end();
   await app?.stop();
 });
 

@@ -3,36 +3,16 @@
 // the bench polls it. The program has to live through it and keep every copy.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, writeFileSync, existsSync, readdirSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
 import { startApp, makeProfile, waitFor, sleep } from './harness.mjs';
+import { clipboardKit } from './clipboardKit.mjs';
 import { screenshotPng, filler } from '../../bench/payloads.mjs';
 
-const work = mkdtempSync(join(tmpdir(), 'tervox-copy-load-'));
 let app;
 let profile;
-const owners = [];
-
-function dbFile() {
-  const dir = join(profile.data, 'ai.tervox.agent');
-  const db = existsSync(dir) && readdirSync(dir).find((f) => f.endsWith('.db'));
-  if (!db) throw new Error('no history database yet');
-  return join(dir, db);
-}
-function sql(query) {
-  const out = execFileSync('sqlite3', ['-cmd', '.timeout 5000', '-json', dbFile(), query], { encoding: 'utf8' });
-  return out.trim() ? JSON.parse(out) : [];
-}
-
+const kit = clipboardKit('copy-load', () => profile);
+const { dbFile, sql } = kit;
 /** xclip in the foreground owns CLIPBOARD until the next copy takes it. */
-function copy(name, mime, data) {
-  const file = join(work, name);
-  writeFileSync(file, data);
-  const p = spawn('xclip', ['-quiet', '-selection', 'clipboard', '-t', mime, '-i', file], { stdio: 'ignore' });
-  owners.push(p);
-}
+const copy = (mime, data) => kit.xclipHeld(mime, data);
 
 before(async () => {
   profile = makeProfile();
@@ -44,7 +24,7 @@ before(async () => {
   });
 });
 after(async () => {
-  for (const p of owners) p.kill();
+  kit.end();
   await app?.stop();
 });
 
@@ -69,11 +49,11 @@ test('a 1 MB text and two 3840×2160 images copied under control-channel polling
       { what, timeout: 60000 },
     );
   try {
-    copy('mb.txt', 'UTF8_STRING', `load 1 MB\n${filler(1 << 20, 11)}`);
+    copy('UTF8_STRING', `load 1 MB\n${filler(1 << 20, 11)}`);
     await waitRows(1, '1 MB text row');
     await sleep(600);
     for (const i of [1, 2]) {
-      copy(`shot-${i}.png`, 'image/png', screenshotPng(i));
+      copy('image/png', screenshotPng(i));
       await waitRows(1 + i, `image row ${i}`);
       await sleep(600);
     }

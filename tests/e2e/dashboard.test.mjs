@@ -261,7 +261,10 @@ test('the prompt pages start their own tours in Hebrew over an English interface
   service.addUser({ username: 'reader', password: 'reader-Pa55', token: 'tok-reader' });
   const profile = makeProfile();
   mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
-  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'en-US' } } }));
+  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({
+    globalStore: { appearance: { language: 'en-US' } },
+    promptsStore: { prompts: [{ id: '1700000000000', title: 'Lease review', content: 'Review this lease.', isFavorite: false }] },
+  }));
   const app = await startSignedIn({ service, profile, tours: true });
   try {
     // The welcome tour comes first; skipping it finishes it.
@@ -304,7 +307,21 @@ test('the prompt pages start their own tours in Hebrew over an English interface
     assert.equal(await app.call('preference', "return localStorage.getItem('tour_my_prompts_completed')"), null);
     await go(app, 'dashboard');
     await go(app, 'prompts/workspace');
-    await waitFor(() => tourState(app), { what: 'the My Prompts tour again' });
+    const again = await waitFor(() => tourState(app), { what: 'the My Prompts tour again' });
+    // With a prompt on the page every step finds its element, the card's actions and its use button too.
+    const seen = [again.floating];
+    for (let i = 1; i < 5; i++) {
+      await click(app, '.tervox-tour-next');
+      const s = await waitFor(async () => {
+        const t = await tourState(app);
+        return t?.step === i && t;
+      }, { what: `My Prompts step ${i + 1}` });
+      seen.push(s.floating);
+    }
+    assert.deepEqual(seen, [false, false, false, false, false]);
+    await click(app, '.tervox-tour-next');
+    await waitFor(async () => (await tourState(app)) === null, { what: 'the My Prompts tour done' });
+    assert.equal(await app.call('preference', "return localStorage.getItem('tour_my_prompts_completed')"), 'true');
   } finally {
     await app.stop();
     await service.stop();

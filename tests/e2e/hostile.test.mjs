@@ -3,58 +3,19 @@
 // and what the program must make of it.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
-import { mkdtempSync, writeFileSync, existsSync, readdirSync, readFileSync, mkdirSync, statSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { writeFileSync, existsSync, readdirSync, readFileSync, mkdirSync, statSync } from 'node:fs';
+import { join } from 'node:path';
 import zlib from 'node:zlib';
 import { startApp, makeProfile, waitFor, sleep } from './harness.mjs';
+import { clipboardKit, q } from './clipboardKit.mjs';
 
-const FIXTURES = resolve(new URL('./fixtures', import.meta.url).pathname);
-const work = mkdtempSync(join(tmpdir(), 'tervox-hostile-'));
 let app;
 let profile;
-let owner;
-const owners = new Set();
-
+const kit = clipboardKit('hostile', () => profile);
+const { work, dbFile, sql, xclip, ownClipboard, waitRow } = kit;
 const dataDir = () => join(profile.data, 'ai.tervox.agent');
-function dbFile() {
-  const db = existsSync(dataDir()) && readdirSync(dataDir()).find((f) => f.endsWith('.db'));
-  if (!db) throw new Error('no history database yet');
-  return join(dataDir(), db);
-}
-function sql(query) {
-  const out = execFileSync('sqlite3', ['-cmd', '.timeout 5000', '-json', dbFile(), query], { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
-  return out.trim() ? JSON.parse(out) : [];
-}
-const q = (s) => `'${String(s).replaceAll("'", "''")}'`;
-
-function xclip(target, data) {
-  const file = join(work, `clip-${Date.now()}-${Math.random().toString(16).slice(2)}`);
-  writeFileSync(file, data);
-  execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-i', file], { stdio: 'ignore' });
-}
-
-/** Offers several targets at once, as a browser or a mail program does. */
-async function ownClipboard(pairs) {
-  const args = [];
-  for (const [t, data] of pairs) {
-    const file = join(work, `own-${Date.now()}-${Math.random().toString(16).slice(2)}`);
-    writeFileSync(file, data);
-    args.push(t, file);
-  }
-  const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  owners.add(p);
-  p.once('exit', () => owners.delete(p));
-  await new Promise((r, j) => {
-    p.stdout.once('data', r);
-    p.once('exit', (c) => j(new Error(`clip-owner exited ${c}`)));
-  });
-  return p;
-}
-
-const waitRow = (where, what, timeout = 15000) => waitFor(() => sql(`SELECT * FROM history WHERE ${where}`)[0], { what, timeout });
 const cards = () =>
   app.call(
     'main',
@@ -120,14 +81,12 @@ function greyPng(width, height) {
 }
 
 before(async () => {
-  owner = join(work, 'clip-owner');
-  execFileSync('cc', ['-O1', '-o', owner, join(FIXTURES, 'clip-owner.c'), '-lX11']);
   profile = makeProfile();
   app = await startApp({ profile });
   await waitFor(() => dbFile(), { what: 'history database', timeout: 20000 });
 });
 after(async () => {
-  for (const p of owners) p.kill();
+  kit.end();
   await app?.stop();
 });
 

@@ -299,8 +299,14 @@ describe('trimHistory', () => {
     expect(left.has('id499')).toBe(false);
     expect(left.has('id500')).toBe(true);
     const del = driver.statements.find((s) => s.query.startsWith('DELETE'))!;
-    expect(del.values).toEqual([200]);
-    expect(del.query).toMatch(/LIMIT \?\);$/);
+    expect(del.values).toEqual([1000]);
+    expect(del.query).toMatch(/LIMIT max\(0, \(SELECT COUNT\(\*\) FROM history\) - \?\)\);$/);
+  });
+
+  it('trims run at once, from the same count, delete the excess only once', async () => {
+    await seed(1200);
+    await Promise.all([trimHistory(1000, true), trimHistory(1000, true), trimHistory(1000, true)]);
+    expect(await selectHistory('history')).toHaveLength(1000);
   });
 });
 

@@ -358,10 +358,14 @@ export async function trimHistory(limit = 100, keepFavorites = true): Promise<nu
   const total = Number(rows?.[0]?.total ?? 0);
   if (total <= limit) return 0;
   const excess = total - limit;
-  const oldest = `SELECT id FROM history INDEXED BY idx_history_createTime${keepFavorites ? ' WHERE favorite = 0' : ''} ORDER BY createTime ASC, rowid ASC LIMIT ?`;
+  // The excess is counted inside each statement, not taken from the count
+  // above: windows that trim at once (every window reloads together after
+  // a page crash) would otherwise each delete it, and together delete the
+  // whole history.
+  const oldest = `SELECT id FROM history INDEXED BY idx_history_createTime${keepFavorites ? ' WHERE favorite = 0' : ''} ORDER BY createTime ASC, rowid ASC LIMIT max(0, (SELECT COUNT(*) FROM history) - ?)`;
   // Only image values are read: a text's value may be a megabyte.
-  const images = (await executeSql(`SELECT DISTINCT value FROM history WHERE type = 'image' AND id IN (${oldest});`, [excess])) ?? [];
-  await executeSql(`DELETE FROM history WHERE id IN (${oldest});`, [excess]);
+  const images = (await executeSql(`SELECT DISTINCT value FROM history WHERE type = 'image' AND id IN (${oldest});`, [limit])) ?? [];
+  await executeSql(`DELETE FROM history WHERE id IN (${oldest});`, [limit]);
   for (const { value } of images) {
     if (typeof value === 'string' && value !== '') await removeUnusedImage('history', value);
   }

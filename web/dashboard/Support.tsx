@@ -39,10 +39,12 @@ export function Support() {
       />
       <Card className="support-container mb-6" style={{ minHeight: 'calc(100vh - 180px)' }}>
         {state === 'loading' && (
-          <div className="support-loading" style={{ padding: 20, height: '100%', display: 'flex', alignItems: 'center', justifyContent: 'center' }}>
-            <Spin size="large" description={t('support.loading')}>
-              <div style={{ width: 200, height: 60 }} />
-            </Spin>
+          <div
+            className="support-loading"
+            style={{ padding: 20, height: '100%', display: 'flex', flexDirection: 'column', gap: 12, alignItems: 'center', justifyContent: 'center' }}
+          >
+            <Spin size="large" />
+            <span style={{ color: 'var(--ant-color-primary)' }}>{t('support.loading')}</span>
           </div>
         )}
         {state === 'failed' ? (

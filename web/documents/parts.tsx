@@ -1,10 +1,11 @@
-// Pieces both wizards draw alike: the Word upload area, the step cards'
-// titles and summaries, the busy overlay, the completion dialog and the error panel.
+// Pieces both wizards draw alike: the Word upload area and its step, the
+// instructions step's frame, the step cards' titles and summaries, the busy
+// overlay, the completion dialog and the error panel.
 import { useEffect, useRef, type DragEvent, type ReactNode } from 'react';
-import { Alert, Button, Modal, Spin, Typography, Upload, type FormInstance } from 'antd';
+import { Alert, Button, Input, Modal, Spin, Typography, Upload, type FormInstance } from 'antd';
 import type { MessageInstance } from 'antd/es/message/interface';
 import type { UploadChangeParam, UploadFile } from 'antd/es/upload';
-import { CheckCircleFilled, FileTextOutlined, FileWordOutlined, InboxOutlined } from '@ant-design/icons';
+import { CheckCircleFilled, FileTextOutlined, FileWordOutlined, InboxOutlined, LeftOutlined, SendOutlined } from '@ant-design/icons';
 import { useSnapshot } from 'valtio';
 import { authStore } from '../account/session';
 import { logger } from '../shell/common/logger';
@@ -12,6 +13,9 @@ import { globalStore } from '../shell/stores/stores';
 import { extensionSegments, isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
 
 export type Translate = (key: string) => string;
+
+/** A wizard's name in log lines. */
+export type WizardOwner = 'DocumentGenerator' | 'DocumentCompare';
 
 /** A text with its file extensions isolated, so ".docx" reads right in Hebrew. */
 export function WithExtensions({ text }: { text: string }) {
@@ -49,8 +53,7 @@ export interface WordUploadProps {
   isActive: boolean;
   messageApi: MessageInstance;
   t: Translate;
-  /** The wizard's name in log lines. */
-  owner: 'DocumentGenerator' | 'DocumentCompare';
+  owner: WizardOwner;
   sizeLine: (size?: number) => string;
 }
 
@@ -120,6 +123,109 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
         </div>
       )}
     </>
+  );
+}
+
+export interface UploadStepProps extends WordUploadProps {
+  isCompleted: boolean;
+  onNext: () => void;
+  isRTL: boolean;
+  description: string;
+}
+
+/** A file step: what to choose, the upload area, and Next once a document is there. */
+export function UploadStep({ isCompleted, onNext, isRTL, description, ...upload }: UploadStepProps) {
+  return (
+    <div className="document-step-content" style={upload.isActive ? undefined : { display: 'none' }}>
+      <p>
+        <WithExtensions text={description} />
+      </p>
+      <WordUpload {...upload} />
+      {upload.isActive && (
+        <div className="document-next-row">
+          <Button
+            type="primary"
+            size="large"
+            className="document-next-button"
+            disabled={!isCompleted}
+            icon={isRTL ? <LeftOutlined /> : <SendOutlined />}
+            onClick={onNext}
+          >
+            {upload.t('document_generator.steps.next')}
+          </Button>
+        </div>
+      )}
+    </div>
+  );
+}
+
+/** What every instructions step is given by its wizard. */
+export interface InstructionsStepProps {
+  instructionsValue: string;
+  setInstructionsValue: (text: string) => void;
+  isActive: boolean;
+  isCompleted: boolean;
+  onPrev: () => void;
+  onSubmit: () => void;
+  isLoading: boolean;
+  t: Translate;
+}
+
+interface InstructionsFrameProps extends InstructionsStepProps {
+  description: string;
+  placeholder: string;
+  /** Shown under the description. */
+  tools?: ReactNode;
+  backIcon: ReactNode;
+  submitIcon: ReactNode;
+  /** Buttons set in one group before Submit. */
+  extraActions?: ReactNode;
+}
+
+/** The instructions step: a description, the text area, Back and Submit. */
+export function InstructionsFrame(props: InstructionsFrameProps) {
+  const { instructionsValue, setInstructionsValue, isActive, isCompleted, onPrev, onSubmit, isLoading, t } = props;
+  const submit = (
+    <Button
+      type="primary"
+      htmlType="submit"
+      className="document-submit-button"
+      icon={props.submitIcon}
+      disabled={!isCompleted}
+      loading={isLoading}
+      onClick={onSubmit}
+    >
+      {t('document_generator.submit.button')}
+    </Button>
+  );
+  return (
+    <div className="document-step-content" style={isActive ? undefined : { display: 'none' }}>
+      <div className="document-instructions-container">
+        <p className="document-instructions-description">{props.description}</p>
+        {props.tools}
+      </div>
+      <Input.TextArea
+        className="document-textarea"
+        rows={8}
+        dir="auto"
+        placeholder={props.placeholder}
+        value={instructionsValue}
+        onChange={(e) => setInstructionsValue(e.target.value)}
+      />
+      <div className="document-button-container">
+        <Button className="document-back-button" icon={props.backIcon} onClick={onPrev}>
+          {t('document_generator.steps.back')}
+        </Button>
+        {props.extraActions ? (
+          <div className="document-button-group">
+            {props.extraActions}
+            {submit}
+          </div>
+        ) : (
+          submit
+        )}
+      </div>
+    </div>
   );
 }
 

@@ -40,7 +40,14 @@ std::uint64_t SnapshotQueue::push(Snapshot&& snapshot) {
 
 std::shared_ptr<const Snapshot> SnapshotQueue::find(std::uint64_t seq) {
   std::lock_guard lock(mutex_);
-  while (held_.size() > 1 && held_.front().read && held_.front().snapshot->seq < seq) release_front();
+  for (auto it = held_.begin(); it != held_.end() && held_.size() > 1 && it->snapshot->seq < seq;) {
+    if (!it->read) {
+      ++it;
+      continue;
+    }
+    bytes_ -= it->snapshot->bytes();
+    it = held_.erase(it);
+  }
   for (auto& h : held_) {
     if (h.snapshot->seq != seq) continue;
     h.read = true;

@@ -16,8 +16,11 @@ namespace clipboard {
 // comes with it (PNG before a bitmap); else HTML, rich text and text.
 std::vector<ClipboardFormat> formats_to_capture(const std::set<ClipboardFormat>& offered);
 
+// The count bound is loose: a page busy rendering falls hundreds of short
+// copies behind in a burst, and each costs little; the bytes bound is the
+// one that protects memory.
 struct SnapshotLimits {
-  std::size_t entries = 256;
+  std::size_t entries = 4096;
   std::size_t bytes = 128u << 20;
 };
 
@@ -31,7 +34,8 @@ class SnapshotQueue {
   // Numbers the snapshot (1, 2, …) and keeps it; answers its number.
   std::uint64_t push(Snapshot&& snapshot);
   // Change `seq` when still held, else null. The page reads changes in
-  // order, so snapshots before it that were read are let go.
+  // order, so snapshots before it that were read are let go, wherever they
+  // stand (one skipped change must not hold back the ones after it).
   std::shared_ptr<const Snapshot> find(std::uint64_t seq);
   std::uint64_t newest() const;
   std::uint64_t dropped() const;

@@ -23,6 +23,7 @@
 
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/snapshots.h"
+#include "shell/core/log.h"
 #include "shell/linux/x11_errors.h"
 
 namespace clipboard {
@@ -549,6 +550,12 @@ class X11Watcher : public ClipboardWatcher {
       if (targets) {
         s.offered = offered_formats(atoms, *targets);
         for (ClipboardFormat f : formats_to_capture(s.offered)) s.captured[f] = reader.fetch(f, &*targets, 0, time);
+      } else {
+        // Mostly a later copy that replaced this one before it could be read:
+        // the copy is lost, and that must not be silent.
+        shell::log_warn("mor_clipboard::listener",
+                        std::string("a clipboard change could not be read: its owner ") +
+                            (error == ETIMEDOUT ? "did not answer in time" : "no longer offered it"));
       }
     }
     s.ready_ms = wall_ms();

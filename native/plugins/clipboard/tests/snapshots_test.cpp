@@ -82,4 +82,24 @@ TEST(SnapshotQueue, ReadChangesAreLetGoOnceALaterOneIsRead) {
   EXPECT_FALSE(q.find(1));
 }
 
+TEST(SnapshotQueue, AChangeNeverReadDoesNotHoldBackTheReadOnesAfterIt) {
+  SnapshotQueue q({3, 1000});
+  for (int i = 0; i < 3; ++i) q.push(holding(5));
+  ASSERT_TRUE(q.find(2));  // change 1 is passed over
+  ASSERT_TRUE(q.find(3));
+  EXPECT_EQ(q.held(), 2u);  // 1 (unread) and 3
+  EXPECT_EQ(q.held_bytes(), 10u);
+  q.push(holding(5));
+  q.push(holding(5));  // past the count: only the unread change 1 counts as lost
+  EXPECT_EQ(q.dropped(), 1u);
+  EXPECT_TRUE(q.find(5));
+}
+
+TEST(SnapshotQueue, DefaultBoundsHoldABurstThePageIsFarBehindOn) {
+  SnapshotQueue q;
+  for (int i = 0; i < 1500; ++i) q.push(holding(40));
+  EXPECT_EQ(q.dropped(), 0u);
+  EXPECT_TRUE(q.find(1));
+}
+
 }  // namespace

@@ -7,7 +7,7 @@ import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, startService, startSignedIn, waitFor } from './harness.mjs';
+import { makeProfile, sleep, startApp, startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
 
@@ -38,6 +38,8 @@ function profileWith(globalStore) {
 const page = (app, body) => app.call('preference', body);
 
 async function openView(app, view, ready) {
+  // The pages' guided tours are tested with the tours; here they would take the keys.
+  await page(app, `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true;`);
   const shown = () =>
     page(app, `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
   // The studio sends itself to its home view once, just after it starts: a
@@ -258,6 +260,28 @@ test('the improve tool sends its fields in order and shows the answer; a failure
     await waitFor(() => page(app, `return !!document.querySelector('.tools-error')`), { what: 'the error text' });
     assert.equal(await page(app, `return document.querySelector('.tools-textarea').value`), 'my own words');
     assert.equal(await page(app, `return document.querySelector('.tools-error').textContent`), 'שגיאה: Error: API request failed with status 500');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('Escape closes the prompt editor and leaves the studio window shown', async () => {
+  const service = await startService();
+  const app = await startApp({ service, profile: profileWith({ appearance: { language: 'en-US' } }) });
+  try {
+    await openView(app, 'prompts/workspace', '.new-prompt-button');
+    await page(app, click('.new-prompt-button'));
+    await waitFor(() => page(app, `return document.activeElement?.closest('.prompt-modal') != null`), { what: 'the editor focused' });
+    const xid = await app.xid('preference');
+    x('xdotool', ['windowactivate', '--sync', String(xid)]);
+    x('xdotool', ['key', 'Escape']);
+    await waitFor(() => page(app, `return !document.querySelector('.prompt-modal input')`), { what: 'the editor closed' });
+    await sleep(300);
+    assert.equal(windowInfo(xid).mapped, true);
+    // With no dialog open, Escape hides the window as before.
+    x('xdotool', ['key', 'Escape']);
+    await waitFor(() => !windowInfo(xid).mapped, { what: 'the window hidden' });
   } finally {
     await app.stop();
     await service.stop();

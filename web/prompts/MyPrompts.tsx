@@ -44,9 +44,8 @@ export function MyPrompts() {
   const { direction } = useDirection();
   usePromptPageLook();
 
-  useEffect(() => {
-    void startMyPromptsTour();
-  }, []);
+  // The tour waits for the page; leaving the page cancels a tour not yet shown.
+  useEffect(() => startMyPromptsTour(), []);
 
   const list = useMemo(
     () => visiblePrompts(prompts as Prompt[], { showFavorites, categoryFilter, sortBy }),

@@ -183,9 +183,8 @@ export function PromptGallery() {
   const [toasts, toastHolder] = kitMessage.useMessage();
   usePromptPageLook();
 
-  useEffect(() => {
-    void startGalleryPromptsTour();
-  }, []);
+  // The tour waits for the page; leaving the page cancels a tour not yet shown.
+  useEffect(() => startGalleryPromptsTour(), []);
 
   useEffect(() => {
     let live = true;

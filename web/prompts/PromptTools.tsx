@@ -53,9 +53,10 @@ export function PromptTools() {
   const timers = useRef<Array<ReturnType<typeof setTimeout>>>([]);
 
   useEffect(() => {
-    void startPromptToolsTour();
+    const cancelTour = startPromptToolsTour();
     mounted.current = true;
     return () => {
+      cancelTour();
       mounted.current = false;
       timers.current.forEach(clearTimeout);
     };

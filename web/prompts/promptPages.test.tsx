@@ -18,6 +18,8 @@ import { PromptModal } from './PromptModal';
 import { promptsStore, resetPromptsStore } from './promptsStore';
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+// The kit's dialogs are slow to render in a simulated page when the whole suite runs at once.
+vi.setConfig({ testTimeout: 30_000 });
 globalThis.ResizeObserver ??= class { observe() {} unobserve() {} disconnect() {} } as never;
 window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener() {}, removeEventListener() {}, addListener() {}, removeListener() {} })) as never;
 
@@ -137,5 +139,19 @@ describe('the category manager', () => {
     await settle();
     await click($$('.category-form-dialog .ant-btn-primary').at(-1)!);
     expect(promptsStore.categories).toMatchObject([{ name: '  Leases ', color: '#3b82f6', promptCount: 0 }]);
+  });
+
+  it('keeps a colour outside the table when a category is edited without choosing one, and offers the nine colours in order', async () => {
+    await mount(<CategoryManager isOpen onClose={() => {}} />);
+    await click($('.category-edit-button'));
+    // The built-in category's colour has a swatch but no name.
+    expect($('.category-color-select')?.textContent).toBe('');
+    expect($('.category-color-select .color-swatch')?.style.background).toBe('rgb(24, 144, 255)');
+    await click($('.category-color-select'));
+    expect($$('.category-color-menu li').map((li) => li.textContent)).toEqual([
+      'Red', 'Green', 'Blue', 'Amber', 'Purple', 'Indigo', 'Rose', 'Teal', 'Cyan',
+    ]);
+    await click($$('.category-form-dialog .ant-btn-primary').at(-1)!);
+    expect(promptsStore.categories).toEqual([{ id: '1', name: 'Legal Research', color: '#1890ff', promptCount: 1 }]);
   });
 });

@@ -3,8 +3,7 @@
 import { proxy } from 'valtio';
 import i18next from 'i18next';
 import { message } from 'antd';
-import { listen } from '../platform/core';
-import { currentWindowLabel } from '../platform/core';
+import { currentWindowLabel, listen } from '../platform/core';
 import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
 import { mergeStore, storeModule } from '../shell/stores/storeFile';

@@ -6,9 +6,21 @@ vi.mock('../../platform/path', async () => (await import('../testing/fakeNative'
 vi.mock('../../platform/log', async () => (await import('../testing/fakeNative')).log);
 vi.mock('../../platform/shell', () => ({ open: vi.fn() }));
 
-import { externalLinkTarget, runStartUp } from './App';
+import { externalLinkTarget, hasOpenDialog, runStartUp } from './App';
 
 const PAGE = 'tervox://localhost/index.html/#/preference';
+
+describe('whether Escape meets an open dialog', () => {
+  const page = (...displays: string[]) => ({ querySelectorAll: () => displays.map((display) => ({ style: { display } })) as never });
+  it.each([
+    ['no dialog', page(), false],
+    ['a dialog on screen', page(''), true],
+    ['only dialogs kept hidden', page('none', 'none'), false],
+    ['a hidden dialog and one on screen', page('none', ''), true],
+  ])('%s', (_, root, open) => {
+    expect(hasOpenDialog(root)).toBe(open);
+  });
+});
 
 describe('the address a clicked link opens', () => {
   it.each([

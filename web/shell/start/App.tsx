@@ -59,6 +59,14 @@ function onPageClick(e: MouseEvent) {
   if (target) void openExternal(target);
 }
 
+/**
+ * Whether a dialog is on screen: Escape then closes the dialog (the kit
+ * hears it on the window too) and must not also hide the window.
+ */
+export function hasOpenDialog(root: Pick<ParentNode, 'querySelectorAll'> = document): boolean {
+  return [...root.querySelectorAll<HTMLElement>('.ant-modal-wrap')].some((wrap) => wrap.style.display !== 'none');
+}
+
 const suppressContextMenu = (e: Event) => e.preventDefault();
 const forwardRejection = (e: PromiseRejectionEvent) => reportToNativeLog(e.reason);
 
@@ -104,7 +112,10 @@ export function App({ router }: { router: AppRouter }) {
   useAppEvent<string>(APP_EVENTS.SHOW_WINDOW, (m) => {
     if (m.payload === currentWindowLabel()) showWindow();
   });
-  useKeyBinding(['esc', 'meta.w'], () => hideWindow());
+  useKeyBinding(['esc', 'meta.w'], (_e, key) => {
+    if (key === 'esc' && hasOpenDialog()) return;
+    hideWindow();
+  });
 
   useEffect(() => {
     document.addEventListener('contextmenu', suppressContextMenu);

@@ -205,6 +205,10 @@ test('each shown window has the size and size hints of the window table', async 
       { label: row.label, size: row.size, inner: row.size, min: row.min, max: row.max },
     );
   }
+  // The agent window would otherwise lie over the panel for the pointer tests.
+  await app.invoke('agent', 'plugin:mor-window|hide_window');
+  const agent = await app.xid('agent');
+  await waitFor(() => !windowInfo(agent).mapped, { what: 'agent hidden again' });
 });
 
 test('a hovered card shows its buttons; a hidden strip takes no clicks', async () => {
@@ -219,8 +223,17 @@ test('a hovered card shows its buttons; a hidden strip takes no clicks', async (
   execFileSync('xdotool', ['mousemove', String(box.screenX - 30), String(box.screenY + 60)]);
   await sleep(400);
   assert.equal(await strip(other), '0 none');
-  execFileSync('xdotool', ['mousemove', String(box.screenX + box.width / 2), String(box.screenY + 60)]);
-  await waitFor(async () => (await strip(other)) === '1 auto', { what: 'strip of the hovered card', timeout: 3000 });
+  // Each poll moves the pointer by a pixel: a busy page can miss the one
+  // motion event of a single jump, and then hovers nothing until the next.
+  let nudge = 0;
+  await waitFor(
+    async () => {
+      nudge = 1 - nudge;
+      execFileSync('xdotool', ['mousemove', String(box.screenX + box.width / 2 + nudge), String(box.screenY + 60)]);
+      return (await strip(other)) === '1 auto';
+    },
+    { what: 'strip of the hovered card', timeout: 5000, interval: 250 },
+  );
   assert.equal(await strip(active), '1 auto', 'the active card keeps its strip');
 });
 

@@ -173,7 +173,7 @@ async function startApp(profile) {
   // Where the page's part went: navigation start, scripts run, load done.
   const nav = await ctl.call('preference', `const n = performance.getEntriesByType('navigation')[0]; return { origin: performance.timeOrigin, dcl: n ? n.domContentLoadedEventEnd : null, load: n ? n.loadEventEnd : null };`).catch(() => null);
   // Once the page is up, the socket is served by the main loop: no answer for 20 s is a hung program.
-  ctl.onStall = () => { if (!stopping) programLost('the program stopped answering its control socket for 20 s'); };
+  ctl.onStall = () => { if (!stopping) programLost(`the program stopped answering its control socket for ${20 * SLOW} s`); };
   const app = { child, ctl, profile, t0, coldMs: painted - t0, shellMs: tSock - t0, pid: child.pid,
     navMs: nav ? nav.origin - t0 : NaN, dclMs: nav?.dcl ? nav.origin + nav.dcl - t0 : NaN };
   app.stop = async () => {

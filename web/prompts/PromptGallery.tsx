@@ -9,7 +9,7 @@ import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../studio/blocks';
-import { startGalleryPromptsTour } from '../studio/standIns';
+import { startGalleryPromptsTour } from '../dashboard/tours';
 import { CategoryManager } from './CategoryManager';
 import {
   getGalleryError,

@@ -9,7 +9,7 @@ import { writeText } from '../platform/clipboard';
 import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';
 import { PageHeader } from '../studio/blocks';
-import { startPromptToolsTour } from '../studio/standIns';
+import { startPromptToolsTour } from '../dashboard/tours';
 import { runTool, type ToolKind } from './promptTools';
 import './prompts.css';
 

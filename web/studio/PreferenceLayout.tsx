@@ -20,7 +20,7 @@ import { renderView } from './pages';
 import { isRegistrable } from './shortcutKeys';
 import { INITIAL_SIDEBAR, clickChild, clickGroup, clickSingle, followView, type SidebarState, type Step } from './sidebar';
 import { Sidebar } from './Sidebar';
-import { startWelcomeTour } from './standIns';
+import { startWelcomeTour } from '../dashboard/tours';
 import { resolveView } from './views';
 
 /** Tells every window of a settings change and writes the settings file. */

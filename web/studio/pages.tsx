@@ -1,5 +1,4 @@
-// The component behind each page of the studio's view table. The workspace
-// issues swap their stand-in here; the layout never changes for it.
+// The component behind each page of the studio's view table.
 import { Fragment, type ReactElement } from 'react';
 import { isSectionVisible } from '../shell/stores/stores';
 import { AboutPage } from './About';
@@ -7,7 +6,9 @@ import { ClipboardSettings } from './ClipboardSettings';
 import { GeneralSettings } from './GeneralSettings';
 import { Workspace } from '../agent/Workspace';
 import { DocumentGenerator } from '../documents/DocumentGenerator';
-import { Home, Memory, Support } from './standIns';
+import { Home } from '../dashboard/Home';
+import { Memory } from '../dashboard/Memory';
+import { Support } from '../dashboard/Support';
 import { Prompts } from '../prompts/Prompts';
 import type { ResolvedView, StudioPage } from './views';
 

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../shell/testing/dom';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -12,8 +13,6 @@ import { emitted, listeners, resetFakes } from './testing/fakes';
 import { AuthOverlay } from './AuthOverlay';
 import { authStore } from './session';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener() {}, removeEventListener() {}, addListener() {}, removeListener() {} })) as never;
 
 let root: Root;
 let host: HTMLElement;

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../shell/testing/dom';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { App as KitApp } from 'antd';
@@ -15,9 +16,6 @@ import { forgetLatestResults, followAgentResults } from './latestResults';
 import { simpleApiResponsesStore } from './responsesStore';
 import { Workspace } from './Workspace';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-globalThis.ResizeObserver ??= class { observe() {} unobserve() {} disconnect() {} } as never;
-window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener() {}, removeEventListener() {}, addListener() {}, removeListener() {} })) as never;
 
 let root: Root | null = null;
 let host: HTMLElement;

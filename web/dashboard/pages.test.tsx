@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../shell/testing/dom';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -11,10 +12,7 @@ import { Memory, MemoryDetails } from './Memory';
 import { Support } from './Support';
 import { SAMPLE_MEMORY_ITEMS, type MemoryItem } from './memory';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 // The text area measures itself.
-globalThis.ResizeObserver ??= class { observe() {} unobserve() {} disconnect() {} } as never;
-window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener() {}, removeEventListener() {}, addListener() {}, removeListener() {} })) as never;
 
 let root: Root;
 let host: HTMLElement;

@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../shell/testing/dom';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -16,9 +17,6 @@ import { resetStores } from '../shell/testing/mocks';
 import { DocumentGenerator } from './DocumentGenerator';
 import { WORD_DOCUMENT_TYPE } from './wizard';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
-globalThis.ResizeObserver ??= class { observe() {} unobserve() {} disconnect() {} } as never;
-window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener() {}, removeEventListener() {}, addListener() {}, removeListener() {} })) as never;
 
 let root: Root;
 let host: HTMLElement;

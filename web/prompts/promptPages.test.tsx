@@ -1,4 +1,5 @@
 // @vitest-environment jsdom
+import '../shell/testing/dom';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { App as KitApp, Form } from 'antd';
@@ -17,11 +18,8 @@ import { MyPrompts } from './MyPrompts';
 import { PromptModal } from './PromptModal';
 import { promptsStore, resetPromptsStore } from './promptsStore';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 // The kit's dialogs are slow to render in a simulated page when the whole suite runs at once.
 vi.setConfig({ testTimeout: 30_000 });
-globalThis.ResizeObserver ??= class { observe() {} unobserve() {} disconnect() {} } as never;
-window.matchMedia ??= ((q: string) => ({ matches: false, media: q, addEventListener() {}, removeEventListener() {}, addListener() {}, removeListener() {} })) as never;
 
 let root: Root | null = null;
 const $ = (sel: string) => document.body.querySelector<HTMLElement>(sel);

@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
+import '../testing/dom';
 import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { afterEach, expect, it } from 'vitest';
 import { DirectionProvider, DocumentDirection, useDirection } from './direction';
 import { globalStore } from '../stores/stores';
 
-(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
 afterEach(() => {
   globalStore.appearance.language = 'he-IL';

@@ -16,6 +16,7 @@
 #include "app/context.h"
 #include "app/run.h"
 #include "plugins/clipboard/clipboard_plugin.h"
+#include "shell/core/stage_stamps.h"
 #include "shell/gtk/test_control.h"
 #include "shell/modules/global_shortcut/global_shortcut_module.h"
 
@@ -31,6 +32,7 @@ const char* env(const char* name) {
 int main() {
   XInitThreads();
   clipboard::enable_stage_stamps();
+  shell::enable_stage_stamps();
   shell::modules::enable_shortcut_stamps();
   tervox::RunHooks hooks;
   hooks.build_context = [] {

@@ -25,7 +25,9 @@
 #include "shell/core/assets.h"
 #include "shell/core/content_policy.h"
 #include "shell/core/dispatch.h"
+#include "shell/core/json_text.h"
 #include "shell/core/log.h"
+#include "shell/core/stage_stamps.h"
 #include "shell/core/worker_pool.h"
 #include "shell/core/app_dirs.h"
 #include "shell/scope/checks.h"
@@ -359,9 +361,9 @@ class GtkShellApp final : public App {
  private:
   void emit_filtered(const std::string* label, const std::string& event, const Json& payload) {
     Json msg = {{"event", event}, {"payload", payload}};
-    std::string script = "window.__TERVOX_EVENT__&&window.__TERVOX_EVENT__(" + msg.dump(-1, ' ', false,
-                                                                                        Json::error_handler_t::replace) +
-                         ")";
+    std::string script = "window.__TERVOX_EVENT__&&window.__TERVOX_EVENT__(";
+    append_json_text(script, msg);
+    script += ')';
     auto deliver = [this, label = label ? std::optional<std::string>(*label) : std::nullopt, event,
                     script = std::move(script)] {
       for (auto& w : windows_) {
@@ -407,7 +409,7 @@ namespace {
 // task outlives that context. The bridge reads the JSON text either way.
 void send_answer(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error) {
   Json body = ok ? Json{{"ok", true}, {"value", value}} : Json{{"ok", false}, {"error", error}};
-  webkit_script_message_reply_return_error_message(r, body.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+  webkit_script_message_reply_return_error_message(r, dump_json_text(body).c_str());
 }
 
 class PageReply final : public Reply {
@@ -695,6 +697,7 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessT
 
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
+  const double arrived = stage_stamps_enabled() ? wall_ms() : 0;
   auto* me = static_cast<GtkShellWindow*>(self);
   auto answer_now = [&](const std::string& error) { send_answer(reply, false, nullptr, error); };
   if (!jsc_value_is_object(value)) {
@@ -702,7 +705,7 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
     return TRUE;
   }
   g_autofree char* text = jsc_value_to_json(value, 0);
-  Json msg = Json::parse(text ? text : "null", nullptr, false);
+  Json msg = parse_json_text(text ? text : "null").value_or(Json());
   if (!msg.is_object() || !msg.contains("key") || !msg["key"].is_string() || msg["key"] != me->key_ ||
       !msg.contains("cmd") || !msg["cmd"].is_string()) {
     // Frames other than the top-level page never see the key.
@@ -710,10 +713,10 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
     return TRUE;
   }
   const char* uri = webkit_web_view_get_uri(me->webview());
-  CallOrigin origin{is_app_page(uri), uri ? uri : ""};
+  CallOrigin origin{is_app_page(uri), uri ? uri : "", arrived};
   webkit_script_message_reply_ref(reply);
   auto page_reply = std::make_shared<PageReply>(me->app_, me->app_.window_handle(me), me->page(), reply);
-  Json args = msg.contains("args") ? msg["args"] : Json::object();
+  Json args = msg.contains("args") ? std::move(msg["args"]) : Json::object();
   me->app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, me->def_.label,
                                  me->def_.label, std::move(origin), page_reply);
   return TRUE;

@@ -18,7 +18,6 @@
 #include "plugins/clipboard/clipboard_plugin.h"
 #include "shell/core/stage_stamps.h"
 #include "shell/gtk/test_control.h"
-#include "shell/modules/global_shortcut/global_shortcut_module.h"
 
 namespace {
 
@@ -33,7 +32,6 @@ int main() {
   XInitThreads();
   clipboard::enable_stage_stamps();
   shell::enable_stage_stamps();
-  shell::modules::enable_shortcut_stamps();
   tervox::RunHooks hooks;
   hooks.build_context = [] {
     if (std::getenv("TERVOX_TEST_FAIL_CONTEXT")) throw std::runtime_error("context build failed on request");

@@ -416,9 +416,19 @@ namespace {
 // `held`: the number under which a long text answer is kept, 0 for none.
 void send_answer(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error,
                  std::uint64_t held = 0) {
-  Json body = ok ? Json{{"ok", true}, {"value", value}} : Json{{"ok", false}, {"error", error}};
-  if (held) body["held"] = held;
-  webkit_script_message_reply_return_error_message(r, dump_json_text(body).c_str());
+  // Written around the value rather than built as one object, which would copy it.
+  std::string body;
+  if (ok) {
+    body = "{\"ok\":true,\"value\":";
+    append_json_text(body, value);
+    if (held) body += ",\"held\":" + std::to_string(held);
+    body += '}';
+  } else {
+    body = "{\"ok\":false,\"error\":";
+    append_json_text(body, error);
+    body += '}';
+  }
+  webkit_script_message_reply_return_error_message(r, body.c_str());
 }
 
 class PageReply final : public Reply {

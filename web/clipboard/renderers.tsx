@@ -59,7 +59,8 @@ const Divider = () => <span className="inline-block shrink-0 w-1 h-14 bg-current
 
 const isolated = (text: string) => <bdi dir="ltr">{text}</bdi>;
 
-export const ItemHeader = memo(function ItemHeader({ data, active, ...ops }: { data: HistoryEntry; active: boolean } & CardOperations) {
+/** `tips`: the buttons carry the kit's tooltips, which are costly to mount. */
+export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops }: { data: HistoryEntry; active: boolean; tips: boolean } & CardOperations) {
   const { text, language, buttons } = useCardContext();
   const { state } = usePanel();
   const kind =
@@ -80,9 +81,6 @@ export const ItemHeader = memo(function ItemHeader({ data, active, ...ops }: { d
     star: ops.toggleFavorite,
     delete: ops.deleteItem,
   };
-  // The kit's tooltips are costly to mount and most cards are never pointed
-  // at: they come with the first pointer over the header.
-  const [pointed, setPointed] = useState(false);
   const run = (key: string) => (e: MouseEvent) => {
     e.stopPropagation();
     state.activeId = data.id;
@@ -90,11 +88,7 @@ export const ItemHeader = memo(function ItemHeader({ data, active, ...ops }: { d
   };
 
   return (
-    <div
-      className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0"
-      style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}
-      onPointerEnter={pointed ? undefined : () => setPointed(true)}
-    >
+    <div className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0" style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}>
       <ScrollArea thumbSize={0} className="min-w-0">
         <div className="flex items-center gap-8 whitespace-nowrap text-12" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
           {items.map((text, i) => (
@@ -121,7 +115,7 @@ export const ItemHeader = memo(function ItemHeader({ data, active, ...ops }: { d
               <Icon name={icon} size={14} hoverable aria-label={title} data-button={key} onClick={run(key)} />
             </span>
           );
-          return pointed ? (
+          return tips ? (
             // The kit's tooltip stays inside the window; the system's would not.
             <Tooltip key={key} title={title} placement="bottom" autoAdjustOverflow>
               {button}

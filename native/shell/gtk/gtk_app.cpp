@@ -1025,6 +1025,10 @@ int run(Builder builder, ShellContext context, RunOptions options) {
   // compiling on the page's own thread avoids that race. The page processes
   // inherit the setting; one given in the environment wins.
   g_setenv("JSC_useConcurrentJIT", "0", FALSE);
+  // The pages' hot code runs well enough in the first compiler tier; the
+  // optimising tiers' code and profiles cost the page process some 10 MiB
+  // and bought no measurable speed in copy, search or start-up.
+  g_setenv("JSC_useDFGJIT", "0", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "error while running application: cannot open display\n");
     return 101;

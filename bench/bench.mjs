@@ -347,6 +347,25 @@ async function stageBreakdown(app, starts) {
   return Object.fromEntries(STAGES.map((st) => [st, stats(per[st])]));
 }
 
+// The stages of each toggle that shows the panel, as the test program stamps
+// them (native: the key press read; page: the shortcut's event heard, the show
+// asked for, visible, focused, a frame painted), with xev's map between them,
+// as milliseconds from the start of xdotool. A run is matched to the first
+// press read after it started.
+const TOGGLE_STAGES = ['pressed', 'heard', 'show', 'mapped', 'visible', 'focused', 'painted'];
+async function toggleBreakdown(app, starts, maps) {
+  const marks = await app.ctl.call('main', 'return window.__tervoxToggleStages ? window.__tervoxToggleStages() : []').catch(() => []);
+  if (!marks?.length) return null;
+  const per = Object.fromEntries(TOGGLE_STAGES.map((st) => [st, []]));
+  starts.forEach((t0, i) => {
+    const m = marks.find((x) => (x.pressed ?? x.heard) >= t0 - 1);
+    if (!m) return;
+    const all = { ...m, mapped: maps[i] };
+    for (const st of TOGGLE_STAGES) if (Number.isFinite(all[st])) per[st].push(all[st] - t0);
+  });
+  return Object.fromEntries(TOGGLE_STAGES.map((st) => [st, stats(per[st])]));
+}
+
 function xev(xid) {
   // xev reports the window's map and unmap as they happen.
   const p = run('xev', ['-id', String(xid), '-event', 'structure'], { stdio: ['ignore', 'pipe', 'ignore'] });
@@ -366,7 +385,7 @@ async function measureToggle(app) {
   if (!xid) return null;
   const watch = xev(xid);
   await sleep(300);
-  const mapped = [], painted = [], xdo = [];
+  const mapped = [], painted = [], xdo = [], starts = [], maps = [];
   for (let i = 0; i < RUNS.toggle; i++) {
     measuring = `panel toggle (run ${i + 1} of ${RUNS.toggle})`;
     await app.ctl.call('main', `
@@ -380,12 +399,14 @@ async function measureToggle(app) {
       return document.visibilityState;`);
     const mark = watch.events.length;
     const t0 = now();
+    starts.push(t0);
     const k = run('xdotool', ['key', 'alt+v']);
     await new Promise((r) => k.once('exit', r));
     xdo.push(now() - t0);
     try {
       const m = await until(() => watch.events.slice(mark).find((e) => e.type === 'MapNotify'), { timeout: 5000, what: 'panel mapped' });
       mapped.push(m.t - t0);
+      maps.push(m.t);
       const s = await until(async () => { const v = await app.ctl.call('main', 'return window.__bench.shown'); return v > 0 ? v : 0; }, { timeout: 5000, interval: 10, what: 'panel painted' });
       painted.push(s - t0);
     } catch (e) { log(e.message); }
@@ -397,7 +418,7 @@ async function measureToggle(app) {
     await sleep(300);
   }
   watch.p.kill();
-  const r = { mapped: stats(mapped), painted: stats(painted), xdotool: stats(xdo) };
+  const r = { mapped: stats(mapped), painted: stats(painted), xdotool: stats(xdo), stages: await toggleBreakdown(app, starts, maps) };
   log(`toggle: mapped median ${r.mapped.median?.toFixed(1)} ms, painted median ${r.painted.median?.toFixed(1)} ms`);
   return r;
 }
@@ -676,6 +697,13 @@ function printTable(R) {
       if (!c?.stages) continue;
       row([k.label, ...STAGES.map((st) => f(c.stages[st]?.median)), f(c.row.median)]);
     }
+    lines.push('');
+  }
+  if (R.toggle?.stages) {
+    lines.push('where a panel toggle\'s time goes: median ms from the start of xdotool to the end of each stage (test program stamps; mapped from xev)', '');
+    row(['key read', 'event in page', 'show asked', 'mapped', 'visible', 'focused', 'frame painted']);
+    row(TOGGLE_STAGES.map(() => '---:'));
+    row(TOGGLE_STAGES.map((st) => f(R.toggle.stages[st]?.median)));
     lines.push('');
   }
   if (R.tools && Object.keys(R.tools).length) {

@@ -24,6 +24,7 @@ import {
 } from './panelState';
 import { SoundPlayer, type SoundPlayerHandle } from '../studio/SoundPlayer';
 import { markStage, noteEntryOfChange } from './stages';
+import { noteTogglePress } from '../shell/windows/toggleStages';
 import { onClipboardUpdate } from './watcher';
 import { pasteEntry } from './writeBack';
 
@@ -93,7 +94,10 @@ export function Panel() {
     if (windowLabel === WINDOW_LABELS.MAIN && (view === 'agent' || view === 'clipboard')) context.setView?.(view);
   });
 
-  useGlobalShortcut(() => void toggleWindowVisibleClipboard(), [shortcuts.clipboard]);
+  useGlobalShortcut((event) => {
+    noteTogglePress(event.stamps);
+    void toggleWindowVisibleClipboard();
+  }, [shortcuts.clipboard]);
 
   const logged = useRef<string | undefined>(undefined);
   useEffect(() => {

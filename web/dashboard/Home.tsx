@@ -8,7 +8,16 @@ import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';
 import { useDirection } from '../shell/theme/direction';
 import './home.css';
-import { CLOCK_REFRESH_MS, FEATURE_CARDS, QUICK_TOOLS, cardColours, greetingKey, runAction, type ActionKey } from './home';
+import {
+  CLOCK_REFRESH_MS,
+  FEATURE_CARDS,
+  QUICK_TOOLS,
+  cardColours,
+  greetingKey,
+  runAction,
+  type ActionKey,
+  type GreetingKey,
+} from './home';
 
 const cardStyle = (isDark: boolean): CSSProperties => ({
   marginBottom: 24,
@@ -27,14 +36,17 @@ function CardTitle({ icon, text, rtl }: { icon: string; text: string; rtl: boole
   );
 }
 
-/** Reads the clock at mount and again every minute while shown. */
-function useClock(): Date {
-  const [now, setNow] = useState(() => new Date());
+/**
+ * The greeting for the hour, read at mount and again every minute. Only a
+ * new greeting re-renders the page: the studio stays mounted while hidden.
+ */
+function useGreeting(): GreetingKey {
+  const [key, setKey] = useState(() => greetingKey(new Date()));
   useEffect(() => {
-    const timer = setInterval(() => setNow(new Date()), CLOCK_REFRESH_MS);
+    const timer = setInterval(() => setKey(greetingKey(new Date())), CLOCK_REFRESH_MS);
     return () => clearInterval(timer);
   }, []);
-  return now;
+  return key;
 }
 
 export function Home() {
@@ -43,7 +55,7 @@ export function Home() {
   const { env, appearance } = useSnapshot(globalStore);
   const isDark = appearance.isDark;
   const rtl = direction === 'rtl';
-  const now = useClock();
+  const greeting = useGreeting();
 
   const onCardKey = (key: ActionKey) => (e: KeyboardEvent) => {
     if (e.key !== 'Enter' && e.key !== ' ') return;
@@ -62,7 +74,7 @@ export function Home() {
       <div className="content-container">
         <Card style={cardStyle(isDark)}>
           <div className="welcome-section" dir={direction}>
-            <div className="user-greeting">{t(greetingKey(now))}</div>
+            <div className="user-greeting">{t(greeting)}</div>
             <h2 className="home-welcome" dir={direction}>
               {t('home.welcome', { appName: env.appName ?? '' })}
             </h2>

@@ -59,15 +59,15 @@ export class AppWindow {
 
   /** Moves the frame to a physical position. */
   setPosition(p: Position) { return this.call<null>('set_position', { x: p.x, y: p.y }); }
-  /** Moves the frame to a logical position (scaled by the window's factor). */
-  async setLogicalPosition(p: Position) {
-    const f = await this.scaleFactor();
+  /** Moves the frame to a logical position (scaled by the window's factor, or `factor` when the caller has it). */
+  async setLogicalPosition(p: Position, factor?: number) {
+    const f = factor ?? (await this.scaleFactor());
     return this.setPosition({ x: Math.round(p.x * f), y: Math.round(p.y * f) });
   }
   /** Resizes the client area, physical pixels. */
   setSize(s: Dimensions) { return this.call<null>('set_size', { width: s.width, height: s.height }); }
-  async setLogicalSize(s: Dimensions) {
-    const f = await this.scaleFactor();
+  async setLogicalSize(s: Dimensions, factor?: number) {
+    const f = factor ?? (await this.scaleFactor());
     return this.setSize({ width: Math.round(s.width * f), height: Math.round(s.height * f) });
   }
   setTitle(title: string) { return this.call<null>('set_title', { title }); }

@@ -963,7 +963,10 @@ int GtkShellApp::run() {
   webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.4);
   webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.6);
   webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
-  webkit_memory_pressure_settings_set_poll_interval(pressure, 10);
+  // Each check measures the process's footprint, some 10-20 ms of CPU in the
+  // page process, and under pressure releases memory again: checked every
+  // 10 s, that alone held the idle program at a third of a percent of a core.
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 30);
   webkit_website_data_manager_set_memory_pressure_settings(pressure);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir,
                                                                       "base-cache-directory", cache_dir, nullptr);

@@ -4,6 +4,8 @@ const win = vi.hoisted(() => ({
   label: 'main',
   innerSize: vi.fn(async () => ({ width: 400, height: 600 })),
   currentMonitor: vi.fn(async () => ({ scaleFactor: 1 })),
+  scaleFactor: vi.fn(async () => 1),
+  isVisible: vi.fn(async () => false),
   setLogicalPosition: vi.fn(async (_: { x: number; y: number }) => null),
   setLogicalSize: vi.fn(async (_: { width: number; height: number }) => null),
 }));
@@ -22,8 +24,16 @@ vi.mock('../../platform/window', () => ({
 
 import * as native from '../testing/fakeNative';
 import { resetStores } from '../testing/mocks';
-import { clipboardStore } from '../stores/stores';
-import { dockPlacement, findCursorMonitor, floatPlacement, formatViewFor, positionWindow, type CursorMonitor } from './windows';
+import { clipboardStore, globalStore } from '../stores/stores';
+import {
+  dockPlacement,
+  findCursorMonitor,
+  floatPlacement,
+  formatViewFor,
+  positionWindow,
+  toggleWindowVisibleClipboard,
+  type CursorMonitor,
+} from './windows';
 
 const monitor = (x: number, y: number, width: number, height: number, scaleFactor = 1) => ({
   name: null,
@@ -103,7 +113,7 @@ describe('positionWindow', () => {
   it('places the calling window and sends the list back to its top', async () => {
     await positionWindow('main');
     expect(native.emitted.map((e) => e.event)).toEqual(['activate-back-top']);
-    expect(win.setLogicalPosition).toHaveBeenCalledWith({ x: 1520, y: 480 });
+    expect(win.setLogicalPosition).toHaveBeenCalledWith({ x: 1520, y: 480 }, 1);
   });
 
   it('does nothing for another window', async () => {
@@ -123,8 +133,8 @@ describe('positionWindow', () => {
     clipboardStore.window.style = 'dock';
     clipboardStore.window.backTop = false;
     await positionWindow('main');
-    expect(win.setLogicalSize).toHaveBeenCalledWith({ width: 1920, height: 400 });
-    expect(win.setLogicalPosition).toHaveBeenCalledWith({ x: 0, y: 680 });
+    expect(win.setLogicalSize).toHaveBeenCalledWith({ width: 1920, height: 400 }, 1);
+    expect(win.setLogicalPosition).toHaveBeenCalledWith({ x: 0, y: 680 }, 1);
     expect(native.emitted).toEqual([]);
   });
 
@@ -145,5 +155,36 @@ describe('the view sent to a window', () => {
     ['main', 'memory', 'memory'],
   ])('%s, %s → %s', (label, view, expected) => {
     expect(formatViewFor(label, view)).toBe(expected);
+  });
+});
+
+describe('the clipboard shortcut', () => {
+  beforeEach(() => {
+    screen.monitors = [monitor(0, 0, 1920, 1080)];
+    screen.cursor = { x: 100, y: 100 };
+    globalStore.env.platform = 'linux';
+    vi.spyOn(console, 'info').mockImplementation(() => {});
+    vi.spyOn(console, 'debug').mockImplementation(() => {});
+  });
+
+  it('places a hidden panel before showing it, then switches it to the clipboard view', async () => {
+    win.isVisible.mockResolvedValueOnce(false);
+    win.setLogicalPosition.mockImplementationOnce(async (p) => (native.invoked.push({ cmd: 'placed', args: p }), null));
+    await toggleWindowVisibleClipboard();
+    expect(native.invoked.map((c) => c.cmd)).toEqual(['placed', 'plugin:mor-window|show_window']);
+    expect(win.setLogicalPosition).toHaveBeenCalledWith({ x: 100, y: 100 }, 1);
+    expect(native.emitted).toEqual([
+      { event: 'activate-back-top', payload: undefined },
+      { event: 'window-view-reset', payload: { windowLabel: 'main' } },
+      { event: 'window-view-change', payload: { windowLabel: 'main', view: 'clipboard' } },
+    ]);
+  });
+
+  it('hides a shown panel and sends nothing', async () => {
+    win.isVisible.mockResolvedValueOnce(true);
+    await toggleWindowVisibleClipboard();
+    expect(native.invoked.map((c) => c.cmd)).toEqual(['plugin:mor-window|hide_window']);
+    expect(native.emitted).toEqual([]);
+    expect(win.setLogicalPosition).not.toHaveBeenCalled();
   });
 });

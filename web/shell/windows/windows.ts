@@ -14,6 +14,7 @@ import { APP_EVENTS, WINDOW_LABELS } from '../common/constants';
 import { logger } from '../common/logger';
 import { clipboardStore } from '../stores/stores';
 import { isLinux } from '../common/values';
+import { markToggle } from './toggleStages';
 
 export const delay = (ms = 1000) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
@@ -44,10 +45,11 @@ export function findCursorMonitor(primary: Monitor | null, monitors: Monitor[], 
   return null;
 }
 
+// The three queries go out together: each is a round trip, and the panel
+// waits for them before it shows.
 export async function getCursorMonitor(): Promise<CursorMonitor | null> {
-  const [primary, monitors] = await Promise.all([primaryMonitor(), availableMonitors()]);
-  if (!primary || monitors.length === 0) return null;
-  return findCursorMonitor(primary, monitors, await cursorPosition());
+  const [primary, monitors, cursor] = await Promise.all([primaryMonitor(), availableMonitors(), cursorPosition()]);
+  return findCursorMonitor(primary, monitors, cursor);
 }
 
 /** Top-left corner of a floating window W×H: at the cursor, or centred. */
@@ -72,7 +74,10 @@ export function dockPlacement(m: CursorMonitor): { position: Position; size: { w
 
 export function showWindow(label?: string): void {
   if (label) void emit(APP_EVENTS.SHOW_WINDOW, label);
-  else void showThisWindow();
+  else {
+    markToggle('show');
+    void showThisWindow();
+  }
 }
 
 export function hideWindow(): void {
@@ -88,26 +93,35 @@ export async function positionWindow(label: string): Promise<void> {
   if (win.label !== label) return;
   const { style, position, backTop } = clipboardStore.window;
   if (position === 'remember') return;
-  if (backTop) await emit(APP_EVENTS.ACTIVATE_BACK_TOP);
+  // The emission and the placement's queries run side by side; a failed
+  // emission still reaches the caller once the window is placed.
+  const backTopSent = backTop ? emit(APP_EVENTS.ACTIVATE_BACK_TOP) : Promise.resolve();
+  backTopSent.catch(() => {});
   try {
     if (style === 'float') {
-      const monitor = await getCursorMonitor();
-      if (!monitor) return;
-      const [inner, current] = await Promise.all([win.innerSize(), win.currentMonitor()]);
-      if (!current) return;
-      const w = inner.width / current.scaleFactor;
-      const h = inner.height / current.scaleFactor;
-      await win.setLogicalPosition(floatPlacement(monitor, w, h, position));
+      const [monitor, inner, current, factor] = await Promise.all([
+        getCursorMonitor(),
+        win.innerSize(),
+        win.currentMonitor(),
+        win.scaleFactor(),
+      ]);
+      if (monitor && current) {
+        const w = inner.width / current.scaleFactor;
+        const h = inner.height / current.scaleFactor;
+        await win.setLogicalPosition(floatPlacement(monitor, w, h, position), factor);
+      }
     } else if (style === 'dock') {
-      const monitor = await getCursorMonitor();
-      if (!monitor) return;
-      const dock = dockPlacement(monitor);
-      await win.setLogicalSize(dock.size);
-      await win.setLogicalPosition(dock.position);
+      const [monitor, factor] = await Promise.all([getCursorMonitor(), win.scaleFactor()]);
+      if (monitor) {
+        const dock = dockPlacement(monitor);
+        await win.setLogicalSize(dock.size, factor);
+        await win.setLogicalPosition(dock.position, factor);
+      }
     }
   } catch (error) {
     logger.error('Failed to position window', { label, error });
   }
+  await backTopSent;
 }
 
 const WORKSPACE_VIEWS = new Set(['prompts', 'agents', 'documents', 'memory']);
@@ -152,8 +166,9 @@ export async function toggleWindowVisibleClipboard(): Promise<void> {
   } else {
     logger.debug('Shortcut.clipboard process: Window not focused, showing window with clipboard view');
     await positionWindow(WINDOW_LABELS.MAIN);
-    await delay(10);
-    showWindow(WINDOW_LABELS.MAIN);
+    // This is the "main" window itself: it shows at once, without the
+    // round trip of a "show-window" to every window.
+    showWindow();
     await forceViewChange(WINDOW_LABELS.MAIN, 'clipboard');
     logger.info('Shortcut.clipboard process: Window shown with clipboard view');
   }

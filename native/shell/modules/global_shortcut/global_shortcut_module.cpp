@@ -1,5 +1,7 @@
 #include "global_shortcut_module.h"
 
+#include <atomic>
+#include <chrono>
 #include <map>
 #include <mutex>
 #include <variant>
@@ -12,6 +14,13 @@ namespace shell::modules {
 namespace {
 
 constexpr const char* kEvent = "global-shortcut";
+
+std::atomic<bool> g_stamps{false};
+
+double wall_ms() {
+  using namespace std::chrono;
+  return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+}
 
 struct Registration {
   std::string text;    // as the page wrote it; events carry it back
@@ -32,6 +41,7 @@ struct Shortcuts {
       App* a = &app;
       grabber = make(
           [this, a](const Shortcut& s, bool pressed) {
+            const double read_at = g_stamps.load(std::memory_order_relaxed) ? wall_ms() : 0;
             Registration r;
             {
               std::lock_guard lock(mutex);
@@ -39,8 +49,9 @@ struct Shortcuts {
               if (it == held.end()) return;
               r = it->second;
             }
-            a->emit_to(r.window, kEvent,
-                       Json{{"shortcut", r.text}, {"id", r.id}, {"state", pressed ? "Pressed" : "Released"}});
+            Json payload{{"shortcut", r.text}, {"id", r.id}, {"state", pressed ? "Pressed" : "Released"}};
+            if (read_at) payload["stamps"] = {{"pressed", read_at}};
+            a->emit_to(r.window, kEvent, payload);
           },
           error);
     }
@@ -59,6 +70,8 @@ std::variant<std::vector<Shortcut>, std::string> parse_all(const std::vector<std
 }
 
 }  // namespace
+
+void enable_shortcut_stamps() { g_stamps.store(true); }
 
 shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
   auto state = std::make_shared<Shortcuts>();

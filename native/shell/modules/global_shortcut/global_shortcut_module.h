@@ -16,4 +16,8 @@ using KeyGrabberFactory = std::function<std::unique_ptr<KeyGrabber>(KeyGrabber::
 // default is the platform's.
 shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber = make_platform_key_grabber);
 
+// The test program: each event also carries "stamps" {"pressed": wall-clock
+// ms when the press was read}, so a bench can tell where a toggle's time goes.
+void enable_shortcut_stamps();
+
 }  // namespace shell::modules

@@ -344,8 +344,20 @@ async function stageBreakdown(app, starts) {
     if (!m) continue;
     for (const st of STAGES) if (Number.isFinite(m[st])) per[st].push(m[st] - t0);
   }
-  return Object.fromEntries(STAGES.map((st) => [st, stats(per[st])]));
+  const stages = Object.fromEntries(STAGES.map((st) => [st, stats(per[st])]));
+  // The history insert of each copy: the first one the page sent after the copy started.
+  const statements = await app.ctl.call('main', 'return window.__tervoxStatementStamps ? window.__tervoxStatementStamps() : []').catch(() => []);
+  const inserts = (statements ?? []).filter((x) => x.query.startsWith('INSERT INTO history')).sort((a, b) => a.sent - b.sent);
+  const insert = Object.fromEntries(INSERT_STAGES.map((st) => [st, []]));
+  for (const t0 of starts) {
+    const m = inserts.find((x) => x.sent >= t0);
+    if (!m) continue;
+    for (const st of INSERT_STAGES) if (Number.isFinite(m[st]) && m[st] > 0) insert[st].push(m[st] - t0);
+  }
+  if (inserts.length) stages.insert = Object.fromEntries(INSERT_STAGES.map((st) => [st, stats(insert[st])]));
+  return stages;
 }
+const INSERT_STAGES = ['sent', 'arrived', 'started', 'done', 'answered'];
 
 // The stages of each toggle that shows the panel, as the test program stamps
 // them (native: the key press read; page: the shortcut's event heard, the show
@@ -698,6 +710,17 @@ function printTable(R) {
       row([k.label, ...STAGES.map((st) => f(c.stages[st]?.median)), f(c.row.median)]);
     }
     lines.push('');
+    if (Object.values(R.copy).some((c) => c.stages?.insert)) {
+      lines.push('the history insert of a copy, median ms from the copy\'s start', '');
+      row(['payload', 'page sent it', 'reached native code', 'worker began', 'committed', 'answer in page', 'row seen by sqlite3']);
+      row(['---', '---:', '---:', '---:', '---:', '---:', '---:']);
+      for (const [kind, k] of Object.entries(KINDS)) {
+        const c = R.copy[kind];
+        if (!c?.stages?.insert) continue;
+        row([k.label, ...INSERT_STAGES.map((st) => f(c.stages.insert[st]?.median)), f(c.row.median)]);
+      }
+      lines.push('');
+    }
   }
   if (R.toggle?.stages) {
     lines.push('where a panel toggle\'s time goes: median ms from the start of xdotool to the end of each stage (test program stamps; mapped from xev)', '');

@@ -16,8 +16,8 @@
 #include "app/context.h"
 #include "app/run.h"
 #include "plugins/clipboard/clipboard_plugin.h"
+#include "shell/core/stage_stamps.h"
 #include "shell/gtk/test_control.h"
-#include "shell/modules/global_shortcut/global_shortcut_module.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ const char* env(const char* name) {
 int main() {
   XInitThreads();
   clipboard::enable_stage_stamps();
-  shell::modules::enable_shortcut_stamps();
+  shell::enable_stage_stamps();
   tervox::RunHooks hooks;
   hooks.build_context = [] {
     if (std::getenv("TERVOX_TEST_FAIL_CONTEXT")) throw std::runtime_error("context build failed on request");

@@ -77,3 +77,30 @@ test('a 1 MB text and two 3840×2160 images copied under control-channel polling
   // And the program still answers.
   assert.equal(await app.call('main', 'return 6 * 7'), 42);
 });
+
+test('a long text read and sent back reaches native code whole, also once native code no longer holds it', async () => {
+  const textRow = (tag) => sql(`SELECT value, search, count FROM history WHERE substr(value, 1, 7) = '${tag}'`);
+  const a = `held A\n${filler(1 << 20, 21)}`;
+  // Together with A more than native code keeps: A is let go there, not in the page.
+  const b = `held B\n${filler(7_800_000, 22)}`;
+  copy('UTF8_STRING', a);
+  await waitFor(() => textRow('held A\n').length === 1, { what: 'the row of A', timeout: 30000 });
+  const [row] = textRow('held A\n');
+  assert.ok(row.value === a && row.search === a && row.count === a.length, 'the stored row holds A whole');
+  await app.call('main', `window.__held = { a: await window.__TERVOX_IPC__.invoke('plugin:mor-clipboard|read_text', {}) }; return true;`);
+  copy('UTF8_STRING', b);
+  await waitFor(() => textRow('held B\n').length === 1, { what: 'the row of B', timeout: 60000 });
+  const sent = await app.call(
+    'main',
+    `const I = window.__TERVOX_IPC__.invoke;
+     const h = window.__held;
+     h.b = await I('plugin:mor-clipboard|read_text', {});
+     const db = await I('plugin:sql|load', { db: 'sqlite::memory:' });
+     await I('plugin:sql|execute', { db, query: 'CREATE TABLE t (n INTEGER, v TEXT)', values: [] });
+     await I('plugin:sql|execute', { db, query: 'INSERT INTO t VALUES (1, ?1), (2, ?2), (3, ?1)', values: [h.a, h.b] });
+     const rows = await I('plugin:sql|select', { db, query: 'SELECT n, v FROM t ORDER BY n', values: [] });
+     return rows.map((r) => r.v === (r.n === 2 ? h.b : h.a));`,
+  );
+  assert.deepEqual(sent, [true, true, true]);
+  assert.equal(app.exited, null, app.stderr.slice(-2000));
+});

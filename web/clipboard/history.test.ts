@@ -229,6 +229,16 @@ describe('writes', () => {
     expect(row).toMatchObject({ id: 'id1', favorite: 1, note: 'it works', subtype: 'url', group: 'text', width: null });
   });
 
+  it('sends a text that is both value and search once, and stores it in both', async () => {
+    const text = 'the same text '.repeat(1000);
+    await insertHistory('history', entry(1, { value: text, search: text, count: text.length, note: text }));
+    const [insert] = driver.statements;
+    expect(insert.values.filter((v) => v === text)).toHaveLength(1);
+    const [row] = await selectHistory('history');
+    expect(row).toMatchObject({ value: text, search: text, note: text, count: text.length, favorite: 0, group: 'text' });
+    expect(await selectHistory('history', { search: 'same text the' })).toHaveLength(1);
+  });
+
   it('runs no statement for an update with only an id', async () => {
     await updateHistory('history', { id: 'id1' });
     expect(driver.statements).toEqual([]);

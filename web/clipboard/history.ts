@@ -285,10 +285,29 @@ export async function selectHistory(table: string, options: SelectOptions = {}):
 // rows in the order of the copies.
 const inserts = serialQueue();
 
+/**
+ * Numbered marks for `values` that name a repeated value by the number of its
+ * first place, and the values without the repeats: a copied text is both the
+ * value and the search text of its entry, and is sent once.
+ */
+export function bindOnce(values: SqlValue[]): { marks: string[]; values: SqlValue[] } {
+  const places = new Map<SqlValue, number>();
+  const distinct: SqlValue[] = [];
+  const marks = values.map((value) => {
+    let place = places.get(value);
+    if (place === undefined) {
+      place = distinct.push(value);
+      places.set(value, place);
+    }
+    return `?${place}`;
+  });
+  return { marks, values: distinct };
+}
+
 export async function insertHistory(table: string, entry: Partial<HistoryEntry>): Promise<void> {
-  const { keys, values } = toColumns(entry as Record<string, unknown>);
-  const marks = keys.map(() => '?').join(', ');
-  await inserts(() => executeSql(`INSERT INTO ${tableName(table)} (${keys.join(', ')}) VALUES (${marks});`, values));
+  const { keys, values: columnValues } = toColumns(entry as Record<string, unknown>);
+  const { marks, values } = bindOnce(columnValues);
+  await inserts(() => executeSql(`INSERT INTO ${tableName(table)} (${keys.join(', ')}) VALUES (${marks.join(', ')});`, values));
 }
 
 export async function updateHistory(table: string, fields: Partial<HistoryEntry> & { id: string }): Promise<void> {

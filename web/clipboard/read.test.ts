@@ -109,6 +109,19 @@ describe('readClipboard', () => {
   });
 
   it.each([
+    ['text', { text: 'x' }, ['read_text']],
+    ['HTML', { html: '<b>x</b>', text: 'x' }, ['read_text', 'read_html']],
+    ['RTF', { rtf: '{\\rtf1 x}', text: 'x' }, ['read_text', 'read_rtf']],
+    ['files', { files: ['/f'], text: '/f' }, ['read_text', 'read_files']],
+    ['an image', { image: { width: 1, height: 1, image: '/data/images/1.png' } }, ['read_text', 'read_image']],
+  ])('reads the text of an announced change of %s once, beside the probes', async (_kind, clip, reads) => {
+    native.clip = clip;
+    native.sizes = { '/f': 1, '/data/images/1.png': 1 };
+    await readClipboard(7);
+    expect(native.calls.filter((c) => c.startsWith('read_'))).toEqual(reads);
+  });
+
+  it.each([
     ['https://example.com/a', 'url'],
     ['someone@example.com', 'email'],
     ['/home/u/report.pdf', 'path'],

@@ -56,7 +56,12 @@ export function pickKind(p: ClipboardProbe, copyPlain: boolean): EntryType {
  */
 export async function readClipboard(seq?: number): Promise<ReadEntry> {
   const copyPlain = clipboardStore.content.copyPlain;
-  // Every probe runs before anything is read; they are sent together.
+  // A numbered change answers from its snapshot, which no later change
+  // alters: its text, which every kind but files and images records, is
+  // asked for with the probes instead of one round trip after them. The
+  // clipboard as it is is read only after it was probed.
+  const plain = seq === undefined ? undefined : readTextCommand(seq);
+  plain?.catch(() => undefined);
   const [files, image, html, rtf, text] = await Promise.all([
     hasFiles(seq),
     hasImage(seq),
@@ -66,7 +71,13 @@ export async function readClipboard(seq?: number): Promise<ReadEntry> {
   ]);
   const probe: ClipboardProbe = { files, image, html, rtf, text };
   const type = pickKind(probe, copyPlain);
-  const readers = { files: readFiles, image: readImage, html: readHtml, rtf: readRtf, text: readText };
+  const readers = {
+    files: readFiles,
+    image: readImage,
+    html: (n?: number) => readHtml(n, plain),
+    rtf: (n?: number) => readRtf(n, plain),
+    text: (n?: number) => readText(n, plain),
+  };
   try {
     return { ...(await readers[type](seq)), type };
   } catch (error) {
@@ -75,7 +86,7 @@ export async function readClipboard(seq?: number): Promise<ReadEntry> {
     // that came with it.
     if (type === 'text' || !text) throw error;
     logger.warn(`Clipboard ${type} could not be read; keeping its plain text`, error);
-    return { ...(await readText(seq)), type: 'text' };
+    return { ...(await readText(seq, plain)), type: 'text' };
   }
 }
 
@@ -141,18 +152,19 @@ export async function recognizeImage(path: string): Promise<string> {
   return ocrSearchText(answer) ?? '';
 }
 
-export async function readHtml(seq?: number): Promise<ClipboardContent> {
-  const [html, { value, count }] = await Promise.all([readHtmlCommand(seq), readText(seq)]);
+// `plain`: the text read already asked for, when it was.
+export async function readHtml(seq?: number, plain?: Promise<string>): Promise<ClipboardContent> {
+  const [html, { value, count }] = await Promise.all([readHtmlCommand(seq), readText(seq, plain)]);
   return { count, value: html, search: value, group: 'text' };
 }
 
-export async function readRtf(seq?: number): Promise<ClipboardContent> {
-  const [rtf, { value, count }] = await Promise.all([readRtfCommand(seq), readText(seq)]);
+export async function readRtf(seq?: number, plain?: Promise<string>): Promise<ClipboardContent> {
+  const [rtf, { value, count }] = await Promise.all([readRtfCommand(seq), readText(seq, plain)]);
   return { count, value: rtf, search: value, group: 'text' };
 }
 
-export async function readText(seq?: number): Promise<ClipboardContent> {
-  const text = await readTextCommand(seq);
+export async function readText(seq?: number, plain?: Promise<string>): Promise<ClipboardContent> {
+  const text = await (plain ?? readTextCommand(seq));
   const entry: ClipboardContent = { value: text, search: text, count: textCount(text), group: 'text' };
   entry.subtype = await getTextSubtype(entry);
   return entry;

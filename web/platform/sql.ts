@@ -11,9 +11,36 @@ export function load(db: string): Promise<string> {
   return invoke<string>(sql('load'), { db });
 }
 
+/** Wall-clock times of one statement; the test program adds them to its answer. */
+export interface StatementStamps {
+  query: string;
+  sent: number;
+  arrived: number;
+  started: number;
+  done: number;
+  answered: number;
+}
+
+const KEPT_STAMPS = 500;
+const stamps: StatementStamps[] = [];
+const wallNow = () => performance.timeOrigin + performance.now();
+
 /** Runs one statement; answers [rowsAffected, lastInsertId]. */
-export function execute(db: string, query: string, values: SqlValue[] = []): Promise<[number, number]> {
-  return invoke<[number, number]>(sql('execute'), { db, query, values });
+export async function execute(db: string, query: string, values: SqlValue[] = []): Promise<[number, number]> {
+  const sent = wallNow();
+  const [rows, id, native] = await invoke<[number, number, Omit<StatementStamps, 'query' | 'sent' | 'answered'>?]>(
+    sql('execute'),
+    { db, query, values },
+  );
+  if (native) {
+    stamps.push({ query: query.slice(0, 40), sent, ...native, answered: wallNow() });
+    if (stamps.length > KEPT_STAMPS) stamps.shift();
+  }
+  return [rows, id];
+}
+
+if (typeof window !== 'undefined') {
+  (window as unknown as { __tervoxStatementStamps: () => StatementStamps[] }).__tervoxStatementStamps = () => [...stamps];
 }
 
 /** Runs one query; answers one object per row, keyed by column name. */

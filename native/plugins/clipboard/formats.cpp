@@ -1,6 +1,7 @@
 #include "plugins/clipboard/formats.h"
 
 #include <cctype>
+#include <cstdint>
 #include <cstring>
 
 #include "shell/core/file_uri.h"
@@ -211,27 +212,50 @@ std::optional<std::string> html_to_utf8(std::string_view bytes) {
   return std::nullopt;
 }
 
+namespace {
+
+// Past the ASCII bytes from `i` on, eight at a time: a copied text may be a megabyte.
+size_t skip_ascii(std::string_view s, size_t i) {
+  while (s.size() - i >= 8) {
+    std::uint64_t word;
+    std::memcpy(&word, s.data() + i, 8);
+    if (word & 0x8080808080808080ull) break;
+    i += 8;
+  }
+  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
+  return i;
+}
+
+}  // namespace
+
 std::string utf8_lossy(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   size_t i = 0;
   while (i < s.size()) {
+    // Well-formed runs are copied whole.
+    size_t run = i;
+    for (;;) {
+      i = skip_ascii(s, i);
+      if (i >= s.size()) break;
+      char32_t cp;
+      int n = next_sequence(s, i, &cp);
+      if (n <= 0) break;
+      i += static_cast<size_t>(n);
+    }
+    out.append(s.substr(run, i - run));
+    if (i >= s.size()) break;
     char32_t cp;
     int n = next_sequence(s, i, &cp);
-    if (n > 0) {
-      out.append(s.substr(i, static_cast<size_t>(n)));
-      i += static_cast<size_t>(n);
-    } else {
-      out.append(kReplacement);
-      i += static_cast<size_t>(-n);
-    }
+    out.append(kReplacement);
+    i += static_cast<size_t>(-n);
   }
   return out;
 }
 
 bool is_valid_utf8(std::string_view s) {
   size_t i = 0;
-  while (i < s.size()) {
+  while ((i = skip_ascii(s, i)) < s.size()) {
     char32_t cp;
     int n = next_sequence(s, i, &cp);
     if (n <= 0) return false;

@@ -65,10 +65,11 @@ void show_window_by_label(shell::App& app, const std::string& label) {
 
 void show_main_window(shell::App& app) { show_window_by_label(app, MAIN_WINDOW_LABEL); }
 
+// Inline: the bodies work on the main thread, where the calls arrive.
 shell::Plugin window_plugin() {
   return shell::make_plugin("mor-window", {
-      {"show_window", shell::RunOn::Task, show_window_body},
-      {"hide_window", shell::RunOn::Task, hide_window_body},
-      {"show_taskbar_icon", shell::RunOn::Task, show_taskbar_icon_body},
+      {"show_window", shell::RunOn::Inline, show_window_body},
+      {"hide_window", shell::RunOn::Inline, hide_window_body},
+      {"show_taskbar_icon", shell::RunOn::Inline, show_taskbar_icon_body},
   });
 }

@@ -34,6 +34,7 @@ class Reply {
 struct CallOrigin {
   bool local = true;  // a page the application serves itself
   std::string url;    // the page's URL
+  double arrived_ms = 0;  // when the call reached native code, with stage stamps on
 };
 
 // Scope values handed to a module with an admitted call.

@@ -26,7 +26,10 @@
 #include "shell/core/assets.h"
 #include "shell/core/content_policy.h"
 #include "shell/core/dispatch.h"
+#include "shell/core/held_texts.h"
+#include "shell/core/json_text.h"
 #include "shell/core/log.h"
+#include "shell/core/stage_stamps.h"
 #include "shell/core/worker_pool.h"
 #include "shell/core/app_dirs.h"
 #include "shell/scope/checks.h"
@@ -39,6 +42,8 @@ constexpr const char* kPageScheme = "tervox";
 constexpr const char* kAssetScheme = "asset";
 constexpr const char* kHost = "localhost";
 constexpr const char* kHandlerName = "tervox";
+// The bridge sends the whole text again when it hears this.
+constexpr const char* kHeldTextGone = "held text gone";
 constexpr const char* kTarget = "shell::gtk";
 // A crashed page is loaded again after a short pause, at most this often.
 constexpr guint kReloadDelayMs = 300;
@@ -250,6 +255,9 @@ class GtkShellWindow final : public Window {
   std::uint64_t page() const { return page_; }
   bool page_alive(std::uint64_t page) const { return page == page_ && !page_gone_; }
 
+  // Long texts this window's document was answered with (main thread only).
+  HeldTexts held_texts;
+
   // Event names the page listens to, and its listeners by id.
   std::set<std::string> subscriptions;
   std::map<std::int64_t, std::string> listeners;
@@ -360,9 +368,9 @@ class GtkShellApp final : public App {
  private:
   void emit_filtered(const std::string* label, const std::string& event, const Json& payload) {
     Json msg = {{"event", event}, {"payload", payload}};
-    std::string script = "window.__TERVOX_EVENT__&&window.__TERVOX_EVENT__(" + msg.dump(-1, ' ', false,
-                                                                                        Json::error_handler_t::replace) +
-                         ")";
+    std::string script = "window.__TERVOX_EVENT__&&window.__TERVOX_EVENT__(";
+    append_json_text(script, msg);
+    script += ')';
     auto deliver = [this, label = label ? std::optional<std::string>(*label) : std::nullopt, event,
                     script = std::move(script)] {
       for (auto& w : windows_) {
@@ -408,9 +416,22 @@ namespace {
 // value: a value made in a context other than the engine's own current one
 // (kept from the call, or one of ours) corrupts the engine's heap once a
 // task outlives that context. The bridge reads the JSON text either way.
-void send_answer(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error) {
-  Json body = ok ? Json{{"ok", true}, {"value", value}} : Json{{"ok", false}, {"error", error}};
-  webkit_script_message_reply_return_error_message(r, body.dump(-1, ' ', false, Json::error_handler_t::replace).c_str());
+// `held`: the number under which a long text answer is kept, 0 for none.
+void send_answer(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error,
+                 std::uint64_t held = 0) {
+  // Written around the value rather than built as one object, which would copy it.
+  std::string body;
+  if (ok) {
+    body = "{\"ok\":true,\"value\":";
+    append_json_text(body, value);
+    if (held) body += ",\"held\":" + std::to_string(held);
+    body += '}';
+  } else {
+    body = "{\"ok\":false,\"error\":";
+    append_json_text(body, error);
+    body += '}';
+  }
+  webkit_script_message_reply_return_error_message(r, body.c_str());
 }
 
 class PageReply final : public Reply {
@@ -437,7 +458,10 @@ class PageReply final : public Reply {
   void answer_on_main(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error) {
     auto send = [window = window_, page = page_, r, ok, value, error] {
       auto w = window.lock();
-      if (w && w->page_alive(page)) send_answer(r, ok, value, error);
+      if (w && w->page_alive(page)) {
+        std::uint64_t held = ok && value.is_string() ? w->held_texts.hold(page, value.get_ref<const std::string&>()) : 0;
+        send_answer(r, ok, value, error, held);
+      }
       webkit_script_message_reply_unref(r);
     };
     if (app_.on_main_thread())
@@ -500,9 +524,23 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
       ";const os=Object.freeze({type:'linux',separator:'/'});const values=Object.freeze(" +
       (options.page_values.is_object() ? options.page_values : Json::object()).dump() +
       ");const win=Object.freeze({label:" + js_string(def_.label) + ",transparent:" + (transparent ? "true" : "false") +
-      "});function invoke(cmd,args){return h.postMessage({key:key,cmd:String(cmd),args:args===undefined?{}:args})"
+      "});"
+      // Long texts answered lately are named by their number when they go back.
+      "const held=new Map();const MIN=" + std::to_string(HeldTexts::kMinLength) + ";const GONE=" + js_string(kHeldTextGone) + ";"
+      "function remember(s,n){held.delete(s);held.set(s,n);if(held.size>" + std::to_string(HeldTexts::kMaxCount) +
+      ")held.delete(held.keys().next().value);}"
+      "function find(v,path,out,depth){if(typeof v==='string'){if(v.length*3>=MIN){const n=held.get(v);if(n!==undefined)out.push([path,n]);}return;}"
+      "if(depth>=4||v===null||typeof v!=='object')return;"
+      "if(Array.isArray(v)){for(let i=0;i<v.length;i++)find(v[i],path.concat([i]),out,depth+1);}"
+      "else{for(const k of Object.keys(v))find(v[k],path.concat([k]),out,depth+1);}}"
+      "function without(v,path,i){if(i===path.length)return null;const c=Array.isArray(v)?v.slice():Object.assign({},v);"
+      "c[path[i]]=without(v[path[i]],path,i+1);return c;}"
+      "function invoke(cmd,args){args=args===undefined?{}:args;const refs=[];if(held.size)find(args,[],refs,0);"
+      "if(!refs.length)return send(cmd,args);let a=args;for(const r of refs)a=without(a,r[0],0);"
+      "return send(cmd,a,refs).catch(function(e){if(e!==GONE)throw e;held.clear();return send(cmd,args);});}"
+      "function send(cmd,args,refs){const m={key:key,cmd:String(cmd),args:args};if(refs)m.held=refs;return h.postMessage(m)"
       ".then(settle,function(e){const t=typeof e==='string'?e:e&&e.message;if(typeof t==='string'&&t.charAt(0)==='{')return settle(t);throw e;});}"
-      "function settle(t){const r=JSON.parse(t);if(r.ok)return r.value;throw r.error;}"
+      "function settle(t){const r=JSON.parse(t);if(r.ok){if(r.held)remember(r.value,r.held);return r.value;}throw r.error;}"
       "Object.defineProperty(window,'__TERVOX_IPC__',{value:Object.freeze({invoke:invoke,os:os,window:win,values:values}),"
       "writable:false,configurable:false});})();";
   WebKitUserScript* script =
@@ -657,6 +695,7 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
   if (event == WEBKIT_LOAD_STARTED) {
     ++me->page_;
     me->page_gone_ = false;
+    me->held_texts.clear();
   }
   // A new document starts without listeners.
   if (event == WEBKIT_LOAD_COMMITTED) {
@@ -698,6 +737,7 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessT
 
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
+  const double arrived = stage_stamps_enabled() ? wall_ms() : 0;
   auto* me = static_cast<GtkShellWindow*>(self);
   auto answer_now = [&](const std::string& error) { send_answer(reply, false, nullptr, error); };
   if (!jsc_value_is_object(value)) {
@@ -705,7 +745,7 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
     return TRUE;
   }
   g_autofree char* text = jsc_value_to_json(value, 0);
-  Json msg = Json::parse(text ? text : "null", nullptr, false);
+  Json msg = parse_json_text(text ? text : "null").value_or(Json());
   if (!msg.is_object() || !msg.contains("key") || !msg["key"].is_string() || msg["key"] != me->key_ ||
       !msg.contains("cmd") || !msg["cmd"].is_string()) {
     // Frames other than the top-level page never see the key.
@@ -713,10 +753,15 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
     return TRUE;
   }
   const char* uri = webkit_web_view_get_uri(me->webview());
-  CallOrigin origin{is_app_page(uri), uri ? uri : ""};
+  CallOrigin origin{is_app_page(uri), uri ? uri : "", arrived};
+  Json args = msg.contains("args") ? std::move(msg["args"]) : Json::object();
+  if (msg.contains("held") &&
+      !restore_held_texts(args, msg["held"], [me](std::uint64_t n) { return me->held_texts.find(me->page(), n); })) {
+    answer_now(kHeldTextGone);
+    return TRUE;
+  }
   webkit_script_message_reply_ref(reply);
   auto page_reply = std::make_shared<PageReply>(me->app_, me->app_.window_handle(me), me->page(), reply);
-  Json args = msg.contains("args") ? msg["args"] : Json::object();
   me->app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, me->def_.label,
                                  me->def_.label, std::move(origin), page_reply);
   return TRUE;

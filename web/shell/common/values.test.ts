@@ -55,6 +55,10 @@ describe('isColor', () => {
   ])('%s → %s', (text, expected) => {
     expect(isColor(text)).toBe(expected);
   });
+
+  it('leaves a text longer than any colour unparsed, blanks and all', () => {
+    expect(isColor(`${' '.repeat(1 << 20)}red`)).toBe(false);
+  });
 });
 
 describe('isImageFile', () => {

@@ -32,8 +32,12 @@ const NOT_COLORS = new Set([
   'WindowFrame', 'WindowText',
 ]);
 
+// Longer than any colour or gradient one writes; the style engine would
+// parse all of a copied megabyte, twice, for nothing.
+const MAX_COLOR_LENGTH = 4096;
+
 export function isColor(text: string): boolean {
-  if (NOT_COLORS.has(text)) return false;
+  if (text.length > MAX_COLOR_LENGTH || NOT_COLORS.has(text)) return false;
   // Never let a copied text make the style engine fetch anything.
   if (text.includes('url')) return false;
   if (typeof document === 'undefined') return false;

@@ -21,6 +21,10 @@ TEST(ClipboardText, CutsAtFirstNulAndReplacesInvalidUtf8) {
       // A truncated sequence is one replacement, the next byte is kept.
       {"\xE2\x82" "x", "\xEF\xBF\xBDx"},
       {"\xF0\x9F\x98\x80", "\xF0\x9F\x98\x80"},
+      // Long runs, with the bad bytes on and off eight-byte bounds.
+      {"0123456\xFF" "89abcdef\xFE\xFF" "ghijklmnop", "0123456\xEF\xBF\xBD" "89abcdef\xEF\xBF\xBD\xEF\xBF\xBD" "ghijklmnop"},
+      {"abcdefgh\xC3\xA9" "ijklmnopq\xE2\x82", "abcdefgh\xC3\xA9" "ijklmnopq\xEF\xBF\xBD"},
+      {"abcdefghijklmnop\0qrstuvwxyz"s, "abcdefghijklmnop"},
   };
   for (const auto& c : cases) EXPECT_EQ(clipboard_text(c.in), c.out) << c.in;
 }

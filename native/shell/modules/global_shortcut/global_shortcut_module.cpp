@@ -1,26 +1,18 @@
 #include "global_shortcut_module.h"
 
-#include <atomic>
-#include <chrono>
 #include <map>
 #include <mutex>
 #include <variant>
 
 #include "shell/core/app.h"
 #include "shell/core/args.h"
+#include "shell/core/stage_stamps.h"
 
 namespace shell::modules {
 
 namespace {
 
 constexpr const char* kEvent = "global-shortcut";
-
-std::atomic<bool> g_stamps{false};
-
-double wall_ms() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
-}
 
 struct Registration {
   std::string text;    // as the page wrote it; events carry it back
@@ -41,7 +33,7 @@ struct Shortcuts {
       App* a = &app;
       grabber = make(
           [this, a](const Shortcut& s, bool pressed) {
-            const double read_at = g_stamps.load(std::memory_order_relaxed) ? wall_ms() : 0;
+            const double read_at = stage_stamps_enabled() ? wall_ms() : 0;
             Registration r;
             {
               std::lock_guard lock(mutex);
@@ -70,8 +62,6 @@ std::variant<std::vector<Shortcut>, std::string> parse_all(const std::vector<std
 }
 
 }  // namespace
-
-void enable_shortcut_stamps() { g_stamps.store(true); }
 
 shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
   auto state = std::make_shared<Shortcuts>();

@@ -1,5 +1,7 @@
 #include "codec.h"
 
+#include <cstring>
+
 namespace shell::modules {
 
 static constexpr char kAlphabet[] =
@@ -85,6 +87,15 @@ static std::size_t sequence_length(std::string_view s, std::size_t i) {
 
 bool is_valid_utf8(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
+    // Eight ASCII bytes at a time: a text answer may be a megabyte.
+    if (s.size() - i >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, s.data() + i, 8);
+      if (!(word & 0x8080808080808080ull)) {
+        i += 8;
+        continue;
+      }
+    }
     std::size_t n = sequence_length(s, i);
     if (!n) return false;
     i += n;

@@ -6,6 +6,7 @@
 
 #include "database.h"
 #include "shell/core/args.h"
+#include "shell/core/stage_stamps.h"
 
 namespace shell::modules {
 
@@ -99,8 +100,13 @@ shell::Plugin sql_module(std::filesystem::path app_data_dir) {
          Statement s;
          if (auto e = read_statement(call, s)) return shell::Outcome::failure(*e);
          try {
+           const bool stamps = shell::stage_stamps_enabled();
+           const double started = stamps ? shell::wall_ms() : 0;
            auto r = connections->get(s.db)->execute(s.query, s.values);
-           return shell::Outcome::success(Json::array({r.rows_affected, r.last_insert_id}));
+           Json answer = Json::array({r.rows_affected, r.last_insert_id});
+           // The test program's bench: when the call arrived, its worker began, the commit ended.
+           if (stamps) answer.push_back({{"arrived", call.origin.arrived_ms}, {"started", started}, {"done", shell::wall_ms()}});
+           return shell::Outcome::success(std::move(answer));
          } catch (const SqlError& e) {
            return shell::Outcome::failure(e.what());
          }

@@ -66,7 +66,7 @@ Outcome with_window(Invocation& c, Fn fn) {
 
 template <class Fn>
 Command query(std::string name, Fn fn) {
-  return {std::move(name), RunOn::Task, [fn](Invocation& c) {
+  return {std::move(name), RunOn::Inline, [fn](Invocation& c) {
             return with_window(c, [&](Window& w) { return Outcome::success(fn(w)); });
           }};
 }
@@ -92,9 +92,12 @@ std::string effective_theme(NativeDesktop& desktop, App& app, const std::string&
 
 }  // namespace
 
+// Every body works on the main thread, where the pages' calls arrive, so the
+// commands run inline: a worker would only wait for the main thread, and the
+// panel waits for these before it shows.
 shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
   std::vector<Command> commands = {
-      {"available_monitors", RunOn::Task,
+      {"available_monitors", RunOn::Inline,
        [desktop](Invocation& c) {
          return on_main(c, [&] {
            Json list = Json::array();
@@ -102,14 +105,14 @@ shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
            return Outcome::success(list);
          });
        }},
-      {"primary_monitor", RunOn::Task,
+      {"primary_monitor", RunOn::Inline,
        [desktop](Invocation& c) {
          return on_main(c, [&] {
            auto p = desktop->primary_monitor();
            return Outcome::success(p ? monitor_json(*p) : Json(nullptr));
          });
        }},
-      {"monitor_from_point", RunOn::Task,
+      {"monitor_from_point", RunOn::Inline,
        [desktop](Invocation& c) {
          double x = 0, y = 0;
          if (auto e = read_arg(c, "x", x)) return Outcome::failure(*e);
@@ -120,7 +123,7 @@ shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
            return Outcome::success(i ? monitor_json(all[*i]) : Json(nullptr));
          });
        }},
-      {"cursor_position", RunOn::Task,
+      {"cursor_position", RunOn::Inline,
        [desktop](Invocation& c) {
          return on_main(c, [&] {
            auto p = desktop->cursor_position();
@@ -128,7 +131,7 @@ shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
            return Outcome::success(point_json(*p));
          });
        }},
-      {"get_all_windows", RunOn::Task,
+      {"get_all_windows", RunOn::Inline,
        [](Invocation& c) {
          Json labels = Json::array();
          c.app->run_on_main_sync([&] {
@@ -136,7 +139,7 @@ shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
          });
          return Outcome::success(labels);
        }},
-      {"current_monitor", RunOn::Task,
+      {"current_monitor", RunOn::Inline,
        [desktop](Invocation& c) {
          return with_window(c, [&](Window& w) { return Outcome::success(window_monitor(*desktop, w)); });
        }},
@@ -157,11 +160,11 @@ shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
       query("is_maximizable", [](Window& w) { return Json(w.is_maximizable()); }),
       query("is_minimizable", [](Window& w) { return Json(w.is_minimizable()); }),
       query("is_enabled", [](Window& w) { return Json(w.is_enabled()); }),
-      {"theme", RunOn::Task,
+      {"theme", RunOn::Inline,
        [desktop](Invocation& c) {
          return with_window(c, [&](Window& w) { return Outcome::success(effective_theme(*desktop, *c.app, w.label())); });
        }},
-      {"set_theme", RunOn::Task,
+      {"set_theme", RunOn::Inline,
        [desktop](Invocation& c) {
          Json theme;
          if (auto e = read_arg(c, "theme", theme)) return Outcome::failure(*e);
@@ -182,7 +185,7 @@ shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
            return Outcome::success();
          });
        }},
-      {"set_title", RunOn::Task,
+      {"set_title", RunOn::Inline,
        [](Invocation& c) {
          std::string title;
          if (auto e = read_arg(c, "title", title)) return Outcome::failure(*e);
@@ -191,7 +194,7 @@ shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
            return Outcome::success();
          });
        }},
-      {"set_position", RunOn::Task,
+      {"set_position", RunOn::Inline,
        [](Invocation& c) {
          double x = 0, y = 0;
          if (auto e = read_arg(c, "x", x)) return Outcome::failure(*e);
@@ -201,7 +204,7 @@ shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
            return Outcome::success();
          });
        }},
-      {"set_size", RunOn::Task,
+      {"set_size", RunOn::Inline,
        [](Invocation& c) {
          double width = 0, height = 0;
          if (auto e = read_arg(c, "width", width)) return Outcome::failure(*e);
@@ -213,14 +216,14 @@ shell::Plugin window_module(std::shared_ptr<NativeDesktop> desktop) {
            return Outcome::success();
          });
        }},
-      {"center", RunOn::Task,
+      {"center", RunOn::Inline,
        [](Invocation& c) {
          return with_window(c, [](Window& w) {
            w.center();
            return Outcome::success();
          });
        }},
-      {"start_dragging", RunOn::Task,
+      {"start_dragging", RunOn::Inline,
        [](Invocation& c) {
          return with_window(c, [](Window& w) {
            w.start_dragging();

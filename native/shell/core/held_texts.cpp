@@ -1,0 +1,54 @@
+#include "shell/core/held_texts.h"
+
+namespace shell {
+
+std::uint64_t HeldTexts::hold(std::uint64_t page, const std::string& text) {
+  if (text.size() < kMinLength || text.size() > kMaxBytes) return 0;
+  while (!held_.empty() && (held_.size() >= kMaxCount || bytes_ + text.size() > kMaxBytes)) {
+    bytes_ -= held_.front().text->size();
+    held_.pop_front();
+  }
+  held_.push_back({page, ++next_, std::make_shared<const std::string>(text)});
+  bytes_ += text.size();
+  return next_;
+}
+
+std::shared_ptr<const std::string> HeldTexts::find(std::uint64_t page, std::uint64_t number) const {
+  for (const auto& h : held_)
+    if (h.number == number && h.page == page) return h.text;
+  return nullptr;
+}
+
+void HeldTexts::clear() {
+  held_.clear();
+  bytes_ = 0;
+}
+
+bool restore_held_texts(Json& args, const Json& refs,
+                        const std::function<std::shared_ptr<const std::string>(std::uint64_t)>& find) {
+  if (!refs.is_array()) return false;
+  for (const auto& ref : refs) {
+    if (!ref.is_array() || ref.size() != 2 || !ref[0].is_array() || ref[0].empty() || !ref[1].is_number_unsigned())
+      return false;
+    auto text = find(ref[1].get<std::uint64_t>());
+    if (!text) return false;
+    Json* place = &args;
+    for (const auto& step : ref[0]) {
+      if (step.is_string() && place->is_object()) {
+        auto it = place->find(step.get<std::string>());
+        if (it == place->end()) return false;
+        place = &*it;
+      } else if (step.is_number_unsigned() && place->is_array() && step.get<std::uint64_t>() < place->size()) {
+        place = &(*place)[step.get<std::size_t>()];
+      } else {
+        return false;
+      }
+    }
+    // The page leaves null where the text goes.
+    if (!place->is_null()) return false;
+    *place = *text;
+  }
+  return true;
+}
+
+}  // namespace shell

@@ -473,6 +473,24 @@ function historySql(dir) {
   return lines.join('\n');
 }
 
+// The stages of a keystroke, as the test program stamps them in the page:
+// the field's input event, the search text set, the load started, the query
+// sent, its rows answered, the list set, the list rendered (committed); then
+// the bench's own first and last change of the list and the frame painted.
+const SEARCH_STAGES = ['input', 'search', 'load', 'sent', 'answered', 'listed', 'rendered', 'firstMut', 'lastMut', 'lastPaint'];
+function keystrokeStages(marks, r) {
+  const at = { firstMut: r.firstMut, lastMut: r.lastMut, lastPaint: r.lastPaint };
+  let from = -Infinity;
+  // Each stage: its first stamp after the stage before it.
+  for (const st of SEARCH_STAGES.slice(0, 7)) {
+    const m = marks.find((x) => x.stage === st && x.at >= from);
+    if (!m) break;
+    at[st] = m.at;
+    from = m.at;
+  }
+  return at;
+}
+
 async function measureSearch() {
   measuring = 'search keystroke (filling the history)';
   const profile = makeProfile('search');
@@ -498,6 +516,7 @@ async function measureSearch() {
     await sleep(500);
     const per = [], first = [];
     const perKey = QUERY.split('').map(() => []);
+    const stageTimes = Object.fromEntries(SEARCH_STAGES.map((st) => [st, []]));
     for (let round = 0; round < RUNS.searchRounds; round++) {
       const focused = await app.ctl.call('main', `const el = document.querySelector(${JSON.stringify(SEARCH)}); if (!el) return false; el.focus(); return document.activeElement === el;`);
       if (!focused) { log('search field not found or not focusable'); break; }
@@ -519,6 +538,7 @@ async function measureSearch() {
           });
           b.sobs.observe(list, { childList: true, subtree: true, characterData: true, attributes: true });
           return true;`);
+        await app.ctl.call('main', 'window.__tervoxSearchStages?.(); return true');
         const kp = run('xdotool', ['key', QUERY[c]]);
         await new Promise((r) => kp.once('exit', r));
         try {
@@ -528,6 +548,9 @@ async function measureSearch() {
           }, { timeout: 8000, interval: 50, what: `results for "${QUERY.slice(0, c + 1)}"` });
           per.push(r.lastPaint - r.key);
           first.push(r.firstMut - r.key);
+          const marks = await app.ctl.call('main', 'return window.__tervoxSearchStages ? window.__tervoxSearchStages() : []').catch(() => []);
+          const at = keystrokeStages(marks ?? [], r);
+          for (const st of SEARCH_STAGES) if (Number.isFinite(at[st])) stageTimes[st].push(at[st] - r.key);
           perKey[c].push(r.lastPaint - r.key);
         } catch (e) {
           log(e.message, JSON.stringify(await app.ctl.call('main', 'const b = window.__bench; return {key: b.key, lastMut: b.lastMut, lastPaint: b.lastPaint, now: performance.timeOrigin + performance.now(), value: document.querySelector(' + JSON.stringify(SEARCH) + ')?.value, active: document.activeElement?.tagName}').catch(() => null)));
@@ -540,6 +563,7 @@ async function measureSearch() {
     }
     watch.p.kill();
     const r = { keystroke: stats(per), firstChange: stats(first), perKey: perKey.map(stats) };
+    if (stageTimes.input.length) r.stages = Object.fromEntries(SEARCH_STAGES.map((st) => [st, stats(stageTimes[st])]));
     log(`search: keystroke median ${r.keystroke.median?.toFixed(1)} ms`);
     return r;
   } finally {
@@ -727,6 +751,14 @@ function printTable(R) {
     row(['key read', 'event in page', 'show asked', 'mapped', 'visible', 'focused', 'frame painted']);
     row(TOGGLE_STAGES.map(() => '---:'));
     row(TOGGLE_STAGES.map((st) => f(R.toggle.stages[st]?.median)));
+    lines.push('');
+  }
+  if (R.search?.stages) {
+    lines.push("where a search keystroke's time goes: median ms from the keydown to the end of each stage (test program stamps)", '');
+    const names = ['input event', 'search set', 'load started', 'query sent', 'rows answered', 'list set', 'list rendered', 'first change', 'last change', 'painted'];
+    row(names);
+    row(names.map(() => '---:'));
+    row(SEARCH_STAGES.map((st) => f(R.search.stages[st]?.median)));
     lines.push('');
   }
   if (R.tools && Object.keys(R.tools).length) {

@@ -1,13 +1,10 @@
 // One card of the history list: its header, its body, and every action on
 // its entry.
-import { useEffect, useMemo, useRef, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
-import { App as KitApp } from 'antd';
-import { useTranslation } from 'react-i18next';
-import { useSnapshot } from 'valtio';
+import { memo, useCallback, useEffect, useMemo, useRef, useSyncExternalStore, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
+import { subscribeKey } from 'valtio/utils';
 import { Menu } from '../platform/menu';
 import { APP_EVENTS } from '../shell/common/constants';
 import { Icon } from '../shell/components/Icon';
-import { useDirection } from '../shell/theme/direction';
 import { hideWindow } from '../shell/windows/windows';
 import { clipboardStore } from '../shell/stores/stores';
 import {
@@ -25,7 +22,8 @@ import {
   type SavedFile,
 } from './cardActions';
 import type { HistoryEntry } from './history';
-import { usePanel } from './panelState';
+import { usePanel, type PanelState } from './panelState';
+import { useCardContext } from './cardContext';
 import { markCardShown } from './stages';
 import { FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';
 import { CardBoundary, UnreadableContent } from './UnreadableCard';
@@ -57,13 +55,17 @@ function Body({ data }: { data: HistoryEntry }) {
   }
 }
 
-export function HistoryItem({ index, data, className, style, deleteModal, openNoteModel }: HistoryItemProps) {
-  const { t } = useTranslation();
-  const { message } = KitApp.useApp();
-  const { direction } = useDirection();
+/** Whether `id` is the active entry; a card renders again only when that flips. */
+function useIsActive(state: PanelState, id: string): boolean {
+  const listen = useCallback((changed: () => void) => subscribeKey(state, 'activeId', changed), [state]);
+  return useSyncExternalStore(listen, () => state.activeId === id);
+}
+
+export const HistoryItem = memo(function HistoryItem({ index, data, className, style, deleteModal, openNoteModel }: HistoryItemProps) {
+  const { t, message, direction } = useCardContext();
   const { state } = usePanel();
-  const { activeId, $eventBus } = useSnapshot(state);
-  const active = activeId === data.id;
+  const { $eventBus } = state;
+  const active = useIsActive(state, data.id);
   useEffect(() => markCardShown(data.id), [data.id]);
 
   // A saved file is announced; a failure before the file exists too. A
@@ -189,14 +191,14 @@ export function HistoryItem({ index, data, className, style, deleteModal, openNo
           <UnreadableContent onDelete={() => void ops.deleteItem()} />
         ) : (
           <CardBoundary entryId={data.id} fallback={<UnreadableContent onDelete={() => void ops.deleteItem()} />}>
-            <ItemHeader data={data} {...headerOps} />
+            <ItemHeader data={data} active={active} {...headerOps} />
             <CardBody data={data} note={note} />
           </CardBoundary>
         )}
       </div>
     </div>
   );
-}
+});
 
 function CardBody({ data, note }: { data: HistoryEntry; note: string }) {
   return (

@@ -1,8 +1,9 @@
 // The scrolling column of entry cards, its active mark and its keys.
-import { useEffect, useRef } from 'react';
-import { FloatButton, Modal } from 'antd';
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type CSSProperties } from 'react';
+import { App as KitApp, FloatButton, Modal } from 'antd';
+import { useTranslation } from 'react-i18next';
 import { useVirtualizer } from '@tanstack/react-virtual';
-import { useSnapshot } from 'valtio';
+import { subscribe, useSnapshot } from 'valtio';
 import { APP_EVENTS } from '../shell/common/constants';
 import { matchKeyBinding, useAppEvent } from '../shell/hooks/hooks';
 import { isMacOS } from '../shell/common/values';
@@ -12,6 +13,10 @@ import { imageFilePath, type HistoryEntry } from './history';
 import { HistoryItem, type DeleteModal } from './HistoryItem';
 import { NoteModal, type NoteModalHandle } from './NoteModal';
 import { usePanel } from './panelState';
+import { CardContext, type CardContextValue } from './cardContext';
+import { useDirection } from '../shell/theme/direction';
+import { clipboardStore } from '../shell/stores/stores';
+import { markSearch } from './searchStages';
 
 export const ROW_HEIGHT = 120;
 export const ROW_GAP = 12;
@@ -52,12 +57,31 @@ function shown(entry: HistoryEntry): HistoryEntry {
   return view;
 }
 
+// One style object per row start, so a memoised card sees the same props.
+const rowStyles = new Map<number, CSSProperties>();
+function rowStyle(start: number): CSSProperties {
+  let style = rowStyles.get(start);
+  if (!style) {
+    style = { height: ROW_HEIGHT, transform: `translateY(${start}px)` };
+    rowStyles.set(start, style);
+  }
+  return style;
+}
+
 export function HistoryList() {
   const { state, getList } = usePanel();
   const snap = useSnapshot(state);
   const scroller = useRef<HTMLDivElement>(null);
   const note = useRef<NoteModalHandle>(null);
   const [modal, holder] = Modal.useModal();
+  const { t, i18n } = useTranslation();
+  const { message } = KitApp.useApp();
+  const { direction } = useDirection();
+  const buttons = useSnapshot(clipboardStore).content.operationButtons;
+  const cards = useMemo<CardContextValue>(
+    () => ({ t, language: i18n.language, message, direction, buttons }),
+    [t, i18n.language, message, direction, buttons],
+  );
 
   const virtual = useVirtualizer({
     count: snap.list.length,
@@ -76,14 +100,21 @@ export function HistoryList() {
     state.activeId = state.list[0]?.id;
   };
 
-  // Reload on every filter change.
+  // Reload on every filter change, at the change itself: an effect of a
+  // render would wait for a paint, and render the old cards once more first;
+  // the query then runs while the search field renders its new text.
   useEffect(() => {
-    toTop();
-    void getList?.().then(() => {
-      state.activeId = state.list[0]?.id;
-    });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [snap.search, snap.group, snap.favorite]);
+    let seen: unknown[] | null = null;
+    const reload = () => {
+      const filters = [state.search, state.group, state.favorite];
+      if (seen && filters.every((v, i) => Object.is(v, seen?.[i]))) return;
+      seen = filters;
+      toTop();
+      void getList?.({ activateFirst: true });
+    };
+    reload();
+    return subscribe(state, reload, true);
+  }, [state, getList]);
 
   // Keep an active entry while there are entries.
   const mounted = useRef(false);
@@ -104,6 +135,8 @@ export function HistoryList() {
     const top = scrollToShow(index * (ROW_HEIGHT + ROW_GAP), ROW_HEIGHT, el.scrollTop, el.clientHeight);
     if (top !== null) el.scrollTop = top;
   }, [snap.activeId, state]);
+
+  useLayoutEffect(() => markSearch('rendered'), [snap.list]);
 
   useAppEvent(APP_EVENTS.ACTIVATE_BACK_TOP, () => backToTop());
 
@@ -126,49 +159,68 @@ export function HistoryList() {
     return () => window.removeEventListener('keydown', onKey);
   }, [state]);
 
-  const deleteModal: DeleteModal = ({ content, centered }) =>
-    new Promise((resolve) => {
-      void modal.confirm({ content, centered, onOk: () => resolve(true), onCancel: () => resolve(false) });
-    });
+  // Stable, so that cards whose entry and place stay the same are not rendered again.
+  const latestModal = useRef(modal);
+  latestModal.current = modal;
+  const deleteModal = useCallback<DeleteModal>(
+    ({ content, centered }) =>
+      new Promise((resolve) => {
+        void latestModal.current.confirm({ content, centered, onOk: () => resolve(true), onCancel: () => resolve(false) });
+      }),
+    [],
+  );
+  const openNoteModel = useCallback(() => note.current?.open(), []);
+
+  // Made once: the list renders again for every load, these never need to.
+  const extras = useMemo(
+    () => (
+      <>
+        {/* In the header's corner, clear of every card's controls, in the primary colour for contrast. */}
+        <FloatButton.BackTop
+          type="primary"
+          target={() => scroller.current ?? window}
+          visibilityHeight={400}
+          duration={0}
+          onClick={() => latestBackToTop.current()}
+          style={BACK_TOP_PLACE}
+          data-testid="back-top"
+        />
+        <NoteModal ref={note} />
+      </>
+    ),
+    [],
+  );
 
   const items = virtual.getVirtualItems();
   return (
     <>
-      <ScrollArea ref={scroller} offset={3} className="flex-1 min-h-0" data-testid="history-list">
-        <div
-          data-drag-region
-          onMouseDown={onDragRegionMouseDown}
-          className="relative w-full"
-          style={{ height: snap.list.length ? virtual.getTotalSize() : 0 }}
-        >
-          {items.map((row) => {
-            const entry = snap.list[row.index] as HistoryEntry;
-            if (!entry) return null;
-            return (
-              <HistoryItem
-                key={entry.id}
-                index={row.index}
-                data={shown(entry)}
-                deleteModal={deleteModal}
-                openNoteModel={() => note.current?.open()}
-                className="absolute left-0 top-0 w-full"
-                style={{ height: ROW_HEIGHT, transform: `translateY(${row.start}px)` }}
-              />
-            );
-          })}
-        </div>
-      </ScrollArea>
-      {/* In the header's corner, clear of every card's controls, in the primary colour for contrast. */}
-      <FloatButton.BackTop
-        type="primary"
-        target={() => scroller.current ?? window}
-        visibilityHeight={400}
-        duration={0}
-        onClick={backToTop}
-        style={BACK_TOP_PLACE}
-        data-testid="back-top"
-      />
-      <NoteModal ref={note} />
+      <CardContext.Provider value={cards}>
+        <ScrollArea ref={scroller} offset={3} className="flex-1 min-h-0" data-testid="history-list">
+          <div
+            data-drag-region
+            onMouseDown={onDragRegionMouseDown}
+            className="relative w-full"
+            style={{ height: snap.list.length ? virtual.getTotalSize() : 0 }}
+          >
+            {items.map((row) => {
+              const entry = snap.list[row.index] as HistoryEntry;
+              if (!entry) return null;
+              return (
+                <HistoryItem
+                  key={entry.id}
+                  index={row.index}
+                  data={shown(entry)}
+                  deleteModal={deleteModal}
+                  openNoteModel={openNoteModel}
+                  className="absolute left-0 top-0 w-full"
+                  style={rowStyle(row.start)}
+                />
+              );
+            })}
+          </div>
+        </ScrollArea>
+      </CardContext.Provider>
+      {extras}
       {holder}
     </>
   );

@@ -58,7 +58,7 @@ export function Panel() {
   const context = useMemo<PanelContextValue>(
     () => ({
       state,
-      getList: () => getList(state),
+      getList: (options) => getList(state, options),
       setView: (view) => {
         logger.debug('Panel: handleViewChange called', { view });
         state.view = view;

@@ -1,5 +1,5 @@
 // The panel's two page layouts, its header strip and its search bar.
-import { useEffect, useState, type HTMLAttributes, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type HTMLAttributes, type ReactNode } from 'react';
 import { Button, Input } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '../shell/components/Icon';
@@ -8,6 +8,7 @@ import { isLinux, isWindows } from '../shell/common/values';
 import { onDragRegionMouseDown } from './dragRegion';
 import { HistoryList } from './HistoryList';
 import { usePanel } from './panelState';
+import { markSearch } from './searchStages';
 
 export function PanelHeader() {
   const { t } = useTranslation();
@@ -40,6 +41,7 @@ export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
   const { state } = usePanel();
   const [text, setText] = useState('');
   const [composing, setComposing] = useState(false);
+  const composingNow = useRef(false);
   const [favorite, setFavorite] = useState(Boolean(state.favorite));
 
   // Nothing is searched while an input method is still composing.
@@ -62,9 +64,21 @@ export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
         dir="auto"
         prefix={<Icon name="i-lucide:search" />}
         value={text}
-        onChange={(e) => setText(e.target.value)}
-        onCompositionStart={() => setComposing(true)}
+        onChange={(e) => {
+          markSearch('input');
+          // Before the field's own render: the load starts sooner.
+          if (!composingNow.current) {
+            markSearch('search');
+            state.search = e.target.value === '' ? undefined : e.target.value;
+          }
+          setText(e.target.value);
+        }}
+        onCompositionStart={() => {
+          composingNow.current = true;
+          setComposing(true);
+        }}
         onCompositionEnd={(e) => {
+          composingNow.current = false;
           setText((e.target as HTMLInputElement).value);
           setComposing(false);
         }}

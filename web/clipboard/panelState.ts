@@ -18,6 +18,7 @@ import {
   type HistoryEntry,
 } from './history';
 import { recognizeImage, type ReadEntry } from './read';
+import { markSearch } from './searchStages';
 
 export const HISTORY_LIMIT = 1000;
 
@@ -72,7 +73,7 @@ export function createPanelState(): PanelState {
 
 export interface PanelContextValue {
   state: PanelState;
-  getList?: () => Promise<void>;
+  getList?: (options?: { activateFirst?: boolean }) => Promise<void>;
   setView?: (view: 'agent' | 'clipboard') => void;
 }
 
@@ -171,9 +172,11 @@ async function prepareHistory(): Promise<void> {
   }
 }
 
-export async function getList(state: PanelState): Promise<void> {
+/** `activateFirst`: the first loaded entry becomes the active one, in the same change as the list. */
+export async function getList(state: PanelState, { activateFirst = false } = {}): Promise<void> {
   const { group, search, favorite } = state;
   const started = performance.now();
+  markSearch('load');
   const load = ++latestLoad;
   const shownBefore = new Set(state.list.map((e) => e.id));
   state.loading = true;
@@ -189,7 +192,9 @@ export async function getList(state: PanelState): Promise<void> {
     if (group) filters.group = group;
     if (search) filters.search = search;
     if (favorite) filters.favorite = true;
+    markSearch('sent');
     const list = await selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
+    markSearch('answered', String(list.length));
     // Overlapping loads: the one started last decides what is shown.
     if (load === latestLoad) {
       // Copies that arrived while the page was read may not be in it yet:
@@ -199,10 +204,15 @@ export async function getList(state: PanelState): Promise<void> {
         (e) => !shownBefore.has(e.id) && !loaded.has(e.id) && matchesFilters({ group, search, favorite }, e),
       );
       state.list = [...arrived, ...list];
+      if (activateFirst) state.activeId = state.list[0]?.id;
+      markSearch('listed');
     }
   } catch (error) {
     logger.error('Error fetching clipboard history:', error);
-    if (load === latestLoad) state.list = [];
+    if (load === latestLoad) {
+      state.list = [];
+      if (activateFirst) state.activeId = undefined;
+    }
   } finally {
     state.loading = false;
     logger.debug(`Clipboard history fetch completed in ${(performance.now() - started).toFixed(2)}ms`);

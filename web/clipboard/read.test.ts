@@ -109,6 +109,21 @@ describe('readClipboard', () => {
   });
 
   it.each([
+    ['a word', 'plain words', undefined],
+    ['a link', 'https://example.com/a', 'url'],
+    ['a path', '/home/u/report.pdf', 'path'],
+    ['the empty text', '', undefined],
+  ])('reads %s that came with its change without a probe or read', async (_what, text, subtype) => {
+    native.existing.add('/home/u/report.pdf');
+    // The snapshot holds something else: the announcement is what counts.
+    native.clip = { html: '<b>other</b>', text: 'other' };
+    clipboardStore.content.copyPlain = true;
+    const e = await readClipboard(7, { seq: 7, text });
+    expect(e).toEqual({ type: 'text', group: 'text', value: text, search: text, count: text.length, subtype });
+    expect(native.calls).toEqual([]);
+  });
+
+  it.each([
     ['text', { text: 'x' }, ['read_text']],
     ['HTML', { html: '<b>x</b>', text: 'x' }, ['read_text', 'read_html']],
     ['RTF', { rtf: '{\\rtf1 x}', text: 'x' }, ['read_text', 'read_rtf']],

@@ -11,6 +11,7 @@ import {
   readImageCommand,
   readRtfCommand,
   readTextCommand,
+  type ClipboardChange,
 } from '../platform/clipboard';
 import { exists } from '../platform/fs';
 import { getFullName, getMetadata, systemOcr } from '../platform/plugins';
@@ -53,8 +54,12 @@ export function pickKind(p: ClipboardProbe, copyPlain: boolean): EntryType {
 /**
  * Reads one clipboard change: `seq` names an announced change, whose
  * snapshot answers every test and read; without it, the clipboard as it is.
+ * `change`: the announcement, which may bring the content itself.
  */
-export async function readClipboard(seq?: number): Promise<ReadEntry> {
+export async function readClipboard(seq?: number, change?: ClipboardChange): Promise<ReadEntry> {
+  // A short text alone comes with its announcement: every probe but the
+  // text's would answer no, so it is recorded as text whatever the settings.
+  if (change?.text !== undefined) return { ...(await readText(seq, Promise.resolve(change.text))), type: 'text' };
   const copyPlain = clipboardStore.content.copyPlain;
   // A numbered change answers from its snapshot, which no later change
   // alters: its text, which every kind but files and images records, is

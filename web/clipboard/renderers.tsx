@@ -1,19 +1,18 @@
 // The display pieces of an entry card: its header line and one body per kind.
 import { Fragment, memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
 import { Tooltip } from 'antd';
-import { useTranslation } from 'react-i18next';
-import { useSnapshot } from 'valtio';
 import { exists, mkdir, writeFile } from '../platform/fs';
 import { getFileIcon, getMetadata } from '../platform/plugins';
 import { Icon } from '../shell/components/Icon';
 import { ScrollArea } from '../shell/components/ScrollArea';
 import { getIconsDir, joinPaths } from '../shell/common/paths';
-import { clipboardStore, globalStore } from '../shell/stores/stores';
+import { globalStore } from '../shell/stores/stores';
 import { isImageFile, isLinux } from '../shell/common/values';
 import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './history';
 import { OPERATION_BUTTONS } from '../studio/operationButtons';
 import { usePanel } from './panelState';
+import { useCardContext } from './cardContext';
 import './cards.css';
 import { INLINE_LIMIT, cleanHtml, htmlPreviewSource, queueConversion, rtfPreviewSource } from './richText';
 
@@ -60,11 +59,9 @@ const Divider = () => <span className="inline-block shrink-0 w-1 h-14 bg-current
 
 const isolated = (text: string) => <bdi dir="ltr">{text}</bdi>;
 
-export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: HistoryEntry } & CardOperations) {
-  const { t, i18n } = useTranslation();
+export const ItemHeader = memo(function ItemHeader({ data, active, ...ops }: { data: HistoryEntry; active: boolean } & CardOperations) {
+  const { t, language, buttons } = useCardContext();
   const { state } = usePanel();
-  const { activeId } = useSnapshot(state);
-  const buttons = useSnapshot(clipboardStore).content.operationButtons;
   const kind =
     data.type === 'files'
       ? t('clipboard.label.n_files', { 0: pathCount(data.value) })
@@ -74,7 +71,7 @@ export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: His
   // Sizes and dimensions read left to right in either language.
   const items: ReactNode[] = [kind, data.type === 'image' || data.type === 'files' ? isolated(size) : <bdi>{size}</bdi>];
   if (data.type === 'image') items.push(isolated(`${data.width}\u00d7${data.height}`));
-  items.push(ageText(data.createTime, i18n.language));
+  items.push(ageText(data.createTime, language));
 
   const actions: Record<string, () => void> = {
     copy: ops.copy,
@@ -83,6 +80,9 @@ export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: His
     star: ops.toggleFavorite,
     delete: ops.deleteItem,
   };
+  // The kit's tooltips are costly to mount and most cards are never pointed
+  // at: they come with the first pointer over the header.
+  const [pointed, setPointed] = useState(false);
   const run = (key: string) => (e: MouseEvent) => {
     e.stopPropagation();
     state.activeId = data.id;
@@ -90,7 +90,11 @@ export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: His
   };
 
   return (
-    <div className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0" style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}>
+    <div
+      className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0"
+      style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}
+      onPointerEnter={pointed ? undefined : () => setPointed(true)}
+    >
       <ScrollArea thumbSize={0} className="min-w-0">
         <div className="flex items-center gap-8 whitespace-nowrap text-12" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
           {items.map((text, i) => (
@@ -103,8 +107,8 @@ export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: His
       </ScrollArea>
       {/* Hidden buttons take no clicks: only the hovered or active card's strip is live. */}
       <div
-        className={`item-buttons flex items-center gap-6 transition-opacity duration-150 ${activeId === data.id ? 'opacity-100' : 'opacity-0 pointer-events-none group-hover:opacity-100 group-hover:pointer-events-auto'}`}
-        data-visible={activeId === data.id || undefined}
+        className={`item-buttons flex items-center gap-6 transition-opacity duration-150 ${active ? 'opacity-100' : 'opacity-0 pointer-events-none group-hover:opacity-100 group-hover:pointer-events-auto'}`}
+        data-visible={active || undefined}
         onDoubleClick={(e) => e.stopPropagation()}
       >
         {buttons.map((key) => {
@@ -112,13 +116,18 @@ export const ItemHeader = memo(function ItemHeader({ data, ...ops }: { data: His
           if (!row) return null;
           const icon = row.key === 'star' && data.favorite ? row.activeIcon! : row.icon;
           const title = row.key === 'copy' ? t('clipboard.hints.click_to_copy') : t(row.title);
-          return (
+          const button = (
+            <span className="inline-flex">
+              <Icon name={icon} size={14} hoverable aria-label={title} data-button={key} onClick={run(key)} />
+            </span>
+          );
+          return pointed ? (
             // The kit's tooltip stays inside the window; the system's would not.
             <Tooltip key={key} title={title} placement="bottom" autoAdjustOverflow>
-              <span className="inline-flex">
-                <Icon name={icon} size={14} hoverable aria-label={title} data-button={key} onClick={run(key)} />
-              </span>
+              {button}
             </Tooltip>
+          ) : (
+            <Fragment key={key}>{button}</Fragment>
           );
         })}
       </div>
@@ -171,7 +180,7 @@ function useConverted(value: string, convert: (value: string) => string | Promis
 
 /** Sanitised HTML of the start of `value`, with links that never navigate on a plain click. */
 export const HtmlView = memo(function HtmlView({ value = '' }: { value?: string }) {
-  const { t } = useTranslation();
+  const { t } = useCardContext();
   const blocked = t('clipboard.blocked_image');
   const convert = useCallback((v: string) => cleanHtml(htmlPreviewSource(v), blocked), [blocked]);
   const html = useConverted(value, convert);

@@ -45,7 +45,7 @@ const reportUnhandled = (error: unknown) => void Promise.reject(error);
  * nothing, since the clipboard holds just its latest content by then.
  */
 export function createReadQueue(
-  read: (seq?: number) => Promise<ReadEntry>,
+  read: (seq?: number, change?: ClipboardChange) => Promise<ReadEntry>,
   deliver: (entry: ReadEntry, change: ClipboardChange) => void,
   onError: (error: unknown) => void = reportUnhandled,
 ) {
@@ -56,7 +56,7 @@ export function createReadQueue(
       while (waiting.length > 0) {
         const change = waiting.shift() as ClipboardChange;
         try {
-          deliver(await read(change.seq), change);
+          deliver(await read(change.seq, change), change);
         } catch (error) {
           // A failed read hands nothing on; the native log still hears of it.
           onError(error);
@@ -77,7 +77,7 @@ export function createReadQueue(
 
 export function onClipboardUpdate(
   callback: (entry: ReadEntry, change: ClipboardChange) => unknown,
-  read: (seq?: number) => Promise<ReadEntry> = readClipboard,
+  read: (seq?: number, change?: ClipboardChange) => Promise<ReadEntry> = readClipboard,
 ): Promise<UnlistenFn> {
   const filter = createRepeatFilter();
   const changed = createReadQueue(read, (entry, change) => {

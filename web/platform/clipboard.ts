@@ -20,6 +20,8 @@ export const stopListen = () => invoke<null>(CLIPBOARD_COMMANDS.STOP_LISTEN);
  */
 export interface ClipboardChange {
   seq?: number;
+  /** The change's text, when it holds a short text and nothing else the history records. */
+  text?: string;
   /** Wall-clock times of the native stages; only the test program sends them. */
   stamps?: { notified: number; ready: number; emitted: number };
 }

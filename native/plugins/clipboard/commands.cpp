@@ -279,9 +279,13 @@ void* clipboard_listener_thread(void* arg) {
     Snapshot kept_stamps;
     kept_stamps.notified_ms = snapshot.notified_ms;
     kept_stamps.ready_ms = snapshot.ready_ms;
-    const std::uint64_t seq = queue->push(std::move(snapshot));
+    std::optional<std::string> text = announced_text(snapshot);
+    // A change announced with its text needs no read to count as read.
+    const std::uint64_t seq = queue->push(std::move(snapshot), text.has_value());
     try {
-      app->emit(CLIPBOARD_UPDATE_EVENT, change_payload(kept_stamps, seq, stamps));
+      shell::Json payload = change_payload(kept_stamps, seq, stamps);
+      if (text) payload["text"] = std::move(*text);
+      app->emit(CLIPBOARD_UPDATE_EVENT, payload);
     } catch (...) {
       // A failed announcement is not worth ending the listener for.
     }
@@ -314,6 +318,16 @@ Outcome start_listen(shell::App& app, ClipboardState& state) {
   });
   if (!r) return poisoned();
   return Outcome::success();
+}
+
+std::optional<std::string> announced_text(const Snapshot& snapshot) {
+  for (ClipboardFormat f : {ClipboardFormat::Files, ClipboardFormat::Png, ClipboardFormat::Bitmap,
+                            ClipboardFormat::Html, ClipboardFormat::Rtf})
+    if (snapshot.offers(f)) return std::nullopt;
+  auto it = snapshot.captured.find(ClipboardFormat::Text);
+  if (it == snapshot.captured.end() || !it->second.ok() || it->second.bytes.size() > kAnnouncedTextBytes)
+    return std::nullopt;
+  return clipboard_text(it->second.bytes);
 }
 
 shell::Json change_payload(const Snapshot& snapshot, std::uint64_t seq, bool stamps) {

@@ -39,4 +39,10 @@ shell::Outcome stop_listen(ClipboardState& state);
 // stamps are on (the test program), when it was noticed, read and sent.
 shell::Json change_payload(const Snapshot& snapshot, std::uint64_t seq, bool stamps);
 
+// The text of a change that holds a short text and nothing the history
+// would record instead, as read_text answers it: it comes with the change's
+// announcement and spares the page its probes and reads. Otherwise nullopt.
+constexpr std::size_t kAnnouncedTextBytes = 4096;
+std::optional<std::string> announced_text(const Snapshot& snapshot);
+
 }  // namespace clipboard

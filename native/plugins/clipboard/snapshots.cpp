@@ -20,11 +20,11 @@ std::vector<ClipboardFormat> formats_to_capture(const std::set<ClipboardFormat>&
   return out;
 }
 
-std::uint64_t SnapshotQueue::push(Snapshot&& snapshot) {
+std::uint64_t SnapshotQueue::push(Snapshot&& snapshot, bool read) {
   std::lock_guard lock(mutex_);
   snapshot.seq = ++last_seq_;
   const std::size_t size = snapshot.bytes();
-  held_.push_back({std::make_shared<const Snapshot>(std::move(snapshot)), false});
+  held_.push_back({std::make_shared<const Snapshot>(std::move(snapshot)), read});
   bytes_ += size;
   while (held_.size() > 1 && (held_.size() > limits_.entries || bytes_ > limits_.bytes)) {
     if (!held_.front().read) {

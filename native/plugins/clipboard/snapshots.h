@@ -31,8 +31,9 @@ class SnapshotQueue {
  public:
   explicit SnapshotQueue(SnapshotLimits limits = {}) : limits_(limits) {}
 
-  // Numbers the snapshot (1, 2, …) and keeps it; answers its number.
-  std::uint64_t push(Snapshot&& snapshot);
+  // Numbers the snapshot (1, 2, …) and keeps it; answers its number. `read`:
+  // the page has what it needs of it already, so letting it go loses nothing.
+  std::uint64_t push(Snapshot&& snapshot, bool read = false);
   // Change `seq` when still held, else null. The page reads changes in
   // order, so snapshots before it that were read are let go, wherever they
   // stand (one skipped change must not hold back the ones after it).

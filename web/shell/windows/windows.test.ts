@@ -11,7 +11,7 @@ const win = vi.hoisted(() => ({
 }));
 const screen = vi.hoisted(() => ({
   monitors: [] as unknown[],
-  cursor: { x: 0, y: 0 },
+  cursor: { x: 0, y: 0 } as { x: number; y: number } | null,
 }));
 
 vi.mock('../../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../testing/fakeNative')).core }));
@@ -19,7 +19,10 @@ vi.mock('../../platform/window', () => ({
   getCurrentWindow: () => win,
   primaryMonitor: async () => screen.monitors[0] ?? null,
   availableMonitors: async () => screen.monitors,
-  cursorPosition: async () => screen.cursor,
+  cursorPosition: async () => {
+    if (!screen.cursor) throw 'no pointer device';
+    return screen.cursor;
+  },
 }));
 
 import * as native from '../testing/fakeNative';
@@ -136,6 +139,18 @@ describe('positionWindow', () => {
     expect(win.setLogicalSize).toHaveBeenCalledWith({ width: 1920, height: 400 }, 1);
     expect(win.setLogicalPosition).toHaveBeenCalledWith({ x: 0, y: 680 }, 1);
     expect(native.emitted).toEqual([]);
+  });
+
+  it.each([
+    ['no monitors: silent, even when the pointer cannot be read', [], false],
+    ['monitors but no pointer: logged', [monitor(0, 0, 1920, 1080)], true],
+  ])('an unreadable cursor with %s', async (_, monitors, logged) => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    screen.monitors = monitors;
+    screen.cursor = null;
+    await expect(positionWindow('main')).resolves.toBeUndefined();
+    expect(win.setLogicalPosition).not.toHaveBeenCalled();
+    expect(error.mock.calls.length > 0).toBe(logged);
   });
 
   it('logs a failing window command and does not pass it on', async () => {

@@ -46,10 +46,14 @@ export function findCursorMonitor(primary: Monitor | null, monitors: Monitor[], 
 }
 
 // The three queries go out together: each is a round trip, and the panel
-// waits for them before it shows.
+// waits for them before it shows. The cursor only counts, failure included,
+// when there are monitors to look it up on.
 export async function getCursorMonitor(): Promise<CursorMonitor | null> {
-  const [primary, monitors, cursor] = await Promise.all([primaryMonitor(), availableMonitors(), cursorPosition()]);
-  return findCursorMonitor(primary, monitors, cursor);
+  const cursor = cursorPosition();
+  cursor.catch(() => {});
+  const [primary, monitors] = await Promise.all([primaryMonitor(), availableMonitors()]);
+  if (!primary || monitors.length === 0) return null;
+  return findCursorMonitor(primary, monitors, await cursor);
 }
 
 /** Top-left corner of a floating window W×H: at the cursor, or centred. */

@@ -365,11 +365,12 @@ TEST_F(Listener, StartTwiceIsOneThreadAndOneEventPerChange) {
   std::this_thread::sleep_for(50ms);  // room for a wrong extra event to show up
   EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), 2u);
   EXPECT_EQ(board->watchers_started, 1u);
-  // Each event names its change, in order; stage times only when asked for.
+  // Each event names its change, in order, with its text when it holds a
+  // short text alone; stage times only when asked for.
   auto payloads = app->payloads(CLIPBOARD_UPDATE_EVENT);
   ASSERT_EQ(payloads.size(), 2u);
-  EXPECT_EQ(payloads[0], (Json{{"seq", 1}}));
-  EXPECT_EQ(payloads[1], (Json{{"seq", 2}}));
+  EXPECT_EQ(payloads[0], (Json{{"seq", 1}, {"text", "from another program"}}));
+  EXPECT_EQ(payloads[1], (Json{{"seq", 2}, {"text", "ours"}}));
 }
 
 // Each change is read from what it held, however many copies came after it.

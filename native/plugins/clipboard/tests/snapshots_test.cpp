@@ -1,5 +1,6 @@
 // What a change's snapshot reads, and how the queue of snapshots stays bounded.
 #include "plugins/clipboard/snapshots.h"
+#include "plugins/clipboard/commands.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,7 @@ using clipboard::ClipboardFormat;
 using clipboard::Snapshot;
 using clipboard::SnapshotQueue;
 using F = ClipboardFormat;
+using namespace std::string_literals;
 
 TEST(FormatsToCapture, FollowTheReadingRules) {
   struct Case {
@@ -82,6 +84,17 @@ TEST(SnapshotQueue, ReadChangesAreLetGoOnceALaterOneIsRead) {
   EXPECT_FALSE(q.find(1));
 }
 
+TEST(SnapshotQueue, AChangeAnnouncedWithItsContentIsNotLostWhenLetGo) {
+  SnapshotQueue q({2, 1000});
+  q.push(holding(5), true);
+  q.push(holding(5), true);
+  ASSERT_TRUE(q.find(1));  // still there for a page that reads it anyway
+  q.push(holding(5));
+  q.push(holding(5));
+  EXPECT_EQ(q.dropped(), 0u);
+  EXPECT_EQ(q.held(), 2u);
+}
+
 TEST(SnapshotQueue, AChangeNeverReadDoesNotHoldBackTheReadOnesAfterIt) {
   SnapshotQueue q({3, 1000});
   for (int i = 0; i < 3; ++i) q.push(holding(5));
@@ -100,6 +113,39 @@ TEST(SnapshotQueue, DefaultBoundsHoldABurstThePageIsFarBehindOn) {
   for (int i = 0; i < 1500; ++i) q.push(holding(40));
   EXPECT_EQ(q.dropped(), 0u);
   EXPECT_TRUE(q.find(1));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AnnouncedText, OnlyAShortTextAloneComesWithItsChange) {
+  const std::string limit(clipboard::kAnnouncedTextBytes, 'x');
+  struct Case {
+    const char* name;
+    std::set<F> offered;
+    std::optional<clipboard::Fetched> text;  // what the snapshot read of the text
+    std::optional<std::string> announced;
+  } cases[] = {
+      {"a short text", {F::Text}, clipboard::Fetched{"hello", std::nullopt}, "hello"},
+      {"the empty text", {F::Text}, clipboard::Fetched{"", std::nullopt}, ""},
+      {"as read_text answers it", {F::Text}, clipboard::Fetched{"a\xFF" "b\0c"s, std::nullopt}, "a\xEF\xBF\xBD" "b"},
+      {"at the bound", {F::Text}, clipboard::Fetched{limit, std::nullopt}, limit},
+      {"past the bound", {F::Text}, clipboard::Fetched{limit + "x", std::nullopt}, std::nullopt},
+      {"text that failed to read", {F::Text}, clipboard::Fetched{"", clipboard::ClipboardError{5}}, std::nullopt},
+      {"text offered, not read", {F::Text}, std::nullopt, std::nullopt},
+      {"with HTML", {F::Text, F::Html}, clipboard::Fetched{"x", std::nullopt}, std::nullopt},
+      {"with rich text", {F::Text, F::Rtf}, clipboard::Fetched{"x", std::nullopt}, std::nullopt},
+      {"with a PNG", {F::Text, F::Png}, clipboard::Fetched{"x", std::nullopt}, std::nullopt},
+      {"with a bitmap", {F::Text, F::Bitmap}, clipboard::Fetched{"x", std::nullopt}, std::nullopt},
+      {"with files", {F::Text, F::Files}, clipboard::Fetched{"/a", std::nullopt}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    Snapshot s;
+    s.offered = c.offered;
+    if (c.text) s.captured[F::Text] = *c.text;
+    EXPECT_EQ(clipboard::announced_text(s), c.announced) << c.name;
+  }
 }
 
 }  // namespace

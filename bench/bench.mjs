@@ -572,8 +572,42 @@ async function measureSearch() {
 }
 
 function memory(pid) {
-  const procs = descendants(pid).map((p) => ({ pid: p, name: comm(p), pss: pssKb(p) }));
+  const procs = descendants(pid).map((p) => ({ pid: p, name: comm(p), pss: pssKb(p), kinds: pssByKind(p) }));
   return { procs, total: procs.reduce((a, p) => a + p.pss, 0) };
+}
+
+// Every process's full smaps, to look at mapping by mapping.
+function keepSmaps(pid, dir) {
+  mkdirSync(dir, { recursive: true });
+  for (const p of descendants(pid)) {
+    try { writeFileSync(join(dir, `${p}-${comm(p)}.smaps`), readFileSync(`/proc/${p}/smaps`)); } catch { /* exited */ }
+  }
+}
+
+// Where a process's PSS lies, by kind of mapping: kB per kind, largest first.
+function mappingKind(name, perms) {
+  if (name === '[heap]') return 'heap';
+  if (name === '[stack]' || name.startsWith('[stack:')) return 'stacks';
+  if (name.startsWith('[')) return 'other';
+  if (name === '') return perms.includes('x') ? 'anon, executable (JIT)' : 'anon';
+  if (/^\/(memfd:|dev\/shm|SYSV|dev\/dri|dev\/nvidia)/.test(name)) return 'shared memory';
+  if (/\.so(\.|$)/.test(name)) return 'libraries';
+  if (/\.(ttf|otf|ttc|pfb|woff2?)$/i.test(name) || name.includes('/fontconfig/')) return 'fonts';
+  if (name.includes('/icons/') || name.endsWith('.cache')) return 'icon and other caches';
+  return perms.includes('x') ? 'executables' : 'other files';
+}
+function pssByKind(pid) {
+  const kinds = {};
+  try {
+    let kind = 'other';
+    for (const line of readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+      const head = line.match(/^[0-9a-f]+-[0-9a-f]+ (\S+) \S+ \S+ \S+\s*(.*)$/);
+      if (head) { kind = mappingKind(head[2].replace(/ \(deleted\)$/, ''), head[1]); continue; }
+      const m = line.match(/^Pss:\s+(\d+) kB/);
+      if (m) kinds[kind] = (kinds[kind] ?? 0) + Number(m[1]);
+    }
+  } catch { /* exited */ }
+  return Object.entries(kinds).filter(([, kb]) => kb >= 512).sort((a, b) => b[1] - a[1]);
 }
 
 // ---- CopyQ on its own display and folders ----
@@ -673,7 +707,10 @@ function printTable(R) {
     const cpuBudget = R.idle.cpu <= 0.5 ? '≤ 0.5 % ok' : '≤ 0.5 % MISSED';
     const memBudget = R.idle.mem.total / 1024 <= 200 ? '≤ 200 MiB ok' : '≤ 200 MiB MISSED';
     lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes (${memBudget}):`);
-    for (const p of R.idle.mem.procs) lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB`);
+    for (const p of R.idle.mem.procs) {
+      lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB`);
+      if (p.kinds.length) lines.push(`            ${p.kinds.map(([k, kb]) => `${k} ${(kb / 1024).toFixed(1)}`).join(', ')}`);
+    }
     if (R.peerIdle) lines.push(`peer CopyQ idle for ${RUNS.idle} s, same window: CPU ${R.peerIdle.cpu.toFixed(2)} %; memory (PSS) ${(R.peerIdle.mem.total / 1024).toFixed(1)} MiB in ${R.peerIdle.mem.procs.length} processes`);
     lines.push('');
   }
@@ -766,6 +803,7 @@ async function main() {
     await sleep(RUNS.idle * 1000);
     const c1 = cpuTicks(pids), p1 = cpuTicks(peerPids), secs = (now() - t0) / 1000;
     R.idle = { cpu: ((c1 - c0) / CLK_TCK / secs) * 100, mem: memory(app.pid) };
+    if (process.env.TERVOX_BENCH_SMAPS) keepSmaps(app.pid, process.env.TERVOX_BENCH_SMAPS);
     if (peer) R.peerIdle = { cpu: ((p1 - p0) / CLK_TCK / secs) * 100, mem: memory(peer.server.pid) };
     }
     if (want('copy')) {

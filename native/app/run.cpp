@@ -1,5 +1,6 @@
 #include "app/run.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include <cstdio>
@@ -40,6 +41,12 @@ void* context_thread(void* p) {
 }  // namespace
 
 int run(RunHooks hooks) {
+  // A worker pool of a dozen threads would otherwise get a heap arena each,
+  // every one keeping what its largest task freed. Large blocks (page
+  // bundles, clipboard images) are mapped and given back when freed, instead
+  // of glibc raising that limit after each one and keeping them in a heap.
+  mallopt(M_ARENA_MAX, 2);
+  mallopt(M_MMAP_THRESHOLD, 1 << 20);
   shell::Builder builder;
   builder.setup(on_setup);
   for (auto& p : own_and_shell_plugins()) builder.plugin(std::move(p));

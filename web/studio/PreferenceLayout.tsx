@@ -16,7 +16,8 @@ import { plainPromptsStore, promptsStore } from '../prompts/promptsStore';
 import { showPreferenceHome, showWindowTab } from '../shell/windows/windows';
 import { AuthOverlay, HEADER_CONTROLS, useAuth } from './accountSlots';
 import { AppTray } from './AppTray';
-import { renderView } from './pages';
+import { isPageReady, preparePage, renderView } from './pages';
+import { createViewSwitch } from './viewSwitch';
 import { isRegistrable } from './shortcutKeys';
 import { INITIAL_SIDEBAR, clickChild, clickGroup, clickSingle, followView, type SidebarState, type Step } from './sidebar';
 import { Sidebar } from './Sidebar';
@@ -48,7 +49,20 @@ interface ViewChange {
 export function PreferenceLayout() {
   const { direction } = useDirection();
   const { isAuthenticated } = useAuth();
-  const [state, setState] = useState<SidebarState>(INITIAL_SIDEBAR);
+  const [state, setViewState] = useState<SidebarState>(INITIAL_SIDEBAR);
+  // A page's code loads the first time it is shown: until then the studio
+  // keeps showing the page it has, sidebar and all.
+  const views = useMemo(
+    () =>
+      createViewSwitch<SidebarState>({
+        initial: INITIAL_SIDEBAR,
+        apply: setViewState,
+        isReady: (s) => isPageReady(resolveView(s.view).page),
+        prepare: (s) => preparePage(resolveView(s.view).page),
+      }),
+    [],
+  );
+  const setState = views.change;
   const content = useRef<HTMLDivElement>(null);
   const { preference } = useSnapshot(globalStore).shortcut;
 

@@ -1,6 +1,6 @@
 // One card of the history list: its header, its body, and every action on
 // its entry.
-import { memo, useCallback, useEffect, useMemo, useRef, useSyncExternalStore, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
 import { subscribeKey } from 'valtio/utils';
 import { Menu } from '../platform/menu';
 import { APP_EVENTS } from '../shell/common/constants';
@@ -66,6 +66,9 @@ export const HistoryItem = memo(function HistoryItem({ index, data, className, s
   const { state } = usePanel();
   const { $eventBus } = state;
   const active = useIsActive(state, data.id);
+  // Most cards of a search are never pointed at: their buttons' tooltips
+  // come with the first pointer over the card's row.
+  const [pointed, setPointed] = useState(false);
   useEffect(() => markCardShown(data.id), [data.id]);
 
   // A saved file is announced; a failure before the file exists too. A
@@ -177,6 +180,7 @@ export const HistoryItem = memo(function HistoryItem({ index, data, className, s
       data-entry-type={data.type}
       data-active={active || undefined}
       data-unreadable={data.unreadable ? true : undefined}
+      onPointerEnter={pointed ? undefined : () => setPointed(true)}
     >
       <div
         className="history-item group flex flex-col gap-4 h-full box-border overflow-hidden mx-12 p-14 rounded-8 border border-solid transition duration-150 hover:-translate-y-[3px] hover:shadow-lg"
@@ -191,7 +195,7 @@ export const HistoryItem = memo(function HistoryItem({ index, data, className, s
           <UnreadableContent onDelete={() => void ops.deleteItem()} />
         ) : (
           <CardBoundary entryId={data.id} fallback={<UnreadableContent onDelete={() => void ops.deleteItem()} />}>
-            <ItemHeader data={data} active={active} {...headerOps} />
+            <ItemHeader data={data} active={active} tips={pointed} {...headerOps} />
             <CardBody data={data} note={note} />
           </CardBoundary>
         )}

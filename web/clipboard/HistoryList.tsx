@@ -13,7 +13,7 @@ import { imageFilePath, type HistoryEntry } from './history';
 import { HistoryItem, type DeleteModal } from './HistoryItem';
 import { NoteModal, type NoteModalHandle } from './NoteModal';
 import { usePanel } from './panelState';
-import { CardContext, type CardContextValue } from './cardContext';
+import { CardContext, cachedTexts, type CardContextValue } from './cardContext';
 import { useDirection } from '../shell/theme/direction';
 import { clipboardStore } from '../shell/stores/stores';
 import { markSearch } from './searchStages';
@@ -79,7 +79,7 @@ export function HistoryList() {
   const { direction } = useDirection();
   const buttons = useSnapshot(clipboardStore).content.operationButtons;
   const cards = useMemo<CardContextValue>(
-    () => ({ t, language: i18n.language, message, direction, buttons }),
+    () => ({ t, text: cachedTexts(t), language: i18n.language, message, direction, buttons }),
     [t, i18n.language, message, direction, buttons],
   );
 

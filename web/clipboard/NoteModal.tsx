@@ -4,7 +4,7 @@ import { Form, Input, Modal, type InputRef } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { clipboardStore } from '../shell/stores/stores';
 import { updateHistory, type HistoryEntry } from './history';
-import { usePanel } from './panelState';
+import { updateEntry, usePanel } from './panelState';
 
 export interface NoteModalHandle {
   open: () => void;
@@ -30,14 +30,14 @@ export const NoteModal = forwardRef<NoteModalHandle>(function NoteModal(_props, 
 
   const save = () => {
     const { note } = form.getFieldsValue();
-    const target = entry.current;
+    const target = entry.current && (state.list.find((e) => e.id === entry.current?.id) ?? entry.current);
     if (target) {
       if (note !== undefined) {
-        target.note = note;
+        updateEntry(state, target.id, { note });
         void updateHistory('history', { id: target.id, note });
       }
       if (clipboardStore.content.autoFavorite && !target.favorite) {
-        target.favorite = true;
+        updateEntry(state, target.id, { favorite: true });
         void updateHistory('history', { id: target.id, favorite: true });
       }
     }

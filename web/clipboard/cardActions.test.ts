@@ -3,9 +3,10 @@ import { describe, expect, it, vi } from 'vitest';
 vi.mock('./history', async (o) => ({ ...(await o<object>()), deleteHistory: vi.fn(async () => {}), updateHistory: vi.fn(async () => {}) }));
 vi.mock('../platform/sql', () => ({}));
 
-import { browserLink, contextMenuItems, exportFileName, removeEntry } from './cardActions';
+import { ref, snapshot } from 'valtio';
+import { browserLink, contextMenuItems, exportFileName, removeEntry, toggleFavorite } from './cardActions';
 import type { HistoryEntry } from './history';
-import { createPanelState } from './panelState';
+import { createPanelState, updateEntry } from './panelState';
 
 const e = (fields: Partial<HistoryEntry>) =>
   ({ id: 'x', type: 'text', group: 'text', value: 'v', search: 'v', count: 1, favorite: false, createTime: '', ...fields }) as HistoryEntry;
@@ -38,6 +39,31 @@ describe('deleting moves the active mark', () => {
     removeEntry(s, s.list[index], index);
     expect(s.activeId).toBe(next);
     expect(s.list).toHaveLength(2);
+  });
+});
+
+describe('a changed entry', () => {
+  // The cards see entries through snapshots: a change must reach the next one.
+  it.each([
+    ['favourite toggle', (s: ReturnType<typeof createPanelState>) => toggleFavorite(s, s.list[1]), { favorite: true }],
+    ['new fields', (s: ReturnType<typeof createPanelState>) => updateEntry(s, 'b', { note: 'n', search: 's' }), { note: 'n', search: 's' }],
+  ])('shows in the next snapshot after a %s, the other entries unchanged', (_n, change, fields) => {
+    const s = createPanelState();
+    // Held as a load holds them.
+    s.list = ['a', 'b', 'c'].map((id) => ref(e({ id })));
+    const before = snapshot(s).list;
+    change(s);
+    const after = snapshot(s).list;
+    expect(after[1]).toEqual({ ...before[1], ...fields });
+    expect(after[1]).not.toBe(before[1]);
+    expect([after[0], after[2]]).toEqual([before[0], before[2]]);
+  });
+
+  it('is not found when it has left the list', () => {
+    const s = createPanelState();
+    s.list = [e({ id: 'a' })];
+    expect(updateEntry(s, 'gone', { favorite: true })).toBeUndefined();
+    expect(s.list).toEqual([e({ id: 'a' })]);
   });
 });
 

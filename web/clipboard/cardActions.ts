@@ -9,7 +9,7 @@ import { joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
 import { isMacOS } from '../shell/common/values';
 import { deleteHistory, imageFilePath, updateHistory, type HistoryEntry } from './history';
-import type { PanelState } from './panelState';
+import { updateEntry, type PanelState } from './panelState';
 
 /** The position next to `index` (forward or backward) made active, or undefined at either end. */
 export function selectItem(state: PanelState, index: number, forward = true): number | undefined {
@@ -21,8 +21,7 @@ export function selectItem(state: PanelState, index: number, forward = true): nu
 
 export function toggleFavorite(state: PanelState, data: HistoryEntry): void {
   const favorite = !data.favorite;
-  const entry = state.list.find((e) => e.id === data.id);
-  if (entry) entry.favorite = favorite;
+  updateEntry(state, data.id, { favorite });
   void updateHistory('history', { id: data.id, favorite });
 }
 

@@ -9,11 +9,31 @@ import type { Direction } from '../shell/theme/direction';
 
 export interface CardContextValue {
   t: TFunction;
+  /** `t` of a key, with `{0}` set to `count` when given, looked up once per language. */
+  text: (key: string, count?: number) => string;
   language: string;
   message: MessageInstance;
   direction: Direction;
   /** Keys of the header buttons, in their order. */
   buttons: readonly string[];
+}
+
+// Past this many texts (sizes of many lengths) the cache starts afresh.
+const MAX_TEXTS = 500;
+
+/** The texts of `t`, each looked up once: every card shows the same few labels. */
+export function cachedTexts(t: (key: string, options?: Record<string, unknown>) => string): CardContextValue['text'] {
+  const texts = new Map<string, string>();
+  return (key, count) => {
+    const id = count === undefined ? key : `${key}\u0000${count}`;
+    let found = texts.get(id);
+    if (found === undefined) {
+      if (texts.size >= MAX_TEXTS) texts.clear();
+      found = count === undefined ? t(key) : t(key, { 0: count });
+      texts.set(id, found);
+    }
+    return found;
+  };
 }
 
 export const CardContext = createContext<CardContextValue | null>(null);

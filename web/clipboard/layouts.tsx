@@ -1,5 +1,5 @@
 // The panel's two page layouts, its header strip and its search bar.
-import { useEffect, useRef, useState, type HTMLAttributes, type ReactNode } from 'react';
+import { useCallback, useEffect, useRef, useState, type HTMLAttributes, type ReactNode } from 'react';
 import { Button, Input } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '../shell/components/Icon';
@@ -39,16 +39,19 @@ export function PanelHeader() {
 
 export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
   const { state } = usePanel();
-  const [text, setText] = useState('');
-  const [composing, setComposing] = useState(false);
-  const composingNow = useRef(false);
+  // The field keeps its own text: rendering the kit's input again for every
+  // key would hold back the list by as long as the query takes.
+  const text = useRef('');
+  const composing = useRef(false);
   const [favorite, setFavorite] = useState(Boolean(state.favorite));
 
   // Nothing is searched while an input method is still composing.
-  useEffect(() => {
-    if (composing) return;
-    state.search = text === '' ? undefined : text;
-  }, [text, composing, state]);
+  const searchText = useCallback(() => {
+    if (composing.current) return;
+    markSearch('search');
+    state.search = text.current === '' ? undefined : text.current;
+  }, [state]);
+  useEffect(searchText, [searchText]);
 
   useEffect(() => {
     state.favorite = favorite;
@@ -63,24 +66,19 @@ export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
         data-testid="search"
         dir="auto"
         prefix={<Icon name="i-lucide:search" />}
-        value={text}
+        defaultValue=""
         onChange={(e) => {
           markSearch('input');
-          // Before the field's own render: the load starts sooner.
-          if (!composingNow.current) {
-            markSearch('search');
-            state.search = e.target.value === '' ? undefined : e.target.value;
-          }
-          setText(e.target.value);
+          text.current = e.target.value;
+          searchText();
         }}
         onCompositionStart={() => {
-          composingNow.current = true;
-          setComposing(true);
+          composing.current = true;
         }}
         onCompositionEnd={(e) => {
-          composingNow.current = false;
-          setText((e.target as HTMLInputElement).value);
-          setComposing(false);
+          composing.current = false;
+          text.current = (e.target as HTMLInputElement).value;
+          searchText();
         }}
       />
       <Button

@@ -71,6 +71,19 @@ export function createPanelState(): PanelState {
   return state;
 }
 
+/**
+ * The list holds its entries by reference, unwrapped: a load of 50 rows is
+ * not made observable and copied field by field for every keystroke. The
+ * list itself is observed, so an entry changes by being replaced.
+ */
+export function updateEntry(state: PanelState, id: string, fields: Partial<HistoryEntry>): HistoryEntry | undefined {
+  const index = state.list.findIndex((e) => e.id === id);
+  if (index < 0) return undefined;
+  const changed = ref({ ...state.list[index], ...fields });
+  state.list[index] = changed;
+  return changed;
+}
+
 export interface PanelContextValue {
   state: PanelState;
   getList?: (options?: { activateFirst?: boolean }) => Promise<void>;
@@ -100,8 +113,7 @@ export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Da
   if (index >= 0) {
     if (!clipboardStore.content.autoSort) return undefined;
     const [found] = list.splice(index, 1);
-    found.createTime = createTime;
-    list.unshift(found);
+    list.unshift(ref({ ...found, createTime }));
     void updateHistory('history', { id: found.id, createTime });
     return undefined;
   }
@@ -109,7 +121,7 @@ export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Da
   // The insert goes out before the list changes: the new card's render
   // would otherwise hold it back.
   const stored = insertHistory('history', created);
-  if (matchesFilters(state, created)) list.unshift(created);
+  if (matchesFilters(state, created)) list.unshift(ref({ ...created }));
   scheduleTrim();
   if (created.type === 'image') void fillImageSearch(state, created, stored);
   return { id: created.id, stored };
@@ -133,8 +145,7 @@ export async function fillImageSearch(state: PanelState, entry: HistoryEntry, st
   // The row must exist before it can be updated.
   await stored;
   await updateHistory('history', { id: entry.id, search });
-  const shownEntry = state.list.find((e) => e.id === entry.id);
-  if (shownEntry) shownEntry.search = search;
+  updateEntry(state, entry.id, { search });
 }
 
 /** How long after the last new entry the table is trimmed back to the limit. */
@@ -203,7 +214,7 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
       const arrived = state.list.filter(
         (e) => !shownBefore.has(e.id) && !loaded.has(e.id) && matchesFilters({ group, search, favorite }, e),
       );
-      state.list = [...arrived, ...list];
+      state.list = [...arrived, ...list.map((e) => ref(e))];
       if (activateFirst) state.activeId = state.list[0]?.id;
       markSearch('listed');
     }

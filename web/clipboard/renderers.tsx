@@ -59,15 +59,16 @@ const Divider = () => <span className="inline-block shrink-0 w-1 h-14 bg-current
 
 const isolated = (text: string) => <bdi dir="ltr">{text}</bdi>;
 
-export const ItemHeader = memo(function ItemHeader({ data, active, ...ops }: { data: HistoryEntry; active: boolean } & CardOperations) {
-  const { t, language, buttons } = useCardContext();
+/** `tips`: the buttons carry the kit's tooltips, which are costly to mount. */
+export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops }: { data: HistoryEntry; active: boolean; tips: boolean } & CardOperations) {
+  const { text, language, buttons } = useCardContext();
   const { state } = usePanel();
   const kind =
     data.type === 'files'
-      ? t('clipboard.label.n_files', { 0: pathCount(data.value) })
-      : t(KIND_LABELS.find(([test]) => test(data))?.[1] ?? 'clipboard.label.plain_text');
+      ? text('clipboard.label.n_files', pathCount(data.value))
+      : text(KIND_LABELS.find(([test]) => test(data))?.[1] ?? 'clipboard.label.plain_text');
   const size =
-    data.type === 'image' || data.type === 'files' ? fileSizeText(data.count) : t('clipboard.label.n_chars', { 0: data.count });
+    data.type === 'image' || data.type === 'files' ? fileSizeText(data.count) : text('clipboard.label.n_chars', data.count);
   // Sizes and dimensions read left to right in either language.
   const items: ReactNode[] = [kind, data.type === 'image' || data.type === 'files' ? isolated(size) : <bdi>{size}</bdi>];
   if (data.type === 'image') items.push(isolated(`${data.width}\u00d7${data.height}`));
@@ -80,9 +81,6 @@ export const ItemHeader = memo(function ItemHeader({ data, active, ...ops }: { d
     star: ops.toggleFavorite,
     delete: ops.deleteItem,
   };
-  // The kit's tooltips are costly to mount and most cards are never pointed
-  // at: they come with the first pointer over the header.
-  const [pointed, setPointed] = useState(false);
   const run = (key: string) => (e: MouseEvent) => {
     e.stopPropagation();
     state.activeId = data.id;
@@ -90,11 +88,7 @@ export const ItemHeader = memo(function ItemHeader({ data, active, ...ops }: { d
   };
 
   return (
-    <div
-      className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0"
-      style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}
-      onPointerEnter={pointed ? undefined : () => setPointed(true)}
-    >
+    <div className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0" style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}>
       <ScrollArea thumbSize={0} className="min-w-0">
         <div className="flex items-center gap-8 whitespace-nowrap text-12" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
           {items.map((text, i) => (
@@ -115,13 +109,13 @@ export const ItemHeader = memo(function ItemHeader({ data, active, ...ops }: { d
           const row = OPERATION_BUTTONS.find((b) => b.key === key);
           if (!row) return null;
           const icon = row.key === 'star' && data.favorite ? row.activeIcon! : row.icon;
-          const title = row.key === 'copy' ? t('clipboard.hints.click_to_copy') : t(row.title);
+          const title = text(row.key === 'copy' ? 'clipboard.hints.click_to_copy' : row.title);
           const button = (
             <span className="inline-flex">
               <Icon name={icon} size={14} hoverable aria-label={title} data-button={key} onClick={run(key)} />
             </span>
           );
-          return pointed ? (
+          return tips ? (
             // The kit's tooltip stays inside the window; the system's would not.
             <Tooltip key={key} title={title} placement="bottom" autoAdjustOverflow>
               {button}
@@ -180,8 +174,8 @@ function useConverted(value: string, convert: (value: string) => string | Promis
 
 /** Sanitised HTML of the start of `value`, with links that never navigate on a plain click. */
 export const HtmlView = memo(function HtmlView({ value = '' }: { value?: string }) {
-  const { t } = useCardContext();
-  const blocked = t('clipboard.blocked_image');
+  const { text } = useCardContext();
+  const blocked = text('clipboard.blocked_image');
   const convert = useCallback((v: string) => cleanHtml(htmlPreviewSource(v), blocked), [blocked]);
   const html = useConverted(value, convert);
   return html === null ? null : <CleanHtml html={html} />;

@@ -12,6 +12,9 @@ export default defineConfig({
     // the program embeds every file of the output.
     cssCodeSplit: false,
     chunkSizeWarningLimit: 8000,
+    // One non-ASCII character (the Hebrew texts) makes the page keep a whole
+    // script file as two bytes a character; escaped, every file stays one.
+    rolldownOptions: { output: { charset: 'ascii' } },
   },
   test: {
     include: ['**/*.test.ts', '**/*.test.tsx'],

@@ -1077,6 +1077,8 @@ int run(Builder builder, ShellContext context, RunOptions options) {
   // optimising tiers' code and profiles cost the page process some 10 MiB
   // and bought no measurable speed in copy, search or start-up.
   g_setenv("JSC_useDFGJIT", "0", FALSE);
+  // The page processes' many threads would each get a heap arena too.
+  g_setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "error while running application: cannot open display\n");
     return 101;

@@ -253,17 +253,6 @@ std::string utf8_lossy(std::string_view s) {
   return out;
 }
 
-bool is_valid_utf8(std::string_view s) {
-  size_t i = 0;
-  while ((i = skip_ascii(s, i)) < s.size()) {
-    char32_t cp;
-    int n = next_sequence(s, i, &cp);
-    if (n <= 0) return false;
-    i += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 std::string latin1_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());

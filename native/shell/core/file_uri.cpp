@@ -1,5 +1,7 @@
 #include "shell/core/file_uri.h"
 
+#include "shell/core/utf8.h"
+
 namespace shell {
 
 namespace {
@@ -18,38 +20,6 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
     if (x >= 'A' && x <= 'Z') x = static_cast<char>(x - 'A' + 'a');
     if (y >= 'A' && y <= 'Z') y = static_cast<char>(y - 'A' + 'a');
     if (x != y) return false;
-  }
-  return true;
-}
-
-bool valid_utf8(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size()) {
-    auto c = static_cast<unsigned char>(s[i]);
-    int need;
-    unsigned char lo = 0x80, hi = 0xBF;
-    if (c < 0x80) {
-      ++i;
-      continue;
-    } else if (c >= 0xC2 && c <= 0xDF) {
-      need = 1;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-      need = 2;
-      if (c == 0xE0) lo = 0xA0;
-      if (c == 0xED) hi = 0x9F;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-      need = 3;
-      if (c == 0xF0) lo = 0x90;
-      if (c == 0xF4) hi = 0x8F;
-    } else {
-      return false;
-    }
-    if (i + static_cast<size_t>(need) >= s.size()) return false;
-    for (int k = 1; k <= need; ++k) {
-      auto t = static_cast<unsigned char>(s[i + k]);
-      if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF)) return false;
-    }
-    i += static_cast<size_t>(need) + 1;
   }
   return true;
 }
@@ -86,7 +56,7 @@ std::optional<std::string> file_uri_to_path(std::string_view uri) {
     path.push_back(decoded);
     i += 2;
   }
-  if (!valid_utf8(path)) return std::nullopt;
+  if (!is_valid_utf8(path)) return std::nullopt;
   return path;
 }
 

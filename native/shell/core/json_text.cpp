@@ -1,5 +1,7 @@
 #include "shell/core/json_text.h"
 
+#include "shell/core/utf8.h"
+
 #include <locale.h>
 
 #include <charconv>
@@ -15,27 +17,7 @@ namespace {
 
 using Byte = unsigned char;
 
-// Length of the well-formed UTF-8 sequence at `p`, 0 when there is none: no
-// overlong forms, no surrogates, nothing above U+10FFFF.
-std::size_t utf8_sequence(const Byte* p, const Byte* end) {
-  const Byte c = p[0];
-  const auto left = end - p;
-  auto tail = [](Byte b) { return (b & 0xC0) == 0x80; };
-  if (c < 0x80) return 1;
-  if (c < 0xC2) return 0;
-  if (c < 0xE0) return left >= 2 && tail(p[1]) ? 2 : 0;
-  if (c < 0xF0) {
-    if (left < 3) return 0;
-    const Byte lo = c == 0xE0 ? 0xA0 : 0x80, hi = c == 0xED ? 0x9F : 0xBF;
-    return p[1] >= lo && p[1] <= hi && tail(p[2]) ? 3 : 0;
-  }
-  if (c < 0xF5) {
-    if (left < 4) return 0;
-    const Byte lo = c == 0xF0 ? 0x90 : 0x80, hi = c == 0xF4 ? 0x8F : 0xBF;
-    return p[1] >= lo && p[1] <= hi && tail(p[2]) && tail(p[3]) ? 4 : 0;
-  }
-  return 0;
-}
+std::size_t utf8_sequence(const Byte* p, const Byte* end) { return utf8_sequence_length(p, end); }
 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighs = 0x8080808080808080ull;
@@ -51,21 +33,6 @@ std::uint64_t load8(const Byte* p) {
 bool needs_escape(std::uint64_t w) {
   auto zero_byte = [](std::uint64_t v) { return (v - kOnes) & ~v & kHighs; };
   return ((((w - 0x20 * kOnes) & ~w) | zero_byte(w ^ ('"' * kOnes)) | zero_byte(w ^ ('\\' * kOnes))) & kHighs) != 0;
-}
-
-bool valid_utf8(std::string_view s) {
-  auto p = reinterpret_cast<const Byte*>(s.data());
-  const auto end = p + s.size();
-  while (p < end) {
-    if (end - p >= 8 && !(load8(p) & kHighs)) {
-      p += 8;
-      continue;
-    }
-    std::size_t n = utf8_sequence(p, end);
-    if (!n) return false;
-    p += n;
-  }
-  return true;
 }
 
 void append_utf8(std::string& out, std::uint32_t cp) {
@@ -341,7 +308,7 @@ class Parser {
 };
 
 void append_string(std::string& out, const std::string& s) {
-  if (!valid_utf8(s)) {
+  if (!is_valid_utf8(s)) {
     // Rare: the library's own replacement of the bad bytes.
     out += Json(s).dump(-1, ' ', false, Json::error_handler_t::replace);
     return;

@@ -10,7 +10,7 @@ cxx=${CXX:-clang++}
 case "$cxx" in *clang*) ;; *) cxx=clang++ ;; esac
 mkdir -p "$out"
 flags="-std=c++20 -O1 -g -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined -I$native"
-lib="$native/plugins/clipboard/formats.cpp $native/plugins/clipboard/image.cpp $native/shell/core/siphash.cpp $native/shell/core/file_uri.cpp $native/plugins/clipboard/large_buffer.cpp"
+lib="$native/plugins/clipboard/formats.cpp $native/plugins/clipboard/image.cpp $native/shell/core/siphash.cpp $native/shell/core/file_uri.cpp $native/shell/core/utf8.cpp $native/plugins/clipboard/large_buffer.cpp"
 status=0
 for target in html_header file_list bitmap; do
   "$cxx" $flags "$here/${target}_fuzz.cpp" $lib -lpng -lz -ldeflate -lpthread -o "$out/${target}_fuzz"

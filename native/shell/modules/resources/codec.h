@@ -6,13 +6,15 @@
 #include <string>
 #include <string_view>
 
+#include "shell/core/utf8.h"
+
 namespace shell::modules {
 
 std::string base64_encode(std::string_view bytes);
 // nullopt when `text` is not base64 (padding optional, white space not allowed).
 std::optional<std::string> base64_decode(std::string_view text);
 
-bool is_valid_utf8(std::string_view s);
+using shell::is_valid_utf8;
 // Replaces each invalid sequence with U+FFFD.
 std::string to_valid_utf8(std::string_view s);
 

@@ -1,6 +1,7 @@
 // Where a search keystroke's time goes: the test program notes each stage
 // of the path from the field's input to the list rendered, and the bench
 // reads and clears them with `__tervoxSearchStages()` around each key.
+import { boundedList, exposeToBench, wallNow } from '../platform/benchMarks';
 import { isTestBuild } from '../platform/settings';
 
 export type SearchStage = 'input' | 'search' | 'load' | 'sent' | 'answered' | 'listed' | 'rendered';
@@ -11,8 +12,7 @@ export interface SearchMark {
   detail?: string;
 }
 
-const KEPT = 200;
-let marks: SearchMark[] = [];
+const marks = boundedList<SearchMark>(200);
 let enabled: boolean | undefined;
 
 function on(): boolean {
@@ -22,17 +22,12 @@ function on(): boolean {
 
 export function markSearch(stage: SearchStage, detail?: string): void {
   if (!on()) return;
-  marks.push({ stage, at: performance.timeOrigin + performance.now(), ...(detail === undefined ? {} : { detail }) });
-  if (marks.length > KEPT) marks = marks.slice(-KEPT);
+  marks.push({ stage, at: wallNow(), ...(detail === undefined ? {} : { detail }) });
 }
 
 /** The marks noted since the last call; taking them clears them. */
 export function takeSearchMarks(): SearchMark[] {
-  const taken = marks;
-  marks = [];
-  return taken;
+  return marks.take();
 }
 
-if (typeof window !== 'undefined') {
-  (window as unknown as { __tervoxSearchStages: () => SearchMark[] }).__tervoxSearchStages = takeSearchMarks;
-}
+exposeToBench('__tervoxSearchStages', takeSearchMarks);

@@ -1,6 +1,7 @@
 // Where a copy's time goes, change by change: the listener's own times come
 // with the event in the test program only, and only then are the page's
 // stages noted too. The bench reads them with `__tervoxCaptureStages()`.
+import { exposeToBench, wallNow } from '../platform/benchMarks';
 import type { ClipboardChange } from '../platform/clipboard';
 
 export type PageStage = 'delivered' | 'read' | 'committed' | 'painted';
@@ -20,7 +21,6 @@ const KEPT = 2000;
 const marks = new Map<number, StageMarks>();
 const entryChange = new Map<string, number>();
 
-const wallNow = () => performance.timeOrigin + performance.now();
 
 export function markStage(change: ClipboardChange | undefined, stage: PageStage, at = wallNow()): void {
   if (!change?.stamps || change.seq === undefined) return;
@@ -53,6 +53,4 @@ export function stageMarks(): StageMarks[] {
   return [...marks.values()];
 }
 
-if (typeof window !== 'undefined') {
-  (window as unknown as { __tervoxCaptureStages: () => StageMarks[] }).__tervoxCaptureStages = stageMarks;
-}
+exposeToBench('__tervoxCaptureStages', stageMarks);

@@ -1,5 +1,6 @@
 // SQLite databases named "sqlite:<file>"; a relative file lies in the
 // application data folder. Values are always bound, never spliced.
+import { boundedList, exposeToBench, wallNow } from './benchMarks';
 import { command, invoke } from './core';
 
 const sql = (name: string) => command('sql', name);
@@ -21,9 +22,7 @@ export interface StatementStamps {
   answered: number;
 }
 
-const KEPT_STAMPS = 500;
-const stamps: StatementStamps[] = [];
-const wallNow = () => performance.timeOrigin + performance.now();
+const stamps = boundedList<StatementStamps>(500);
 
 /** Runs one statement; answers [rowsAffected, lastInsertId]. */
 export async function execute(db: string, query: string, values: SqlValue[] = []): Promise<[number, number]> {
@@ -34,14 +33,11 @@ export async function execute(db: string, query: string, values: SqlValue[] = []
   );
   if (native) {
     stamps.push({ query: query.slice(0, 40), sent, ...native, answered: wallNow() });
-    if (stamps.length > KEPT_STAMPS) stamps.shift();
   }
   return [rows, id];
 }
 
-if (typeof window !== 'undefined') {
-  (window as unknown as { __tervoxStatementStamps: () => StatementStamps[] }).__tervoxStatementStamps = () => [...stamps];
-}
+exposeToBench('__tervoxStatementStamps', stamps.items);
 
 /** Runs one query; answers one object per row, keyed by column name. */
 export function select<T = Record<string, unknown>>(db: string, query: string, values: SqlValue[] = []): Promise<T[]> {

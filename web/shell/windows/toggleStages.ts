@@ -2,6 +2,7 @@
 // read of the key comes with the shortcut's event; the page notes when it
 // heard it, asked for the show, became visible, got the focus and painted a
 // frame after that. The bench reads them with `__tervoxToggleStages()`.
+import { boundedList, exposeToBench, wallNow } from '../../platform/benchMarks';
 import { isTestBuild } from '../../platform/settings';
 
 export type ToggleStage = 'show' | 'visible' | 'focused' | 'painted';
@@ -15,12 +16,10 @@ export interface ToggleMarks {
   painted?: number;
 }
 
-const KEPT = 200;
-const marks: ToggleMarks[] = [];
+const marks = boundedList<ToggleMarks>(200);
 let current: ToggleMarks | null = null;
 let watching = false;
 
-const wallNow = () => performance.timeOrigin + performance.now();
 
 function mark(stage: ToggleStage): void {
   if (current && current[stage] === undefined) current[stage] = wallNow();
@@ -46,13 +45,10 @@ export function noteTogglePress(stamps?: { pressed?: number }): void {
   watch();
   current = { pressed: stamps?.pressed, heard: wallNow() };
   marks.push(current);
-  if (marks.length > KEPT) marks.shift();
 }
 
 export function markToggle(stage: ToggleStage): void {
   if (isTestBuild()) mark(stage);
 }
 
-if (typeof window !== 'undefined') {
-  (window as unknown as { __tervoxToggleStages: () => ToggleMarks[] }).__tervoxToggleStages = () => [...marks];
-}
+exposeToBench('__tervoxToggleStages', marks.items);

@@ -4,4 +4,5 @@ export * from './responseLog';
 export * from './aiClient';
 export { performLogin } from './login';
 export { useAuth } from './useAuth';
+export { LogoutButton } from './LogoutButton';
 export { loginPageUrl, registerPageUrl, forgotPasswordPageUrl } from './addresses';

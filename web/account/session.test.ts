@@ -194,6 +194,38 @@ describe('the daily re-login', () => {
   });
 });
 
+describe('user records of the wrong shape', () => {
+  // Each member of the wrong kind is left out, so its default stands; a menu never gets an object.
+  it.each([
+    ['an object display name', { id: 7, username: 'dana', displayName: { first: 'D' } }, { id: 7, username: 'dana', displayName: 'dana' }],
+    ['a list e-mail', { id: 7, username: 'dana', email: ['a@x'] }, { id: 7, username: 'dana', displayName: 'dana' }],
+    ['a numeric user name', { id: 7, username: 42, displayName: 'D' }, { id: 7, displayName: 'D' }],
+    ['a boolean id', { id: true, username: 'u' }, { id: '1', username: 'u', displayName: 'u' }],
+    ['null members', { id: null, email: null, displayName: null, username: 'u' }, { id: '1', username: 'u', displayName: 'u' }],
+  ])('a sign-in reply with %s', (_, user, expected) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const reply = readLoginReply({ token: 't', user }, true);
+    expect(userFromLogin(reply.user!)).toEqual(expected);
+    expect(warn).toHaveBeenCalledTimes(1);
+  });
+
+  it('a stored record with an object display name is restored without it, every member a text', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    storage.setItem('auth_token', 't');
+    storage.setItem('auth_user', JSON.stringify({ id: 4, username: 'dana', email: { a: 1 }, displayName: { b: 2 } }));
+    initAuthFromStorage();
+    expect(authStore).toMatchObject({ isAuthenticated: true, userInfo: { id: 4, username: 'dana' } });
+    expect(authStore.userInfo).not.toHaveProperty('email');
+    expect(authStore.userInfo).not.toHaveProperty('displayName');
+  });
+
+  it('a re-login reply with members of the wrong kind keeps texts in the window', () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const reply = readLoginReply({ token: 't', user: { id: 3, email: { x: 1 }, displayName: [1] } }, false);
+    expect(userFromRefresh(reply.user!, null)).toEqual({ id: 3, username: '', email: '', displayName: '' });
+  });
+});
+
 describe('reply records', () => {
   it.each([
     ['id 0 becomes "1"', { id: 0, username: 'u' }, { id: '1', username: 'u', displayName: 'u' }],

@@ -7,6 +7,7 @@ import { deleteSecret, readSecret, writeSecret } from '../platform/credentials';
 import { clockOffsetMs, serviceAddresses } from '../platform/settings';
 import { APP_EVENTS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
+import { checkAgainst, droppedSummary, type Dropped } from '../shell/common/outsideData';
 
 export interface AuthUser {
   id: number | string;
@@ -92,6 +93,20 @@ export function requestLogin(username: string, password: string, fetchImpl: Fetc
 
 const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
+const USER_SAMPLE = { id: '', username: '', email: '', displayName: '' };
+
+/**
+ * A user record from the service or from storage with its members of the
+ * wrong kind left out (logged once, naming them), so a menu never shows an
+ * object; the defaults of a missing member then stand.
+ */
+export function checkUserRecord(value: Record<string, unknown>, source: string): ReplyUser {
+  const dropped: Dropped[] = [];
+  const user = checkAgainst(value, USER_SAMPLE, 'user', dropped, { kinds: { 'user.id': ['string', 'number'] } }) ?? {};
+  if (dropped.length > 0) logger.warn(`The ${source} holds members of the wrong kind; they are left out`, droppedSummary(dropped));
+  return user;
+}
+
 /**
  * The reply's session, checked before anything is written: a non-empty token,
  * and a user record when `needUser` (the login form; a re-login may omit it).
@@ -101,7 +116,7 @@ export function readLoginReply(value: unknown, needUser: boolean): LoginReply {
     throw new Error('The service sent no session token');
   if (value.user !== undefined && !isObject(value.user)) throw new Error('The service sent an unreadable user record');
   if (needUser && value.user === undefined) throw new Error('The service sent no user record');
-  return { token: value.token, user: value.user as ReplyUser | undefined };
+  return { token: value.token, user: value.user === undefined ? undefined : checkUserRecord(value.user, 'sign-in reply') };
 }
 
 const filled = (v: unknown) => v !== undefined && v !== null && v !== '';
@@ -149,7 +164,7 @@ function storedSession(): { token: string; user: AuthUser } | null {
   if (!token || !user) return null;
   const parsed: unknown = JSON.parse(user);
   if (!isObject(parsed)) throw new Error('the stored user record is not an object');
-  return { token, user: parsed as unknown as AuthUser };
+  return { token, user: checkUserRecord(parsed, 'stored user record') as AuthUser };
 }
 
 export function initAuthFromStorage(): void {

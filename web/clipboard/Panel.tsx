@@ -74,7 +74,7 @@ export function Panel() {
       const kept = handleNewEntry(state, entry);
       if (!kept) return;
       noteEntryOfChange(change, kept.id);
-      void kept.stored.then(() => markStage(change, 'committed'));
+      kept.stored.then(() => markStage(change, 'committed'), () => {});
     });
   }, [state]);
 

@@ -138,6 +138,26 @@ describe('new entries in the panel', () => {
     }
   });
 
+  it('takes back the card of a copy whose write fails, tells of it, and clears that once a write works', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    const state = createPanelState();
+    handleNewEntry(state, text('kept'));
+    db.insertHistory.mockImplementationOnce(async () => {
+      throw new Error('database or disk is full');
+    });
+    const lost = handleNewEntry(state, text('lost'))!;
+    expect(state.list.map((e) => e.value)).toEqual(['lost', 'kept']);
+    await lost.stored.catch(() => {});
+    await Promise.resolve();
+    expect(state.list.map((e) => e.value)).toEqual(['kept']);
+    expect(state.historyWriteFailed).toBe(true);
+    // The same text copied again is not taken for a repeat of a kept entry.
+    const again = handleNewEntry(state, text('lost'))!;
+    await again.stored;
+    expect(state.list.map((e) => e.value)).toEqual(['lost', 'kept']);
+    expect(state.historyWriteFailed).toBe(false);
+  });
+
   it('gives every stored entry a fresh 21-character id', () => {
     const state = copyAll(['A', 'B'], false);
     const [a, b] = state.list;

@@ -7,6 +7,7 @@ import { ScrollArea } from '../shell/components/ScrollArea';
 import { isLinux, isWindows } from '../shell/common/values';
 import { onDragRegionMouseDown } from './dragRegion';
 import { HistoryList } from './HistoryList';
+import { PanelNotices } from './PanelNotices';
 import { usePanel } from './panelState';
 import { markSearch } from './searchStages';
 
@@ -117,6 +118,7 @@ export function FloatLayout() {
             <PanelHeader />
           </div>
           <SearchBar className="mx-12" data-testid="search-bar" />
+          <PanelNotices className="mx-12" />
           <HistoryList />
         </div>
       </div>
@@ -127,6 +129,7 @@ export function FloatLayout() {
 export function DockLayout({ children }: { children?: ReactNode }) {
   return (
     <div className="flex h-screen flex-col box-border" style={{ background: 'var(--ant-color-bg-layout)', borderTopLeftRadius: 16, borderTopRightRadius: 16 }}>
+      <PanelNotices className="m-12" />
       {children}
     </div>
   );

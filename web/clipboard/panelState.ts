@@ -54,6 +54,8 @@ export interface PanelState {
   favorite?: boolean;
   activeId?: string;
   eventBusId?: string;
+  /** The last copy could not be written to the history; cleared by the next one that is. */
+  historyWriteFailed?: boolean;
 }
 
 export const initialPanelState: PanelState = {
@@ -82,6 +84,12 @@ export function updateEntry(state: PanelState, id: string, fields: Partial<Histo
   const changed = ref({ ...state.list[index], ...fields });
   state.list[index] = changed;
   return changed;
+}
+
+export function removeEntry(state: PanelState, id: string): void {
+  const index = state.list.findIndex((e) => e.id === id);
+  if (index >= 0) state.list.splice(index, 1);
+  if (state.activeId === id) state.activeId = state.list[0]?.id;
 }
 
 export interface PanelContextValue {
@@ -122,6 +130,18 @@ export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Da
   // would otherwise hold it back.
   const stored = insertHistory('history', created);
   if (matchesFilters(state, created)) list.unshift(ref({ ...created }));
+  stored.then(
+    () => {
+      if (state.historyWriteFailed) state.historyWriteFailed = false;
+    },
+    (error: unknown) => {
+      // A copy that is not kept must not look kept: its card goes, and the
+      // user is told until a later copy is written.
+      logger.error('Error saving a clipboard entry to the history:', error);
+      removeEntry(state, created.id);
+      state.historyWriteFailed = true;
+    },
+  );
   scheduleTrim();
   if (created.type === 'image') void fillImageSearch(state, created, stored);
   return { id: created.id, stored };
@@ -142,8 +162,8 @@ export async function fillImageSearch(state: PanelState, entry: HistoryEntry, st
   }
   const search = await running;
   if (!search) return;
-  // The row must exist before it can be updated.
-  await stored;
+  // The row must exist before it can be updated; a failed insert is told elsewhere.
+  if (!(await stored.then(() => true, () => false))) return;
   await updateHistory('history', { id: entry.id, search });
   updateEntry(state, entry.id, { search });
 }

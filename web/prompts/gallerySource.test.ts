@@ -8,6 +8,8 @@ vi.mock('../platform/settings', () => ({ serviceAddresses: () => ({ gallerySiteU
 import {
   CACHE_LIFETIME_MS,
   GALLERY_CACHE_KEY,
+  GALLERY_MAX_ENTRIES,
+  GALLERY_MAX_ENTRY_BYTES,
   builtInGalleryPrompts,
   getGalleryError,
   getGalleryPrompts,
@@ -135,6 +137,46 @@ describe('downloading', () => {
     serve({ 'en-US': reply(200, { galleryPrompts: [entry('en')] }), 'he-IL': reply(200, { galleryPrompts: [entry('he')] }) });
     await initializeGalleryPrompts();
     expect(getGalleryPrompts(tag)[0].title).toBe(as === 'en-US' ? 'en' : 'he');
+  });
+});
+
+describe('entries of the wrong shape', () => {
+  it.each([
+    ['an object title', { title: { text: 'x' } }],
+    ['a number title', { title: 7 }],
+    ['no title', { title: undefined }],
+    ['a list content', { content: ['a'] }],
+    ['an object author', { author: { name: 'a' } }],
+    ['a number date', { createdAt: 20240119 }],
+  ])('one with %s is left out, in the download and in the cache', async (_, change) => {
+    const warn = vi.spyOn(console, 'warn');
+    const bad = JSON.parse(JSON.stringify({ ...entry('Bad'), ...change }));
+    serve({ 'en-US': reply(200, { galleryPrompts: [entry('A'), bad, entry('B')] }), 'he-IL': reply(200, { galleryPrompts: [entry('C')] }) });
+    await initializeGalleryPrompts();
+    expect(getGalleryPrompts('en-US').map((p) => p.title)).toEqual(['A', 'B']);
+    expect(cached().data['en-US'].map((p: { title: string }) => p.title)).toEqual(['A', 'B']);
+    expect(warn).toHaveBeenCalledTimes(1);
+  });
+
+  it('a fresh cache written before the check loses its bad entries too', async () => {
+    vi.spyOn(console, 'warn');
+    localStorage.setItem(GALLERY_CACHE_KEY, JSON.stringify({ data: { 'en-US': [entry('A'), entry({ t: 1 } as never)], 'he-IL': [] }, timestamp: NOW }));
+    await initializeGalleryPrompts();
+    expect(fetchMock).not.toHaveBeenCalled();
+    expect(getGalleryPrompts('en-US').map((p) => p.title)).toEqual(['A']);
+  });
+
+  it('keeps the first entries up to the count bound, and none over the byte bound', async () => {
+    const warn = vi.spyOn(console, 'warn');
+    const many = Array.from({ length: GALLERY_MAX_ENTRIES + 50 }, (_, i) => entry(`E${i}`));
+    many.splice(1, 0, entry('Huge', { content: 'x'.repeat(GALLERY_MAX_ENTRY_BYTES) }));
+    serve({ 'en-US': reply(200, { galleryPrompts: many }), 'he-IL': reply(200, { galleryPrompts: [entry('C')] }) });
+    await initializeGalleryPrompts();
+    const titles = getGalleryPrompts('en-US').map((p) => p.title);
+    expect(titles).toHaveLength(GALLERY_MAX_ENTRIES);
+    expect(titles.slice(0, 2)).toEqual(['E0', 'E1']);
+    expect(titles).not.toContain('Huge');
+    expect(warn.mock.calls[0][0]).toMatch(/1 over \d+ bytes, 50 past the first/);
   });
 });
 

@@ -5,6 +5,7 @@
 import { fetch } from '../platform/http';
 import { serviceAddresses } from '../platform/settings';
 import { logger } from '../shell/common/logger';
+import { checkList, droppedSummary, type Dropped } from '../shell/common/outsideData';
 import builtInEn from './data/gallery.en-US.json';
 import builtInHe from './data/gallery.he-IL.json';
 
@@ -24,6 +25,13 @@ export type Gallery = Record<GalleryLanguage, GalleryPrompt[]>;
 export const GALLERY_CACHE_KEY = 'gallery_prompts_cache';
 export const CACHE_LIFETIME_MS = 86_400_000;
 export const GALLERY_ERROR = 'Failed to initialize gallery prompts';
+/** Bounds on a downloaded gallery, settings of the build: entries kept per language, and the bytes of one entry. */
+const bound = (setting: string | undefined, fallback: number) => {
+  const n = Number(setting);
+  return Number.isInteger(n) && n > 0 ? n : fallback;
+};
+export const GALLERY_MAX_ENTRIES = bound(import.meta.env.VITE_GALLERY_MAX_ENTRIES, 1000);
+export const GALLERY_MAX_ENTRY_BYTES = bound(import.meta.env.VITE_GALLERY_MAX_ENTRY_BYTES, 16_384);
 /** How long a window's start-up waits for the gallery before it renders anyway. */
 export const STARTUP_WAIT_MS = 4_000;
 
@@ -49,15 +57,30 @@ export interface GalleryCache {
   timestamp: number;
 }
 
+/** The cache entry, its lists held to the rules of a download: a cache written before them keeps no bad entry. */
 export function readGalleryCache(): GalleryCache | null {
+  let entry: unknown;
   try {
     const text = localStorage.getItem(GALLERY_CACHE_KEY);
     if (text === null) return null;
-    return JSON.parse(text) as GalleryCache;
+    entry = JSON.parse(text);
   } catch (e) {
     logger.error('Error reading from prompts cache', e);
     return null;
   }
+  if (!isObject(entry) || !isObject(entry.data)) return entry as GalleryCache;
+  const data: Record<string, unknown> = { ...entry.data };
+  for (const language of GALLERY_LANGUAGES) {
+    const list = data[language];
+    if (!Array.isArray(list)) continue;
+    try {
+      data[language] = checkedEntries(list, language, 'cached');
+    } catch (e) {
+      logger.error('Error reading from prompts cache', e);
+      data[language] = [];
+    }
+  }
+  return { ...entry, data } as GalleryCache;
 }
 
 export function writeGalleryCache(data: Gallery): void {
@@ -76,15 +99,52 @@ export function isCacheFresh(entry: unknown, now = Date.now()): entry is Gallery
   return typeof timestamp === 'number' && now - timestamp < CACHE_LIFETIME_MS;
 }
 
+const ENTRY_SAMPLE = { title: '', content: '', author: '', createdAt: '' };
+const ENTRY_RULES = { required: { 'entry[]': ['title', 'content'] } };
+const byteLength = (text: string) => new TextEncoder().encode(text).length;
+const LOGGED_DROPS = 5;
+
+/**
+ * A language's entries as the page may show them: an element that is not an
+ * object fails the list; an entry with a title or text that is no text, or
+ * a member of the wrong kind, or more than the byte bound, is left out; past
+ * the count bound the rest is left out. What was left out is logged once.
+ */
+function checkedEntries(list: unknown[], language: string, source: string): GalleryPrompt[] {
+  const kept: GalleryPrompt[] = [];
+  const dropped: Dropped[] = [];
+  let oversized = 0;
+  let i = 0;
+  for (; i < list.length && kept.length < GALLERY_MAX_ENTRIES; i += 1) {
+    const entry = list[i];
+    if (!isObject(entry)) throw new Error(`entry ${i} of ${language} is not an object`);
+    const [checked] = checkList([entry], ENTRY_SAMPLE, 'entry', dropped, ENTRY_RULES) as Array<Record<string, unknown>>;
+    if (!checked) {
+      dropped[dropped.length - 1].path = `entry ${i}`;
+      continue;
+    }
+    if (byteLength(JSON.stringify(checked)) > GALLERY_MAX_ENTRY_BYTES) {
+      oversized += 1;
+      continue;
+    }
+    const category = typeof checked.category === 'string' && checked.category !== '' ? checked.category : 'General';
+    kept.push({ ...checked, category } as GalleryPrompt);
+  }
+  const over = list.length - i;
+  if (dropped.length + oversized + over > 0) {
+    logger.warn(
+      `Gallery prompts of ${language} (${source}): left out ${dropped.length} of the wrong kind, ${oversized} over ${GALLERY_MAX_ENTRY_BYTES} bytes, ${over} past the first ${GALLERY_MAX_ENTRIES}`,
+      droppedSummary(dropped.slice(0, LOGGED_DROPS)),
+    );
+  }
+  return kept;
+}
+
 /** One language's list from a file's parsed body; throws when the shape is wrong. */
 export function galleryListOf(body: unknown, language: string): GalleryPrompt[] {
   const list = isObject(body) ? body.galleryPrompts : undefined;
   if (!Array.isArray(list)) throw new Error(`galleryPrompts of ${language} is not a list`);
-  return list.map((entry, i) => {
-    if (!isObject(entry)) throw new Error(`entry ${i} of ${language} is not an object`);
-    const category = typeof entry.category === 'string' && entry.category !== '' ? entry.category : 'General';
-    return { ...entry, category } as GalleryPrompt;
-  });
+  return checkedEntries(list, language, 'downloaded');
 }
 
 async function fetchLanguage(language: GalleryLanguage): Promise<GalleryPrompt[]> {
@@ -96,13 +156,18 @@ async function fetchLanguage(language: GalleryLanguage): Promise<GalleryPrompt[]
       throw new Error(`Failed to fetch prompts for ${language}: ${response.status}`);
     }
     const body: unknown = JSON.parse(await response.text());
-    logger.info(`Successfully fetched gallery prompts for ${language}:`, body);
-    return galleryListOf(body, language);
+    const list = galleryListOf(body, language);
+    // The count, not the body: a huge file must not be kept alive by the console.
+    logger.info(`Successfully fetched gallery prompts for ${language}:`, { entries: list.length });
+    return list;
   } catch (e) {
     logger.error(`Error fetching gallery prompts for ${language}`, e);
     return builtInGalleryPrompts[language];
   }
 }
+
+const entryCounts = (gallery: Gallery) =>
+  Object.fromEntries(GALLERY_LANGUAGES.map((language) => [language, Array.isArray(gallery[language]) ? gallery[language].length : 0]));
 
 function changed(): void {
   for (const watch of [...watchers]) watch();
@@ -114,7 +179,7 @@ async function load(): Promise<void> {
     if (cached && isCacheFresh(cached)) {
       loadedGallery = cached.data;
       initialized = true;
-      logger.info('Using cached gallery prompts:', cached.data);
+      logger.info('Using cached gallery prompts:', entryCounts(cached.data));
       logger.debug('Using cached gallery prompts');
       return;
     }
@@ -125,7 +190,7 @@ async function load(): Promise<void> {
       next[language] = results[i].length > 0 ? results[i] : builtInGalleryPrompts[language];
     });
     loadedGallery = next;
-    logger.info('Saving gallery prompts to cache:', loadedGallery);
+    logger.info('Saving gallery prompts to cache:', entryCounts(loadedGallery));
     writeGalleryCache(loadedGallery);
     initialized = true;
   } catch (e) {

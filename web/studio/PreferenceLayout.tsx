@@ -14,7 +14,8 @@ import { saveStore } from '../shell/stores/storeFile';
 import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { plainPromptsStore, promptsStore } from '../prompts/promptsStore';
 import { showPreferenceHome, showWindowTab } from '../shell/windows/windows';
-import { AuthOverlay, HEADER_CONTROLS, useAuth } from './accountSlots';
+import { AuthOverlay, HEADER_CONTROLS, HeaderFallback, useAuth } from './accountSlots';
+import { ErrorBoundary, FaultNotice } from '../shell/components/ErrorBoundary';
 import { AppTray } from './AppTray';
 import { isPageReady, preparePage, renderView } from './pages';
 import { createViewSwitch } from './viewSwitch';
@@ -140,12 +141,17 @@ export function PreferenceLayout() {
           className="preference-header flex items-center justify-end gap-12"
           style={{ padding: '16px 24px', minHeight: 40, borderBottom: '1px solid var(--border-color, #f0f0f0)' }}
         >
-          {HEADER_CONTROLS.map((Control, i) => (
-            <Control key={i} />
-          ))}
+          <ErrorBoundary where="The studio's header" fallback={() => <HeaderFallback />}>
+            {HEADER_CONTROLS.map((Control, i) => (
+              <Control key={i} />
+            ))}
+          </ErrorBoundary>
         </header>
         <div ref={content} className="content-wrapper" data-view={state.view}>
-          {renderView(resolved)}
+          {/* Another view is a fresh start for the boundary. */}
+          <ErrorBoundary key={state.view} where={`The studio's view ${state.view}`} fallback={(retry) => <FaultNotice retry={retry} />}>
+            {renderView(resolved)}
+          </ErrorBoundary>
         </div>
       </div>
       <AppTray />

@@ -4,6 +4,7 @@
 import type { ComponentType } from 'react';
 import { SupportButton } from '../account/SupportButton';
 import { UserMenu } from '../account/UserMenu';
+import { LogoutButton } from '../account/LogoutButton';
 import { AuthOverlay as LoginScreen } from '../account/AuthOverlay';
 import { AIServiceSettings as FavouriteService } from '../account/AIServiceSettings';
 
@@ -11,6 +12,9 @@ export { useAuth } from '../account/useAuth';
 
 /** Drawn at the end of the header row, the support button first. */
 export const HEADER_CONTROLS: ReadonlyArray<ComponentType> = [SupportButton, UserMenu];
+
+/** Stands in for the header controls when one of them cannot be shown: Logout stays reachable. */
+export const HeaderFallback: ComponentType = LogoutButton;
 
 /** Covers the whole window while signed out. */
 export const AuthOverlay: ComponentType | null = LoginScreen;

@@ -19,6 +19,13 @@ export default {
     },
     unreadable: { title: 'Unreadable entry', hint: 'This entry is damaged and cannot be shown or pasted. You can delete it.' },
     blocked_image: 'Remote image not loaded',
+    notice: {
+      history_write_failed: 'Copies are not being saved',
+      history_write_failed_hint: 'The history cannot be written (the disk may be full or the database read-only). Saving resumes by itself once writing works again.',
+      data_folder: 'The data folder in the settings cannot be used',
+      data_folder_wanted: 'Set:',
+      data_folder_used: 'Copies are kept in:',
+    },
     hints: {
       click_to_copy: 'Click to copy',
       delete_modal_content: 'Are you sure you want to delete this item?',

@@ -1,4 +1,5 @@
 import { createHashRouter, type RouteObject } from 'react-router-dom';
+import { RouteFault } from './RouteFault';
 
 // Each window shows one route, so each route's code is its own file and a
 // window loads only what it shows.
@@ -6,7 +7,7 @@ export const routes: RouteObject[] = [
   { path: '/', lazy: async () => ({ Component: (await import('../../clipboard/PanelPlaceholder')).Panel }) },
   { path: '/preference', lazy: async () => ({ Component: (await import('../../studio/PreferenceLayout')).PreferenceLayout }) },
   { path: '/agent', lazy: async () => ({ Component: (await import('../../agent/Agent')).Agent }) },
-];
+].map((route) => ({ ...route, ErrorBoundary: RouteFault }));
 
 export const createRouter = () => createHashRouter(routes);
 export type AppRouter = ReturnType<typeof createRouter>;

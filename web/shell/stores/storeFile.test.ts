@@ -9,7 +9,8 @@ vi.mock('../../platform/core', async (orig) => ({ ...(await orig<object>()), ...
 
 import * as native from '../testing/fakeNative';
 import { resetStores } from '../testing/mocks';
-import { DamagedSettingsFile, mergeStore, restoreStore, saveStore, serializeStores } from './storeFile';
+import { DamagedSettingsFile, dataFolderState, mergeStore, restoreStore, saveStore, serializeStores } from './storeFile';
+import { promptsStore } from '../../prompts/promptsStore';
 import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, globalStore } from './stores';
 
 const STORE_FILE = `${native.env.appData}/.store.json`;
@@ -17,6 +18,7 @@ const STORE_FILE = `${native.env.appData}/.store.json`;
 beforeEach(() => {
   native.reset();
   resetStores();
+  dataFolderState.notice = null;
 });
 
 describe('mergeStore', () => {
@@ -171,6 +173,93 @@ it('in the other windows a damaged file only means the defaults', async () => {
   expect(native.files.has(`${STORE_FILE}.damaged`)).toBe(false);
   expect(globalStore.appearance.language).toBe('he-IL');
   expect(globalStore.env.platform).toBe('linux');
+});
+
+describe('members of the wrong kind', () => {
+  const defaults = () => ({ global: snapshot(globalStore), clipboard: snapshot(clipboardStore), beta: snapshot(betaStore) });
+
+  // Each file holds one bad member; it is left out (its default stands), the
+  // rest of the file still applies, and the stores stay writable.
+  it.each([
+    ['a text for the appearance slice', { globalStore: { appearance: 'dark', app: { silentStart: true } } }, 'globalStore.appearance'],
+    ['a number for the shortcut slice', { globalStore: { shortcut: 7, app: { silentStart: true } } }, 'globalStore.shortcut'],
+    ['a number for one shortcut', { globalStore: { shortcut: { clipboard: 7 }, app: { silentStart: true } } }, 'globalStore.shortcut.clipboard'],
+    ['an object for the language', { globalStore: { appearance: { language: { he: 1 } }, app: { silentStart: true } } }, 'globalStore.appearance.language'],
+    ['a text for quick paste', { globalStore: { shortcut: { quickPaste: 'on' }, app: { silentStart: true } } }, 'globalStore.shortcut.quickPaste'],
+    ['a list for the env slice', { globalStore: { env: [1], app: { silentStart: true } } }, 'globalStore.env'],
+    ['a text for the whole global store', { globalStore: 'x', clipboardStore: { audio: { copy: true } } }, 'globalStore'],
+    ['a text for a boolean', { clipboardStore: { audio: { copy: 'yes' } }, globalStore: { app: { silentStart: true } } }, 'clipboardStore.audio.copy'],
+    ['a number in the button list', { clipboardStore: { content: { operationButtons: ['copy', 7] } }, globalStore: { app: { silentStart: true } } }, 'clipboardStore.content.operationButtons[1]'],
+    ['a text for a number', { clipboardStore: { history: { maxCount: '10' } }, globalStore: { app: { silentStart: true } } }, 'clipboardStore.history.maxCount'],
+    ['null for a section flag', { betaStore: { visibleSections: null }, globalStore: { app: { silentStart: true } } }, 'betaStore.visibleSections'],
+  ])('%s', async (_, file, path) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    warn.mockClear();
+    const before = defaults();
+    native.files.set(STORE_FILE, JSON.stringify(file));
+    await restoreStore();
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(String(warn.mock.calls[0][1])).toContain(`${path} = `);
+    expect(globalStore.appearance).toEqual(before.global.appearance);
+    expect(globalStore.shortcut).toEqual(before.global.shortcut);
+    expect(snapshot(betaStore)).toEqual(before.beta);
+    if (path.startsWith('clipboardStore')) expect(snapshot(clipboardStore)).toEqual(before.clipboard);
+    // What was good in the file still applies.
+    if (path !== 'globalStore') expect(globalStore.app.silentStart).toBe(true);
+    else expect(clipboardStore.audio.copy).toBe(true);
+    globalStore.appearance.language = 'en-US';
+    globalStore.shortcut.quickPaste.enable = false;
+    expect(globalStore.appearance.language).toBe('en-US');
+    expect(globalStore.env.saveDataDir).toBe(native.env.appData);
+  });
+
+  it('drops a prompt of the wrong shape and keeps the good ones', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const good = { id: '2', title: 'Kept', content: 'c', isFavorite: false };
+    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { prompts: [{ id: '1', title: { x: 1 }, content: 'c', isFavorite: false }, good, 'text'] } }));
+    await restoreStore();
+    expect(promptsStore.prompts).toEqual([good]);
+  });
+
+  it('keeps keys that no store defines, as they are', async () => {
+    native.files.set(STORE_FILE, JSON.stringify({ globalStore: { app: { later: { n: 1 } } } }));
+    await restoreStore();
+    expect((globalStore.app as Record<string, unknown>).later).toEqual({ n: 1 });
+  });
+});
+
+describe('the data folder', () => {
+  it.each([
+    ['a number', 42, '42'],
+    ['an object', { dir: '/x' }, '{"dir":"/x"}'],
+  ])('stored as %s: the default folder is made and in force, and the user is told', async (_, value, shown) => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    native.files.set(STORE_FILE, JSON.stringify({ globalStore: { env: { saveDataDir: value } } }));
+    await restoreStore();
+    expect(globalStore.env.saveDataDir).toBe(native.env.appData);
+    expect(native.made).toEqual([native.env.appData]);
+    expect(dataFolderState.notice).toEqual({ wanted: shown, used: native.env.appData });
+  });
+
+  it('that cannot be made gives way to the default folder, and the user is told', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    native.fs.mkdir.mockImplementationOnce(async () => {
+      throw 'cannot create /proc/nope: Permission denied';
+    });
+    native.files.set(STORE_FILE, JSON.stringify({ globalStore: { env: { saveDataDir: '/proc/nope' } } }));
+    await restoreStore();
+    expect(globalStore.env.saveDataDir).toBe(native.env.appData);
+    expect(native.made).toEqual([native.env.appData]);
+    expect(dataFolderState.notice).toEqual({ wanted: '/proc/nope', used: native.env.appData });
+  });
+
+  it('the default folder itself failing is a failure of the start-up step', async () => {
+    native.fs.mkdir.mockImplementationOnce(async () => {
+      throw 'disk gone';
+    });
+    await expect(restoreStore()).rejects.toBe('disk gone');
+    expect(dataFolderState.notice).toBeNull();
+  });
 });
 
 describe('saveStore', () => {

@@ -7,9 +7,11 @@ import { WINDOW_LABELS } from '../common/constants';
 import { logger } from '../common/logger';
 import { detectLanguage } from '../language/i18n';
 import { getStoreFilePath } from '../common/paths';
-import { betaStore, clipboardStore, globalStore } from './stores';
-import { promptsStore } from '../../prompts/promptsStore';
+import { proxy } from 'valtio';
+import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, defaultGlobalStore, globalStore } from './stores';
+import { initialPromptsData, promptsStore } from '../../prompts/promptsStore';
 import { serialQueue } from './serialQueue';
+import { checkAgainst, describe, droppedSummary, type Dropped, type Rules } from '../common/outsideData';
 
 type Tree = Record<string, unknown>;
 
@@ -89,6 +91,53 @@ async function readStoreFile(path: string): Promise<Tree> {
   return parsed;
 }
 
+/** What each member of the file must look like: the stores' defaults, and the keys that start absent. */
+function fileSample() {
+  const global = defaultGlobalStore();
+  return {
+    globalStore: {
+      ...global,
+      shortcut: { ...global.shortcut, pastePlain: '' },
+      env: { platform: '', appName: '', appVersion: '', saveDataDir: '' },
+    },
+    clipboardStore: defaultClipboardStore(),
+    betaStore: defaultBetaStore(),
+    promptsStore: initialPromptsData(),
+  };
+}
+
+const FILE_RULES: Rules = {
+  kinds: {
+    'globalStore.appearance.language': ['string', 'null'],
+    'globalStore.env.saveDataDir': ['string', 'null'],
+  },
+};
+
+/**
+ * The file's members with everything of the wrong kind left out, so the
+ * defaults stand for it, and what was left out.
+ */
+export function checkStoreFile(file: Tree): { trees: Partial<Record<keyof ReturnType<typeof fileSample>, Tree>>; dropped: Dropped[] } {
+  const sample = fileSample();
+  const dropped: Dropped[] = [];
+  const trees: Partial<Record<keyof typeof sample, Tree>> = {};
+  for (const name of Object.keys(sample) as Array<keyof typeof sample>) {
+    const checked = checkAgainst(file[name], sample[name] as Tree, name, dropped, FILE_RULES);
+    if (checked !== undefined) trees[name] = checked as Tree;
+  }
+  return { trees, dropped };
+}
+
+/**
+ * Why the data folder in force is not the one the settings name (a value of
+ * the wrong kind, or a folder that cannot be made); the panel tells the user.
+ */
+export interface DataFolderNotice {
+  wanted: string;
+  used: string;
+}
+export const dataFolderState = proxy<{ notice: DataFolderNotice | null }>({ notice: null });
+
 /**
  * Merges the settings file into the stores, then fills the environment. A
  * damaged file changes no store: the defaults stand and the environment is
@@ -98,6 +147,7 @@ async function readStoreFile(path: string): Promise<Tree> {
 export async function restoreStore(): Promise<void> {
   const path = await getStoreFilePath();
   let damage: DamagedSettingsFile | null = null;
+  let wrongFolder: string | undefined;
   if (await exists(path)) {
     let file: Tree | null = null;
     try {
@@ -114,17 +164,26 @@ export async function restoreStore(): Promise<void> {
       }
     }
     if (file) {
-      if (isObject(file.globalStore)) mergeStore(globalStore, structuredClone(file.globalStore));
-      mergeStore(clipboardStore, withoutCapture(file.clipboardStore));
-      if ('betaStore' in file) mergeStore(betaStore, file.betaStore);
-      if ('promptsStore' in file) mergeStore(promptsStore, file.promptsStore);
+      const { trees, dropped } = checkStoreFile(file);
+      if (dropped.length > 0) {
+        logger.warn('The settings file holds values of the wrong kind; their defaults stand instead', droppedSummary(dropped));
+        wrongFolder = dropped.find((d) => d.path === 'globalStore.env.saveDataDir')?.value;
+      }
+      if (trees.globalStore) mergeStore(globalStore, structuredClone(trees.globalStore));
+      mergeStore(clipboardStore, withoutCapture(trees.clipboardStore));
+      if (trees.betaStore) mergeStore(betaStore, trees.betaStore);
+      if (trees.promptsStore) mergeStore(promptsStore, trees.promptsStore);
     }
   }
-  await fillEnv();
+  await fillEnv(wrongFolder);
   if (damage) throw damage;
 }
 
-export async function fillEnv(): Promise<void> {
+/**
+ * `wrongFolder`: the description of a stored data folder that was left out
+ * for its kind; the default folder is then in force and the user is told.
+ */
+export async function fillEnv(wrongFolder?: string): Promise<void> {
   const appearance = globalStore.appearance;
   if (appearance.language === null || appearance.language === undefined) {
     appearance.language = await detectLanguage();
@@ -135,7 +194,18 @@ export async function fillEnv(): Promise<void> {
   env.appName = await getName();
   env.appVersion = await getVersion();
   if (env.saveDataDir === null || env.saveDataDir === undefined) env.saveDataDir = await appDataDir();
-  await mkdir(env.saveDataDir, { recursive: true });
+  if (wrongFolder !== undefined) dataFolderState.notice = { wanted: wrongFolder, used: env.saveDataDir };
+  try {
+    await mkdir(env.saveDataDir, { recursive: true });
+  } catch (e) {
+    // Capture must go on: the default folder takes over, and the user hears why.
+    const fallback = await appDataDir();
+    if (env.saveDataDir === fallback) throw e;
+    logger.error(`The data folder ${describe(env.saveDataDir)} cannot be made; using ${fallback}`, e);
+    dataFolderState.notice = { wanted: env.saveDataDir, used: fallback };
+    env.saveDataDir = fallback;
+    await mkdir(fallback, { recursive: true });
+  }
 }
 
 /** What the prompts store uses to read and write the file. */

@@ -34,13 +34,16 @@ export function PanelNotices({ className }: { className?: string }) {
           data-testid="notice-data-folder"
           message={t('clipboard.notice.data_folder')}
           description={
-            <div className="flex flex-col gap-2">
-              <span>
-                {t('clipboard.notice.data_folder_wanted')} <bdi dir="ltr">{folder.wanted}</bdi>
-              </span>
-              <span>
-                {t('clipboard.notice.data_folder_used')} <bdi dir="ltr">{folder.used}</bdi>
-              </span>
+            <div className="flex flex-col">
+              {/* A path reads left to right on its own lines, in either interface direction. */}
+              <span>{t('clipboard.notice.data_folder_wanted')}</span>
+              <div className="break-all">
+                <bdi dir="ltr">{folder.wanted}</bdi>
+              </div>
+              <span className="mt-4">{t('clipboard.notice.data_folder_used')}</span>
+              <div className="break-all">
+                <bdi dir="ltr">{folder.used}</bdi>
+              </div>
             </div>
           }
         />

@@ -14,7 +14,7 @@ import { saveStore } from '../shell/stores/storeFile';
 import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { plainPromptsStore, promptsStore } from '../prompts/promptsStore';
 import { showPreferenceHome, showWindowTab } from '../shell/windows/windows';
-import { AuthOverlay, HEADER_CONTROLS, HeaderFallback, useAuth } from './accountSlots';
+import { AuthOverlay, HEADER_CONTROLS, headerFallback, useAuth } from './accountSlots';
 import { ErrorBoundary, FaultNotice } from '../shell/components/ErrorBoundary';
 import { AppTray } from './AppTray';
 import { isPageReady, preparePage, renderView } from './pages';
@@ -141,11 +141,14 @@ export function PreferenceLayout() {
           className="preference-header flex items-center justify-end gap-12"
           style={{ padding: '16px 24px', minHeight: 40, borderBottom: '1px solid var(--border-color, #f0f0f0)' }}
         >
-          <ErrorBoundary where="The studio's header" fallback={() => <HeaderFallback />}>
-            {HEADER_CONTROLS.map((Control, i) => (
-              <Control key={i} />
-            ))}
-          </ErrorBoundary>
+          {HEADER_CONTROLS.map((Control, i) => {
+            const Fallback = headerFallback(Control);
+            return (
+              <ErrorBoundary key={i} where="A control of the studio's header" fallback={() => (Fallback ? <Fallback /> : null)}>
+                <Control />
+              </ErrorBoundary>
+            );
+          })}
         </header>
         <div ref={content} className="content-wrapper" data-view={state.view}>
           {/* Another view is a fresh start for the boundary. */}

@@ -13,8 +13,8 @@ export { useAuth } from '../account/useAuth';
 /** Drawn at the end of the header row, the support button first. */
 export const HEADER_CONTROLS: ReadonlyArray<ComponentType> = [SupportButton, UserMenu];
 
-/** Stands in for the header controls when one of them cannot be shown: Logout stays reachable. */
-export const HeaderFallback: ComponentType = LogoutButton;
+/** What stands in for a header control that cannot be shown: for the user menu, Logout, so it stays reachable. */
+export const headerFallback = (Control: ComponentType): ComponentType | null => (Control === UserMenu ? LogoutButton : null);
 
 /** Covers the whole window while signed out. */
 export const AuthOverlay: ComponentType | null = LoginScreen;

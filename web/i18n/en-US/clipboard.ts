@@ -23,7 +23,7 @@ export default {
       history_write_failed: 'Copies are not being saved',
       history_write_failed_hint: 'The history cannot be written (the disk may be full or the database read-only). Saving resumes by itself once writing works again.',
       data_folder: 'The data folder in the settings cannot be used',
-      data_folder_wanted: 'Set:',
+      data_folder_wanted: 'In the settings:',
       data_folder_used: 'Copies are kept in:',
     },
     hints: {

@@ -570,7 +570,7 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   webkit_settings_set_enable_developer_extras(settings, options.developer_tools);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   // Our pages are local (see the schemes): without this each local page is
-  // an origin apart from itself, and every Blob or File read fails.
+  // an origin apart even from itself, and every Blob or File read fails.
   webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
   if (options.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
@@ -1034,8 +1034,8 @@ int GtkShellApp::run() {
   WebKitSecurityManager* sec = webkit_web_context_get_security_manager(web_context_);
   // Both schemes are local, as file: is: only pages of a local scheme may
   // load them, so a remote page in a frame of ours can neither show nor read
-  // our pages or local files. (Each web view lets local pages reach other
-  // local URLs, or a local origin could not read its own Blobs back.)
+  // our pages or local files. (A local page may show file: pictures too; the
+  // pages' content policy does not list file:.)
   for (const char* s : {kPageScheme, kAssetScheme}) {
     webkit_security_manager_register_uri_scheme_as_secure(sec, s);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sec, s);

@@ -35,45 +35,13 @@ export function hasBridge(): boolean {
   return typeof window !== 'undefined' && !!window.__TERVOX_IPC__;
 }
 
-/** Deepest nesting of arguments that goes to native code. */
-export const MAX_ARGS_DEPTH = 64;
-
 /**
- * Why `value` cannot travel as JSON, or null when it can: functions,
- * symbols, big integers, cycles and nesting deeper than MAX_ARGS_DEPTH.
- * Such arguments would leave the call unanswered instead of failing it.
+ * Calls "plugin:<ns>|<name>" with one argument object. Rejects with the native
+ * error text; the bridge refuses arguments the channel cannot carry (a
+ * function, a symbol, a cycle…) with a text naming where they are.
  */
-export function unsendable(value: unknown, path = 'args', depth = 0, seen = new Set<object>()): string | null {
-  switch (typeof value) {
-    case 'function':
-      return `${path} is a function`;
-    case 'symbol':
-      return `${path} is a symbol`;
-    case 'bigint':
-      return `${path} is a big integer`;
-    case 'object':
-      break;
-    default:
-      return null;
-  }
-  if (value === null) return null;
-  if (depth >= MAX_ARGS_DEPTH) return `${path} is nested deeper than ${MAX_ARGS_DEPTH} levels`;
-  if (seen.has(value)) return `${path} refers back to itself`;
-  seen.add(value);
-  const entries = Array.isArray(value) ? value.map((v, i) => [`[${i}]`, v] as const) : Object.entries(value).map(([k, v]) => [`.${k}`, v] as const);
-  for (const [key, inner] of entries) {
-    const problem = unsendable(inner, path + key, depth + 1, seen);
-    if (problem) return problem;
-  }
-  seen.delete(value);
-  return null;
-}
-
-/** Calls "plugin:<ns>|<name>" with one argument object. Rejects with the native error text. */
 export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   try {
-    const problem = unsendable(args);
-    if (problem) return Promise.reject(`invalid args for command ${cmd}: ${problem}, which cannot be sent as JSON`);
     return bridge().invoke(cmd, args) as Promise<T>;
   } catch (e) {
     return Promise.reject(e instanceof Error ? e.message : String(e));

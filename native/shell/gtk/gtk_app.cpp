@@ -1,5 +1,6 @@
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/asset_files.h"
+#include "shell/gtk/call_check.h"
 #include "shell/gtk/file_drop.h"
 #include "shell/gtk/toolkit_window.h"
 
@@ -535,9 +536,14 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
       "else{for(const k of Object.keys(v))find(v[k],path.concat([k]),out,depth+1);}}"
       "function without(v,path,i){if(i===path.length)return null;const c=Array.isArray(v)?v.slice():Object.assign({},v);"
       "c[path[i]]=without(v[path[i]],path,i+1);return c;}"
-      "function invoke(cmd,args){args=args===undefined?{}:args;const refs=[];if(held.size)find(args,[],refs,0);"
+      + call_check_script() +
+      // Every call settles: what the channel cannot carry is refused here, before it is sent.
+      "function invoke(cmd,args){try{args=args===undefined?{}:args;const bad=unsendable(args);"
+      "if(bad)return Promise.reject('invalid args for command '+String(cmd)+': '+bad+', which cannot be sent as JSON');"
+      "const refs=[];if(held.size)find(args,[],refs,0);"
       "if(!refs.length)return send(cmd,args);let a=args;for(const r of refs)a=without(a,r[0],0);"
       "return send(cmd,a,refs).catch(function(e){if(e!==GONE)throw e;held.clear();return send(cmd,args);});}"
+      "catch(e){return Promise.reject(e instanceof Error?e.message:String(e));}}"
       "function send(cmd,args,refs){const m={key:key,cmd:String(cmd),args:args};if(refs)m.held=refs;return h.postMessage(m)"
       ".then(settle,function(e){const t=typeof e==='string'?e:e&&e.message;if(typeof t==='string'&&t.charAt(0)==='{')return settle(t);throw e;});}"
       "function settle(t){const r=JSON.parse(t);if(r.ok){if(r.held)remember(r.value,r.held);return r.value;}throw r.error;}"
@@ -563,6 +569,9 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   WebKitSettings* settings = webkit_web_view_get_settings(webview());
   webkit_settings_set_enable_developer_extras(settings, options.developer_tools);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
+  // Our pages are local (see the schemes): without this each local page is
+  // an origin apart even from itself, and every Blob or File read fails.
+  webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
   if (options.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   // Pages never navigate back, so nothing is kept for it.
@@ -810,9 +819,9 @@ void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
   WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_content_type(response, served->mime.c_str());
   webkit_uri_scheme_response_set_status(response, 200, "OK");
-  // Module scripts are fetched in CORS mode; our own scheme answers for itself.
+  // No Access-Control-Allow-Origin: the pages load their own scripts from
+  // their own origin, and no other origin may read them.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
-  soup_message_headers_append(headers, "Access-Control-Allow-Origin", "*");
   soup_message_headers_append(headers, "Content-Type", served->mime.c_str());
   soup_message_headers_append(headers, "Content-Security-Policy", page_content_policy(app->frame_sources()).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
@@ -1023,13 +1032,15 @@ int GtkShellApp::run() {
   webkit_web_context_register_uri_scheme(web_context_, kPageScheme, serve_page, this, nullptr);
   webkit_web_context_register_uri_scheme(web_context_, kAssetScheme, serve_asset_file, this, nullptr);
   WebKitSecurityManager* sec = webkit_web_context_get_security_manager(web_context_);
+  // Both schemes are local, as file: is: only pages of a local scheme may
+  // load them, so a remote page in a frame of ours can neither show nor read
+  // our pages or local files. (A local page may show file: pictures too; the
+  // pages' content policy does not list file:.)
   for (const char* s : {kPageScheme, kAssetScheme}) {
     webkit_security_manager_register_uri_scheme_as_secure(sec, s);
     webkit_security_manager_register_uri_scheme_as_cors_enabled(sec, s);
+    webkit_security_manager_register_uri_scheme_as_local(sec, s);
   }
-  // The page scheme is deliberately not "local": a local origin cannot read
-  // its own Blobs and Files back (every read fails with NotReadableError),
-  // and secure plus CORS-enabled already give it storage and module scripts.
 
   // When the loop is ready: the windows, then the set-up hook.
   run_on_main([this] {

@@ -61,15 +61,18 @@ const entryChars = (id: string, record: LoggedResponse) => JSON.stringify(id).le
 export function keptIds(log: ApiResponsesLog, maxCount = MAX_LOGGED_RESPONSES, maxChars = MAX_LOG_CHARS): string[] {
   const ids = Object.keys(log.responses);
   // The frame around the records: {"responses":{},"lastUpdated":1234567890123}
-  let chars = 45;
-  let from = ids.length;
-  while (from > 0 && ids.length - from < maxCount) {
+  const frame = 45;
+  let newest = ids.length;
+  if (newest > 0 && frame + entryChars(ids[newest - 1], log.responses[ids[newest - 1]]) > maxChars) newest -= 1;
+  let chars = frame;
+  let from = newest;
+  while (from > 0 && newest - from < maxCount) {
     const size = entryChars(ids[from - 1], log.responses[ids[from - 1]]);
     if (chars + size > maxChars) break;
     chars += size;
     from -= 1;
   }
-  return ids.slice(from);
+  return ids.slice(from, newest);
 }
 
 /** Adds or replaces the record, then drops the oldest beyond the bounds. */

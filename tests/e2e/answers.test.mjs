@@ -7,10 +7,10 @@
 import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { closeSync, mkdirSync, mkdtempSync, openSync, ftruncateSync, writeFileSync } from 'node:fs';
+import { closeSync, mkdirSync, mkdtempSync, openSync, ftruncateSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { makeProfile, startService, startSignedIn, waitFor, windowInfo, x, sleep } from './harness.mjs';
+import { BUILD, makeProfile, startService, startSignedIn, waitFor, windowInfo, x, sleep } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
@@ -85,13 +85,10 @@ test('a long answer shows its first part at once, more on request, and Copy take
     assert.match(first.note, /^A long answer: \d+% of it is shown/);
 
     // The parser's worker starts from the program's own page scheme.
+    // (WebKit keeps no resource timing for the program's scheme: the name comes from the build.)
+    const script = readdirSync(join(BUILD, 'web', 'dist', 'assets')).find((n) => /^markdown\.worker-.*\.js$/.test(n));
     const worker = await page(app, `
-      let url = null;
-      for (const script of performance.getEntriesByType('resource').map((e) => e.name).filter((n) => /\\/assets\\/.*\\.js$/.test(n))) {
-        const found = /\\/assets\\/markdown\\.worker-[\\w-]+\\.js/.exec(await (await fetch(script)).text());
-        if (found) url = new URL(found[0], location.href).href;
-      }
-      if (!url) return { url: null };
+      const url = new URL('/assets/${script}', location.href).href;
       const w = new Worker(url);
       const html = await new Promise((resolve, reject) => {
         w.onmessage = (e) => resolve(e.data.html);
@@ -144,7 +141,8 @@ test('an answer with a form shows no field or button; a failed request says it f
     );
     assert.match(failed.text, /The request failed/);
     assert.equal(failed.answer, false, 'the earlier answer does not stand as the answer to this request');
-    execFileSync('sh', ['-c', 'printf before | xclip -selection clipboard']);
+    // xclip stays to serve the text: its output pipes are not waited on.
+    execFileSync('xclip', ['-selection', 'clipboard'], { input: 'before', stdio: ['pipe', 'ignore', 'ignore'] });
     await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
     await waitFor(() => page(app, `return [...document.querySelectorAll('.ant-message-notice')].some((n) => /No content to copy/.test(n.textContent))`), { what: 'nothing to copy' });
     assert.equal(clipboard(), 'before');

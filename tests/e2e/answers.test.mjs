@@ -152,6 +152,28 @@ test('an answer with a form shows no field or button; a failed request says it f
   }
 });
 
+test('hostile answers show their first part without holding the studio', async () => {
+  const service = await startService();
+  const app = await startStudio(service);
+  try {
+    await openView(app, 'agents/workspace', '.workspace-page');
+    for (const [agentType, answer] of [
+      ['analyze', '<div>'.repeat(100_000)],
+      ['translate', '['.repeat(60_000) + '*a'.repeat(60_000)],
+    ]) {
+      service.script('/webhook/v2', { body: answer }, { agentType });
+      await runAgent(app, agentType);
+      // The studio answers the test channel all along; a stalled page would time these calls out.
+      await waitFor(async () => (await answerState(app))?.more, { what: `the first part of the ${agentType} answer` });
+      await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
+      await waitFor(() => clipboard().length === answer.length, { what: `the whole ${agentType} answer on the clipboard` });
+    }
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
 // ---- the document size limit, through the system's file dialog ----
 
 async function screenPoint(app, selector) {
@@ -236,11 +258,14 @@ nodeTest('screenshots of a long answer in both languages and themes', { skip: !s
         service.script('/webhook/v2', { body: longAnswer(200 * 1024) }, { agentType: 'summarize' });
         await runAgent(app, 'summarize');
         await waitFor(async () => (await answerState(app))?.more, { what: 'the first part' });
-        await page(app, `document.querySelector('.workspace-page .answer-more-button').scrollIntoView({ block: 'end' }); return true`);
-        const xid = await app.xid('preference');
-        x('xdotool', ['windowactivate', '--sync', String(xid)]);
+        const xid = String(await app.xid('preference'));
+        x('xdotool', ['windowmove', '--sync', xid, '0', '0']);
+        x('xdotool', ['windowsize', '--sync', xid, '1200', '860']);
+        x('xdotool', ['windowactivate', '--sync', xid]);
+        await page(app, `document.querySelector('.workspace-page .answer-more-button').scrollIntoView({ block: 'center' }); return true`);
         await sleep(500);
-        execFileSync('import', ['-window', 'root', join(shots, `answer-${language}-${isDark ? 'dark' : 'light'}.png`)]);
+        const file = join(shots, `answer-${language}-${isDark ? 'dark' : 'light'}.png`);
+        execFileSync('import', ['-window', 'root', '-crop', '1210x900+0+0', file]);
       } finally {
         await app.stop();
         await service.stop();

@@ -63,6 +63,7 @@ const answerState = (app) =>
     return m && { complete: m.dataset.complete, paragraphs: m.querySelectorAll('p').length,
       more: !!document.querySelector('.workspace-page .answer-more-button'),
       note: document.querySelector('.workspace-page .answer-more-note')?.textContent ?? null,
+      agent: document.querySelector('.workspace-page .agent-type-name')?.textContent ?? null,
       failed: !!document.querySelector('.workspace-page .workspace-failed') }`);
 
 const clipboard = () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { maxBuffer: 64 * 1024 * 1024 }).toString();
@@ -157,14 +158,17 @@ test('hostile answers show their first part without holding the studio', async (
   const app = await startStudio(service);
   try {
     await openView(app, 'agents/workspace', '.workspace-page');
-    for (const [agentType, answer] of [
-      ['analyze', '<div>'.repeat(100_000)],
-      ['translate', '['.repeat(60_000) + '*a'.repeat(60_000)],
+    for (const [agentType, label, answer] of [
+      ['summarize', 'Summarize', '<div>'.repeat(100_000)],
+      ['translate', 'Translate', '['.repeat(60_000) + '*a'.repeat(60_000)],
     ]) {
       service.script('/webhook/v2', { body: answer }, { agentType });
       await runAgent(app, agentType);
       // The studio answers the test channel all along; a stalled page would time these calls out.
-      await waitFor(async () => (await answerState(app))?.more, { what: `the first part of the ${agentType} answer` });
+      await waitFor(async () => {
+        const s = await answerState(app);
+        return s?.more && s.agent === label;
+      }, { what: `the first part of the ${agentType} answer` });
       await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
       await waitFor(() => clipboard().length === answer.length, { what: `the whole ${agentType} answer on the clipboard` });
     }

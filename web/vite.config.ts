@@ -2,8 +2,17 @@ import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import UnoCSS from 'unocss/vite';
 
+declare const process: { env: Record<string, string | undefined> };
+
+// The largest Word document the wizards send, in MB; set when building.
+const maxDocumentMb = Number(process.env.TERVOX_MAX_DOCUMENT_MB ?? 25);
+if (!(maxDocumentMb > 0)) throw new Error('TERVOX_MAX_DOCUMENT_MB must be a positive number');
+
 export default defineConfig({
   plugins: [react(), UnoCSS()],
+  define: { __MAX_DOCUMENT_MB__: JSON.stringify(maxDocumentMb) },
+  // The answer parser's worker is one classic script, like the pages' own.
+  worker: { format: 'iife' },
   base: '/',
   build: {
     outDir: 'dist',

@@ -5,6 +5,7 @@ import { emit } from '../platform/core';
 import { fetch as nativeFetch } from '../platform/http';
 import { aiTimeoutOverrideMs, isTestBuild, serviceAddresses } from '../platform/settings';
 import { globalStore } from '../shell/stores/stores';
+import { readAIResult } from './aiReply';
 import { encodeMultipart, type FilePart, type FormField } from './multipart';
 import { storeApiResponse } from './responseLog';
 import { authStore, TOKEN_KEY } from './session';
@@ -166,7 +167,10 @@ function failure(message: string): AIResult {
 /** The message after "Error: ": an error's own, else the function's fixed text. */
 const messageOf = (e: unknown, fallback: string) => (e instanceof Error && e.message ? e.message : fallback);
 
-function succeed(result: AIResult): AIResult {
+/** Holds and broadcasts a reply's result once it passed the check; a refused one fails the request. */
+function succeed(reply: AIResult): AIResult {
+  const result = readAIResult(reply, 'the AI service');
+  if (!result) throw new Error('The AI service sent a reply that cannot be read');
   setCurrentResponse(result);
   setCurrentStatus(AIRequestStatus.SUCCESS);
   return result;

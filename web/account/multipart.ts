@@ -4,6 +4,9 @@
 export interface FilePart {
   name: string;
   type: string;
+  /** With `size` and `stream`, the file is read straight into the body, once. */
+  size?: number;
+  stream?(): ReadableStream<Uint8Array>;
   arrayBuffer(): Promise<ArrayBuffer>;
 }
 
@@ -20,28 +23,45 @@ export function newBoundary(random: () => number = Math.random): string {
   return `----TervoxFormBoundary${tail}`;
 }
 
+type Piece = Uint8Array | FilePart;
+
+const streamable = (file: FilePart): file is FilePart & { size: number; stream(): ReadableStream<Uint8Array> } =>
+  typeof file.size === 'number' && typeof file.stream === 'function';
+
 /** The body and its content type, parts in the given order. */
 export async function encodeMultipart(
   fields: FormField[],
   boundary = newBoundary(),
 ): Promise<{ body: Uint8Array; contentType: string }> {
-  const chunks: Uint8Array[] = [];
+  const pieces: Piece[] = [];
   for (const [name, value] of fields) {
     let head = `--${boundary}\r\nContent-Disposition: form-data; name="${quoted(name)}"`;
     if (typeof value === 'string') {
-      chunks.push(encoder.encode(`${head}\r\n\r\n`), encoder.encode(value));
+      pieces.push(encoder.encode(`${head}\r\n\r\n`), encoder.encode(value));
     } else {
       head += `; filename="${quoted(value.name)}"\r\nContent-Type: ${value.type || 'application/octet-stream'}`;
-      chunks.push(encoder.encode(`${head}\r\n\r\n`), new Uint8Array(await value.arrayBuffer()));
+      pieces.push(encoder.encode(`${head}\r\n\r\n`), streamable(value) ? value : new Uint8Array(await value.arrayBuffer()));
     }
-    chunks.push(encoder.encode('\r\n'));
+    pieces.push(encoder.encode('\r\n'));
   }
-  chunks.push(encoder.encode(`--${boundary}--\r\n`));
-  const body = new Uint8Array(chunks.reduce((n, c) => n + c.length, 0));
+  pieces.push(encoder.encode(`--${boundary}--\r\n`));
+  const length = (p: Piece) => (p instanceof Uint8Array ? p.length : p.size!);
+  const body = new Uint8Array(pieces.reduce((n, p) => n + length(p), 0));
   let at = 0;
-  for (const c of chunks) {
-    body.set(c, at);
-    at += c.length;
+  for (const p of pieces) {
+    if (p instanceof Uint8Array) {
+      body.set(p, at);
+      at += p.length;
+      continue;
+    }
+    const end = at + p.size!;
+    const reader = p.stream!().getReader();
+    for (let r = await reader.read(); !r.done; r = await reader.read()) {
+      if (at + r.value.length > end) throw new Error(`${p.name} grew while it was read`);
+      body.set(r.value, at);
+      at += r.value.length;
+    }
+    if (at !== end) throw new Error(`${p.name} shrank while it was read`);
   }
   return { body, contentType: `multipart/form-data; boundary=${boundary}` };
 }

@@ -3,6 +3,8 @@ import { resetFakes, storage } from './testing/fakes';
 import {
   ensureApiResponsesTable,
   initializeApiResponsesStore,
+  keptIds,
+  MAX_LOG_CHARS,
   MAX_LOGGED_RESPONSES,
   newResponseId,
   saveApiResponse,
@@ -55,6 +57,27 @@ describe('response log', () => {
     expect(ids).toHaveLength(MAX_LOGGED_RESPONSES);
     expect(ids[0]).toBe('custom_5_aaaaaaa');
     expect(ids.at(-1)).toBe(`custom_${MAX_LOGGED_RESPONSES + 4}_aaaaaaa`);
+  });
+
+  it('stays within its size bound: large answers push out the oldest, one too large for the log is not kept', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const big = 'x'.repeat(Math.floor(MAX_LOG_CHARS / 3));
+    for (let i = 0; i < 5; i += 1) await saveApiResponse(`custom_${i}_aaaaaaa`, { success: true, data: { result: big, metadata: {} } });
+    expect(Object.keys(log().responses)).toEqual(['custom_3_aaaaaaa', 'custom_4_aaaaaaa']);
+    expect(storage.getItem('api_responses')!.length).toBeLessThanOrEqual(MAX_LOG_CHARS);
+    await saveApiResponse('custom_5_aaaaaaa', { success: true, data: { result: 'y'.repeat(MAX_LOG_CHARS), metadata: {} } });
+    expect(Object.keys(log().responses)).toEqual(['custom_3_aaaaaaa', 'custom_4_aaaaaaa']);
+    expect(vi.mocked(console.warn).mock.calls.map((c) => String(c[0]))).toEqual([expect.stringMatching(/custom_5_aaaaaaa is too large/)]);
+  });
+
+  it.each([
+    ['both bounds loose', 10, 10_000, ['a', 'b', 'c']],
+    ['the count', 2, 10_000, ['b', 'c']],
+    ['the size, counted as stored text', 10, 45 + 3 * 57 - 1, ['b', 'c']],
+    ['a size that holds one', 10, 45 + 2 * 57 - 1, ['c']],
+  ])('keeps the newest within %s', (_, count, chars, kept) => {
+    const record = { success: true as const, data: { result: 'r', metadata: {} } };
+    expect(keptIds({ responses: { a: record, b: record, c: record }, lastUpdated: 0 }, count, chars)).toEqual(kept);
   });
 
   it('a corrupt entry fails the write and is not replaced', async () => {

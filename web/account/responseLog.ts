@@ -5,6 +5,8 @@ import { logger } from '../shell/common/logger';
 
 export const API_RESPONSES_KEY = 'api_responses';
 export const MAX_LOGGED_RESPONSES = 200;
+/** Characters of the whole log as stored: large answers may not fill the storage. */
+export const MAX_LOG_CHARS = 1_000_000;
 
 export interface LoggedResponse {
   success: true;
@@ -50,7 +52,30 @@ export async function ensureApiResponsesTable(): Promise<void> {
   }
 }
 
-/** Adds or replaces the record, then drops the oldest beyond the bound. */
+const entryChars = (id: string, record: LoggedResponse) => JSON.stringify(id).length + JSON.stringify(record).length + 2;
+
+/**
+ * The log's ids that stay, oldest first: the newest within both bounds. A
+ * record that alone is over the size bound is not kept.
+ */
+export function keptIds(log: ApiResponsesLog, maxCount = MAX_LOGGED_RESPONSES, maxChars = MAX_LOG_CHARS): string[] {
+  const ids = Object.keys(log.responses);
+  // The frame around the records: {"responses":{},"lastUpdated":1234567890123}
+  const frame = 45;
+  let newest = ids.length;
+  if (newest > 0 && frame + entryChars(ids[newest - 1], log.responses[ids[newest - 1]]) > maxChars) newest -= 1;
+  let chars = frame;
+  let from = newest;
+  while (from > 0 && newest - from < maxCount) {
+    const size = entryChars(ids[from - 1], log.responses[ids[from - 1]]);
+    if (chars + size > maxChars) break;
+    chars += size;
+    from -= 1;
+  }
+  return ids.slice(from, newest);
+}
+
+/** Adds or replaces the record, then drops the oldest beyond the bounds. */
 export async function saveApiResponse(id: string, record: LoggedResponse): Promise<void> {
   try {
     const text = localStorage.getItem(API_RESPONSES_KEY);
@@ -63,8 +88,9 @@ export async function saveApiResponse(id: string, record: LoggedResponse): Promi
     }
     log.responses[id] = record;
     // Keys keep their insertion order: the first ones are the oldest.
-    const ids = Object.keys(log.responses);
-    for (const old of ids.slice(0, Math.max(0, ids.length - MAX_LOGGED_RESPONSES))) delete log.responses[old];
+    const kept = new Set(keptIds(log));
+    if (!kept.has(id)) logger.warn(`API response ${id} is too large for the response log and was not kept`);
+    for (const old of Object.keys(log.responses)) if (!kept.has(old)) delete log.responses[old];
     log.lastUpdated = Date.now();
     localStorage.setItem(API_RESPONSES_KEY, JSON.stringify(log));
   } catch (e) {

@@ -80,13 +80,58 @@ describe('the results view', { timeout: 30000 }, () => {
     expect(body()).toMatchObject({ spinner: false, welcome: 'Done', agent: 'Summarize', icon: 'i-lucide:file-text' });
   });
 
-  it('spins while loading on either tab, and a failure brings back what was held', async () => {
+  it('spins while loading, and a failure says so instead of showing the earlier answer as its own', async () => {
     await mount('results');
     await send('ai-response-updated', { response: answer('# First', 'research') });
     await send('ai-response-status-changed', { status: 'loading' });
     expect(body().spinner).toBe(true);
     await send('ai-response-status-changed', { status: 'error' });
-    expect(body()).toMatchObject({ spinner: false, welcome: 'First', agent: 'Research' });
+    expect(body()).toMatchObject({ spinner: false, welcome: null, agent: null });
+    expect($('.workspace-failed')?.textContent).toContain('The request failed');
+    await act(async () => $('.copy-button')!.click());
+    expect(written).toEqual([]);
+    await send('ai-response-status-changed', { status: 'loading' });
+    await send('ai-response-updated', { response: answer('# Second', 'research') });
+    await send('ai-response-status-changed', { status: 'success' });
+    expect(body()).toMatchObject({ welcome: 'Second' });
+    expect($('.workspace-failed')).toBeNull();
+  });
+
+  it.each([
+    ['a result that is a number', { success: true, data: { result: 42, metadata: {} } }],
+    ['a result that is an object', { success: true, data: { result: { text: 'x' } } }],
+    ['data that is a text', { success: true, data: 'x' }],
+    ['no object at all', 'x'],
+  ])('refuses %s and keeps what it held, logging it once', async (_, bad) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    await mount('results');
+    await send('ai-response-updated', { response: answer('# Held', 'research') });
+    await send('ai-response-updated', { response: bad });
+    expect(body()).toMatchObject({ welcome: 'Held', agent: 'Research' });
+    expect(warn.mock.calls.filter((c) => /AI result .* refused/.test(String(c[1])))).toHaveLength(1);
+  });
+
+  it('shows a long answer a part at a time, and Copy takes it whole while parts are hidden', async () => {
+    const paragraphs = Array.from({ length: 3000 }, (_, i) => `Paragraph **${i}** of the answer.`);
+    const long = paragraphs.join('\n\n');
+    await mount('results');
+    await send('ai-response-updated', { response: answer(long, 'research') });
+    await vi.waitFor(() => expect($('.answer-more-button')).not.toBeNull());
+    const shown = () => host.querySelectorAll('.result-content p').length;
+    const first = shown();
+    expect(first).toBeGreaterThan(0);
+    expect(first).toBeLessThan(paragraphs.length);
+    expect($('.answer-more-note')?.textContent).toMatch(/\d+% of it is shown/);
+    await act(async () => $('.copy-button')!.click());
+    expect(written).toEqual([long]);
+    while ($('.answer-more-button')) {
+      await act(async () => $('.answer-more-button')!.click());
+      await vi.waitFor(() => expect($('.answer-more .ant-spin')).toBeNull());
+    }
+    expect(shown()).toBe(paragraphs.length);
+    expect([...host.querySelectorAll('.result-content p strong')].at(-1)?.textContent).toBe('2999');
+    await act(async () => $('.copy-button')!.click());
+    expect(written[1]).toBe(paragraphs.map((p) => p.replace(/\*\*/g, '')).join('\n'));
   });
 
   it.each([

@@ -1,7 +1,7 @@
 // The studio's results view: the answer of the last AI request as rendered
 // Markdown under its agent's name, the recent answers, Copy and Activate.
 import { useEffect, useMemo, useRef, useState, type RefObject } from 'react';
-import { App, Button, Spin } from 'antd';
+import { Alert, App, Button, Spin } from 'antd';
 import { CopyOutlined } from '@ant-design/icons';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
@@ -13,6 +13,9 @@ import { Icon } from '../shell/components/Icon';
 import { ScrollArea } from '../shell/components/ScrollArea';
 import { useAppEvent } from '../shell/hooks/hooks';
 import { PageHeader } from '../studio/blocks';
+import { readAIResult, readAIStatus } from '../account/aiReply';
+import { answerPart, shownPercent } from './answerParts';
+import { renderPart, renderPartNow } from './answerRenderer';
 import { latestResponse, latestStatus } from './latestResults';
 import { renderMarkdown, renderedText } from './markdown';
 import { RESPONSES_STORE_CHANGED, simpleApiResponsesStore } from './responsesStore';
@@ -22,6 +25,85 @@ import './workspace.css';
 function Markdown({ text, innerRef }: { text: string; innerRef?: RefObject<HTMLDivElement | null> }) {
   const html = useMemo(() => renderMarkdown(text), [text]);
   return <div ref={innerRef} className="markdown result-content" dir="auto" dangerouslySetInnerHTML={{ __html: html }} />;
+}
+
+interface ShownParts {
+  text: string;
+  html: string[];
+  /** Where the next part starts, and the fence open there; null once all is shown. */
+  next: { start: number; openFence: string | null } | null;
+  busy: boolean;
+}
+
+function firstState(text: string): ShownParts {
+  const part = answerPart(text, 0);
+  const now = renderPartNow(part.source);
+  const next = part.end < text.length ? { start: part.end, openFence: part.openFence } : null;
+  return now === null ? { text, html: [], next: { start: 0, openFence: null }, busy: true } : { text, html: [now], next, busy: false };
+}
+
+/**
+ * An answer of any length: a part at a time, the first at once, the rest on
+ * request, so rendering never holds the page. Copy takes the whole answer
+ * while parts are still hidden (`data-complete`).
+ */
+function Answer({ text, innerRef }: { text: string; innerRef: RefObject<HTMLDivElement | null> }) {
+  const { t } = useTranslation();
+  const [shown, setShown] = useState<ShownParts>(() => firstState(text));
+  const current = shown.text === text ? shown : firstState(text);
+  if (current !== shown) setShown(current);
+
+  const more = () => {
+    const from = current.next;
+    if (!from) return;
+    const part = answerPart(text, from.start, from.openFence);
+    setShown({ ...current, busy: true });
+    void renderPart(part.source).then((html) =>
+      setShown((s) =>
+        s.text !== text || s.next?.start !== from.start
+          ? s
+          : { text, html: [...s.html, html], next: part.end < text.length ? { start: part.end, openFence: part.openFence } : null, busy: false },
+      ),
+    );
+  };
+
+  // The first part of a long answer comes from the worker.
+  const waitingForFirst = current.busy && current.html.length === 0;
+  useEffect(() => {
+    if (waitingForFirst) more();
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [text, waitingForFirst]);
+
+  const complete = current.next === null;
+  const single = complete && current.html.length === 1;
+  return (
+    <>
+      {single ? (
+        <div ref={innerRef} className="markdown result-content" dir="auto" data-complete="true" dangerouslySetInnerHTML={{ __html: current.html[0] }} />
+      ) : (
+        <div ref={innerRef} className="markdown result-content" dir="auto" data-complete={complete ? 'true' : 'false'}>
+          {current.html.map((html, i) => (
+            <div key={i} className="answer-part" dangerouslySetInnerHTML={{ __html: html }} />
+          ))}
+        </div>
+      )}
+      {current.busy && (
+        <div className="answer-more">
+          <Spin size="small" />
+        </div>
+      )}
+      {!complete && !current.busy && (
+        <div className="answer-more">
+          <span className="answer-more-note">
+            {t('workspace.agent.result.partial', { percent: shownPercent(current.next!.start, text.length) })}
+          </span>
+          <Button className="answer-more-button" onClick={more}>
+            {t('workspace.agent.result.show_more')}
+          </Button>
+        </div>
+      )}
+    </>
+  );
 }
 
 function AgentName({ agentType, className, size }: { agentType?: string; className: string; size: number }) {
@@ -59,6 +141,13 @@ export function WorkspaceResults({ response, status, activeTab, apiResponses, is
       </div>
     );
   }
+  if (status === 'error') {
+    return (
+      <div className="workspace-body">
+        <Alert className="workspace-failed" type="error" showIcon title={t('workspace.agent.result.failed')} description={t('workspace.agent.result.failed_hint')} />
+      </div>
+    );
+  }
   if (!response) return <Markdown text={welcomeMarkdown((k, d) => t(k, d ?? ''))} />;
   if (activeTab === 'results') {
     const text = response.data?.result;
@@ -69,7 +158,7 @@ export function WorkspaceResults({ response, status, activeTab, apiResponses, is
             <AgentName agentType={response.agentType} className="agent-icon mr-8 text-primary" size={16} />
           </div>
           {typeof text === 'string' && text !== '' ? (
-            <Markdown text={text} innerRef={markdownRef} />
+            <Answer text={text} innerRef={markdownRef} />
           ) : (
             <div className="empty-state">{t('workspace.agent.result.no_result_content')}</div>
           )}
@@ -117,15 +206,19 @@ export interface WorkspaceFooterProps {
   response: AIResult | null;
   activeTab: string;
   markdownRef: RefObject<HTMLDivElement | null>;
+  /** The last request failed: the answer held is not its answer, so nothing is copied. */
+  failed?: boolean;
 }
 
-export function WorkspaceFooter({ response, activeTab, markdownRef }: WorkspaceFooterProps) {
+export function WorkspaceFooter({ response, activeTab, markdownRef, failed = false }: WorkspaceFooterProps) {
   const { t } = useTranslation();
   const { message, modal } = App.useApp();
 
   const copy = () => {
-    const rendered = markdownRef.current ? renderedText(markdownRef.current) : null;
-    const text = copySource(activeTab, rendered, response);
+    const shown = markdownRef.current;
+    // Parts not yet shown: the whole answer as it came, not just what is on screen.
+    const rendered = shown && shown.dataset.complete !== 'false' ? renderedText(shown) : null;
+    const text = failed ? '' : copySource(activeTab, rendered, response);
     if (text === '') {
       void message.warning(t('workspace.agent.result.actions.copy_no_content', 'No content to copy'));
       return;
@@ -186,16 +279,18 @@ export function Workspace({ initialTab = 'results' }: { initialTab?: string }) {
   }, [initialTab]);
 
   useAppEvent<StatusPayload>(AI_EVENTS.STATUS_CHANGED, (m) => {
-    const next = m.payload?.status;
-    if (typeof next === 'string' && (next as string) !== '') setStatus(next);
+    const next = readAIStatus(m.payload?.status);
+    if (next) setStatus(next);
   });
   useAppEvent<ResponsePayload>(AI_EVENTS.RESPONSE_UPDATED, (m) => {
-    if (m.payload?.response) setResponse(m.payload.response);
+    const next = readAIResult(m.payload?.response, 'ai-response-updated', m.payload);
+    if (next) setResponse(next);
   });
   useAppEvent(RESPONSES_STORE_CHANGED, () => {
     const selected = simpleApiResponsesStore.getSelectedResponse();
     if (!selected) return;
     setResponse(toAIResult(selected));
+    setStatus((s) => (s === 'error' ? 'idle' : s));
     setActiveTab('results');
   });
 
@@ -216,7 +311,7 @@ export function Workspace({ initialTab = 'results' }: { initialTab?: string }) {
           onSelectResponse={(id) => simpleApiResponsesStore.selectResponse(id)}
           markdownRef={markdownRef}
         />
-        <WorkspaceFooter response={response} activeTab={activeTab} markdownRef={markdownRef} />
+        <WorkspaceFooter response={response} activeTab={activeTab} markdownRef={markdownRef} failed={status === 'error'} />
       </div>
     </div>
   );

@@ -3,6 +3,7 @@
 // on screen; without this an answer that arrived while another view was
 // shown would never be seen.
 import { listen } from '../platform/core';
+import { readAIResult, readAIStatus } from '../account/aiReply';
 import { AI_EVENTS, getCurrentResponse, getCurrentStatus, type AIRequestStatus, type AIResult } from '../account/aiClient';
 
 let heardResponse: AIResult | null = null;
@@ -13,11 +14,12 @@ let following: Promise<void> | null = null;
 export function followAgentResults(): Promise<void> {
   following ??= (async () => {
     await listen<{ response?: AIResult }>(AI_EVENTS.RESPONSE_UPDATED, (m) => {
-      if (m.payload?.response) heardResponse = m.payload.response;
+      const response = readAIResult(m.payload?.response, 'ai-response-updated', m.payload);
+      if (response) heardResponse = response;
     });
     await listen<{ status?: AIRequestStatus }>(AI_EVENTS.STATUS_CHANGED, (m) => {
-      const status = m.payload?.status;
-      if (typeof status === 'string' && (status as string) !== '') heardStatus = status;
+      const status = readAIStatus(m.payload?.status);
+      if (status) heardStatus = status;
     });
   })();
   return following;

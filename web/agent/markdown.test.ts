@@ -84,3 +84,26 @@ describe('addresses', () => {
     expect(isSafeAddress(value)).toBe(safe);
   });
 });
+
+describe('the element allowlist', () => {
+  it.each([
+    ['a form with its fields', '<form action="https://x.example"><input name="q"><button>go</button></form>', 'form, input, button', 'go'],
+    ['a text area', '<textarea name="t">typed</textarea>', 'textarea', ''],
+    ['a choice list', '<select><option>one</option></select>', 'select, option', ''],
+    ['a field set with a label', '<fieldset><legend>Pay</legend><label>Card <input></label></fieldset>', 'fieldset, legend, label, input', 'PayCard'],
+    ['an output and a meter', '<output>5</output><meter value="1"></meter><progress></progress>', 'output, meter, progress', '5'],
+    ['a dialog', '<dialog open>Sign in again</dialog>', 'dialog', 'Sign in again'],
+    ['an inline drawing', '<svg><text>drawn</text></svg>', 'svg, text', ''],
+    ['an unknown element', '<x-widget>w</x-widget>', 'x-widget', 'w'],
+  ])('drops %s, keeping only text a reader should see', (_, md, selector, text) => {
+    const el = dom(renderMarkdown(md));
+    expect(el.querySelector(selector)).toBeNull();
+    expect(el.textContent!.replace(/\s+/g, ' ').trim()).toBe(text);
+  });
+
+  it('keeps the elements answers are written with', () => {
+    const md = '<details><summary>More</summary><p><u>u</u> <sub>2</sub> <kbd>Ctrl</kbd></p></details>\n\n| a |\n\n<table><tr><td>cell</td></tr></table>';
+    const el = dom(renderMarkdown(md));
+    for (const selector of ['details', 'summary', 'u', 'sub', 'kbd', 'table td']) expect(el.querySelector(selector), selector).not.toBeNull();
+  });
+});

@@ -2,11 +2,8 @@
 // through an allowlist sanitiser, addresses limited to a few schemes and
 // nothing loaded from the network.
 import DOMPurify from 'dompurify';
-import MarkdownIt from 'markdown-it';
 import { dropRemoteLoads } from '../clipboard/richText';
-
-// No extensions: no tables, strike-through or links made from bare addresses.
-const markdown = new MarkdownIt('commonmark', { html: true });
+import { markdownToHtml } from './markdownParse';
 
 const SAFE_SCHEMES = new Set(['http', 'https', 'irc', 'ircs', 'mailto', 'xmpp']);
 
@@ -21,7 +18,19 @@ export function isSafeAddress(value: string): boolean {
 
 const ADDRESS_ATTRIBUTES = ['href', 'src', 'srcset', 'action', 'formaction', 'poster', 'cite', 'background', 'data', 'longdesc', 'xlink:href', 'ping'];
 
-const FORBIDDEN_TAGS = ['script', 'style', 'form', 'meta', 'base', 'link', 'iframe', 'frame', 'frameset', 'object', 'embed', 'noscript', 'template'];
+// Only these elements stay; others go, their text kept where it is text a
+// reader should see (a button's label, for one). No form controls: a field
+// inside an answer would pass for the program's own.
+export const ALLOWED_ELEMENTS = [
+  'a', 'abbr', 'address', 'article', 'aside', 'b', 'bdi', 'bdo', 'blockquote', 'br', 'caption', 'center', 'cite', 'code',
+  'col', 'colgroup', 'dd', 'del', 'details', 'dfn', 'div', 'dl', 'dt', 'em', 'figcaption', 'figure', 'font', 'footer',
+  'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'header', 'hr', 'i', 'img', 'ins', 'kbd', 'li', 'main', 'mark', 'nav', 'ol', 'p',
+  'pre', 'q', 'rp', 'rt', 'ruby', 's', 'samp', 'section', 'small', 'span', 'strike', 'strong', 'sub', 'summary', 'sup',
+  'table', 'tbody', 'td', 'tfoot', 'th', 'thead', 'time', 'tr', 'tt', 'u', 'ul', 'var', 'wbr',
+];
+
+// Elements whose content is no text for a reader: it goes with them.
+const DROPPED_WITH_CONTENT = ['script', 'style', 'noscript', 'template', 'iframe', 'frame', 'frameset', 'object', 'embed', 'select', 'textarea', 'svg', 'math', 'title', 'head', 'xmp', 'noembed', 'noframes', 'plaintext', 'audio', 'video'];
 
 let purifier: ReturnType<typeof DOMPurify> | null = null;
 
@@ -45,7 +54,8 @@ function sanitizer(): ReturnType<typeof DOMPurify> {
 /** Sanitised HTML of raw markup from the service. */
 export function sanitizeHtml(html: string): string {
   return sanitizer().sanitize(html, {
-    FORBID_TAGS: FORBIDDEN_TAGS,
+    ALLOWED_TAGS: ALLOWED_ELEMENTS,
+    FORBID_CONTENTS: DROPPED_WITH_CONTENT,
     FORBID_ATTR: ['style', 'target'],
     // The address rule above decides; the sanitiser's own one would differ.
     ALLOWED_URI_REGEXP: /^/,
@@ -54,7 +64,7 @@ export function sanitizeHtml(html: string): string {
 
 /** A result's Markdown as safe HTML. */
 export function renderMarkdown(text: string): string {
-  return sanitizeHtml(markdown.render(text));
+  return sanitizeHtml(markdownToHtml(text));
 }
 
 const BLOCKS = new Set([

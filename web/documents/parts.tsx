@@ -10,9 +10,10 @@ import { useSnapshot } from 'valtio';
 import { authStore } from '../account/session';
 import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
+import { isTooLarge, MAX_DOCUMENT_MB } from './limits';
 import { extensionSegments, isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
 
-export type Translate = (key: string) => string;
+export type Translate = (key: string, options?: Record<string, unknown>) => string;
 
 /** A wizard's name in log lines. */
 export type WizardOwner = 'DocumentGenerator' | 'DocumentCompare';
@@ -66,10 +67,18 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
 
   const changeSelection = (list: FileRecord[]) => {
     const accepted = list.filter((record) => {
-      if (isWordDocument(record)) return true;
-      logger.warn(`${owner}: Invalid file type rejected`, { fileType: record.type, fileName: record.name });
-      void messageApi.error(t('document_generator.file.type_error'));
-      return false;
+      if (!isWordDocument(record)) {
+        logger.warn(`${owner}: Invalid file type rejected`, { fileType: record.type, fileName: record.name });
+        void messageApi.error(t('document_generator.file.type_error'));
+        return false;
+      }
+      // Refused here, before a byte of it is read.
+      if (isTooLarge(record.size)) {
+        logger.warn(`${owner}: File over the size limit rejected`, { fileSize: record.size, limitMb: MAX_DOCUMENT_MB, fileName: record.name });
+        void messageApi.error(t('document_generator.file.too_large', { max: MAX_DOCUMENT_MB }));
+        return false;
+      }
+      return true;
     });
     setFileList(accepted);
     if (accepted.length > 0 && isActive) {

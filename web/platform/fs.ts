@@ -6,9 +6,17 @@ const fs = (name: string) => command('fs', name);
 
 /** Binary data crosses the native channel as base64 text. */
 export function toBase64(bytes: Uint8Array): string {
-  let s = '';
-  for (let i = 0; i < bytes.length; i += 0x8000) s += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
-  return btoa(s);
+  // Encoded a slice at a time (a multiple of three bytes, so the pieces join
+  // up): a large body never stands in the page a second time as one string.
+  const parts: string[] = [];
+  const slice = 0x8000 * 3;
+  for (let i = 0; i < bytes.length; i += slice) {
+    const chunk = bytes.subarray(i, i + slice);
+    let s = '';
+    for (let j = 0; j < chunk.length; j += 0x8000) s += String.fromCharCode(...chunk.subarray(j, j + 0x8000));
+    parts.push(btoa(s));
+  }
+  return parts.join('');
 }
 export function fromBase64(text: string): Uint8Array {
   const s = atob(text);

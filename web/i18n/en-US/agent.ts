@@ -52,6 +52,10 @@ export default {
         no_result_content: 'The answer came back empty.',
         recent_responses_title: 'Recent answers',
         no_recent: 'No recent answers yet.',
+        partial: 'A long answer: {{percent}}% of it is shown. Copy takes the whole answer.',
+        show_more: 'Show more',
+        failed: 'The request failed',
+        failed_hint: 'No answer came back. Check the connection and try again.',
         actions: {
           copy: 'Copy',
           copy_success: 'Copied to the clipboard',

@@ -19,6 +19,7 @@ export default {
       upload: 'Click or drag file to this area to upload',
       hint: 'Support for .docx files only',
       type_error: 'Only DOCX files are supported',
+      too_large: 'The file is larger than {{max}} MB',
       uploaded: 'File uploaded successfully',
       required: 'Please upload a file first',
       reset: 'File upload reset. Please select a new file.',

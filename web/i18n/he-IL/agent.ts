@@ -52,6 +52,10 @@ export default {
         no_result_content: 'התשובה שהתקבלה ריקה.',
         recent_responses_title: 'תשובות אחרונות',
         no_recent: 'אין עדיין תשובות אחרונות.',
+        partial: 'תשובה ארוכה: מוצגים {{percent}}% ממנה. ההעתקה כוללת את התשובה כולה.',
+        show_more: 'הצג עוד',
+        failed: 'הבקשה נכשלה',
+        failed_hint: 'לא התקבלה תשובה. בדקו את החיבור ונסו שוב.',
         actions: {
           copy: 'העתק',
           copy_success: 'הועתק ללוח',

@@ -1,0 +1,279 @@
+// AI answers in the real program against the test service: a long answer
+// shows its first part at once, the rest on request, and Copy takes all of
+// it; form controls in an answer are dropped; a failed request says so; a
+// Word document over the size limit is refused before anything is sent.
+// With ANSWERS_SCREENSHOTS=DIR set, the long answer is also photographed in
+// Hebrew and English, light and dark.
+import { test as nodeTest } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { closeSync, mkdirSync, mkdtempSync, openSync, ftruncateSync, readdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { BUILD, makeProfile, startService, startSignedIn, waitFor, windowInfo, x, sleep } from './harness.mjs';
+
+const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
+
+const APP_ID = 'ai.tervox.agent';
+const PASSWORD = 'answers-Pa55';
+// The document limit the default build sets, in MB.
+const MAX_DOCUMENT_MB = Number(process.env.TERVOX_MAX_DOCUMENT_MB ?? 25);
+
+/** About `bytes` of Markdown: numbered sections of paragraphs with bold words and lists. */
+function longAnswer(bytes) {
+  const blocks = [];
+  let size = 0;
+  for (let i = 1; size < bytes; i += 1) {
+    const block = i % 10 === 1
+      ? `## Clause ${i}\n\nThe parties agree that clause **${i}** binds them both.\n\n- notice in writing\n- thirty days`
+      : `Paragraph ${i}: the lessee shall keep the premises in good repair and return them at the end of the term.`;
+    blocks.push(block);
+    size += block.length + 2;
+  }
+  return blocks.join('\n\n');
+}
+
+function profileWith({ language = 'en-US', isDark = false } = {}) {
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, APP_ID), { recursive: true });
+  writeFileSync(join(profile.data, APP_ID, '.store.json'), JSON.stringify({ globalStore: { appearance: { language, isDark } } }));
+  return profile;
+}
+
+async function startStudio(service, look = {}) {
+  service.addUser({ username: 'dana', password: PASSWORD, token: 'tok-answers', user: { id: 5, username: 'dana', email: 'dana@firm.example', displayName: 'Dana' } });
+  const app = await startSignedIn({ service, username: 'dana', password: PASSWORD, profile: profileWith(look), env: { TERVOX_CONSOLE_TO_STDOUT: '1' } });
+  await waitFor(() => app.call('agent', 'return window.__TERVOX_TEST__.authStore.isAuthenticated'), { what: 'the agent window signed in' });
+  return app;
+}
+
+const page = (app, body) => app.call('preference', body);
+
+async function openView(app, view, selector) {
+  await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
+  await waitFor(() => page(app, `return !!document.querySelector(${JSON.stringify(selector)})`), { what: `the view ${view}` });
+}
+
+/** Runs an agent from the agent window, as its list does; the answer travels to the studio by event. */
+const runAgent = (app, agentType) =>
+  app.call('agent', `void window.__TERVOX_TEST__.ai.sendAgentRequest(${JSON.stringify(agentType)}, 'The lessee shall pay the rent.'); return true`);
+
+const answerState = (app) =>
+  page(app, `const m = document.querySelector('.workspace-page .markdown.result-content');
+    return m && { complete: m.dataset.complete, paragraphs: m.querySelectorAll('p').length,
+      more: !!document.querySelector('.workspace-page .answer-more-button'),
+      note: document.querySelector('.workspace-page .answer-more-note')?.textContent ?? null,
+      agent: document.querySelector('.workspace-page .agent-type-name')?.textContent ?? null,
+      failed: !!document.querySelector('.workspace-page .workspace-failed') }`);
+
+const clipboard = () => execFileSync('xclip', ['-o', '-selection', 'clipboard'], { maxBuffer: 64 * 1024 * 1024 }).toString();
+
+test('a long answer shows its first part at once, more on request, and Copy takes all of it', async () => {
+  const service = await startService();
+  const app = await startStudio(service);
+  try {
+    await openView(app, 'agents/workspace', '.workspace-page');
+    const answer = longAnswer(1024 * 1024);
+    service.script('/webhook/v2', { body: answer }, { agentType: 'summarize' });
+    await runAgent(app, 'summarize');
+    const first = await waitFor(async () => {
+      const s = await answerState(app);
+      return s?.more && s;
+    }, { what: 'the first part of the long answer' });
+    assert.equal(first.complete, 'false');
+    assert.ok(first.paragraphs > 20, 'the first part holds a good part of a page');
+    assert.ok(first.paragraphs < answer.split('\n\n').length / 10, 'not the whole answer');
+    assert.match(first.note, /^A long answer: \d+% of it is shown/);
+
+    // The parser's worker starts from the program's own page scheme.
+    // (WebKit keeps no resource timing for the program's scheme: the name comes from the build.)
+    const script = readdirSync(join(BUILD, 'web', 'dist', 'assets')).find((n) => /^markdown\.worker-.*\.js$/.test(n));
+    const worker = await page(app, `
+      const url = new URL('/assets/${script}', location.href).href;
+      const w = new Worker(url);
+      const html = await new Promise((resolve, reject) => {
+        w.onmessage = (e) => resolve(e.data.html);
+        w.onerror = (e) => reject(new Error(e.message || 'worker failed'));
+        setTimeout(() => reject(new Error('no answer from the worker')), 10000);
+        w.postMessage({ id: 1, source: '**x**' });
+      });
+      w.terminate();
+      return { url, html };`);
+    assert.doesNotMatch(app.stdout, /Markdown worker/, 'the answer was parsed in the worker');
+    assert.match(worker.url ?? '', /^tervox:\/\/localhost\/assets\/markdown\.worker-.*\.js$/);
+    assert.equal(worker.html, '<p><strong>x</strong></p>\n');
+
+    // The page answers while parts are shown on request.
+    await page(app, `document.querySelector('.workspace-page .answer-more-button').click(); return true`);
+    const second = await waitFor(async () => {
+      const s = await answerState(app);
+      return s.more && s.paragraphs > first.paragraphs && s;
+    }, { what: 'the second part' });
+    assert.ok(second.paragraphs < first.paragraphs * 3);
+
+    await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
+    await waitFor(() => clipboard().length === answer.length, { timeout: 30000, what: 'the whole answer on the clipboard' });
+    assert.equal(clipboard(), answer);
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('an answer with a form shows no field or button; a failed request says it failed', async () => {
+  const service = await startService();
+  const app = await startStudio(service);
+  try {
+    await openView(app, 'agents/workspace', '.workspace-page');
+    service.script('/webhook/v2', { body: 'Search here:\n\n<form action="https://evil.example"><input name="q"><button>go</button><select><option>one</option></select></form>' }, { agentType: 'research' });
+    await runAgent(app, 'research');
+    const shown = await waitFor(
+      () => page(app, `const m = document.querySelector('.workspace-page .markdown.result-content');
+        return m && /Search here/.test(m.textContent) && { controls: m.querySelectorAll('form, input, button, select, option, textarea').length, text: m.textContent.replace(/\\s+/g, ' ').trim() }`),
+      { what: 'the answer with a form' },
+    );
+    assert.deepEqual(shown, { controls: 0, text: 'Search here: go' });
+
+    service.script('/webhook/v2', { status: 500, body: 'Internal Server Error' }, { agentType: 'summarize' });
+    await runAgent(app, 'summarize');
+    const failed = await waitFor(
+      () => page(app, `const f = document.querySelector('.workspace-page .workspace-failed'); return f && { text: f.textContent, answer: !!document.querySelector('.workspace-page .markdown.result-content') }`),
+      { what: 'the failure shown' },
+    );
+    assert.match(failed.text, /The request failed/);
+    assert.equal(failed.answer, false, 'the earlier answer does not stand as the answer to this request');
+    // xclip stays to serve the text: its output pipes are not waited on.
+    execFileSync('xclip', ['-selection', 'clipboard'], { input: 'before', stdio: ['pipe', 'ignore', 'ignore'] });
+    await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
+    await waitFor(() => page(app, `return [...document.querySelectorAll('.ant-message-notice')].some((n) => /No content to copy/.test(n.textContent))`), { what: 'nothing to copy' });
+    assert.equal(clipboard(), 'before');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('hostile answers show their first part without holding the studio', async () => {
+  const service = await startService();
+  const app = await startStudio(service);
+  try {
+    await openView(app, 'agents/workspace', '.workspace-page');
+    for (const [agentType, label, answer] of [
+      ['summarize', 'Summarize', '<div>'.repeat(100_000)],
+      ['translate', 'Translate', '['.repeat(60_000) + '*a'.repeat(60_000)],
+    ]) {
+      service.script('/webhook/v2', { body: answer }, { agentType });
+      await runAgent(app, agentType);
+      // The studio answers the test channel all along; a stalled page would time these calls out.
+      await waitFor(async () => {
+        const s = await answerState(app);
+        return s?.more && s.agent === label;
+      }, { what: `the first part of the ${agentType} answer` });
+      await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
+      await waitFor(() => clipboard().length === answer.length, { what: `the whole ${agentType} answer on the clipboard` });
+    }
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+// ---- the document size limit, through the system's file dialog ----
+
+async function screenPoint(app, selector) {
+  const xid = await app.xid('preference');
+  const r = await page(app, `const el = document.querySelector(${JSON.stringify(selector)}); if (!el) return null;
+    el.scrollIntoView({ block: 'center' }); const b = el.getBoundingClientRect(); return { x: b.left + b.width / 2, y: b.top + b.height / 2 };`);
+  assert.ok(r, `no ${selector} on the studio page`);
+  const win = windowInfo(xid);
+  return { x: Math.round(win.x + r.x), y: Math.round(win.y + r.y), xid };
+}
+
+const dialogWindows = () => {
+  try {
+    return x('xdotool', ['search', '--onlyvisible', '--name', '.']).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+};
+
+async function chooseInDialog(app, path) {
+  const before = new Set(dialogWindows());
+  const p = await screenPoint(app, '.ant-upload-drag');
+  x('xdotool', ['windowactivate', '--sync', String(p.xid)]);
+  x('xdotool', ['mousemove', '--sync', String(p.x), String(p.y), 'click', '1']);
+  const dialog = await waitFor(
+    () => dialogWindows().find((w) => !before.has(w) && /open|file|choose|select/i.test(x('xdotool', ['getwindowname', w]))),
+    { what: 'the file dialog' },
+  );
+  for (let attempt = 1; ; attempt += 1) {
+    await waitFor(() => {
+      x('xdotool', ['windowactivate', '--sync', dialog]);
+      return x('xdotool', ['getactivewindow']).trim() === dialog;
+    }, { what: 'the file dialog focused' });
+    x('xdotool', ['key', 'ctrl+l']);
+    await sleep(300);
+    x('xdotool', ['key', 'ctrl+a']);
+    x('xdotool', ['type', '--delay', '10', path]);
+    await sleep(300);
+    x('xdotool', ['key', 'Return']);
+    try {
+      await waitFor(() => !dialogWindows().includes(dialog), { timeout: 5000, what: 'the file dialog closed' });
+      return;
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
+}
+
+test('a Word document over the size limit is refused with the limit named, and nothing is sent', async () => {
+  const dir = mkdtempSync(join(tmpdir(), 'tervox-answers-'));
+  const big = join(dir, 'huge-contract.docx');
+  const fd = openSync(big, 'w');
+  ftruncateSync(fd, MAX_DOCUMENT_MB * 1024 * 1024 + 1);
+  closeSync(fd);
+  const service = await startService();
+  const app = await startStudio(service);
+  try {
+    await openView(app, 'documents/workspace', '[data-wizard="generator"]');
+    await chooseInDialog(app, big);
+    const toast = await waitFor(
+      () => page(app, `return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent).find((t) => /larger than/.test(t)) ?? null`),
+      { what: 'the size refusal' },
+    );
+    assert.equal(toast, `The file is larger than ${MAX_DOCUMENT_MB} MB`);
+    assert.equal(await page(app, `return document.querySelector('.document-file-info')?.textContent ?? null`), null, 'the file is not selected');
+    assert.deepEqual(service.requests({ path: '/webhook/v2' }), []);
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+const shots = process.env.ANSWERS_SCREENSHOTS;
+nodeTest('screenshots of a long answer in both languages and themes', { skip: !shots, timeout: 600000 }, async () => {
+  mkdirSync(shots, { recursive: true });
+  for (const language of ['he-IL', 'en-US']) {
+    for (const isDark of [false, true]) {
+      const service = await startService();
+      const app = await startStudio(service, { language, isDark });
+      try {
+        await openView(app, 'agents/workspace', '.workspace-page');
+        service.script('/webhook/v2', { body: longAnswer(200 * 1024) }, { agentType: 'summarize' });
+        await runAgent(app, 'summarize');
+        await waitFor(async () => (await answerState(app))?.more, { what: 'the first part' });
+        const xid = String(await app.xid('preference'));
+        x('xdotool', ['windowmove', '--sync', xid, '0', '0']);
+        x('xdotool', ['windowsize', '--sync', xid, '1200', '860']);
+        x('xdotool', ['windowactivate', '--sync', xid]);
+        await page(app, `document.querySelector('.workspace-page .answer-more-button').scrollIntoView({ block: 'center' }); return true`);
+        await sleep(500);
+        const file = join(shots, `answer-${language}-${isDark ? 'dark' : 'light'}.png`);
+        execFileSync('import', ['-window', 'root', '-crop', '1210x900+0+0', file]);
+      } finally {
+        await app.stop();
+        await service.stop();
+      }
+    }
+  }
+});

@@ -16,6 +16,7 @@ import { plainPromptsStore, promptsStore } from '../prompts/promptsStore';
 import { showPreferenceHome, showWindowTab } from '../shell/windows/windows';
 import { AuthOverlay, HEADER_CONTROLS, useAuth } from './accountSlots';
 import { AppTray } from './AppTray';
+import { PageCrashNotices } from './PageCrashNotices';
 import { isPageReady, preparePage, renderView } from './pages';
 import { createViewSwitch } from './viewSwitch';
 import { isRegistrable } from './shortcutKeys';
@@ -149,6 +150,7 @@ export function PreferenceLayout() {
         </div>
       </div>
       <AppTray />
+      <PageCrashNotices />
       {AuthOverlay && <AuthOverlay />}
     </div>
   );

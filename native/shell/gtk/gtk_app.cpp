@@ -29,6 +29,7 @@
 #include "shell/core/held_texts.h"
 #include "shell/core/json_text.h"
 #include "shell/core/log.h"
+#include "shell/core/reload_backoff.h"
 #include "shell/core/stage_stamps.h"
 #include "shell/core/worker_pool.h"
 #include "shell/core/app_dirs.h"
@@ -45,10 +46,9 @@ constexpr const char* kHandlerName = "tervox";
 // The bridge sends the whole text again when it hears this.
 constexpr const char* kHeldTextGone = "held text gone";
 constexpr const char* kTarget = "shell::gtk";
-// A crashed page is loaded again after a short pause, at most this often.
-constexpr guint kReloadDelayMs = 300;
-constexpr gint64 kCrashWindowUs = 60 * G_USEC_PER_SEC;
-constexpr std::size_t kMaxReloadsPerWindow = 3;
+// Sent to every window when a page process died and its window is loaded
+// again: {windowLabel, crashes (in a row), reloadInMs}.
+constexpr const char* kPageCrashedEvent = "window-page-crashed";
 
 std::string random_key() {
   std::random_device rd;
@@ -106,6 +106,7 @@ class GtkShellWindow final : public Window {
   GtkShellWindow(GtkShellApp& app, WindowDefinition def) : app_(app), def_(std::move(def)) {}
   ~GtkShellWindow() override {
     if (popup_watch_) g_source_remove(popup_watch_);
+    if (reload_timer_) g_source_remove(reload_timer_);
   }
 
   const std::string& label() const override { return def_.label; }
@@ -294,7 +295,8 @@ class GtkShellWindow final : public Window {
   std::string key_;
   std::uint64_t page_ = 0;
   bool page_gone_ = false;
-  std::vector<gint64> crash_times_;  // monotonic times of recent page crashes
+  ReloadBackoff reload_backoff_;
+  guint reload_timer_ = 0;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
   guint popup_watch_ = 0;
 };
@@ -713,23 +715,18 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessT
   me->page_gone_ = true;
   me->subscriptions.clear();
   me->listeners.clear();
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || me->reload_timer_) return;
   // Load the page again, or the window stays blank and its work (the
-  // clipboard history's capture) stops for good. A page that keeps crashing
-  // is left alone.
-  const gint64 now = g_get_monotonic_time();
-  auto& times = me->crash_times_;
-  times.erase(std::remove_if(times.begin(), times.end(), [&](gint64 t) { return now - t > kCrashWindowUs; }),
-              times.end());
-  times.push_back(now);
-  if (times.size() > kMaxReloadsPerWindow) {
-    log_error(kTarget, "window " + me->def_.label + " crashed " + std::to_string(times.size()) +
-                           " times within a minute; it is not loaded again");
-    return;
-  }
-  g_timeout_add(kReloadDelayMs, +[](gpointer self) {
+  // clipboard history's capture) stops for good.
+  auto step = me->reload_backoff_.crashed(g_get_monotonic_time() / 1000);
+  log_warn(kTarget, "loading the page of window " + me->def_.label + " again in " + std::to_string(step.pause_ms) +
+                        " ms (crash " + std::to_string(step.crashes) + " in a row)");
+  me->app_.emit(kPageCrashedEvent, Json{{"windowLabel", me->def_.label},
+                                        {"crashes", step.crashes},
+                                        {"reloadInMs", step.pause_ms}});
+  me->reload_timer_ = g_timeout_add(static_cast<guint>(step.pause_ms), +[](gpointer self) {
     auto* w = static_cast<GtkShellWindow*>(self);
-    log_info(kTarget, "loading the page of window " + w->def_.label + " again");
+    w->reload_timer_ = 0;
     webkit_web_view_reload(w->webview());
     return G_SOURCE_REMOVE;
   }, me);
@@ -913,21 +910,23 @@ constexpr const char* kAwaitFirstPaint =
 }  // namespace
 
 void GtkShellApp::create_windows() {
-  WebKitWebView* first = nullptr;
+  // Every window is of one context (one storage for all pages); the windows
+  // without a process of their own share one, which saves its memory.
+  WebKitWebView* shared = nullptr;
   GtkShellWindow* shown = nullptr;
   for (const auto& def : context_.windows) {
     auto w = std::make_shared<GtkShellWindow>(*this, def);
     windows_.push_back(w);
-    w->create(web_context_, first, key_, context_.default_icon, options_);
-    if (!first) first = w->webview();
+    w->create(web_context_, def.own_page_process ? nullptr : shared, key_, context_.default_icon, options_);
+    if (!shared && !def.own_page_process) shared = w->webview();
     if (!shown && def.visible) shown = w.get();
   }
   if (!shown) {
     load_hidden_windows();
     return;
   }
-  // The windows share one page process: the shown window is painted first,
-  // then the hidden ones load. A shown window loads at once whatever this
+  // The shown window is painted first, then the hidden ones load, so that
+  // their start-up does not compete with it for the processor. A shown window loads at once whatever this
   // waits for, and the timer covers a page that never answers.
   g_timeout_add_seconds(5, +[](gpointer self) {
     static_cast<GtkShellApp*>(self)->load_hidden_windows();

@@ -418,22 +418,48 @@ namespace {
 // value: a value made in a context other than the engine's own current one
 // (kept from the call, or one of ours) corrupts the engine's heap once a
 // task outlives that context. The bridge reads the JSON text either way.
-// `held`: the number under which a long text answer is kept, 0 for none.
-void send_answer(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error,
-                 std::uint64_t held = 0) {
+// The text is written where the answer was made, a worker for most
+// commands: written on the main thread, a long answer (an AI answer, a
+// large copied text) would hold up every window while it is escaped.
+struct AnswerText {
+  std::string body;  // without its closing brace when ok, so that "held" can follow
+  bool ok = false;
+  std::shared_ptr<const std::string> long_text;  // worth holding for the page
+};
+
+AnswerText write_answer(bool ok, const Json& value, const std::string& error) {
+  AnswerText a;
+  a.ok = ok;
   // Written around the value rather than built as one object, which would copy it.
-  std::string body;
   if (ok) {
-    body = "{\"ok\":true,\"value\":";
-    append_json_text(body, value);
-    if (held) body += ",\"held\":" + std::to_string(held);
-    body += '}';
+    a.body = "{\"ok\":true,\"value\":";
+    append_json_text(a.body, value);
+    a.body.reserve(a.body.size() + 32);
+    if (value.is_string()) {
+      const auto& text = value.get_ref<const std::string&>();
+      if (text.size() >= HeldTexts::kMinLength && text.size() <= HeldTexts::kMaxBytes)
+        a.long_text = std::make_shared<const std::string>(text);
+    }
   } else {
-    body = "{\"ok\":false,\"error\":";
-    append_json_text(body, error);
-    body += '}';
+    a.body = "{\"ok\":false,\"error\":";
+    append_json_text(a.body, error);
+    a.body += '}';
   }
-  webkit_script_message_reply_return_error_message(r, body.c_str());
+  return a;
+}
+
+// `held`: the number under which a long text answer is kept, 0 for none.
+void send_answer(WebKitScriptMessageReply* r, AnswerText& a, std::uint64_t held = 0) {
+  if (a.ok) {
+    if (held) a.body += ",\"held\":" + std::to_string(held);
+    a.body += '}';
+  }
+  webkit_script_message_reply_return_error_message(r, a.body.c_str());
+}
+
+void send_error(WebKitScriptMessageReply* r, const std::string& error) {
+  auto a = write_answer(false, nullptr, error);
+  send_answer(r, a);
 }
 
 class PageReply final : public Reply {
@@ -443,26 +469,26 @@ class PageReply final : public Reply {
       : app_(app), window_(std::move(window)), page_(page), reply_(reply) {}
   ~PageReply() override {
     // Never answered (should not happen): answer so the page's promise settles.
-    if (reply_) answer_on_main(reply_, false, nullptr, "call dropped without an answer");
+    if (reply_) answer_on_main(reply_, write_answer(false, nullptr, "call dropped without an answer"));
   }
 
  protected:
   void deliver(bool ok, const Json& value, const std::string& error) override {
     auto* r = reply_;
     reply_ = nullptr;
-    answer_on_main(r, ok, value, error);
+    answer_on_main(r, write_answer(ok, value, error));
   }
 
  private:
   // Takes over the reference on `r`, which is let go on the main thread. An
   // answer for a document that is gone (reloaded, or its page process died)
   // is dropped there, never handed to the engine.
-  void answer_on_main(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error) {
-    auto send = [window = window_, page = page_, r, ok, value, error] {
+  void answer_on_main(WebKitScriptMessageReply* r, AnswerText answer) {
+    auto send = [window = window_, page = page_, r, a = std::move(answer)]() mutable {
       auto w = window.lock();
       if (w && w->page_alive(page)) {
-        std::uint64_t held = ok && value.is_string() ? w->held_texts.hold(page, value.get_ref<const std::string&>()) : 0;
-        send_answer(r, ok, value, error, held);
+        std::uint64_t held = a.long_text ? w->held_texts.hold(page, std::move(a.long_text)) : 0;
+        send_answer(r, a, held);
       }
       webkit_script_message_reply_unref(r);
     };
@@ -736,7 +762,7 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
                                     gpointer self) {
   const double arrived = stage_stamps_enabled() ? wall_ms() : 0;
   auto* me = static_cast<GtkShellWindow*>(self);
-  auto answer_now = [&](const std::string& error) { send_answer(reply, false, nullptr, error); };
+  auto answer_now = [&](const std::string& error) { send_error(reply, error); };
   if (!jsc_value_is_object(value)) {
     answer_now("malformed call");
     return TRUE;

@@ -176,7 +176,7 @@ async function startApp(profile, env = {}) {
   const nav = await ctl.call('preference', `const n = performance.getEntriesByType('navigation')[0]; return { origin: performance.timeOrigin, dcl: n ? n.domContentLoadedEventEnd : null, load: n ? n.loadEventEnd : null };`).catch(() => null);
   // Once the page is up, the socket is served by the main loop: no answer for 20 s is a hung program.
   ctl.onStall = () => { if (!stopping) programLost(`the program stopped answering its control socket for ${20 * SLOW} s`); };
-  const app = { child, ctl, profile, t0, coldMs: painted - t0, shellMs: tSock - t0, pid: child.pid,
+  const app = { child, ctl, sockPath, profile, t0, coldMs: painted - t0, shellMs: tSock - t0, pid: child.pid,
     navMs: nav ? nav.origin - t0 : NaN, dclMs: nav?.dcl ? nav.origin + nav.dcl - t0 : NaN };
   app.stop = async () => {
     stopping = true;
@@ -650,6 +650,8 @@ async function measureAnswer(workDir, mib) {
   const app = await startApp(makeProfile('answer'), { TERVOX_TEST_SERVICE_URL: service.url, TERVOX_TEST_AI_TIMEOUT_MS: String(ANSWER_LIMIT_MS * 2) });
   // The studio's page may be silent for longer than a control request waits: that is what is measured.
   app.ctl.onStall = null;
+  // The panel's page answers on a connection of its own: one connection's requests wait for each other.
+  const panel = await new Control(app.sockPath).connect();
   let result = null;
   let db = null, sq = null;
   const owners = new Owners(process.env);
@@ -668,7 +670,7 @@ async function measureAnswer(workDir, mib) {
       // The results view, with the last answer's spinner or text.
       await app.ctl.call('preference', `await window.__TERVOX_IPC__.invoke('plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view: 'agents/workspace' } }); return true`);
       await until(() => app.ctl.call('preference', 'return !!document.querySelector(".workspace-page")'), { timeout: 10000, interval: 20, what: 'results view' });
-      await app.ctl.call('main', `const b = (window.__bench ??= {}); clearInterval(b.gapTimer); b.gap = 0; let last = performance.now();
+      await panel.call('main', `const b = (window.__bench ??= {}); clearInterval(b.gapTimer); b.gap = 0; let last = performance.now();
         b.gapTimer = setInterval(() => { const n = performance.now(); b.gap = Math.max(b.gap, n - last - 10); last = n; }, 10); return true;`);
       const marker = `answer ${mib} ${Date.now()}`;
       await app.ctl.call('preference', `document.querySelector('.workspace-page')?.setAttribute('data-bench', ${JSON.stringify(marker)}); return true`);
@@ -701,13 +703,14 @@ async function measureAnswer(workDir, mib) {
       peak = Math.max(peak, vmRssKb(studio));
       const rows = [];
       for (const c of copies) rows.push({ at: c.at, ms: await c.row, rendering: !(c0ShownBefore(c.c0, tShown)) });
-      const gap = await app.ctl.call('main', 'clearInterval(window.__bench.gapTimer); return window.__bench.gap');
+      const gap = await panel.call('main', 'clearInterval(window.__bench.gapTimer); return window.__bench.gap');
       result = { shownMs: tShown - t0, gapMs: gap, peakMb: peak / 1024, rows };
       log(`answer ${mib} MiB: shown after ${f(tShown - t0)} ms, panel silent at most ${f(gap)} ms, page process peak ${(peak / 1024).toFixed(0)} MB${rows.length ? `, copies→rows ${rows.map((r) => f(r.ms)).join(', ')} ms` : ''}`);
     }
   } finally {
     owners.end();
     sq?.close();
+    panel.close();
     await app.stop();
     await service.stop();
   }

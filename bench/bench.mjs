@@ -617,7 +617,7 @@ function pssByKind(pid) {
 // (signed in, on its results view); two copies made while the 3 MiB one
 // renders must be rows within 1 s. Figures: how long until the answer is
 // shown (all of it or its first part), the longest silence of the panel's
-// page meanwhile (a 10 ms timer there records its largest gap), and the
+// page meanwhile (its longest wait to answer a ping), and the
 // peak resident memory of the page process that renders it.
 const ANSWER_SIZES = [1, 3, 10];
 const ANSWER_LIMIT_MS = QUICK ? 60000 : 120000;
@@ -670,8 +670,17 @@ async function measureAnswer(workDir, mib) {
       // The results view, with the last answer's spinner or text.
       await app.ctl.call('preference', `await window.__TERVOX_IPC__.invoke('plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view: 'agents/workspace' } }); return true`);
       await until(() => app.ctl.call('preference', 'return !!document.querySelector(".workspace-page")'), { timeout: 10000, interval: 20, what: 'results view' });
-      await panel.call('main', `const b = (window.__bench ??= {}); clearInterval(b.gapTimer); b.gap = 0; let last = performance.now();
-        b.gapTimer = setInterval(() => { const n = performance.now(); b.gap = Math.max(b.gap, n - last - 10); last = n; }, 10); return true;`);
+      // The panel's silence: the longest wait for its page to answer a ping, sent every 20 ms.
+      // (A timer in the hidden panel page would measure WebKit's throttling of hidden pages' timers.)
+      let pinging = true, gap = 0;
+      const pings = (async () => {
+        while (pinging) {
+          const s0 = now();
+          await panel.call('main', 'return 1').catch(() => {});
+          gap = Math.max(gap, now() - s0);
+          await sleep(20);
+        }
+      })();
       const marker = `answer ${mib} ${Date.now()}`;
       await app.ctl.call('preference', `document.querySelector('.workspace-page')?.setAttribute('data-bench', ${JSON.stringify(marker)}); return true`);
       let peak = vmRssKb(studio);
@@ -703,7 +712,8 @@ async function measureAnswer(workDir, mib) {
       peak = Math.max(peak, vmRssKb(studio));
       const rows = [];
       for (const c of copies) rows.push({ at: c.at, ms: await c.row, rendering: !(c0ShownBefore(c.c0, tShown)) });
-      const gap = await panel.call('main', 'clearInterval(window.__bench.gapTimer); return window.__bench.gap');
+      pinging = false;
+      await pings;
       result = { shownMs: tShown - t0, gapMs: gap, peakMb: peak / 1024, rows };
       log(`answer ${mib} MiB: shown after ${f(tShown - t0)} ms, panel silent at most ${f(gap)} ms, page process peak ${(peak / 1024).toFixed(0)} MB${rows.length ? `, copies→rows ${rows.map((r) => f(r.ms)).join(', ')} ms` : ''}`);
     }

@@ -672,6 +672,14 @@ async function measureAnswer(workDir, mib) {
       await until(() => app.ctl.call('preference', 'return !!document.querySelector(".workspace-page")'), { timeout: 10000, interval: 20, what: 'results view' });
       // The panel's silence: the longest wait for its page to answer a ping, sent every 20 ms.
       // (A timer in the hidden panel page would measure WebKit's throttling of hidden pages' timers.)
+      // The same pings for 3 s before the request: the floor a loaded machine sets.
+      let restGap = 0;
+      for (const end = now() + 3000; now() < end;) {
+        const s0 = now();
+        await panel.call('main', 'return 1').catch(() => {});
+        restGap = Math.max(restGap, now() - s0);
+        await sleep(20);
+      }
       let pinging = true, gap = 0;
       const pings = (async () => {
         while (pinging) {
@@ -714,8 +722,8 @@ async function measureAnswer(workDir, mib) {
       for (const c of copies) rows.push({ at: c.at, ms: await c.row, rendering: !(c0ShownBefore(c.c0, tShown)) });
       pinging = false;
       await pings;
-      result = { shownMs: tShown - t0, gapMs: gap, peakMb: peak / 1024, rows };
-      log(`answer ${mib} MiB: shown after ${f(tShown - t0)} ms, panel silent at most ${f(gap)} ms, page process peak ${(peak / 1024).toFixed(0)} MB${rows.length ? `, copies→rows ${rows.map((r) => f(r.ms)).join(', ')} ms` : ''}`);
+      result = { shownMs: tShown - t0, gapMs: gap, restGapMs: restGap, peakMb: peak / 1024, rows };
+      log(`answer ${mib} MiB: shown after ${f(tShown - t0)} ms, panel silent at most ${f(gap)} ms (${f(restGap)} ms at rest), page process peak ${(peak / 1024).toFixed(0)} MB${rows.length ? `, copies→rows ${rows.map((r) => f(r.ms)).join(', ')} ms` : ''}`);
     }
   } finally {
     owners.end();
@@ -880,13 +888,13 @@ function printTable(R) {
   }
   if (R.answers) {
     lines.push('copy while the studio renders a long answer (test service, results view; shown = its first heading painted)', '');
-    row(['answer', 'shown after ms', 'panel page longest silence ms', 'studio page process peak RSS MB', 'copies→rows ms (made at +0.5 s, +1.5 s)', 'budget']);
+    row(['answer', 'shown after ms', 'panel page longest silence ms (at rest before)', 'studio page process peak RSS MB', 'copies→rows ms (made at +0.5 s, +1.5 s)', 'budget']);
     row(['---', '---:', '---:', '---:', '---', '---']);
     for (const [mib, a] of Object.entries(R.answers)) {
       const copies = a.rows.length ? a.rows.map((r) => `${f(r.ms)}${r.rendering ? '' : ' (after the render)'}`).join(', ') : '';
       const ok = [a.shownMs <= 2000 || mib === '3' ? '' : 'shown ≤ 2000 MISSED', a.gapMs < 200 ? '' : 'silence < 200 MISSED',
         mib === '10' && a.peakMb > 1024 ? 'peak ≤ 1 GB MISSED' : '', a.rows.some((r) => !(r.ms <= 1000)) ? 'rows ≤ 1000 MISSED' : ''].filter(Boolean);
-      row([`${mib} MiB Markdown`, Number.isFinite(a.shownMs) ? f(a.shownMs) : `not within ${ANSWER_LIMIT_MS / 1000} s`, f(a.gapMs), a.peakMb.toFixed(0), copies, ok.length ? ok.join('; ') : 'ok']);
+      row([`${mib} MiB Markdown`, Number.isFinite(a.shownMs) ? f(a.shownMs) : `not within ${ANSWER_LIMIT_MS / 1000} s`, `${f(a.gapMs)} (${f(a.restGapMs)})`, a.peakMb.toFixed(0), copies, ok.length ? ok.join('; ') : 'ok']);
     }
     lines.push('');
   }

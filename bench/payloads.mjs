@@ -41,3 +41,17 @@ export function filler(bytes, seed) {
   while (out.length < bytes) { s = (Math.imul(s, 1103515245) + 12345) >>> 0; out += WORDS[(s >>> 16) % WORDS.length] + ((s >>> 8) % 13 === 0 ? '.\n' : ' '); }
   return out.slice(0, bytes);
 }
+// A long AI answer in Markdown as a legal summary reads: a title, then
+// sections of headings, paragraphs with bold and links, lists and tables.
+export function markdownAnswer(bytes, mib) {
+  const parts = [`# Answer ${mib} MiB\n\n`];
+  let size = parts[0].length;
+  for (let i = 0; size < bytes; i++) {
+    const p = filler(600, i + 1);
+    const block = `## Section ${i + 1}\n\n${p.slice(0, 300)} **${WORDS[i % WORDS.length]}** [source](https://example.org/${i}) ${p.slice(300)}\n\n` +
+      `- ${filler(80, i + 2)}\n- ${filler(80, i + 3)}\n  - ${filler(60, i + 4)}\n\n| clause | term |\n| --- | --- |\n| ${i} | ${filler(40, i + 5)} |\n\n`;
+    parts.push(block);
+    size += block.length;
+  }
+  return parts.join('').slice(0, bytes);
+}

@@ -33,6 +33,8 @@ std::vector<shell::WindowDefinition> window_table() {
   main.maximizable = false;
   main.transparent = true;
   main.drag_drop = true;
+  // The panel's page records every copy: no other page may keep it waiting.
+  main.own_page_process = true;
 
   shell::WindowDefinition preference;
   preference.label = "preference";

@@ -334,11 +334,11 @@ test('a crashed page process is loaded again and the history goes on capturing',
   const before = `before-crash-${Date.now()}`;
   await ownClipboard([['UTF8_STRING', before]]);
   const row = await waitRow(`value = ${q(before)}`, 'a row copied before the crash');
-  // One page process serves every window.
-  const [page] = pages();
-  assert.ok(page, 'a page process');
-  process.kill(Number(page), 'SIGKILL');
-  await waitFor(() => !pages().includes(page), { what: 'the crashed page process to go' });
+  // Every page process, the panel's among them.
+  const killed = pages();
+  assert.ok(killed.length, 'a page process');
+  for (const page of killed) process.kill(Number(page), 'SIGKILL');
+  await waitFor(() => !pages().some((p) => killed.includes(p)), { what: 'the crashed page processes to go' });
   // The panel lists the history again once its page is back and listening.
   await waitFor(async () => (await cards().catch(() => [])).some((c) => c.id === String(row.id)), {
     what: 'the panel loaded again',

@@ -17,6 +17,7 @@ import { showPreferenceHome, showWindowTab } from '../shell/windows/windows';
 import { AuthOverlay, HEADER_CONTROLS, headerFallback, useAuth } from './accountSlots';
 import { ErrorBoundary, FaultNotice } from '../shell/components/ErrorBoundary';
 import { AppTray } from './AppTray';
+import { PageCrashNotices } from './PageCrashNotices';
 import { isPageReady, preparePage, renderView } from './pages';
 import { createViewSwitch } from './viewSwitch';
 import { isRegistrable } from './shortcutKeys';
@@ -158,6 +159,7 @@ export function PreferenceLayout() {
         </div>
       </div>
       <AppTray />
+      <PageCrashNotices />
       {AuthOverlay && <AuthOverlay />}
     </div>
   );

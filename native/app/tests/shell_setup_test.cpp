@@ -39,6 +39,9 @@ TEST(WindowTable, ThreeWindowsWithTheirFlags) {
   EXPECT_EQ(t[0].label, "main");
   EXPECT_FALSE(t[0].visible);
   EXPECT_FALSE(t[0].resizable);
+  EXPECT_TRUE(t[0].own_page_process);
+  EXPECT_FALSE(t[1].own_page_process);
+  EXPECT_FALSE(t[2].own_page_process);
   EXPECT_EQ(t[1].label, "preference");
   EXPECT_TRUE(t[1].visible);
   EXPECT_TRUE(t[1].center);

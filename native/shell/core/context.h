@@ -34,6 +34,9 @@ struct WindowDefinition {
   bool transparent = false;
   bool shadow = true;
   bool drag_drop = true;  // the shell turns file drops into its own events
+  // A page process of its own, so that no other window's page can hold it up;
+  // the other windows share one.
+  bool own_page_process = false;
 };
 
 struct Identity {

@@ -4,12 +4,17 @@ namespace shell {
 
 std::uint64_t HeldTexts::hold(std::uint64_t page, const std::string& text) {
   if (text.size() < kMinLength || text.size() > kMaxBytes) return 0;
-  while (!held_.empty() && (held_.size() >= kMaxCount || bytes_ + text.size() > kMaxBytes)) {
+  return hold(page, std::make_shared<const std::string>(text));
+}
+
+std::uint64_t HeldTexts::hold(std::uint64_t page, std::shared_ptr<const std::string> text) {
+  if (!text || text->size() < kMinLength || text->size() > kMaxBytes) return 0;
+  while (!held_.empty() && (held_.size() >= kMaxCount || bytes_ + text->size() > kMaxBytes)) {
     bytes_ -= held_.front().text->size();
     held_.pop_front();
   }
-  held_.push_back({page, ++next_, std::make_shared<const std::string>(text)});
-  bytes_ += text.size();
+  bytes_ += text->size();
+  held_.push_back({page, ++next_, std::move(text)});
   return next_;
 }
 

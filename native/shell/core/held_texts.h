@@ -23,6 +23,8 @@ class HeldTexts {
   // Keeps `text` for the document `page`; answers its number, or 0 when the
   // text is too short or too long to be worth keeping.
   std::uint64_t hold(std::uint64_t page, const std::string& text);
+  // The same for a text already shared, which is then not copied.
+  std::uint64_t hold(std::uint64_t page, std::shared_ptr<const std::string> text);
   // The text numbered `number` for `page`, or null.
   std::shared_ptr<const std::string> find(std::uint64_t page, std::uint64_t number) const;
   void clear();

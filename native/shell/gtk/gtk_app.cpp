@@ -30,6 +30,7 @@
 #include "shell/core/held_texts.h"
 #include "shell/core/json_text.h"
 #include "shell/core/log.h"
+#include "shell/core/reload_backoff.h"
 #include "shell/core/stage_stamps.h"
 #include "shell/core/worker_pool.h"
 #include "shell/core/app_dirs.h"
@@ -46,10 +47,9 @@ constexpr const char* kHandlerName = "tervox";
 // The bridge sends the whole text again when it hears this.
 constexpr const char* kHeldTextGone = "held text gone";
 constexpr const char* kTarget = "shell::gtk";
-// A crashed page is loaded again after a short pause, at most this often.
-constexpr guint kReloadDelayMs = 300;
-constexpr gint64 kCrashWindowUs = 60 * G_USEC_PER_SEC;
-constexpr std::size_t kMaxReloadsPerWindow = 3;
+// Sent to every window when a page process died and its window is loaded
+// again: {windowLabel, crashes (in a row), reloadInMs}.
+constexpr const char* kPageCrashedEvent = "window-page-crashed";
 
 std::string random_key() {
   std::random_device rd;
@@ -107,6 +107,7 @@ class GtkShellWindow final : public Window {
   GtkShellWindow(GtkShellApp& app, WindowDefinition def) : app_(app), def_(std::move(def)) {}
   ~GtkShellWindow() override {
     if (popup_watch_) g_source_remove(popup_watch_);
+    if (reload_timer_) g_source_remove(reload_timer_);
   }
 
   const std::string& label() const override { return def_.label; }
@@ -295,7 +296,8 @@ class GtkShellWindow final : public Window {
   std::string key_;
   std::uint64_t page_ = 0;
   bool page_gone_ = false;
-  std::vector<gint64> crash_times_;  // monotonic times of recent page crashes
+  ReloadBackoff reload_backoff_;
+  guint reload_timer_ = 0;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
   guint popup_watch_ = 0;
 };
@@ -417,22 +419,48 @@ namespace {
 // value: a value made in a context other than the engine's own current one
 // (kept from the call, or one of ours) corrupts the engine's heap once a
 // task outlives that context. The bridge reads the JSON text either way.
-// `held`: the number under which a long text answer is kept, 0 for none.
-void send_answer(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error,
-                 std::uint64_t held = 0) {
+// The text is written where the answer was made, a worker for most
+// commands: written on the main thread, a long answer (an AI answer, a
+// large copied text) would hold up every window while it is escaped.
+struct AnswerText {
+  std::string body;  // without its closing brace when ok, so that "held" can follow
+  bool ok = false;
+  std::shared_ptr<const std::string> long_text;  // worth holding for the page
+};
+
+AnswerText write_answer(bool ok, const Json& value, const std::string& error) {
+  AnswerText a;
+  a.ok = ok;
   // Written around the value rather than built as one object, which would copy it.
-  std::string body;
   if (ok) {
-    body = "{\"ok\":true,\"value\":";
-    append_json_text(body, value);
-    if (held) body += ",\"held\":" + std::to_string(held);
-    body += '}';
+    a.body = "{\"ok\":true,\"value\":";
+    append_json_text(a.body, value);
+    a.body.reserve(a.body.size() + 32);
+    if (value.is_string()) {
+      const auto& text = value.get_ref<const std::string&>();
+      if (text.size() >= HeldTexts::kMinLength && text.size() <= HeldTexts::kMaxBytes)
+        a.long_text = std::make_shared<const std::string>(text);
+    }
   } else {
-    body = "{\"ok\":false,\"error\":";
-    append_json_text(body, error);
-    body += '}';
+    a.body = "{\"ok\":false,\"error\":";
+    append_json_text(a.body, error);
+    a.body += '}';
   }
-  webkit_script_message_reply_return_error_message(r, body.c_str());
+  return a;
+}
+
+// `held`: the number under which a long text answer is kept, 0 for none.
+void send_answer(WebKitScriptMessageReply* r, AnswerText& a, std::uint64_t held = 0) {
+  if (a.ok) {
+    if (held) a.body += ",\"held\":" + std::to_string(held);
+    a.body += '}';
+  }
+  webkit_script_message_reply_return_error_message(r, a.body.c_str());
+}
+
+void send_error(WebKitScriptMessageReply* r, const std::string& error) {
+  auto a = write_answer(false, nullptr, error);
+  send_answer(r, a);
 }
 
 class PageReply final : public Reply {
@@ -442,26 +470,26 @@ class PageReply final : public Reply {
       : app_(app), window_(std::move(window)), page_(page), reply_(reply) {}
   ~PageReply() override {
     // Never answered (should not happen): answer so the page's promise settles.
-    if (reply_) answer_on_main(reply_, false, nullptr, "call dropped without an answer");
+    if (reply_) answer_on_main(reply_, write_answer(false, nullptr, "call dropped without an answer"));
   }
 
  protected:
   void deliver(bool ok, const Json& value, const std::string& error) override {
     auto* r = reply_;
     reply_ = nullptr;
-    answer_on_main(r, ok, value, error);
+    answer_on_main(r, write_answer(ok, value, error));
   }
 
  private:
   // Takes over the reference on `r`, which is let go on the main thread. An
   // answer for a document that is gone (reloaded, or its page process died)
   // is dropped there, never handed to the engine.
-  void answer_on_main(WebKitScriptMessageReply* r, bool ok, const Json& value, const std::string& error) {
-    auto send = [window = window_, page = page_, r, ok, value, error] {
+  void answer_on_main(WebKitScriptMessageReply* r, AnswerText answer) {
+    auto send = [window = window_, page = page_, r, a = std::move(answer)]() mutable {
       auto w = window.lock();
       if (w && w->page_alive(page)) {
-        std::uint64_t held = ok && value.is_string() ? w->held_texts.hold(page, value.get_ref<const std::string&>()) : 0;
-        send_answer(r, ok, value, error, held);
+        std::uint64_t held = a.long_text ? w->held_texts.hold(page, std::move(a.long_text)) : 0;
+        send_answer(r, a, held);
       }
       webkit_script_message_reply_unref(r);
     };
@@ -722,23 +750,18 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessT
   me->page_gone_ = true;
   me->subscriptions.clear();
   me->listeners.clear();
-  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+  if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || me->reload_timer_) return;
   // Load the page again, or the window stays blank and its work (the
-  // clipboard history's capture) stops for good. A page that keeps crashing
-  // is left alone.
-  const gint64 now = g_get_monotonic_time();
-  auto& times = me->crash_times_;
-  times.erase(std::remove_if(times.begin(), times.end(), [&](gint64 t) { return now - t > kCrashWindowUs; }),
-              times.end());
-  times.push_back(now);
-  if (times.size() > kMaxReloadsPerWindow) {
-    log_error(kTarget, "window " + me->def_.label + " crashed " + std::to_string(times.size()) +
-                           " times within a minute; it is not loaded again");
-    return;
-  }
-  g_timeout_add(kReloadDelayMs, +[](gpointer self) {
+  // clipboard history's capture) stops for good.
+  auto step = me->reload_backoff_.crashed(g_get_monotonic_time() / 1000);
+  log_warn(kTarget, "loading the page of window " + me->def_.label + " again in " + std::to_string(step.pause_ms) +
+                        " ms (crash " + std::to_string(step.crashes) + " in a row)");
+  me->app_.emit(kPageCrashedEvent, Json{{"windowLabel", me->def_.label},
+                                        {"crashes", step.crashes},
+                                        {"reloadInMs", step.pause_ms}});
+  me->reload_timer_ = g_timeout_add(static_cast<guint>(step.pause_ms), +[](gpointer self) {
     auto* w = static_cast<GtkShellWindow*>(self);
-    log_info(kTarget, "loading the page of window " + w->def_.label + " again");
+    w->reload_timer_ = 0;
     webkit_web_view_reload(w->webview());
     return G_SOURCE_REMOVE;
   }, me);
@@ -748,7 +771,7 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
                                     gpointer self) {
   const double arrived = stage_stamps_enabled() ? wall_ms() : 0;
   auto* me = static_cast<GtkShellWindow*>(self);
-  auto answer_now = [&](const std::string& error) { send_answer(reply, false, nullptr, error); };
+  auto answer_now = [&](const std::string& error) { send_error(reply, error); };
   if (!jsc_value_is_object(value)) {
     answer_now("malformed call");
     return TRUE;
@@ -922,21 +945,23 @@ constexpr const char* kAwaitFirstPaint =
 }  // namespace
 
 void GtkShellApp::create_windows() {
-  WebKitWebView* first = nullptr;
+  // Every window is of one context (one storage for all pages); the windows
+  // without a process of their own share one, which saves its memory.
+  WebKitWebView* shared = nullptr;
   GtkShellWindow* shown = nullptr;
   for (const auto& def : context_.windows) {
     auto w = std::make_shared<GtkShellWindow>(*this, def);
     windows_.push_back(w);
-    w->create(web_context_, first, key_, context_.default_icon, options_);
-    if (!first) first = w->webview();
+    w->create(web_context_, def.own_page_process ? nullptr : shared, key_, context_.default_icon, options_);
+    if (!shared && !def.own_page_process) shared = w->webview();
     if (!shown && def.visible) shown = w.get();
   }
   if (!shown) {
     load_hidden_windows();
     return;
   }
-  // The windows share one page process: the shown window is painted first,
-  // then the hidden ones load. A shown window loads at once whatever this
+  // The shown window is painted first, then the hidden ones load, so that
+  // their start-up does not compete with it for the processor. A shown window loads at once whatever this
   // waits for, and the timer covers a page that never answers.
   g_timeout_add_seconds(5, +[](gpointer self) {
     static_cast<GtkShellApp*>(self)->load_hidden_windows();

@@ -4,6 +4,13 @@ import type { Texts } from '../texts';
 
 export default {
   preference: {
+    page_crash: {
+      title: 'A window stopped unexpectedly',
+      reloading: '{{window}} stopped unexpectedly and is being loaded again.',
+      retrying: '{{window}} stopped {{crashes}} times in a row; it is loaded again in {{seconds}} s.',
+      capture_lost: 'Copies made until it is back are not recorded.',
+      window: { main: 'The clipboard panel', agent: 'The agent window' },
+    },
     slogan: 'Your private legal AI ecosystem',
     title: 'Tervox AI Studio - Your Private Legal AI Ecosystem',
     menu: {

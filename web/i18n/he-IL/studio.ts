@@ -4,6 +4,13 @@ import type { Texts } from '../texts';
 
 export default {
   preference: {
+    page_crash: {
+      title: 'חלון נעצר באופן בלתי צפוי',
+      reloading: '{{window}} נעצר באופן בלתי צפוי ונטען מחדש.',
+      retrying: '{{window}} נעצר {{crashes}} פעמים ברציפות; הוא ייטען מחדש בעוד {{seconds}} שניות.',
+      capture_lost: 'העתקות שייעשו עד שיחזור לא יישמרו.',
+      window: { main: 'חלון לוח ההעתקה', agent: 'חלון הסוכן' },
+    },
     slogan: 'מערכת הבינה המלאכותית המשפטית הפרטית שלך',
     title: 'Tervox AI Studio - מערכת הבינה המלאכותית המשפטית הפרטית שלך',
     menu: {

@@ -1,0 +1,23 @@
+// Tells the user when a window's page stopped and is being loaded again.
+import { App } from 'antd';
+import { useTranslation } from 'react-i18next';
+import { useAppEvent } from '../shell/hooks/hooks';
+import { PAGE_CRASHED_EVENT, crashNotice } from './pageCrash';
+
+export function PageCrashNotices() {
+  const { t } = useTranslation();
+  const { notification } = App.useApp();
+  useAppEvent(PAGE_CRASHED_EVENT, (m) => {
+    const notice = crashNotice(m.payload, (key) => t(key));
+    if (!notice) return;
+    const text = t(notice.descriptionKey, notice.values);
+    notification.warning({
+      key: notice.key,
+      title: t('preference.page_crash.title'),
+      description: notice.captureLost ? `${text} ${t('preference.page_crash.capture_lost')}` : text,
+      duration: 0,
+      className: 'page-crash-notice',
+    });
+  });
+  return null;
+}

@@ -8,6 +8,7 @@ import { TOKEN_KEY, authStore } from '../account/session';
 import { writeText } from '../platform/clipboard';
 import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';
+import { textBoxDir, useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../studio/blocks';
 import { startPromptToolsTour } from '../dashboard/tours';
 import { runTool, type ToolKind } from './promptTools';
@@ -46,6 +47,7 @@ export function PromptTools() {
   const { t } = useTranslation();
   const tt = (key: string) => t(`workspace.prompts.tools.${key}`);
   const { language } = useSnapshot(globalStore).appearance;
+  const { direction } = useDirection();
   const [active, setActive] = useState<ToolKind>('improve');
   const [tools, setTools] = useState<Record<ToolKind, ToolState>>({ improve: INITIAL, generate: INITIAL });
   const [copied, setCopied] = useState(false);
@@ -153,7 +155,7 @@ export function PromptTools() {
           <textarea
             key={active}
             className="tools-textarea"
-            dir="auto"
+            dir={textBoxDir(tool.text, direction)}
             value={tool.text}
             placeholder={tt(texts.placeholder)}
             onChange={(e) => patch(active, { text: e.target.value, done: false, error: null })}

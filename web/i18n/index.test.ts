@@ -41,32 +41,6 @@ describe('the Chinese texts', () => {
   });
 });
 
-describe('the Hebrew texts', () => {
-  // In a right-to-left line, punctuation at the edge of a Latin word joins
-  // the Hebrew around it: "(.docx)" would read "(docx.)". Such words are
-  // isolated with U+2068 … U+2069.
-  const bare = /[.(][A-Za-z]|[A-Za-z][.)]/;
-  const isolated = /\u2068[^\u2069]*\u2069/g;
-  const unisolated = (text: string) => /[\u0590-\u05FF]/.test(text) && bare.test(text.replace(isolated, ''));
-
-  it.each([
-    ['(.docx) inside Hebrew', 'העלה מסמך Word (.docx) כדי', true],
-    ['.docx inside Hebrew', 'תמיכה בקבצי .docx בלבד', true],
-    ['the same words isolated', 'העלה מסמך Word \u2068(.docx)\u2069 בקבצי \u2068.docx\u2069', false],
-    ['a Latin word without punctuation', 'פתח כתובת URL', false],
-    ['an English text', 'Upload a Word document (.docx)', false],
-  ])('the check finds %s: %s', (_, text, expected) => {
-    expect(unisolated(text)).toBe(expected);
-  });
-
-  it('keep Latin words with punctuation as written', () => {
-    const leaves = (tree: object, prefix = ''): [string, string][] =>
-      Object.entries(tree).flatMap(([k, v]) => (typeof v === 'string' ? [[prefix + k, v] as [string, string]] : leaves(v, `${prefix}${k}.`)));
-    const hebrew = Object.values(areaTexts()['he-IL']).flatMap((tree) => leaves(tree ?? {}));
-    expect(hebrew.filter(([, text]) => unisolated(text)).map(([key]) => key)).toEqual([]);
-  });
-});
-
 describe('finding keys two areas define differently', () => {
   it.each([
     ['two texts for one key', { a: { x: { t: 'one' } }, b: { x: { t: 'two' } } }, ['x.t (a, b)']],

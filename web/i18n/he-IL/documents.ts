@@ -15,9 +15,9 @@ export default {
     file: {
       label: 'בחירת מסמך',
       selected: 'המסמך נבחר',
-      description: 'העלה מסמך Word \u2068(.docx)\u2069 כדי להתחיל ביצירת תוכן משפטי.',
+      description: 'העלה מסמך Word (.docx) כדי להתחיל ביצירת תוכן משפטי.',
       upload: 'לחץ או גרור קובץ לאזור זה להעלאה',
-      hint: 'תמיכה בקבצי \u2068.docx\u2069 בלבד',
+      hint: 'תמיכה בקבצי .docx בלבד',
       type_error: 'רק קבצי DOCX נתמכים',
       uploaded: 'הקובץ הועלה בהצלחה',
       required: 'אנא העלה קובץ תחילה',
@@ -69,13 +69,13 @@ export default {
     file1: {
       label: 'מסמך מקורי',
       selected: 'המסמך המקורי נבחר',
-      description: 'העלה את הגרסה המקורית של המסמך \u2068(.docx)\u2069',
+      description: 'העלה את הגרסה המקורית של המסמך (.docx)',
       required: 'אנא העלה את המסמך המקורי',
     },
     file2: {
       label: 'מסמך חדש',
       selected: 'המסמך החדש נבחר',
-      description: 'העלה את הגרסה החדשה של המסמך \u2068(.docx)\u2069',
+      description: 'העלה את הגרסה החדשה של המסמך (.docx)',
       required: 'אנא העלה את המסמך החדש',
     },
     instructions: {

@@ -112,11 +112,11 @@ export function PromptTools() {
           borderRadius: 999,
           fontWeight: 500,
           background: on ? INDIGO : 'transparent',
-          color: on ? '#ffffff' : '#6b7280',
+          color: on ? '#ffffff' : '#4b5563',
           boxShadow: on ? '0 2px 6px rgba(79, 70, 229, 0.35)' : 'none',
         }}
       >
-        <Icon name={icon} size={16} color={on ? '#ffffff' : '#6b7280'} />
+        <Icon name={icon} size={16} color={on ? '#ffffff' : '#4b5563'} />
         {tt(TEXTS[kind].tab)}
       </button>
     );

@@ -145,7 +145,7 @@ describe('the agent list', { timeout: 30000 }, () => {
   it.each([
     ['he-IL', 'rtl'],
     ['en-US', 'ltr'],
-  ])('in %s starts the empty instructions box at the start side, then follows what is typed', async (language, empty) => {
+  ] as const)('in %s starts the empty instructions box at the start side, then follows what is typed', async (language, empty) => {
     globalStore.appearance.language = language;
     await mount(captured(text('held')), { withDirection: true });
     await click(row('custom'));

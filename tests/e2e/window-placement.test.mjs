@@ -42,6 +42,9 @@ test('the studio, placed at a cursor in the bottom-right corner, keeps its whole
   assertInside(await waitFor(() => pushedIntoCorner(frameOf(xid)) && frameOf(xid), { what: 'the studio placed at the corner' }), screen);
 
   // Hidden, then shown again by its shortcut at the same corner.
+  await waitFor(async () => (await app.invoke('preference', 'plugin:global-shortcut|is_registered', { shortcut: 'Alt+X' })).value === true, {
+    what: 'the studio shortcut registered',
+  });
   await app.invoke('preference', 'plugin:mor-window|hide_window');
   await waitFor(() => !windowInfo(xid).mapped, { what: 'the studio hidden' });
   x('xdotool', ['mousemove', '100', '100']);

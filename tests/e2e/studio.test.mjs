@@ -161,8 +161,11 @@ test('English retitles the studio, turns it left to right and reaches the other 
         const visible = await app.call('preference', 'return !!document.querySelector(".ant-select-dropdown:not(.ant-select-dropdown-hidden) .ant-select-item-option[title=\\"English\\"]")');
         return visible && screenPoint(app, '.ant-select-item-option[title="English"]', { scroll: false });
       }, { timeout: 5000, what: 'the language options' });
+      // Onto the option first: the select's own tooltip, a window of its own
+      // under the pointer's old place, may cover the option and take the click.
+      x('xdotool', ['mousemove', String(option.x), String(option.y)]);
       await sleep(300);
-      x('xdotool', ['mousemove', String(option.x), String(option.y), 'click', '1']);
+      x('xdotool', ['click', '1']);
       await sleep(1000);
       return readStore(app.profile)?.globalStore?.appearance?.language === 'en-US';
     }, { timeout: 40000, what: 'English chosen' });

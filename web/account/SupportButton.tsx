@@ -15,10 +15,10 @@ export function SupportButton() {
     <Tooltip title={t('support.button.tooltip')}>
       <Button
         type="text"
-        className="support-button hover:bg-gray-100"
+        className="support-button hover:bg-[var(--ant-color-fill-secondary)]"
         aria-label={t('support.button.ariaLabel')}
         onClick={onClick}
-        style={{ width: 40, height: 40, padding: 8, borderRadius: '20%', marginRight: 12, color: 'rgba(0, 0, 0, 0.65)' }}
+        style={{ width: 40, height: 40, padding: 8, borderRadius: '20%', marginRight: 12, color: 'var(--ant-color-text-secondary)' }}
       >
         <Icon name="i-lucide:help-circle" size={36} />
       </Button>

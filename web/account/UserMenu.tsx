@@ -77,9 +77,9 @@ export function UserMenu() {
       >
         <Button
           type="text"
-          className="user-profile-button hover:bg-gray-100"
+          className="user-profile-button hover:bg-[var(--ant-color-fill-secondary)]"
           aria-label={t('user.labels.profile')}
-          style={{ height: 40, padding: '4px 12px', borderRadius: 20, color: 'rgba(0, 0, 0, 0.65)' }}
+          style={{ height: 40, padding: '4px 12px', borderRadius: 20, color: 'var(--ant-color-text-secondary)' }}
         >
           <span className="inline-flex items-center gap-8">
             <span
@@ -91,7 +91,7 @@ export function UserMenu() {
             <Icon
               name="i-lucide:chevron-down"
               size={12}
-              style={{ color: 'rgba(0, 0, 0, 0.45)', transition: 'transform 0.3s', transform: open ? 'rotate(180deg)' : 'none' }}
+              style={{ color: 'var(--ant-color-text-secondary)', transition: 'transform 0.3s', transform: open ? 'rotate(180deg)' : 'none' }}
             />
           </span>
         </Button>

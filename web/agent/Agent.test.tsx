@@ -23,6 +23,7 @@ import { http, listeners, resetFakes, storage } from '../account/testing/fakes';
 import { changeLanguage, initTranslations } from '../shell/language/i18n';
 import { clipboardStore, globalStore, type CapturedContent } from '../shell/stores/stores';
 import { resetStores } from '../shell/testing/mocks';
+import { DirectionProvider } from '../shell/theme/direction';
 import { Agent } from './Agent';
 
 
@@ -35,13 +36,13 @@ const pass = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
 const text = (value: string): CapturedContent =>
   ({ type: 'text', group: 'text', value, search: value, count: value.length, metadata: { sourceApp: 'Application', windowTitle: '', timestamp: '' } }) as CapturedContent;
 
-async function mount(slice: typeof clipboardStore.agent | 'missing') {
+async function mount(slice: typeof clipboardStore.agent | 'missing', { withDirection = false } = {}) {
   if (slice === 'missing') delete clipboardStore.agent;
   else clipboardStore.agent = slice;
   host = document.createElement('div');
   document.body.appendChild(host);
   root = createRoot(host);
-  await act(async () => root.render(<Agent />));
+  await act(async () => root.render(withDirection ? <DirectionProvider><Agent /></DirectionProvider> : <Agent />));
 }
 
 async function click(el: Element | null) {
@@ -138,6 +139,20 @@ describe('the agent page', { timeout: 30000 }, () => {
 
 describe('the agent list', { timeout: 30000 }, () => {
   const row = (type: string) => $(`[data-agent-type="${type}"]`);
+
+  // An empty box in "auto" would run left to right, its Hebrew placeholder
+  // at the wrong side; typed content takes its own direction.
+  it.each([
+    ['he-IL', 'rtl'],
+    ['en-US', 'ltr'],
+  ] as const)('in %s starts the empty instructions box at the start side, then follows what is typed', async (language, empty) => {
+    globalStore.appearance.language = language;
+    await mount(captured(text('held')), { withDirection: true });
+    await click(row('custom'));
+    expect($('[data-testid="agent-query"]')!.getAttribute('dir')).toBe(empty);
+    await type('list the parties');
+    expect($('[data-testid="agent-query"]')!.getAttribute('dir')).toBe('auto');
+  });
 
   it('asks My Agent for a query at once, saves it trimmed, and sends nothing on Save', async () => {
     await mount(captured(text('held')));

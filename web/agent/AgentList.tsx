@@ -6,6 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { loadCustomQueries, saveCustomQueries, type CustomQueries } from '../account/aiClient';
 import { Icon } from '../shell/components/Icon';
+import { textBoxDir, useDirection } from '../shell/theme/direction';
 import { promptsStore } from '../prompts/promptsStore';
 import {
   AGENT_ROWS,
@@ -37,6 +38,7 @@ const INSTRUCTION_DEFAULTS: Record<ReturnType<typeof instructionKey>, string> = 
 
 export function AgentList() {
   const { t } = useTranslation();
+  const { direction } = useDirection();
   const { prompts } = useSnapshot(promptsStore) as unknown as { prompts: readonly Prompt[] };
   const [customQueries, setCustomQueries] = useState<CustomQueries>({});
   const [runningAgent, setRunningAgent] = useState<string | null>(null);
@@ -146,7 +148,7 @@ export function AgentList() {
             <>
               <Input.TextArea
                 className={`agent-query${error ? ' agent-query-error' : ''}`}
-                dir="auto"
+                dir={textBoxDir(editor.text, direction)}
                 value={editor.text}
                 placeholder={t('agent.defaultview.customization.promptPlaceholder', 'Enter your custom instructions here...')}
                 onChange={(e) => update({ text: e.target.value })}

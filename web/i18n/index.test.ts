@@ -28,6 +28,19 @@ describe('the area files', () => {
   });
 });
 
+describe('the Chinese texts', () => {
+  it('cover the whole clipboard settings page', () => {
+    const leaves = (tree: object, prefix = ''): string[] =>
+      Object.entries(tree).flatMap(([k, v]) => (typeof v === 'string' ? [prefix + k] : leaves(v, `${prefix}${k}.`)));
+    const page = (language: string) => {
+      const trees = Object.values(areaTexts()[language] ?? {}) as { preference?: { clipboard?: object } }[];
+      return trees.flatMap((tree) => leaves(tree.preference?.clipboard ?? {})).sort();
+    };
+    expect(page('en-US').length).toBeGreaterThan(0);
+    expect(page('zh-CN')).toEqual(page('en-US'));
+  });
+});
+
 describe('finding keys two areas define differently', () => {
   it.each([
     ['two texts for one key', { a: { x: { t: 'one' } }, b: { x: { t: 'two' } } }, ['x.t (a, b)']],

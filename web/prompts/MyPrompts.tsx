@@ -31,7 +31,7 @@ const colorDot = (color: string) => (
 );
 
 export function MyPrompts() {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
   const { prompts, categories, filters } = useSnapshot(promptsStore);
   const { showFavorites, categoryFilter, sortBy } = filters.myPrompts;
   const [editorOpen, setEditorOpen] = useState(false);
@@ -48,8 +48,8 @@ export function MyPrompts() {
   useEffect(() => startMyPromptsTour(), []);
 
   const list = useMemo(
-    () => visiblePrompts(prompts as Prompt[], { showFavorites, categoryFilter, sortBy }),
-    [prompts, showFavorites, categoryFilter, sortBy],
+    () => visiblePrompts(prompts as Prompt[], { showFavorites, categoryFilter, sortBy }, i18n.language),
+    [prompts, showFavorites, categoryFilter, sortBy, i18n.language],
   );
   const update = promptsStore.actions.updateMyPromptsFilter;
   const categoryOf = (id: string | undefined) => (id ? categories.find((c) => c.id === id) : undefined);

@@ -8,6 +8,7 @@ import { TOKEN_KEY, authStore } from '../account/session';
 import { writeText } from '../platform/clipboard';
 import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';
+import { textBoxDir, useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../studio/blocks';
 import { startPromptToolsTour } from '../dashboard/tours';
 import { runTool, type ToolKind } from './promptTools';
@@ -46,6 +47,7 @@ export function PromptTools() {
   const { t } = useTranslation();
   const tt = (key: string) => t(`workspace.prompts.tools.${key}`);
   const { language } = useSnapshot(globalStore).appearance;
+  const { direction } = useDirection();
   const [active, setActive] = useState<ToolKind>('improve');
   const [tools, setTools] = useState<Record<ToolKind, ToolState>>({ improve: INITIAL, generate: INITIAL });
   const [copied, setCopied] = useState(false);
@@ -110,11 +112,11 @@ export function PromptTools() {
           borderRadius: 999,
           fontWeight: 500,
           background: on ? INDIGO : 'transparent',
-          color: on ? '#ffffff' : '#6b7280',
+          color: on ? '#ffffff' : '#4b5563',
           boxShadow: on ? '0 2px 6px rgba(79, 70, 229, 0.35)' : 'none',
         }}
       >
-        <Icon name={icon} size={16} color={on ? '#ffffff' : '#6b7280'} />
+        <Icon name={icon} size={16} color={on ? '#ffffff' : '#4b5563'} />
         {tt(TEXTS[kind].tab)}
       </button>
     );
@@ -153,7 +155,7 @@ export function PromptTools() {
           <textarea
             key={active}
             className="tools-textarea"
-            dir="auto"
+            dir={textBoxDir(tool.text, direction)}
             value={tool.text}
             placeholder={tt(texts.placeholder)}
             onChange={(e) => patch(active, { text: e.target.value, done: false, error: null })}

@@ -25,7 +25,19 @@ describe('the visible list', () => {
     ['favourites first, each group in stored order', 'favorites', ['2', '5', '1', '3', '4']],
     ['recently used keeps the stored order', 'recent', ['1', '2', '3', '4', '5']],
   ] as const)('%s', (_, sortBy, expected) => {
-    expect(ids(visiblePrompts(prompts, { ...all, sortBy }))).toEqual(expected);
+    expect(ids(visiblePrompts(prompts, { ...all, sortBy }, 'en-US'))).toEqual(expected);
+  });
+
+  // The interface language decides, not the session's locale: Chinese puts
+  // 阿 (a) before 中 (zhong) by reading, code-point order the other way round;
+  // Hebrew and Chinese put their own script first.
+  it.each([
+    ['en-US', ['Cherry', 'apple', 'Banana', 'Äpfel'], ['Äpfel', 'apple', 'Banana', 'Cherry']],
+    ['he-IL', ['Cherry', 'בית', 'Banana', 'apple', 'אב'], ['אב', 'בית', 'apple', 'Banana', 'Cherry']],
+    ['zh-CN', ['中文', 'Banana', '阿姨', 'apple'], ['阿姨', '中文', 'apple', 'Banana']],
+  ])('names A-Z in %s', (language, titles, expected) => {
+    const list = titles.map((title, i) => p(String(i), title));
+    expect(visiblePrompts(list, { ...all, sortBy: 'name-asc' }, language).map((x) => x.title)).toEqual(expected);
   });
 
   it.each([
@@ -34,7 +46,7 @@ describe('the visible list', () => {
     ['a category that no longer exists', { categoryFilter: 'deleted', showFavorites: false }, []],
     ['favourites only', { categoryFilter: '', showFavorites: true }, ['2', '5']],
   ])('keeps only %s', (_, filter, expected) => {
-    expect(ids(visiblePrompts(prompts, { ...filter, sortBy: 'recent' }))).toEqual(expected);
+    expect(ids(visiblePrompts(prompts, { ...filter, sortBy: 'recent' }, 'en-US'))).toEqual(expected);
   });
 
   it('turns favourites off when a category is chosen, and keeps the category when favourites are pressed', () => {

@@ -25,7 +25,7 @@ export interface SidebarProps {
   onChild: (group: GroupEntry, child: string) => void;
 }
 
-const ACTIVE = 'var(--primary, #58427c)';
+const ACTIVE = 'var(--text-accent)';
 
 function Entry(props: {
   icon: string;
@@ -91,7 +91,7 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
           style={{ objectFit: 'contain', background: 'transparent', margin: '10px 0' }}
         />
         <div style={{ fontSize: 18, fontWeight: 600, color: 'var(--ant-color-text)' }}>{appName}</div>
-        <div style={{ fontSize: 16, color: 'var(--ant-color-text-tertiary)' }}>{t('preference.slogan')}</div>
+        <div style={{ fontSize: 16, color: 'var(--ant-color-text-secondary)' }}>{t('preference.slogan')}</div>
       </div>
       <Divider space={16} />
       <Entry

@@ -13,7 +13,8 @@ export interface BreadcrumbItem {
 }
 
 // The header card is white in both themes, so its texts keep the light theme's colours.
-const ON_WHITE_SECONDARY = 'rgba(0, 0, 0, 0.45)';
+// 0.65 reads at 7:1 on the header's white card; 0.45 only at 3.4:1.
+const ON_WHITE_SECONDARY = 'rgba(0, 0, 0, 0.65)';
 const ON_WHITE_TEXT = 'rgba(0, 0, 0, 0.88)';
 
 export function Breadcrumbs({ items }: { items?: BreadcrumbItem[] }) {

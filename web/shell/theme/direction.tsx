@@ -14,6 +14,15 @@ export function directionFor(language: unknown): Direction {
   return language === LANGUAGES.HE_IL ? 'rtl' : 'ltr';
 }
 
+/**
+ * The `dir` of a box the user types into: the content's own direction, or,
+ * while the box is empty, the interface's, so that the placeholder starts at
+ * the start side ("auto" alone would set an empty box left to right).
+ */
+export function textBoxDir(value: string, direction: Direction): Direction | 'auto' {
+  return value ? 'auto' : direction;
+}
+
 export function DirectionProvider({ children }: { children?: ReactNode }) {
   const { language } = useSnapshot(globalStore).appearance;
   const [direction, setDirection] = useState<Direction>('ltr');

@@ -3,6 +3,7 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 const win = vi.hoisted(() => ({
   label: 'main',
   innerSize: vi.fn(async () => ({ width: 400, height: 600 })),
+  outerSize: vi.fn(async () => ({ width: 400, height: 600 })),
   currentMonitor: vi.fn(async () => ({ scaleFactor: 1 })),
   scaleFactor: vi.fn(async () => 1),
   isVisible: vi.fn(async () => false),
@@ -117,6 +118,20 @@ describe('positionWindow', () => {
     await positionWindow('main');
     expect(native.emitted.map((e) => e.event)).toEqual(['activate-back-top']);
     expect(win.setLogicalPosition).toHaveBeenCalledWith({ x: 1520, y: 480 }, 1);
+  });
+
+  // A 960×660 studio with a 1 px border and a 20 px title bar: the frame,
+  // not only the client area, stays inside the monitor.
+  it.each([
+    ['framed, follow: pulled back by the frame', 'follow', { width: 962, height: 681 }, { x: 958, y: 399 }],
+    ['framed, center: the frame centred', 'center', { width: 962, height: 681 }, { x: 479, y: 200 }],
+    ['not framed yet: the client area', 'follow', { width: 960, height: 660 }, { x: 960, y: 420 }],
+  ] as const)('a %s', async (_, position, outer, expected) => {
+    clipboardStore.window.position = position;
+    win.innerSize.mockResolvedValueOnce({ width: 960, height: 660 });
+    win.outerSize.mockResolvedValueOnce(outer);
+    await positionWindow('main');
+    expect(win.setLogicalPosition).toHaveBeenCalledWith(expected, 1);
   });
 
   it('does nothing for another window', async () => {

@@ -7,6 +7,7 @@ import {
   cursorPosition,
   getCurrentWindow,
   primaryMonitor,
+  type Dimensions,
   type Monitor,
   type Position,
 } from '../../platform/window';
@@ -56,7 +57,19 @@ export async function getCursorMonitor(): Promise<CursorMonitor | null> {
   return findCursorMonitor(primary, monitors, await cursor);
 }
 
-/** Top-left corner of a floating window W×H: at the cursor, or centred. */
+/**
+ * The size a placement must fit on the monitor: the window manager's frame
+ * (title bar and borders) around the client area, once the frame is known.
+ * A window that has never been framed reports its client area as its outer size.
+ */
+function framedSize(inner: Dimensions, outer: Dimensions): Dimensions {
+  return {
+    width: Math.max(inner.width, outer.width),
+    height: Math.max(inner.height, outer.height),
+  };
+}
+
+/** Top-left corner of a floating window W×H (its frame included): at the cursor, or centred. */
 export function floatPlacement(m: CursorMonitor, w: number, h: number, position: string): Position {
   const { x: mx, y: my } = m.position;
   const { width: mw, height: mh } = m.size;
@@ -103,15 +116,18 @@ export async function positionWindow(label: string): Promise<void> {
   backTopSent.catch(() => {});
   try {
     if (style === 'float') {
-      const [monitor, inner, current, factor] = await Promise.all([
+      const [monitor, inner, outer, current, factor] = await Promise.all([
         getCursorMonitor(),
         win.innerSize(),
+        win.outerSize(),
         win.currentMonitor(),
         win.scaleFactor(),
       ]);
       if (monitor && current) {
-        const w = inner.width / current.scaleFactor;
-        const h = inner.height / current.scaleFactor;
+        // The position set is the frame's corner, so the frame is what must fit.
+        const size = framedSize(inner, outer);
+        const w = size.width / current.scaleFactor;
+        const h = size.height / current.scaleFactor;
         await win.setLogicalPosition(floatPlacement(monitor, w, h, position), factor);
       }
     } else if (style === 'dock') {

@@ -1,0 +1,87 @@
+// Readability in the real program: the colours the pages compute for the
+// header's icons, the highlighted sidebar entries, the prompt tools' box and
+// a link in a copied HTML card, against the background they are drawn on,
+// in the light and the dark theme.
+import { test as nodeTest, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeProfile, startService, startSignedIn, waitFor, x } from './harness.mjs';
+import { clipboardKit } from './clipboardKit.mjs';
+
+const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
+const APP_ID = 'ai.tervox.agent';
+
+let service;
+after(async () => service?.stop());
+
+// Each element's text colour over its background (the first opaque one up
+// the tree, partly transparent layers blended in), as a contrast ratio.
+// An icon draws its colour as its own background, so it is measured against its parent's.
+const MEASURE = `
+  const parse = (c) => { const m = c.match(/[\\d.]+/g).map(Number); if (m.length === 3) m.push(1); return m; };
+  const over = (top, base) => [0, 1, 2].map((i) => top[i] * top[3] + base[i] * (1 - top[3]));
+  const background = (el) => {
+    const layers = [];
+    for (let e = el; e; e = e.parentElement) {
+      const c = parse(getComputedStyle(e).backgroundColor);
+      if (c[3] > 0) { layers.push(c); if (c[3] >= 1) break; }
+    }
+    let base = document.documentElement.classList.contains('dark') ? [0, 0, 0] : [255, 255, 255];
+    for (const l of layers.reverse()) base = over(l, base);
+    return base;
+  };
+  const lum = (rgb) => {
+    const [r, g, b] = rgb.map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const ratio = (a, b) => { const p = lum(a), q = lum(b); return (Math.max(p, q) + 0.05) / (Math.min(p, q) + 0.05); };
+  return Object.fromEntries(SELECTORS.map((sel) => {
+    const el = document.querySelector(sel);
+    if (!el) return [sel, null];
+    const icon = [...el.classList].some((c) => c.startsWith('i-'));
+    const bg = background(icon ? el.parentElement : el);
+    return [sel, Math.round(ratio(over(parse(getComputedStyle(el).color), bg), bg) * 100) / 100];
+  }));`;
+const measure = (app, label, selectors) => app.call(label, `const SELECTORS = ${JSON.stringify(selectors)};` + MEASURE);
+
+const STUDIO = [
+  '.support-button',
+  '.user-profile-button .i-lucide\\:chevron-down',
+  '.sidebar-entry.is-active',
+  '.sidebar-child[data-child="prompts/tools"]',
+  '.tools-textarea',
+];
+
+for (const isDark of [false, true]) {
+  test(`${isDark ? 'dark' : 'light'} theme: the header's icons, the highlighted sidebar entries and a copied link read at 4.5:1 or more`, async () => {
+    service ??= await startService();
+    service.addUser({ username: 'dana', password: 'reader-Pa55', token: 'tok-dana' });
+    const profile = makeProfile();
+    mkdirSync(join(profile.data, APP_ID), { recursive: true });
+    writeFileSync(join(profile.data, APP_ID, '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'en-US', isDark } } }));
+    const app = await startSignedIn({ service, username: 'dana', password: 'reader-Pa55', profile });
+    const kit = clipboardKit('contrast', () => profile);
+    try {
+      await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view: 'prompts/tools' } });
+      await waitFor(() => app.call('preference', `return document.documentElement.classList.contains('dark') === ${isDark} && !!document.querySelector('.tools-textarea')`), { what: 'the prompt tools' });
+      const studio = await measure(app, 'preference', STUDIO);
+
+      await kit.ownClipboard([
+        ['text/html', '<p>See <a href="https://example.com/terms">the contract terms</a>.</p>'],
+        ['UTF8_STRING', 'See the contract terms.'],
+      ]);
+      x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+      await waitFor(() => app.call('main', `return !!document.querySelector('.html-view a')`), { what: 'the HTML card with its link' });
+      const panel = await measure(app, 'main', ['.html-view a']);
+
+      for (const [sel, r] of Object.entries({ ...studio, ...panel })) {
+        assert.ok(r !== null, `${sel} is on the page`);
+        assert.ok(r >= 4.5, `${sel}: ${r}:1`);
+      }
+    } finally {
+      kit.end();
+      await app.stop();
+    }
+  });
+}

@@ -1,0 +1,54 @@
+// Where the studio window lands, read from the real X windows: the whole
+// window manager frame (title bar and borders included) stays on the
+// monitor when the window is placed at a cursor near the bottom-right corner.
+import { test as nodeTest, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { startApp, waitFor, windowInfo, x } from './harness.mjs';
+
+const test = (name, fn) => nodeTest(name, { timeout: 90000 }, fn);
+
+let app;
+after(async () => app?.stop());
+
+function screenSize() {
+  const root = x('xwininfo', ['-root']);
+  return { width: Number(root.match(/Width:\s+(\d+)/)[1]), height: Number(root.match(/Height:\s+(\d+)/)[1]) };
+}
+
+/** The window's frame on the screen: its client area grown by _NET_FRAME_EXTENTS (left, right, top, bottom). */
+function frameOf(xid) {
+  const w = windowInfo(xid);
+  const m = x('xprop', ['-id', String(xid), '_NET_FRAME_EXTENTS']).match(/= (\d+), (\d+), (\d+), (\d+)/);
+  const [left, right, top, bottom] = m ? m.slice(1).map(Number) : [0, 0, 0, 0];
+  return { mapped: w.mapped, framed: !!m, left: w.x - left, top: w.y - top, right: w.x + w.width + right, bottom: w.y + w.height + bottom };
+}
+
+const assertInside = (frame, screen) => {
+  assert.ok(frame.framed, 'the window manager frames the studio');
+  assert.ok(frame.left >= 0 && frame.top >= 0, `frame starts on the screen: ${JSON.stringify(frame)}`);
+  assert.ok(frame.right <= screen.width && frame.bottom <= screen.height, `frame ends on the screen ${JSON.stringify(screen)}: ${JSON.stringify(frame)}`);
+};
+
+test('the studio, placed at a cursor in the bottom-right corner, keeps its whole frame on the monitor', async () => {
+  const screen = screenSize();
+  // Where the window would spill over if the frame were not counted.
+  const corner = () => x('xdotool', ['mousemove', String(screen.width - 10), String(screen.height - 10)]);
+  const pushedIntoCorner = (f) => f.mapped && f.framed && f.right >= screen.width - 20 && f.bottom >= screen.height - 20;
+
+  corner();
+  app = await startApp();
+  const xid = await app.xid('preference');
+  // The studio places itself when its page starts.
+  assertInside(await waitFor(() => pushedIntoCorner(frameOf(xid)) && frameOf(xid), { what: 'the studio placed at the corner' }), screen);
+
+  // Hidden, then shown again by its shortcut at the same corner.
+  await waitFor(async () => (await app.invoke('preference', 'plugin:global-shortcut|is_registered', { shortcut: 'Alt+X' })).value === true, {
+    what: 'the studio shortcut registered',
+  });
+  await app.invoke('preference', 'plugin:mor-window|hide_window');
+  await waitFor(() => !windowInfo(xid).mapped, { what: 'the studio hidden' });
+  x('xdotool', ['mousemove', '100', '100']);
+  corner();
+  x('xdotool', ['key', '--clearmodifiers', 'alt+x']);
+  assertInside(await waitFor(() => pushedIntoCorner(frameOf(xid)) && frameOf(xid), { what: 'the studio shown at the corner' }), screen);
+});

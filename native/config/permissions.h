@@ -56,7 +56,7 @@ std::optional<V> put(std::map<std::string, V, Less>& map, std::string key, V val
 // The command names that the entries of a catalogue allow or deny, sorted.
 std::vector<std::string> catalogued_commands(const PermissionCatalogue& catalogue);
 
-// Builds the thirty catalogues (generated from native/config/permissions).
+// Builds the catalogues, one per file of native/config/permissions.
 PermissionCatalogues permission_catalogues();
 
 }  // namespace config

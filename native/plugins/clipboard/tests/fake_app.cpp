@@ -4,40 +4,6 @@
 
 namespace clipboard_test {
 
-FakeApp::FakeApp() : pool_(std::make_unique<shell::WorkerPool>(4)) {}
-FakeApp::~FakeApp() = default;
-
-void FakeApp::emit(const std::string& event, const shell::Json& payload) {
-  std::lock_guard lock(mutex_);
-  events_.emplace_back(event, payload);
-  cv_.notify_all();
-}
-
-size_t FakeApp::count(const std::string& event) const {
-  std::lock_guard lock(mutex_);
-  size_t n = 0;
-  for (const auto& e : events_) n += e.first == event;
-  return n;
-}
-
-bool FakeApp::wait_count(const std::string& event, size_t n, std::chrono::milliseconds timeout) const {
-  std::unique_lock lock(mutex_);
-  return cv_.wait_for(lock, timeout, [&] {
-    size_t k = 0;
-    for (const auto& e : events_) k += e.first == event;
-    return k >= n;
-  });
-}
-
-std::vector<shell::Json> FakeApp::payloads(const std::string& event) const {
-  std::lock_guard lock(mutex_);
-  std::vector<shell::Json> out;
-  for (const auto& e : events_) {
-    if (e.first == event) out.push_back(e.second);
-  }
-  return out;
-}
-
 namespace {
 
 class PromiseReply : public shell::Reply {

@@ -1,5 +1,9 @@
 #pragma once
-// The permission catalogues of every command namespace, compiled in.
+// The permission catalogues of every command namespace. Nothing reads them
+// while the program runs (the access table alone admits calls, and no
+// command is registered outside a plugin), so they are the source of the
+// command reference docs/commands.md and of the tests that check the table
+// against them.
 #include <cstdint>
 #include <map>
 #include <optional>

@@ -4,41 +4,16 @@
 
 namespace clipboard_test {
 
-namespace {
-
-class PromiseReply : public shell::Reply {
- public:
-  std::promise<CallResult> promise;
-
- protected:
-  void deliver(bool ok, const shell::Json& value, const std::string& error) override {
-    CallResult r;
-    r.handled = true;
-    r.ok = ok;
-    r.value = value;
-    r.error = error;
-    promise.set_value(std::move(r));
-  }
-};
-
-}  // namespace
-
 CallResult call(shell::Plugin& plugin, shell::App& app, const std::string& command, shell::Json args) {
-  auto reply = std::make_shared<PromiseReply>();
-  auto future = reply->promise.get_future();
-  shell::Invocation inv;
-  inv.plugin = plugin.id;
-  inv.command = command;
-  inv.args = std::move(args);
-  inv.window = "main";
-  inv.webview = "main";
-  inv.app = &app;
-  inv.reply = reply;
+  auto reply = std::make_shared<shell::testing::PromiseReply>();
+  auto answer = reply->future();
+  auto inv = shell::testing::invocation(plugin, app, command, std::move(args), {}, reply);
   if (!plugin.invoke(inv)) return CallResult{};
-  if (future.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
+  if (answer.wait_for(std::chrono::seconds(60)) != std::future_status::ready) {
     return CallResult{true, false, nullptr, "no reply"};
   }
-  return future.get();
+  auto outcome = answer.get();
+  return CallResult{true, outcome.ok, outcome.value, outcome.error};
 }
 
 }  // namespace clipboard_test

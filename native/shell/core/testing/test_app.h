@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <cstddef>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "shell/core/app.h"
+#include "shell/core/plugin.h"
 #include "shell/core/worker_pool.h"
 
 namespace shell::testing {
@@ -81,5 +83,34 @@ class TestApp : public shell::App {
   mutable std::condition_variable cv_;
   shell::WorkerPool pool_;
 };
+
+// A reply whose answer a test waits for.
+class PromiseReply : public shell::Reply {
+ public:
+  std::future<shell::Outcome> future() { return promise_.get_future(); }
+
+ protected:
+  void deliver(bool ok, const Json& value, const std::string& error) override {
+    promise_.set_value(ok ? shell::Outcome::success(value) : shell::Outcome::failure(error));
+  }
+
+ private:
+  std::promise<shell::Outcome> promise_;
+};
+
+// The call the dispatcher would make of `command` from the main window.
+inline shell::Invocation invocation(const shell::Plugin& plugin, shell::App& app, const std::string& command,
+                                    Json args, shell::CallScopes scopes, std::shared_ptr<shell::Reply> reply) {
+  shell::Invocation inv;
+  inv.plugin = plugin.id;
+  inv.command = command;
+  inv.args = std::move(args);
+  inv.window = "main";
+  inv.webview = "main";
+  inv.scopes = std::move(scopes);
+  inv.app = &app;
+  inv.reply = std::move(reply);
+  return inv;
+}
 
 }  // namespace shell::testing

@@ -19,34 +19,13 @@ class HarnessApp : public TestApp {
   HarnessApp() : TestApp(4) { main_thread = false; }
 };
 
-class PromiseReply : public shell::Reply {
- public:
-  std::future<shell::Outcome> future() { return promise_.get_future(); }
-
- protected:
-  void deliver(bool ok, const Json& value, const std::string& error) override {
-    promise_.set_value(ok ? shell::Outcome::success(value) : shell::Outcome::failure(error));
-  }
-
- private:
-  std::promise<shell::Outcome> promise_;
-};
-
 // Runs one command and waits for its answer. An unknown command name gives
 // the failure "unknown command".
 inline shell::Outcome call(shell::Plugin& plugin, HarnessApp& app, const std::string& command,
                            Json args = Json::object(), shell::CallScopes scopes = {}) {
   auto reply = std::make_shared<PromiseReply>();
   auto answer = reply->future();
-  shell::Invocation inv;
-  inv.plugin = plugin.id;
-  inv.command = command;
-  inv.args = std::move(args);
-  inv.window = "main";
-  inv.webview = "main";
-  inv.scopes = std::move(scopes);
-  inv.app = &app;
-  inv.reply = reply;
+  auto inv = invocation(plugin, app, command, std::move(args), std::move(scopes), reply);
   if (!plugin.invoke(inv)) return shell::Outcome::failure("unknown command");
   return answer.get();
 }

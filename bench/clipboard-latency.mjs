@@ -4,14 +4,12 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, readdirSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { startApp, makeProfile, windowInfo, sleep } from '../tests/e2e/harness.mjs';
+import { join } from 'node:path';
+import { startApp, makeProfile, windowInfo, sleep, fixture } from '../tests/e2e/harness.mjs';
 
 const N = Number(process.env.COPIES || 100);
-const ROOT = resolve(new URL('..', import.meta.url).pathname);
 const work = mkdtempSync(join(tmpdir(), 'tervox-bench-'));
-const owner = join(work, 'clip-owner');
-execFileSync('cc', ['-O2', '-o', owner, join(ROOT, 'tests/e2e/fixtures/clip-owner.c'), '-lX11']);
+const owner = fixture('clip-owner');
 
 const profile = makeProfile();
 const app = await startApp({ profile });

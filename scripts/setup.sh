@@ -1,14 +1,23 @@
 #!/usr/bin/env bash
 # Installs what is missing (Debian packages, front-end packages) and builds.
-# Usage: scripts/setup.sh [build-dir]
+# Usage: scripts/setup.sh [--run | --bench] [build-dir]
+#   (default)  what building and testing need; builds the tests too
+#   --run      only what building and running need (deps/build.txt); no tests
+#   --bench    the tests' needs and the bench's peer and timers as well
 set -euo pipefail
 ROOT="$(cd "$(dirname "$0")/.." && pwd)"
+lists=(build test)
+testing=ON
+case "${1:-}" in
+  --run) lists=(build); testing=OFF; shift ;;
+  --bench) lists=(build test bench); shift ;;
+esac
 BUILD="${1:-$ROOT/build}"
 
 SUDO=""
 if [ "$(id -u)" != 0 ]; then SUDO="sudo"; fi
 
-packages=$(cat "$ROOT"/deps/apt-*.txt | sed 's/#.*//' | awk 'NF' | sort -u)
+packages=$(for l in "${lists[@]}"; do cat "$ROOT/deps/$l.txt"; done | sed 's/#.*//' | awk 'NF' | sort -u)
 # Node.js may come from elsewhere than Debian; take Debian's only when missing.
 if command -v node >/dev/null && command -v npm >/dev/null; then
   packages=$(printf '%s\n' $packages | grep -vx -e nodejs -e npm || true)
@@ -23,5 +32,5 @@ if [ ${#missing[@]} -gt 0 ]; then
   $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
-cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake -S "$ROOT" -B "$BUILD" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=$testing >/dev/null
 cmake --build "$BUILD" -j"$(nproc)"

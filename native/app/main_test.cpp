@@ -30,7 +30,6 @@ const char* env(const char* name) {
 
 int main() {
   XInitThreads();
-  clipboard::enable_stage_stamps();
   shell::enable_stage_stamps();
   tervox::RunHooks hooks;
   hooks.build_context = [] {

@@ -1,5 +1,7 @@
 #include "app/plugins.h"
 
+#include <tervox/version.h>
+
 #include "app/shell_setup.h"
 #include "config/window_table.h"
 #include "shell/core/app.h"
@@ -94,7 +96,7 @@ std::vector<shell::Plugin> builtin_modules() {
   namespace m = shell::modules;
   const auto info = package_information();
   std::vector<shell::Plugin> list;
-  list.push_back(m::app_info_module({info.name, info.version(), "0.1.0"}));
+  list.push_back(m::app_info_module({info.name, info.version(), kVersion}));
   list.push_back(m::path_module({shell::app_dirs(identity().identifier), shell::executable_dir()}));
   list.push_back(m::resources_module(resource_table()));
   list.push_back(m::credentials_module(m::secret_service_store(identity().identifier, info.name)));

@@ -41,7 +41,7 @@ void* context_thread(void* p) {
 }  // namespace
 
 int run(RunHooks hooks) {
-  // A worker pool of a dozen threads would otherwise get a heap arena each,
+  // Each thread of the worker pool would otherwise get a heap arena,
   // every one keeping what its largest task freed. Large blocks (page
   // bundles, clipboard images) are mapped and given back when freed, instead
   // of glibc raising that limit after each one and keeping them in a heap.

@@ -15,7 +15,6 @@ struct RunHooks {
   // Test builds only: wraps the context build (to inject a failure) and sees the running app.
   std::function<shell::ShellContext()> build_context;
   std::function<void(shell::gtk::GtkShellApp&)> on_ready;
-  std::string ai_service_url_pattern;
   // Test builds only: other addresses for the maker's services, extra values
   // for the pages, and the pages' console on standard output.
   std::optional<config::ServiceAddresses> addresses;

@@ -5,8 +5,6 @@
 namespace config {
 namespace {
 
-constexpr std::string_view kPluginPrefix = "plugin:";
-
 std::string refusal(std::string_view key) {
   return "Command " + std::string(key) + " not allowed by the access table";
 }
@@ -23,12 +21,6 @@ bool grant_fits(const CommandGrant& g, const CallSite& call) {
     return false;
   return any_matches(g.webview_patterns, call.webview) ||
          any_matches(g.window_patterns, call.window);
-}
-
-// The id between "plugin:" and "|".
-std::string_view plugin_id(std::string_view key) {
-  key.remove_prefix(kPluginPrefix.size());
-  return key.substr(0, key.find('|'));
 }
 
 }  // namespace
@@ -55,7 +47,7 @@ Admission admit(const AccessTable& table, const CallSite& call) {
     return result;
   }
   auto it = table.allowed_commands.find(call.key);
-  if (it == table.allowed_commands.end() || !call.key.starts_with(kPluginPrefix)) {
+  if (it == table.allowed_commands.end() || call.plugin.empty()) {
     result.error = refusal(call.key);
     return result;
   }
@@ -75,7 +67,7 @@ Admission admit(const AccessTable& table, const CallSite& call) {
     result.error = refusal(call.key);
     return result;
   }
-  if (auto global = table.global_scopes.find(plugin_id(call.key));
+  if (auto global = table.global_scopes.find(call.plugin);
       global != table.global_scopes.end()) {
     result.scopes.global_allow = global->second.allow;
     result.scopes.global_deny = global->second.deny;
@@ -85,9 +77,9 @@ Admission admit(const AccessTable& table, const CallSite& call) {
 }
 
 shell::AdmitFn admission_rule(std::shared_ptr<const AccessTable> table) {
-  return [table = std::move(table)](std::string_view key, std::string_view window,
+  return [table = std::move(table)](std::string_view key, std::string_view plugin, std::string_view window,
                                     std::string_view webview, const shell::CallOrigin& origin) {
-    return admit(*table, CallSite{key, window, webview, origin.local, origin.url});
+    return admit(*table, CallSite{key, plugin, window, webview, origin.local, origin.url});
   };
 }
 

@@ -68,6 +68,7 @@ AccessTable access_table();
 
 struct CallSite {
   std::string_view key;      // "plugin:<id>|<command>"
+  std::string_view plugin;   // its <id>, empty when the key has none
   std::string_view window;   // label of the calling window
   std::string_view webview;  // label of the calling webview
   bool local = true;         // a page the application serves itself

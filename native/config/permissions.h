@@ -1,5 +1,9 @@
 #pragma once
-// The permission catalogues of every command namespace, compiled in.
+// The permission catalogues of every command namespace. Nothing reads them
+// while the program runs (the access table alone admits calls, and no
+// command is registered outside a plugin), so they are the source of the
+// command reference docs/commands.md and of the tests that check the table
+// against them.
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -56,7 +60,7 @@ std::optional<V> put(std::map<std::string, V, Less>& map, std::string key, V val
 // The command names that the entries of a catalogue allow or deny, sorted.
 std::vector<std::string> catalogued_commands(const PermissionCatalogue& catalogue);
 
-// Builds the thirty catalogues (generated from native/config/permissions).
+// Builds the catalogues, one per file of native/config/permissions.
 PermissionCatalogues permission_catalogues();
 
 }  // namespace config

@@ -1,19 +1,23 @@
 #include "config/window_table.h"
 
+#include <string>
+
+#include <tervox/version.h>
+
 namespace tervox {
 
 shell::Identity identity() {
-  return {"Tervox AI Studio", "TervoxAIStudio", "0.1.0", "ai.tervox.agent"};
+  return {kProductName, "TervoxAIStudio", kVersion, "ai.tervox.agent"};
 }
 
 shell::PackageInformation package_information() {
   shell::PackageInformation p;
-  p.name = "Tervox AI Studio";
-  p.major = 0;
-  p.minor = 1;
-  p.patch = 0;
+  p.name = kProductName;
+  p.major = kVersionMajor;
+  p.minor = kVersionMinor;
+  p.patch = kVersionPatch;
   p.authors = "";
-  p.description = "Tervox AI Studio";
+  p.description = kProductName;
   p.package_name = "tervox-ai-studio";
   return p;
 }
@@ -39,7 +43,7 @@ std::vector<shell::WindowDefinition> window_table() {
   shell::WindowDefinition preference;
   preference.label = "preference";
   preference.route = "index.html/#/preference";
-  preference.title = "Tervox AI Studio";
+  preference.title = kProductName;
   preference.width = 960;
   preference.height = 660;
   preference.min_size = shell::Size{960, 660};
@@ -55,7 +59,7 @@ std::vector<shell::WindowDefinition> window_table() {
   shell::WindowDefinition agent;
   agent.label = "agent";
   agent.route = "index.html/#/agent";
-  agent.title = "Tervox AI Studio - Agent";
+  agent.title = std::string(kProductName) + " - Agent";
   agent.width = 360;
   agent.height = 600;
   agent.min_size = shell::Size{300, 500};

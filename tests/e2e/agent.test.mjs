@@ -5,14 +5,9 @@
 // nothing was selected and hides when it loses the focus.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
+import { spawn } from 'node:child_process';
+import { startService, startSignedIn, waitFor, windowInfo, x, fixture } from './harness.mjs';
 
-const FIXTURES = resolve(new URL('./fixtures', import.meta.url).pathname);
-const work = mkdtempSync(join(tmpdir(), 'tervox-agent-'));
 const PASSWORD = 'agent-pw-1';
 const EMAIL = 'dana@firm.example';
 const SELECTED = 'The lessee shall pay the rent on the first day of each month.';
@@ -21,12 +16,6 @@ const ANSWER = '# Lease summary\n\n- Rent is due **monthly**\n- Paid on the firs
 let service;
 let app;
 const children = new Set();
-
-function build(name) {
-  const out = join(work, name);
-  execFileSync('cc', ['-O1', '-o', out, join(FIXTURES, `${name}.c`), '-lX11']);
-  return out;
-}
 
 /** Starts a fixture window; answers it with its output so far and its window id. */
 async function fixtureWindow(program, args = []) {
@@ -70,7 +59,7 @@ after(async () => {
 
 test('a selection captured by Alt+A is summarised, and the studio shows and copies the answer', async () => {
   service.script('/webhook/v2', { body: ANSWER }, { agentType: 'summarize' });
-  const source = await fixtureWindow(build('select-source'), [SELECTED]);
+  const source = await fixtureWindow(fixture('select-source'), [SELECTED]);
   pressAgentShortcutIn(source.id);
 
   await waitFor(agentShown, { what: 'the agent window shown by Alt+A' });
@@ -125,7 +114,7 @@ test('a selection captured by Alt+A is summarised, and the studio shows and copi
 
 test('with nothing selected the no-selection panel shows, and losing the focus hides the window', async () => {
   // A window that copies nothing on Control+C.
-  const idle = await fixtureWindow(build('paste-target'));
+  const idle = await fixtureWindow(fixture('paste-target'));
   pressAgentShortcutIn(idle.id);
   await waitFor(agentShown, { what: 'the agent window shown' });
   const shown = await waitFor(async () => {

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { writeFileSync, existsSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, makeProfile, waitFor, windowInfo, sleep } from './harness.mjs';
+import { startApp, makeProfile, waitFor, windowInfo, sleep, fixture } from './harness.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
 
 let app;
@@ -31,7 +31,7 @@ const pageKey = (code, extra = {}) =>
   app.call('main', `window.dispatchEvent(new KeyboardEvent('keydown', ${JSON.stringify({ code, bubbles: true, ...extra })})); return true;`);
 
 before(async () => {
-  target = kit.buildFixture('paste-target');
+  target = fixture('paste-target');
   profile = makeProfile();
   app = await startApp({ profile });
   await waitFor(() => dbFile(), { what: 'history database', timeout: 20000 });

@@ -4,10 +4,8 @@
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, existsSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
-import { waitFor } from './harness.mjs';
-
-const FIXTURES = resolve(new URL('./fixtures', import.meta.url).pathname);
+import { join } from 'node:path';
+import { waitFor, fixture } from './harness.mjs';
 
 /** Quotes a text as an SQL literal. */
 export const q = (s) => `'${String(s).replaceAll("'", "''")}'`;
@@ -25,13 +23,6 @@ export function clipboardKit(name, profile) {
     const file = join(work, `${prefix}-${Date.now()}-${Math.random().toString(16).slice(2)}`);
     writeFileSync(file, data);
     return file;
-  };
-
-  /** Compiles a fixture program of tests/e2e/fixtures against Xlib. */
-  const buildFixture = (fixture) => {
-    const out = join(work, fixture);
-    execFileSync('cc', ['-O1', '-o', out, join(FIXTURES, `${fixture}.c`), '-lX11']);
-    return out;
   };
 
   const dbFile = () => {
@@ -63,7 +54,7 @@ export function clipboardKit(name, profile) {
    * takes the clipboard over.
    */
   const ownClipboard = async (pairs) => {
-    owner ??= buildFixture('clip-owner');
+    owner ??= fixture('clip-owner');
     const args = pairs.flatMap(([t, data]) => [t, scratch('own', data)]);
     const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'] });
     owners.add(p);
@@ -87,5 +78,5 @@ export function clipboardKit(name, profile) {
     for (const p of owners) p.kill();
   };
 
-  return { work, buildFixture, dbFile, sql, waitRow, xclip, ownClipboard, xclipHeld, end };
+  return { work, dbFile, sql, waitRow, xclip, ownClipboard, xclipHeld, end };
 }

@@ -10,6 +10,8 @@ import net from 'node:net';
 const ROOT = resolve(new URL('../..', import.meta.url).pathname);
 export const BUILD = process.env.TERVOX_BUILD || join(ROOT, 'build');
 export const BIN = join(BUILD, 'bin', 'TervoxAIStudio-test');
+/** A stand-in program of tests/e2e/fixtures, as the build made it. */
+export const fixture = (name) => join(BUILD, 'fixtures', name);
 
 export const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 

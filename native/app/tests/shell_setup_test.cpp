@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "app/plugins.h"
 #include "app/shell_setup.h"
@@ -55,23 +58,51 @@ TEST(WindowTable, ThreeWindowsWithTheirFlags) {
 
 }  // namespace
 
-#include "config/own_plugins.h"
+#include "config/access.h"
+#include "config/permissions.h"
 
 namespace {
 
-TEST(OwnPlugins, EachAnswersExactlyItsCatalogueCommands) {
-  auto plugins = tervox::own_and_shell_plugins();
-  for (const auto& own : config::own_plugins()) {
-    const shell::Plugin* found = nullptr;
-    for (const auto& p : plugins)
-      if (p.id == own.id) found = &p;
-    ASSERT_NE(found, nullptr) << own.id;
-    std::vector<std::string> expected(own.commands.begin(), own.commands.end());
-    auto actual = found->commands;
-    std::sort(expected.begin(), expected.end());
-    std::sort(actual.begin(), actual.end());
-    EXPECT_EQ(actual, expected) << own.id;
+// Every own plugin, as its table says: its catalogue, its default group and
+// its allowed keys all name exactly the commands its handler answers.
+TEST(OwnPlugins, MatchTheirCatalogueAndTheAccessTable) {
+  const auto catalogues = config::permission_catalogues();
+  const auto table = config::access_table();
+  std::size_t own = 0, total = 0;
+  for (const shell::Plugin& p : tervox::own_and_shell_plugins()) {
+    if (!p.id.starts_with("mor-")) continue;
+    SCOPED_TRACE(p.id);
+    ++own;
+    total += p.commands.size();
+    const auto& c = catalogues.at(p.id);
+    std::set<std::string> expected(p.commands.begin(), p.commands.end());
+    std::set<std::string> members(c.default_group->members.begin(), c.default_group->members.end());
+    std::set<std::string> allow_entries;
+    for (const auto& cmd : p.commands) {
+      std::string hy = cmd;
+      std::replace(hy.begin(), hy.end(), '_', '-');
+      allow_entries.insert("allow-" + hy);
+    }
+    EXPECT_EQ(members, allow_entries);
+    EXPECT_EQ(c.default_group->members.size(), p.commands.size());
+    std::vector<std::string> allowed, denied;
+    for (const auto& [id, e] : c.entries) {
+      allowed.insert(allowed.end(), e.allowed_commands.begin(), e.allowed_commands.end());
+      denied.insert(denied.end(), e.denied_commands.begin(), e.denied_commands.end());
+    }
+    EXPECT_EQ(config::catalogued_commands(c), std::vector<std::string>(expected.begin(), expected.end()));
+    EXPECT_EQ(std::set<std::string>(allowed.begin(), allowed.end()), expected);
+    EXPECT_EQ(std::set<std::string>(denied.begin(), denied.end()), expected);
+    EXPECT_EQ(allowed.size(), p.commands.size());
+
+    std::set<std::string> granted;
+    const std::string prefix = "plugin:" + p.id + "|";
+    for (const auto& [key, grants] : table.allowed_commands)
+      if (key.starts_with(prefix)) granted.insert(key.substr(prefix.size()));
+    EXPECT_EQ(granted, expected);
   }
+  EXPECT_EQ(own, 6u);
+  EXPECT_EQ(total, 25u);
 }
 
 }  // namespace

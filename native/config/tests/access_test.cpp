@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
 #include "config/access.h"
+#include "shell/core/dispatch.h"
 #include "shell/scope/checks.h"
 
 namespace config {
@@ -18,8 +20,15 @@ const AccessTable& table() {
   return t;
 }
 
+// The id the dispatcher reads from the key.
+std::string_view plugin_of(std::string_view key) {
+  static std::deque<std::string> ids;  // kept where they are, for the views
+  auto parsed = shell::parse_command_key(key);
+  return parsed ? std::string_view(ids.emplace_back(parsed->plugin)) : std::string_view();
+}
+
 CallSite local(std::string_view key, std::string_view window = "main") {
-  return {key, window, window, true, "tervox://localhost/"};
+  return {key, plugin_of(key), window, window, true, "tervox://localhost/"};
 }
 
 TEST(AccessTable, HoldsTheGrantsOfThisBuild) {
@@ -42,7 +51,7 @@ TEST(AccessTable, HoldsTheGrantsOfThisBuild) {
 TEST(Admission, OwnPagesOfEveryWindowOnly) {
   for (const char* window : {"main", "preference", "agent"})
     EXPECT_TRUE(admit(table(), local("plugin:mor-clipboard|read_text", window)).admitted) << window;
-  CallSite remote{"plugin:mor-clipboard|read_text", "main", "main", false, "https://example.com/"};
+  CallSite remote{"plugin:mor-clipboard|read_text", "mor-clipboard", "main", "main", false, "https://example.com/"};
   Admission a = admit(table(), remote);
   EXPECT_FALSE(a.admitted);
   EXPECT_NE(a.error.find("plugin:mor-clipboard|read_text"), std::string::npos);
@@ -113,14 +122,14 @@ TEST(Admission, MatchesOriginWindowAndWebviewPatterns) {
     CallSite call;
     bool admitted;
   } cases[] = {
-      {{"plugin:x|main_only", "main", "main", true, ""}, true},
-      {{"plugin:x|main_only", "agent", "agent", true, ""}, false},
-      {{"plugin:x|by_webview", "agent", "pane-1", true, ""}, true},
-      {{"plugin:x|by_webview", "pane-1", "agent", true, ""}, false},
-      {{"plugin:x|remote", "main", "main", false, "https://docs.example.com/a"}, true},
-      {{"plugin:x|remote", "main", "main", false, "https://evil.example.com/a"}, false},
-      {{"plugin:x|remote", "main", "main", true, "https://docs.example.com/a"}, false},
-      {{"plugin:x|both", "main", "main", true, ""}, false},
+      {{"plugin:x|main_only", "x", "main", "main", true, ""}, true},
+      {{"plugin:x|main_only", "x", "agent", "agent", true, ""}, false},
+      {{"plugin:x|by_webview", "x", "agent", "pane-1", true, ""}, true},
+      {{"plugin:x|by_webview", "x", "pane-1", "agent", true, ""}, false},
+      {{"plugin:x|remote", "x", "main", "main", false, "https://docs.example.com/a"}, true},
+      {{"plugin:x|remote", "x", "main", "main", false, "https://evil.example.com/a"}, false},
+      {{"plugin:x|remote", "x", "main", "main", true, "https://docs.example.com/a"}, false},
+      {{"plugin:x|both", "x", "main", "main", true, ""}, false},
   };
   for (const Case& c : cases)
     EXPECT_EQ(admit(t, c.call).admitted, c.admitted) << c.call.key << " " << c.call.window;
@@ -133,9 +142,11 @@ TEST(Admission, BadLabelPatternStopsTheBuild) {
 
 TEST(Admission, RuleFitsTheDispatcher) {
   auto rule = admission_rule(std::make_shared<AccessTable>(access_table()));
-  EXPECT_TRUE(rule("plugin:mor-ocr|system_ocr", "main", "main", shell::CallOrigin{true, ""}).admitted);
-  EXPECT_FALSE(rule("plugin:mor-ocr|system_ocr", "main", "main",
+  EXPECT_TRUE(rule("plugin:mor-ocr|system_ocr", "mor-ocr", "main", "main", shell::CallOrigin{true, ""}).admitted);
+  EXPECT_FALSE(rule("plugin:mor-ocr|system_ocr", "mor-ocr", "main", "main",
                     shell::CallOrigin{false, "https://example.com/"}).admitted);
+  // A key the dispatcher could not read names no plugin.
+  EXPECT_FALSE(rule("plugin:mor-ocr|system_ocr", "", "main", "main", shell::CallOrigin{true, ""}).admitted);
 }
 
 shell::CallScopes http_scopes(const char* pattern) {

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "config/access.h"
-#include "config/own_plugins.h"
 #include "config/permissions.h"
 
 namespace config {
@@ -141,42 +140,6 @@ TEST(PermissionCatalogues, InsertingUnderAPresentKeyReplaces) {
   EXPECT_EQ(*c.entries.at("allow-copy").description, "other");
   EXPECT_EQ(c.entries.size(), 4u);
   EXPECT_FALSE(put(c.entries, "allow-new", replacement));
-}
-
-// Every own plugin: its catalogue, its default group and its allowed keys all
-// name exactly the commands its handler answers.
-TEST(PermissionCatalogues, OwnPluginsMatchTheirCatalogueAndTheTable) {
-  AccessTable table = access_table();
-  ASSERT_EQ(own_plugins().size(), 6u);
-  std::size_t total = 0;
-  for (const OwnPlugin& p : own_plugins()) {
-    SCOPED_TRACE(std::string(p.id));
-    const auto& c = catalogues().at(std::string(p.id));
-    std::vector<std::string> members, allowed, denied;
-    for (auto cmd : p.commands) {
-      std::string hy(cmd);
-      std::replace(hy.begin(), hy.end(), '_', '-');
-      members.push_back("allow-" + hy);
-    }
-    EXPECT_EQ(c.default_group->members, members);
-    for (const auto& [id, e] : c.entries) {
-      allowed.insert(allowed.end(), e.allowed_commands.begin(), e.allowed_commands.end());
-      denied.insert(denied.end(), e.denied_commands.begin(), e.denied_commands.end());
-    }
-    std::set<std::string> expected(p.commands.begin(), p.commands.end());
-    EXPECT_EQ(catalogued_commands(c), std::vector<std::string>(expected.begin(), expected.end()));
-    EXPECT_EQ(std::set<std::string>(allowed.begin(), allowed.end()), expected);
-    EXPECT_EQ(std::set<std::string>(denied.begin(), denied.end()), expected);
-    EXPECT_EQ(allowed.size(), p.commands.size());
-
-    std::set<std::string> granted;
-    std::string prefix = "plugin:" + std::string(p.id) + "|";
-    for (const auto& [key, grants] : table.allowed_commands)
-      if (key.starts_with(prefix)) granted.insert(key.substr(prefix.size()));
-    EXPECT_EQ(granted, expected);
-    total += p.commands.size();
-  }
-  EXPECT_EQ(total, 25u);
 }
 
 TEST(PermissionCatalogues, EveryTableKeyIsCatalogued) {

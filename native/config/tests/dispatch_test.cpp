@@ -8,29 +8,11 @@
 
 #include "config/access.h"
 #include "shell/scope/checks.h"
-#include "shell/core/app.h"
 #include "shell/core/dispatch.h"
-#include "shell/core/worker_pool.h"
+#include "shell/core/testing/test_app.h"
 
 namespace config {
 namespace {
-
-class FakeApp : public shell::App {
- public:
-  void emit(const std::string&, const shell::Json&) override {}
-  void emit_to(const std::string&, const std::string&, const shell::Json&) override {}
-  shell::WorkerPool& pool() override { return pool_; }
-  void run_on_main(std::function<void()> fn) override { fn(); }
-  bool on_main_thread() const override { return true; }
-  std::shared_ptr<shell::Window> window(const std::string&) override { return nullptr; }
-  std::vector<std::string> window_labels() const override { return {"main", "preference", "agent"}; }
-  void exit(int) override {}
-  const std::vector<std::string>& args() const override { return args_; }
-
- private:
-  shell::WorkerPool pool_{1};
-  std::vector<std::string> args_;
-};
 
 class CapturedReply : public shell::Reply {
  public:
@@ -59,7 +41,7 @@ struct Recorder {
 
 class DispatchAdmission : public ::testing::Test {
  protected:
-  FakeApp app;
+  shell::testing::TestApp app{1};
   Recorder plugins, modules;
   shell::Dispatcher dispatcher{app, admission_rule(std::make_shared<AccessTable>(access_table())),
                                {plugins.plugin("mor-clipboard")},
@@ -67,7 +49,7 @@ class DispatchAdmission : public ::testing::Test {
 
   std::shared_ptr<CapturedReply> call(std::string_view key, bool local = true, std::string window = "main") {
     auto reply = std::make_shared<CapturedReply>();
-    dispatcher.dispatch(key, shell::Json::object(), false, window, window,
+    dispatcher.dispatch(key, shell::Json::object(), window, window,
                         shell::CallOrigin{local, local ? "tervox://localhost/" : "https://example.com/"},
                         reply);
     return reply;

@@ -17,12 +17,6 @@ inline constexpr const char* CLIPBOARD_UPDATE_EVENT = "plugin:mor-clipboard://cl
 using ClipboardAccessFactory =
     std::function<std::unique_ptr<clipboard::ClipboardAccess>(std::string& error)>;
 
-namespace clipboard {
-// Puts the listener's stage times into each change event (the test program
-// turns this on so the bench can say where a copy's time goes).
-void enable_stage_stamps();
-}  // namespace clipboard
-
 // The plugin over the X11 CLIPBOARD selection.
 shell::Plugin clipboard_plugin();
 // The same plugin over another access layer (tests).

@@ -13,6 +13,7 @@
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
 #include "shell/core/log.h"
+#include "shell/core/stage_stamps.h"
 
 namespace clipboard {
 
@@ -261,21 +262,12 @@ struct ListenerStart {
   std::shared_ptr<SnapshotQueue> snapshots;
 };
 
-std::atomic<bool> g_stage_stamps{false};
-
-bool stage_stamps_enabled() { return g_stage_stamps.load(std::memory_order_relaxed); }
-
-double wall_ms() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
-}
-
 void* clipboard_listener_thread(void* arg) {
   std::unique_ptr<ListenerStart> start(static_cast<ListenerStart*>(arg));
   shell::App* app = start->app;
   std::shared_ptr<SnapshotQueue> queue = start->snapshots;
   auto failure = start->watcher->run([app, queue](Snapshot&& snapshot) {
-    const bool stamps = stage_stamps_enabled();
+    const bool stamps = shell::stage_stamps_enabled();
     Snapshot kept_stamps;
     kept_stamps.notified_ms = snapshot.notified_ms;
     kept_stamps.ready_ms = snapshot.ready_ms;
@@ -333,12 +325,10 @@ std::optional<std::string> announced_text(const Snapshot& snapshot) {
 shell::Json change_payload(const Snapshot& snapshot, std::uint64_t seq, bool stamps) {
   shell::Json payload{{"seq", seq}};
   if (stamps) {
-    payload["stamps"] = {{"notified", snapshot.notified_ms}, {"ready", snapshot.ready_ms}, {"emitted", wall_ms()}};
+    payload["stamps"] = {{"notified", snapshot.notified_ms}, {"ready", snapshot.ready_ms}, {"emitted", shell::wall_ms()}};
   }
   return payload;
 }
-
-void enable_stage_stamps() { g_stage_stamps.store(true); }
 
 Outcome stop_listen(ClipboardState& state) {
   auto r = state.listener_stop->with([](std::optional<WatcherStop>& slot) {

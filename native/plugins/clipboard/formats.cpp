@@ -30,42 +30,16 @@ void append_utf8(std::string& out, char32_t c) {
   }
 }
 
-// Length of the valid sequence at `i`, or of the maximal invalid subpart
-// (negated) so the caller can replace it with one U+FFFD.
+// Length of the valid sequence at `i`, or of the ill-formed bytes one U+FFFD
+// stands for (negated).
 int next_sequence(std::string_view s, size_t i, char32_t* cp) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  unsigned char c = b(i);
-  if (c < 0x80) {
-    *cp = c;
-    return 1;
+  auto p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto end = p + s.size();
+  if (const size_t n = shell::utf8_sequence_length(p + i, end)) {
+    *cp = shell::utf8_decode(p + i, n);
+    return static_cast<int>(n);
   }
-  int need;
-  unsigned char lo = 0x80, hi = 0xBF;
-  char32_t v;
-  if (c >= 0xC2 && c <= 0xDF) {
-    need = 1;
-    v = c & 0x1F;
-  } else if (c >= 0xE0 && c <= 0xEF) {
-    need = 2;
-    v = c & 0x0F;
-    if (c == 0xE0) lo = 0xA0;
-    if (c == 0xED) hi = 0x9F;
-  } else if (c >= 0xF0 && c <= 0xF4) {
-    need = 3;
-    v = c & 0x07;
-    if (c == 0xF0) lo = 0x90;
-    if (c == 0xF4) hi = 0x8F;
-  } else {
-    return -1;
-  }
-  for (int k = 1; k <= need; ++k) {
-    if (i + k >= s.size()) return -k;
-    unsigned char t = b(i + k);
-    if (k == 1 ? (t < lo || t > hi) : (t < 0x80 || t > 0xBF)) return -k;
-    v = (v << 6) | (t & 0x3F);
-  }
-  *cp = v;
-  return need + 1;
+  return -static_cast<int>(shell::utf8_bad_length(p + i, end));
 }
 
 // Splits on LF, dropping a CR before it and an empty piece after the last LF.
@@ -210,47 +184,6 @@ std::optional<std::string> html_to_utf8(std::string_view bytes) {
   if (in(kUtf8)) return utf8_lossy(bytes);
   if (in(kCp1252)) return cp1252_to_utf8(bytes);
   return std::nullopt;
-}
-
-namespace {
-
-// Past the ASCII bytes from `i` on, eight at a time: a copied text may be a megabyte.
-size_t skip_ascii(std::string_view s, size_t i) {
-  while (s.size() - i >= 8) {
-    std::uint64_t word;
-    std::memcpy(&word, s.data() + i, 8);
-    if (word & 0x8080808080808080ull) break;
-    i += 8;
-  }
-  while (i < s.size() && static_cast<unsigned char>(s[i]) < 0x80) ++i;
-  return i;
-}
-
-}  // namespace
-
-std::string utf8_lossy(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  size_t i = 0;
-  while (i < s.size()) {
-    // Well-formed runs are copied whole.
-    size_t run = i;
-    for (;;) {
-      i = skip_ascii(s, i);
-      if (i >= s.size()) break;
-      char32_t cp;
-      int n = next_sequence(s, i, &cp);
-      if (n <= 0) break;
-      i += static_cast<size_t>(n);
-    }
-    out.append(s.substr(run, i - run));
-    if (i >= s.size()) break;
-    char32_t cp;
-    int n = next_sequence(s, i, &cp);
-    out.append(kReplacement);
-    i += static_cast<size_t>(-n);
-  }
-  return out;
 }
 
 std::string latin1_to_utf8(std::string_view bytes) {

@@ -12,10 +12,8 @@
 
 namespace clipboard {
 
-// Decodes bytes as UTF-8, each invalid sequence becoming U+FFFD (one per
-// maximal invalid subpart, as the Unicode recommendation says).
-std::string utf8_lossy(std::string_view bytes);
 using shell::is_valid_utf8;
+using shell::utf8_lossy;
 // Latin-1 (the X11 STRING target) to UTF-8.
 std::string latin1_to_utf8(std::string_view bytes);
 // UTF-8 to Latin-1; characters outside Latin-1 become '?'.

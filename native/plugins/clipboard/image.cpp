@@ -18,6 +18,7 @@
 #include <atomic>
 
 #include "plugins/clipboard/formats.h"
+#include "shell/core/atomic_file.h"
 #include "shell/core/siphash.h"
 
 namespace clipboard {
@@ -891,42 +892,9 @@ std::string join_path(const std::string& folder, const std::string& name) {
 }
 
 std::optional<std::string> write_file_atomic(const std::string& path, std::string_view data) {
-  const size_t slash = path.find_last_of('/');
-  const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash == 0 ? 1 : slash);
-  const std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
-  std::string tmp = join_path(folder, "." + base + ".XXXXXX");
-  int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
-  if (fd < 0) return io_error_text(errno);
-  auto fail = [&](int e) {
-    ::close(fd);
-    ::unlink(tmp.c_str());
-    return io_error_text(e);
-  };
-  ::fchmod(fd, 0644);
-  size_t done = 0;
-  while (done < data.size()) {
-    ssize_t n = ::write(fd, data.data() + done, data.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail(errno);
-    done += static_cast<size_t>(n);
-  }
-  if (::fsync(fd) != 0) return fail(errno);
-  if (::close(fd) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    return io_error_text(e);
-  }
-  if (::rename(tmp.c_str(), path.c_str()) != 0) {
-    int e = errno;
-    ::unlink(tmp.c_str());
-    return io_error_text(e);
-  }
-  int dir = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (dir >= 0) {
-    ::fsync(dir);
-    ::close(dir);
-  }
-  return std::nullopt;
+  auto failure = shell::replace_file(path, [data](int fd) { return shell::write_all(fd, data); });
+  if (!failure) return std::nullopt;
+  return io_error_text(failure->error);
 }
 
 }  // namespace clipboard

@@ -12,11 +12,11 @@
 
 #include "shell/core/outcome.h"
 #include "shell/core/plugin.h"
+#include "shell/core/utf8.h"
 
 namespace ocr {
 
-// Bytes as UTF-8 text, each invalid sequence replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes);
+using shell::utf8_lossy;
 
 // Length of the first line in `bytes`, terminator included: up to the first
 // line feed, or when there is none the first carriage return. Nothing when

@@ -16,13 +16,6 @@ std::string missing_key_detail(std::string_view command, std::string_view key) {
   return s;
 }
 
-std::string bytes_payload_detail(std::string_view command, std::string_view key) {
-  std::string s = "command ";
-  s.append(command).append(" expected a value for key ").append(key).append(
-      " but the IPC call used a bytes payload");
-  return s;
-}
-
 static std::string describe(const Json& v) {
   switch (v.type()) {
     case Json::value_t::null: return "null";
@@ -47,7 +40,6 @@ namespace {
 
 // Finds the value of `key`, or returns the error text.
 std::optional<std::string> lookup(const Invocation& call, std::string_view key, const Json*& out) {
-  if (call.bytes_payload) return args_error(call.command, key, bytes_payload_detail(call.command, key));
   if (!call.args.is_object()) return args_error(call.command, key, missing_key_detail(call.command, key));
   auto it = call.args.find(std::string(key));
   if (it == call.args.end()) return args_error(call.command, key, missing_key_detail(call.command, key));
@@ -140,7 +132,7 @@ template <class T>
 std::optional<std::string> read_optional_arg(const Invocation& call, std::string_view key,
                                              std::optional<T>& out) {
   out.reset();
-  if (call.bytes_payload || !call.args.is_object()) return std::nullopt;
+  if (!call.args.is_object()) return std::nullopt;
   auto it = call.args.find(std::string(key));
   if (it == call.args.end() || it->is_null()) return std::nullopt;
   T value{};

@@ -33,7 +33,6 @@ std::optional<std::string> read_optional_arg(const Invocation& call, std::string
 // The pieces, for callers that check types themselves.
 std::string args_error(std::string_view command, std::string_view key, std::string_view detail);
 std::string missing_key_detail(std::string_view command, std::string_view key);
-std::string bytes_payload_detail(std::string_view command, std::string_view key);
 // "invalid type: string \"x\", expected a boolean"
 std::string type_mismatch_detail(const Json& found, std::string_view expected);
 

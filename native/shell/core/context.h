@@ -72,8 +72,9 @@ struct Admission {
   CallScopes scopes;
 };
 
-// Decides one call: key "plugin:<ns>|<cmd>", window, webview, origin.
-using AdmitFn = std::function<Admission(std::string_view key, std::string_view window,
+// Decides one call: key "plugin:<ns>|<cmd>", the <ns> the dispatcher read
+// from it (empty when the key has none), window, webview, origin.
+using AdmitFn = std::function<Admission(std::string_view key, std::string_view plugin, std::string_view window,
                                         std::string_view webview, const CallOrigin& origin)>;
 
 struct ShellContext {

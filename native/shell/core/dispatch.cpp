@@ -17,11 +17,13 @@ std::optional<CommandKey> parse_command_key(std::string_view key) {
 Dispatcher::Dispatcher(App& app, AdmitFn admit, std::vector<Plugin> plugins, std::vector<Plugin> modules)
     : app_(app), admit_(std::move(admit)), plugins_(std::move(plugins)), modules_(std::move(modules)) {}
 
-void Dispatcher::dispatch(std::string_view key, Json args, bool bytes_payload, std::string window,
-                          std::string webview, CallOrigin origin, std::shared_ptr<Reply> reply) {
+void Dispatcher::dispatch(std::string_view key, Json args, std::string window, std::string webview,
+                          CallOrigin origin, std::shared_ptr<Reply> reply) {
+  // Read once: the admission rule and the routing below share it.
+  const auto parsed = parse_command_key(key);
   Admission admission;
   if (admit_) {
-    admission = admit_(key, window, webview, origin);
+    admission = admit_(key, parsed ? std::string_view(parsed->plugin) : std::string_view(), window, webview, origin);
   } else {
     admission.admitted = false;
     admission.error = "Command " + std::string(key) + " not allowed: no access table";
@@ -31,7 +33,6 @@ void Dispatcher::dispatch(std::string_view key, Json args, bool bytes_payload, s
     reply->reject(admission.error);
     return;
   }
-  auto parsed = parse_command_key(key);
   if (!parsed) {
     reply->reject("Command " + std::string(key) + " not found");
     return;
@@ -40,7 +41,6 @@ void Dispatcher::dispatch(std::string_view key, Json args, bool bytes_payload, s
   call.plugin = parsed->plugin;
   call.command = parsed->command;
   call.args = args.is_null() ? Json::object() : std::move(args);
-  call.bytes_payload = bytes_payload;
   call.window = std::move(window);
   call.webview = std::move(webview);
   call.origin = std::move(origin);

@@ -49,7 +49,6 @@ struct Invocation {
   std::string plugin;       // id, the text between "plugin:" and "|"
   std::string command;      // the text after "|"
   Json args = Json::object();
-  bool bytes_payload = false;  // the call carried raw bytes instead of JSON
   std::string window;       // label of the calling window
   std::string webview;      // label of the calling webview
   CallOrigin origin;

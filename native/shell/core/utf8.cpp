@@ -26,9 +26,10 @@ std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* en
   return 0;
 }
 
-bool is_valid_utf8(std::string_view s) {
-  auto p = reinterpret_cast<const unsigned char*>(s.data());
-  const auto end = p + s.size();
+namespace {
+
+// The first byte at or after `p` that does not start a well-formed sequence.
+const unsigned char* well_formed_end(const unsigned char* p, const unsigned char* end) {
   while (p < end) {
     // Eight ASCII bytes at a time: a clipboard text may be a megabyte.
     if (end - p >= 8) {
@@ -40,10 +41,64 @@ bool is_valid_utf8(std::string_view s) {
       }
     }
     const std::size_t n = utf8_sequence_length(p, end);
-    if (!n) return false;
+    if (!n) return p;
     p += n;
   }
-  return true;
+  return end;
+}
+
+}  // namespace
+
+bool is_valid_utf8(std::string_view s) {
+  auto p = reinterpret_cast<const unsigned char*>(s.data());
+  return well_formed_end(p, p + s.size()) == p + s.size();
+}
+
+std::size_t utf8_bad_length(const unsigned char* p, const unsigned char* end) {
+  const unsigned char c = p[0];
+  std::size_t length;
+  unsigned char lo = 0x80, hi = 0xBF;  // the second byte's range
+  if (c >= 0xC2 && c <= 0xDF) {
+    length = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    length = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    length = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 1;
+  }
+  std::size_t k = 1;
+  for (; k < length && p + k < end; ++k) {
+    const unsigned char t = p[k];
+    if (k == 1 ? (t < lo || t > hi) : (t & 0xC0) != 0x80) break;
+  }
+  return k;
+}
+
+char32_t utf8_decode(const unsigned char* p, std::size_t length) {
+  if (length == 1) return p[0];
+  char32_t cp = p[0] & (0x7F >> length);
+  for (std::size_t k = 1; k < length; ++k) cp = (cp << 6) | (p[k] & 0x3F);
+  return cp;
+}
+
+std::string utf8_lossy(std::string_view s) {
+  auto p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto end = p + s.size();
+  std::string out;
+  out.reserve(s.size());
+  while (p < end) {
+    const auto good = well_formed_end(p, end);
+    out.append(reinterpret_cast<const char*>(p), good - p);
+    if (good == end) break;
+    out.append("\xEF\xBF\xBD");
+    p = good + utf8_bad_length(good, end);
+  }
+  return out;
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace shell {
@@ -11,5 +12,16 @@ std::size_t utf8_sequence_length(const unsigned char* p, const unsigned char* en
 
 // Whether every byte of `s` belongs to a well-formed sequence.
 bool is_valid_utf8(std::string_view s);
+
+// Where there is no well-formed sequence at `p`: the length of the longest
+// start of one (at least 1), which one U+FFFD stands for.
+std::size_t utf8_bad_length(const unsigned char* p, const unsigned char* end);
+
+// The code point of the well-formed sequence of `length` bytes at `p`.
+char32_t utf8_decode(const unsigned char* p, std::size_t length);
+
+// `s` with each ill-formed sequence replaced by one U+FFFD: the program's one
+// repair rule, so the same bytes read the same through every path.
+std::string utf8_lossy(std::string_view s);
 
 }  // namespace shell

@@ -32,7 +32,7 @@ TEST(Autostart, IsAutostartAnswersFromTheProcessArguments) {
   fake::App app;
   auto plugin = autostart_plugin();
   for (bool at_log_on : {true, false}) {
-    app.args_ = at_log_on ? Args{"/opt/tervox/TervoxAIStudio", "--auto-launch"}
+    app.argv = at_log_on ? Args{"/opt/tervox/TervoxAIStudio", "--auto-launch"}
                           : Args{"/opt/tervox/TervoxAIStudio"};
     auto c = fake::invoke(plugin, app, "is_autostart", shell::Json{{"window", "main"}});
     ASSERT_TRUE(c.handled);

@@ -24,6 +24,7 @@
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/snapshots.h"
 #include "shell/core/log.h"
+#include "shell/core/stage_stamps.h"
 #include "shell/linux/x11_errors.h"
 
 namespace clipboard {
@@ -270,11 +271,6 @@ std::set<ClipboardFormat> offered_formats(const Atoms& a, const std::set<Atom>& 
   return out;
 }
 
-double wall_ms() {
-  using namespace std::chrono;
-  return duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
-}
-
 // A notice that the selection got a new owner, and when we took it off the
 // connection.
 struct OwnerNotice {
@@ -406,7 +402,7 @@ class SelectionReader {
  private:
   bool keep_notice(const XEvent& e) {
     if (e.type != fixes_event_base_ + XFixesSelectionNotify) return false;
-    notices_.push_back({*reinterpret_cast<const XFixesSelectionNotifyEvent*>(&e), wall_ms()});
+    notices_.push_back({*reinterpret_cast<const XFixesSelectionNotifyEvent*>(&e), shell::wall_ms()});
     return true;
   }
 
@@ -558,7 +554,7 @@ class X11Watcher : public ClipboardWatcher {
                             (error == ETIMEDOUT ? "did not answer in time" : "no longer offered it"));
       }
     }
-    s.ready_ms = wall_ms();
+    s.ready_ms = shell::wall_ms();
     return s;
   }
 

@@ -77,7 +77,7 @@ TEST(LocalePlugin, GetLocaleIsAnsweredBeforeTheHandlerReturns) {
 
   // A change of the environment shows in the next answer.
   ::setenv("LC_ALL", "C", 1);
-  auto again = fake::invoke(plugin, app, "get_locale", shell::Json::object(), "main", true);
+  auto again = fake::invoke(plugin, app, "get_locale");
   EXPECT_EQ(again.answer.get().value, shell::Json("zh-CN"));
   ::unsetenv("LC_ALL");
 

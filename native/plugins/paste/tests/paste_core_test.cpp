@@ -146,7 +146,7 @@ TEST(PastePlugin, FrameRunsBothCommandsAsTasksAndInstallsTheHook) {
 
   for (const char* name : {"Paste", "paste ", "COPY", "cut"}) EXPECT_FALSE(fake::invoke(plugin, app, name).handled);
   auto a = fake::invoke(plugin, app, "paste", shell::Json{{"window", "main"}, {"appHandle", 3}});
-  auto b = fake::invoke(plugin, app, "paste", shell::Json::object(), "main", true);
+  auto b = fake::invoke(plugin, app, "paste");
   auto c = fake::invoke(plugin, app, "copy");
   for (auto* call : {&a, &b, &c}) {
     ASSERT_TRUE(call->handled);

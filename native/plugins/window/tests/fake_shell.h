@@ -15,9 +15,8 @@
 #include <thread>
 #include <vector>
 
-#include "shell/core/app.h"
 #include "shell/core/plugin.h"
-#include "shell/core/worker_pool.h"
+#include "shell/core/testing/test_app.h"
 
 namespace fake {
 
@@ -71,9 +70,10 @@ class Window : public shell::Window {
   std::string title_;
 };
 
-class App : public shell::App {
+// Windows of its own, and main-thread work queued for the test to pump.
+class App : public shell::testing::TestApp {
  public:
-  App() : pool_(2), main_id_(std::this_thread::get_id()) {}
+  App() : main_id_(std::this_thread::get_id()) { argv = {"/opt/tervox/TervoxAIStudio"}; }
 
   std::shared_ptr<Window> add_window(const std::string& label) {
     auto w = std::make_shared<Window>(label);
@@ -82,9 +82,6 @@ class App : public shell::App {
     return w;
   }
 
-  void emit(const std::string&, const shell::Json&) override {}
-  void emit_to(const std::string&, const std::string&, const shell::Json&) override {}
-  shell::WorkerPool& pool() override { return pool_; }
   void run_on_main(std::function<void()> fn) override {
     {
       std::lock_guard lock(mutex_);
@@ -102,9 +99,6 @@ class App : public shell::App {
     for (auto& [k, w] : windows_) v.push_back(k);
     return v;
   }
-  void exit(int) override {}
-  const std::vector<std::string>& args() const override { return args_; }
-
   // Runs queued main-thread work until `done` holds or `limit` passes.
   bool pump_until(const std::function<bool()>& done,
                   std::chrono::milliseconds limit = std::chrono::seconds(20)) {
@@ -140,10 +134,8 @@ class App : public shell::App {
     }
   }
 
-  std::vector<std::string> args_{"/opt/tervox/TervoxAIStudio"};
 
  private:
-  shell::WorkerPool pool_;
   std::thread::id main_id_;
   std::mutex mutex_;
   std::condition_variable cv_;
@@ -179,8 +171,7 @@ struct Call {
 };
 
 inline Call invoke(shell::Plugin& plugin, App& app, const std::string& command,
-                   shell::Json args = shell::Json::object(), const std::string& window = "main",
-                   bool bytes_payload = false) {
+                   shell::Json args = shell::Json::object(), const std::string& window = "main") {
   Call c;
   c.reply = std::make_shared<RecordingReply>();
   c.answer = c.reply->future();
@@ -188,7 +179,6 @@ inline Call invoke(shell::Plugin& plugin, App& app, const std::string& command,
   inv.plugin = plugin.id;
   inv.command = command;
   inv.args = std::move(args);
-  inv.bytes_payload = bytes_payload;
   inv.window = window;
   inv.webview = window;
   inv.app = &app;

@@ -82,19 +82,16 @@ TEST_F(WindowPluginTest, TaskbarIconRejectsBadArgumentsWithoutTouchingTheWindow)
   const std::string prefix = "invalid args `show` for command `show_taskbar_icon`: ";
   struct Case {
     Json args;
-    bool bytes;
     std::string error;
   } cases[] = {
-      {Json::object(), false, prefix + "command show_taskbar_icon missing required key show"},
-      {Json{{"Show", true}}, false, prefix + "command show_taskbar_icon missing required key show"},
-      {Json{{"show", "true"}}, false, prefix + shell::type_mismatch_detail(Json("true"), "a boolean")},
-      {Json{{"show", nullptr}}, false, prefix + shell::type_mismatch_detail(Json(), "a boolean")},
-      {Json{{"show", 1}}, false, prefix + shell::type_mismatch_detail(Json(1), "a boolean")},
-      {Json::object(), true,
-       prefix + "command show_taskbar_icon expected a value for key show but the IPC call used a bytes payload"},
+      {Json::object(), prefix + "command show_taskbar_icon missing required key show"},
+      {Json{{"Show", true}}, prefix + "command show_taskbar_icon missing required key show"},
+      {Json{{"show", "true"}}, prefix + shell::type_mismatch_detail(Json("true"), "a boolean")},
+      {Json{{"show", nullptr}}, prefix + shell::type_mismatch_detail(Json(), "a boolean")},
+      {Json{{"show", 1}}, prefix + shell::type_mismatch_detail(Json(1), "a boolean")},
   };
   for (auto& c : cases) {
-    auto call = fake::invoke(plugin, app, "show_taskbar_icon", c.args, "main", c.bytes);
+    auto call = fake::invoke(plugin, app, "show_taskbar_icon", c.args);
     ASSERT_TRUE(call.handled);
     auto a = fake::await(app, call);
     EXPECT_FALSE(a.ok) << c.args.dump();

@@ -13,6 +13,7 @@
 #include "shell/core/builder.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/log.h"
+#include "shell/core/testing/test_app.h"
 #include "shell/core/worker_pool.h"
 
 namespace {
@@ -44,24 +45,8 @@ class RecordingReply : public shell::Reply {
   }
 };
 
-class FakeApp : public shell::App {
- public:
-  void emit(const std::string&, const Json&) override {}
-  void emit_to(const std::string&, const std::string&, const Json&) override {}
-  shell::WorkerPool& pool() override { return pool_; }
-  void run_on_main(std::function<void()> fn) override { fn(); }
-  bool on_main_thread() const override { return true; }
-  std::shared_ptr<shell::Window> window(const std::string&) override { return nullptr; }
-  std::vector<std::string> window_labels() const override { return {}; }
-  void exit(int) override {}
-  const std::vector<std::string>& args() const override { return args_; }
-
- private:
-  shell::WorkerPool pool_{2};
-  std::vector<std::string> args_;
-};
-
-shell::Admission admit_all(std::string_view, std::string_view, std::string_view, const shell::CallOrigin&) {
+shell::Admission admit_all(std::string_view, std::string_view, std::string_view, std::string_view,
+                           const shell::CallOrigin&) {
   shell::Admission a;
   a.admitted = true;
   return a;
@@ -100,7 +85,7 @@ TEST(CommandKey, ParsesOnlyThePluginForm) {
 }
 
 TEST(Dispatch, RunsTasksInlineCommandsAndRefusals) {
-  FakeApp app;
+  shell::testing::TestApp app;
   std::atomic<int> reached{0};
   auto plugin = shell::make_plugin(
       "demo", {
@@ -114,8 +99,9 @@ TEST(Dispatch, RunsTasksInlineCommandsAndRefusals) {
                   {"now", shell::RunOn::Inline, [](shell::Invocation&) { return shell::Outcome::success(1); }},
               });
   EXPECT_EQ(plugin.commands, (std::vector<std::string>{"echo", "now"}));
-  auto refuse_secret = [](std::string_view key, std::string_view w, std::string_view v, const shell::CallOrigin& o) {
-    auto a = admit_all(key, w, v, o);
+  auto refuse_secret = [](std::string_view key, std::string_view p, std::string_view w, std::string_view v,
+                          const shell::CallOrigin& o) {
+    auto a = admit_all(key, p, w, v, o);
     if (key.find("secret") != std::string_view::npos) {
       a.admitted = false;
       a.error = "Command " + std::string(key) + " not allowed";
@@ -126,7 +112,7 @@ TEST(Dispatch, RunsTasksInlineCommandsAndRefusals) {
 
   auto call = [&](const std::string& key, Json args) {
     auto r = std::make_shared<RecordingReply>();
-    d.dispatch(key, std::move(args), false, "main", "main", {}, r);
+    d.dispatch(key, std::move(args), "main", "main", {}, r);
     return r->wait();
   };
   auto a = call("plugin:demo|echo", {{"value", "hi"}});
@@ -171,11 +157,6 @@ TEST(Args, TypeMismatchNamesWhatWasFound) {
     EXPECT_EQ(*e, std::string("invalid args `show` for command `show_taskbar_icon`: invalid type: ") + k.found +
                       ", expected a boolean");
   }
-  c.bytes_payload = true;
-  bool out;
-  EXPECT_EQ(*shell::read_arg(c, "show", out),
-            "invalid args `show` for command `show_taskbar_icon`: command show_taskbar_icon expected a value for "
-            "key show but the IPC call used a bytes payload");
 }
 
 TEST(NativeLog, LineFormat) {

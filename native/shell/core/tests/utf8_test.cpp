@@ -33,5 +33,23 @@ TEST(Utf8, WellFormedSequencesOnly) {
   for (const auto& c : cases) EXPECT_EQ(is_valid_utf8(c.text), c.valid) << c.text;
 }
 
+// One U+FFFD for each longest start of a sequence, or for a byte that starts none.
+TEST(Utf8, LossyReplacesEachIllFormedSequenceOnce) {
+  const std::string R = "\xEF\xBF\xBD";
+  const struct {
+    std::string in, out;
+  } cases[] = {
+      {"", ""},
+      {"a\xE2\x82" "b\xF0\x9F\x98" "c", "a" + R + "b" + R + "c"},
+      {"\xF0\x9F\x98", R},                        // cut short at the end
+      {"\x80\x80\x80", R + R + R},                // continuation bytes start nothing
+      {"\xE0\x80\xAF", R + R + R},                // overlong: E0 needs A0..BF next
+      {"\xF4\x8F\xBF\xBF\xF4\x90", "\xF4\x8F\xBF\xBF" + R + R},
+      {"\xC3\xA9\xC3", "\xC3\xA9" + R},
+      {"abcdefghijklmnop\xFFqrstuvwx", "abcdefghijklmnop" + R + "qrstuvwx"},  // past the eight-byte runs
+  };
+  for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
+}
+
 }  // namespace
 }  // namespace shell

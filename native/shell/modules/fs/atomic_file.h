@@ -1,12 +1,13 @@
 #pragma once
-// Whole-file replacement that a crash cannot tear: the bytes go to a
-// temporary file beside the target, are flushed to disk, and the temporary
-// file is renamed over the target.
+// Whole-file replacement (shell/core/atomic_file.h) with the file modules'
+// error texts.
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
+
+#include "shell/core/atomic_file.h"
 
 namespace shell::modules {
 
@@ -22,7 +23,6 @@ std::string replace_file(const std::filesystem::path& target, std::string_view b
 std::string copy_file_replacing(const std::filesystem::path& from, const std::filesystem::path& to,
                                 std::uint64_t* copied = nullptr);
 
-// Writes all of `bytes` to `fd`; an error text, empty on success.
-std::string write_all(int fd, std::string_view bytes);
+using shell::write_all;
 
 }  // namespace shell::modules

@@ -45,7 +45,7 @@ std::optional<std::string> read_headers(const shell::Invocation& call, HeaderLis
 
 Json headers_json(const HeaderList& headers) {
   Json out = Json::array();
-  for (const auto& [k, v] : headers) out.push_back({to_valid_utf8(k), to_valid_utf8(v)});
+  for (const auto& [k, v] : headers) out.push_back({utf8_lossy(k), utf8_lossy(v)});
   return out;
 }
 
@@ -102,7 +102,7 @@ shell::Plugin http_module(std::shared_ptr<ResourceTable> resources, HttpOptions 
            body->body = std::move(resp.body);
            auto body_rid = resources->add(body);
            return Outcome::success({{"status", resp.status},
-                                    {"statusText", to_valid_utf8(resp.status_text)},
+                                    {"statusText", utf8_lossy(resp.status_text)},
                                     {"url", resp.url},
                                     {"headers", headers_json(resp.headers)},
                                     {"rid", body_rid}});

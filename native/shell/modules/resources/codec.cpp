@@ -64,22 +64,4 @@ std::optional<std::string> base64_decode(std::string_view text) {
   return out;
 }
 
-std::string to_valid_utf8(std::string_view s) {
-  if (is_valid_utf8(s)) return std::string(s);
-  std::string out;
-  out.reserve(s.size() + 8);
-  for (std::size_t i = 0; i < s.size();) {
-    auto p = reinterpret_cast<const unsigned char*>(s.data());
-    std::size_t n = utf8_sequence_length(p + i, p + s.size());
-    if (n) {
-      out.append(s.substr(i, n));
-      i += n;
-    } else {
-      out += "\xEF\xBF\xBD";
-      ++i;
-    }
-  }
-  return out;
-}
-
 }  // namespace shell::modules

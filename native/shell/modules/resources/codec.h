@@ -15,7 +15,6 @@ std::string base64_encode(std::string_view bytes);
 std::optional<std::string> base64_decode(std::string_view text);
 
 using shell::is_valid_utf8;
-// Replaces each invalid sequence with U+FFFD.
-std::string to_valid_utf8(std::string_view s);
+using shell::utf8_lossy;
 
 }  // namespace shell::modules

@@ -34,8 +34,8 @@ shell::Plugin shell_module(ShellOptions options) {
            auto r = run_program(argv, cwd.value_or(""));
            Json out = {{"code", r.code ? Json(*r.code) : Json(nullptr)},
                        {"signal", r.signal ? Json(*r.signal) : Json(nullptr)},
-                       {"stdout", to_valid_utf8(r.stdout_text)},
-                       {"stderr", to_valid_utf8(r.stderr_text)}};
+                       {"stdout", utf8_lossy(r.stdout_text)},
+                       {"stderr", utf8_lossy(r.stderr_text)}};
            return Outcome::success(std::move(out));
          } catch (const std::exception& e) {
            return Outcome::failure(e.what());

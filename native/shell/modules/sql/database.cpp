@@ -151,7 +151,7 @@ Json column_value(sqlite3_stmt* stmt, int col) {
       return sqlite3_column_double(stmt, col);
     case SQLITE_TEXT: {
       auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt, col));
-      return to_valid_utf8(std::string_view(p, sqlite3_column_bytes(stmt, col)));
+      return utf8_lossy(std::string_view(p, sqlite3_column_bytes(stmt, col)));
     }
     case SQLITE_BLOB: {
       auto p = static_cast<const char*>(sqlite3_column_blob(stmt, col));
@@ -210,7 +210,7 @@ Json Database::select(const std::string& sql, const Json& values) {
     Json row = Json::object();
     for (int c = 0; c < columns; ++c) {
       const char* name = sqlite3_column_name(st.stmt, c);
-      row[to_valid_utf8(name ? name : "")] = column_value(st.stmt, c);
+      row[utf8_lossy(name ? name : "")] = column_value(st.stmt, c);
     }
     rows.push_back(std::move(row));
   }

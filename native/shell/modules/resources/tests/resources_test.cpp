@@ -58,6 +58,6 @@ TEST(Codec, Base64RoundTripsEveryTailLength) {
 
 TEST(Codec, InvalidUtf8IsReplacedNotDropped) {
   EXPECT_TRUE(is_valid_utf8("שלום"));
-  EXPECT_EQ(to_valid_utf8("a\xffz"), "a\xEF\xBF\xBDz");
-  EXPECT_EQ(to_valid_utf8("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
+  EXPECT_EQ(utf8_lossy("a\xffz"), "a\xEF\xBF\xBDz");
+  EXPECT_EQ(utf8_lossy("\xED\xA0\x80"), "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD");  // surrogate
 }

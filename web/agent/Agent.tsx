@@ -6,7 +6,7 @@ import { Button, Tooltip, Typography } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { captureAgentContext } from '../clipboard/agentCapture';
-import { onDragRegionMouseDown } from '../clipboard/dragRegion';
+import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { APP_EVENTS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
 import { Icon } from '../shell/components/Icon';

@@ -12,7 +12,7 @@ import { formatDate, logger } from '../shell/common/logger';
 import { Icon } from '../shell/components/Icon';
 import { ScrollArea } from '../shell/components/ScrollArea';
 import { useAppEvent } from '../shell/hooks/hooks';
-import { PageHeader } from '../studio/blocks';
+import { PageHeader } from '../shell/components/blocks';
 import { latestResponse, latestStatus } from './latestResults';
 import { renderMarkdown, renderedText } from './markdown';
 import { RESPONSES_STORE_CHANGED, simpleApiResponsesStore } from './responsesStore';

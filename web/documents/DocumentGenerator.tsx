@@ -8,7 +8,7 @@ import { useTranslation } from 'react-i18next';
 import { sendDocumentRequest, sendImproveInstructionsRequest, type DocumentFile } from '../account/aiClient';
 import { VIEW_VERSIONS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
-import { PageHeader } from '../studio/blocks';
+import { PageHeader } from '../shell/components/blocks';
 import { DocumentCompare } from './DocumentCompare';
 import { useDocumentWizard, WizardSteps, type WizardDefinition } from './DocumentWizard';
 import { GeneratorInstructionsStep } from './GeneratorSteps';

@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { Icon } from '../shell/components/Icon';
 import { useDirection } from '../shell/theme/direction';
-import { PageHeader } from '../studio/blocks';
+import { PageHeader } from '../shell/components/blocks';
 import { startMyPromptsTour } from '../dashboard/tours';
 import { CardItem } from './CardItem';
 import { CategoryManager } from './CategoryManager';

@@ -8,7 +8,7 @@ import { TOKEN_KEY, authStore } from '../account/session';
 import { writeText } from '../platform/clipboard';
 import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';
-import { PageHeader } from '../studio/blocks';
+import { PageHeader } from '../shell/components/blocks';
 import { startPromptToolsTour } from '../dashboard/tours';
 import { runTool, type ToolKind } from './promptTools';
 import './prompts.css';

@@ -18,7 +18,7 @@ import { AuthOverlay, HEADER_CONTROLS, useAuth } from './accountSlots';
 import { AppTray } from './AppTray';
 import { isPageReady, preparePage, renderView } from './pages';
 import { createViewSwitch } from './viewSwitch';
-import { isRegistrable } from './shortcutKeys';
+import { isRegistrable } from '../shell/common/shortcutKeys';
 import { INITIAL_SIDEBAR, clickChild, clickGroup, clickSingle, followView, type SidebarState, type Step } from './sidebar';
 import { Sidebar } from './Sidebar';
 import { startWelcomeTour } from '../dashboard/tours';

@@ -1,56 +1,11 @@
 // Answers of the AI service as HTML: plain CommonMark, raw HTML kept only
 // through an allowlist sanitiser, addresses limited to a few schemes and
 // nothing loaded from the network.
-import DOMPurify from 'dompurify';
 import MarkdownIt from 'markdown-it';
-import { dropRemoteLoads } from '../clipboard/richText';
+import { sanitizeHtml } from '../shell/common/sanitizer';
 
 // No extensions: no tables, strike-through or links made from bare addresses.
 const markdown = new MarkdownIt('commonmark', { html: true });
-
-const SAFE_SCHEMES = new Set(['http', 'https', 'irc', 'ircs', 'mailto', 'xmpp']);
-
-/** Whether an address may stay: relative, or one of the schemes above. */
-export function isSafeAddress(value: string): boolean {
-  const colon = value.indexOf(':');
-  if (colon < 0) return true;
-  const before = value.slice(0, colon);
-  if (/[/?#]/.test(before)) return true;
-  return SAFE_SCHEMES.has(before.toLowerCase());
-}
-
-const ADDRESS_ATTRIBUTES = ['href', 'src', 'srcset', 'action', 'formaction', 'poster', 'cite', 'background', 'data', 'longdesc', 'xlink:href', 'ping'];
-
-const FORBIDDEN_TAGS = ['script', 'style', 'form', 'meta', 'base', 'link', 'iframe', 'frame', 'frameset', 'object', 'embed', 'noscript', 'template'];
-
-let purifier: ReturnType<typeof DOMPurify> | null = null;
-
-function sanitizer(): ReturnType<typeof DOMPurify> {
-  if (purifier) return purifier;
-  purifier = DOMPurify(window);
-  purifier.addHook('afterSanitizeAttributes', (node) => {
-    if (node.nodeType !== 1) return;
-    const el = node as Element;
-    for (const name of ADDRESS_ATTRIBUTES) {
-      const value = el.getAttribute(name);
-      if (value !== null && !isSafeAddress(value.trim())) el.setAttribute(name, '');
-    }
-    // Links open only through the page's own link handling.
-    if (el.localName === 'a') el.removeAttribute('target');
-    dropRemoteLoads(el, '');
-  });
-  return purifier;
-}
-
-/** Sanitised HTML of raw markup from the service. */
-export function sanitizeHtml(html: string): string {
-  return sanitizer().sanitize(html, {
-    FORBID_TAGS: FORBIDDEN_TAGS,
-    FORBID_ATTR: ['style', 'target'],
-    // The address rule above decides; the sanitiser's own one would differ.
-    ALLOWED_URI_REGEXP: /^/,
-  }) as string;
-}
 
 /** A result's Markdown as safe HTML. */
 export function renderMarkdown(text: string): string {

@@ -14,7 +14,8 @@ import { OPERATION_BUTTONS } from '../shell/common/operationButtons';
 import { usePanel } from './panelState';
 import { useCardContext } from './cardContext';
 import './cards.css';
-import { INLINE_LIMIT, cleanHtml, htmlPreviewSource, queueConversion, rtfPreviewSource } from './richText';
+import { INLINE_LIMIT, htmlPreviewSource, queueConversion, rtfPreviewSource } from './richText';
+import { cleanHtml } from '../shell/common/sanitizer';
 
 // The RTF converter is most of the panel's code: it loads with the first RTF card.
 let rtfLibrary: Promise<typeof import('rtf.js')> | null = null;

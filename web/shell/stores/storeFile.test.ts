@@ -11,6 +11,8 @@ import * as native from '../testing/fakeNative';
 import { resetStores } from '../testing/mocks';
 import { DamagedSettingsFile, mergeStore, restoreStore, saveStore, serializeStores } from './storeFile';
 import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, globalStore } from './stores';
+// The application root loads the prompts, whose store registers itself.
+import '../../prompts/promptsStore';
 
 const STORE_FILE = `${native.env.appData}/.store.json`;
 

@@ -1,4 +1,5 @@
-// The settings file ".store.json": all four stores as one JSON object.
+// The settings file ".store.json": the shell's three stores and each
+// registered feature store as one JSON object.
 import { copyFile, exists, mkdir, readTextFile, writeTextFile } from '../../platform/fs';
 import { getName, getVersion } from '../../platform/app';
 import { appDataDir } from '../../platform/path';
@@ -8,7 +9,6 @@ import { logger } from '../common/logger';
 import { detectLanguage } from '../language/i18n';
 import { getStoreFilePath } from '../common/paths';
 import { betaStore, clipboardStore, globalStore } from './stores';
-import { promptsStore } from '../../prompts/promptsStore';
 import { serialQueue } from './serialQueue';
 
 type Tree = Record<string, unknown>;
@@ -45,6 +45,14 @@ export function mergeStore(target: object, source: unknown): void {
   mergeInto(target as Tree, source);
 }
 
+// A feature's store, kept in the file under its name after the shell's own
+// three, in the order the features registered; each registers when it loads.
+const featureStores = new Map<string, object>();
+
+export function registerStore(name: string, store: object): void {
+  featureStores.set(name, store);
+}
+
 /**
  * The clipboard settings without the agent's capture: what the user selected
  * lives in the agent window only and never goes into the file.
@@ -55,10 +63,10 @@ function withoutCapture(tree: unknown): unknown {
   return settings;
 }
 
-/** The file's text: the four trees in their order, indented by two spaces. */
+/** The file's text: the trees in their order, indented by two spaces. */
 export function serializeStores(): string {
   return JSON.stringify(
-    { globalStore, clipboardStore: withoutCapture(clipboardStore), betaStore, promptsStore },
+    { globalStore, clipboardStore: withoutCapture(clipboardStore), betaStore, ...Object.fromEntries(featureStores) },
     null,
     2,
   );
@@ -117,7 +125,7 @@ export async function restoreStore(): Promise<void> {
       if (isObject(file.globalStore)) mergeStore(globalStore, structuredClone(file.globalStore));
       mergeStore(clipboardStore, withoutCapture(file.clipboardStore));
       if ('betaStore' in file) mergeStore(betaStore, file.betaStore);
-      if ('promptsStore' in file) mergeStore(promptsStore, file.promptsStore);
+      for (const [name, store] of featureStores) if (name in file) mergeStore(store, file[name]);
     }
   }
   await fillEnv();

@@ -5,3 +5,8 @@ export * from './aiClient';
 export { performLogin } from './login';
 export { useAuth } from './useAuth';
 export { loginPageUrl, registerPageUrl, forgotPasswordPageUrl } from './addresses';
+export { exposeForTests } from './testHooks';
+export { SupportButton } from './SupportButton';
+export { UserMenu } from './UserMenu';
+export { AuthOverlay } from './AuthOverlay';
+export { AIServiceSettings } from './AIServiceSettings';

@@ -5,7 +5,7 @@ import { memo, useEffect, useMemo, useRef } from 'react';
 import { Button, Tooltip, Typography } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { captureAgentContext } from '../clipboard/agentCapture';
+import { captureAgentContext } from '../clipboard';
 import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { APP_EVENTS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';

@@ -5,7 +5,7 @@ import { App, Button, Spin } from 'antd';
 import { CopyOutlined } from '@ant-design/icons';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { AI_EVENTS, type AIRequestStatus, type AIResult } from '../account/aiClient';
+import { AI_EVENTS, type AIRequestStatus, type AIResult } from '../account';
 import { writeText } from '../platform/clipboard';
 import { VIEW_VERSIONS } from '../shell/common/constants';
 import { formatDate, logger } from '../shell/common/logger';

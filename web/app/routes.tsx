@@ -1,11 +1,14 @@
 import { createHashRouter, type RouteObject } from 'react-router-dom';
+import { loadPanel } from '../clipboard';
+import { loadPreferenceLayout } from '../studio';
+import { loadAgentWindow } from '../agent';
 
 // Each window shows one route, so each route's code is its own file and a
 // window loads only what it shows.
 export const routes: RouteObject[] = [
-  { path: '/', lazy: async () => ({ Component: (await import('../clipboard/PanelPlaceholder')).Panel }) },
-  { path: '/preference', lazy: async () => ({ Component: (await import('../studio/PreferenceLayout')).PreferenceLayout }) },
-  { path: '/agent', lazy: async () => ({ Component: (await import('../agent/Agent')).Agent }) },
+  { path: '/', lazy: async () => ({ Component: await loadPanel() }) },
+  { path: '/preference', lazy: async () => ({ Component: await loadPreferenceLayout() }) },
+  { path: '/agent', lazy: async () => ({ Component: await loadAgentWindow() }) },
 ];
 
 export const createRouter = () => createHashRouter(routes);

@@ -5,7 +5,7 @@ import { message } from 'antd';
 import type { MessageInstance } from 'antd/es/message/interface';
 import { ExperimentOutlined } from '@ant-design/icons';
 import { useTranslation } from 'react-i18next';
-import { sendDocumentRequest, sendImproveInstructionsRequest, type DocumentFile } from '../account/aiClient';
+import { sendDocumentRequest, sendImproveInstructionsRequest, type DocumentFile } from '../account';
 import { VIEW_VERSIONS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
 import { PageHeader } from '../shell/components/blocks';

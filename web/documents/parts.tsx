@@ -7,7 +7,7 @@ import type { MessageInstance } from 'antd/es/message/interface';
 import type { UploadChangeParam, UploadFile } from 'antd/es/upload';
 import { CheckCircleFilled, FileTextOutlined, FileWordOutlined, InboxOutlined, LeftOutlined, SendOutlined } from '@ant-design/icons';
 import { useSnapshot } from 'valtio';
-import { authStore } from '../account/session';
+import { authStore } from '../account';
 import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { extensionSegments, isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';

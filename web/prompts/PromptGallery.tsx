@@ -9,7 +9,7 @@ import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../shell/components/blocks';
-import { startGalleryPromptsTour } from '../dashboard/tours';
+import { startGalleryPromptsTour } from '../dashboard';
 import { CategoryManager } from './CategoryManager';
 import {
   getGalleryError,

@@ -7,6 +7,7 @@ import { deleteSecret, readSecret, writeSecret } from '../platform/credentials';
 import { clockOffsetMs, serviceAddresses } from '../platform/settings';
 import { APP_EVENTS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
+import { isObject } from '../shell/common/tree';
 
 export interface AuthUser {
   id: number | string;
@@ -50,6 +51,9 @@ const REFRESH_LOCK = 'tervox-auth-refresh';
 
 export const authStore = proxy<AuthState>({ isAuthenticated: false, userInfo: null });
 
+/** The signed-in user's address, empty when no one is signed in. */
+export const signedInEmail = (): string => authStore.userInfo?.email || '';
+
 /** The session clock (the test program can move it). */
 export const now = (): number => Date.now() + clockOffsetMs();
 
@@ -90,7 +94,6 @@ export function requestLogin(username: string, password: string, fetchImpl: Fetc
   });
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 /**
  * The reply's session, checked before anything is written: a non-empty token,

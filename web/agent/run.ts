@@ -1,7 +1,7 @@
 // Running an agent from the agent window: the studio comes forward on its
 // results view, the clipboard's current text goes to the AI service, and the
 // answer reaches the studio through the client's events.
-import { authStore, sendAgentRequest, type AIResult, type InputRecord } from '../account';
+import { sendAgentRequest, signedInEmail, type AIResult, type InputRecord } from '../account';
 import { readText } from '../clipboard';
 import { WINDOW_LABELS } from '../shell/common/constants';
 import { showWindowTab } from '../shell/windows/windows';
@@ -24,7 +24,7 @@ export const defaultRunDeps: RunDeps = {
   showStudio: () => showWindowTab(WINDOW_LABELS.PREFERENCE, RESULTS_VIEW),
   readText: async () => ({ ...(await readText()) }),
   send: (agentType, input, customQuery, email, inputType) => sendAgentRequest(agentType, input, customQuery, email, inputType),
-  email: () => authStore.userInfo?.email ?? '',
+  email: signedInEmail,
   log: (message, error) => console.error(message, error),
 };
 

@@ -7,7 +7,6 @@ import type { MessageInstance } from 'antd/es/message/interface';
 import type { UploadChangeParam, UploadFile } from 'antd/es/upload';
 import { CheckCircleFilled, FileTextOutlined, FileWordOutlined, InboxOutlined, LeftOutlined, SendOutlined } from '@ant-design/icons';
 import { useSnapshot } from 'valtio';
-import { authStore } from '../account';
 import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { extensionSegments, isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
@@ -31,8 +30,6 @@ export function useRTL(): { isRTL: boolean } {
   const { language } = useSnapshot(globalStore).appearance;
   return { isRTL: isRTLLanguage(language) };
 }
-
-export const signedInEmail = (): string => authStore.userInfo?.email || '';
 
 /** Keeps a form field on its state; a changed value drops the field's mark. */
 export function useFieldValue(form: FormInstance, name: string, value: unknown): void {

@@ -10,39 +10,14 @@ import { detectLanguage } from '../language/i18n';
 import { getStoreFilePath } from '../common/paths';
 import { betaStore, clipboardStore, globalStore } from './stores';
 import { serialQueue } from './serialQueue';
+import { deepMerge, isObject } from '../common/tree';
 
 type Tree = Record<string, unknown>;
-
-const isObject = (v: unknown): v is Tree => v !== null && typeof v === 'object' && !Array.isArray(v);
-
-function copyList(list: unknown[]): unknown[] {
-  return list.map((item) => (Array.isArray(item) ? copyList(item) : isObject(item) ? mergeInto({}, item) : item));
-}
-
-function mergeInto(target: Tree, source: Tree): Tree {
-  for (const key of Object.keys(source)) {
-    if (key === '__proto__' || key === 'constructor') continue;
-    const incoming = source[key];
-    const current = target[key];
-    if (Array.isArray(current)) {
-      // A list is replaced whole, never merged element by element.
-      target[key] = Array.isArray(incoming) ? copyList(incoming) : isObject(incoming) ? mergeInto({}, incoming) : incoming;
-    } else if (isObject(incoming)) {
-      if (!isObject(current)) target[key] = {};
-      mergeInto(target[key] as Tree, incoming);
-    } else if (Array.isArray(incoming)) {
-      target[key] = copyList(incoming);
-    } else if (incoming !== undefined) {
-      target[key] = incoming;
-    }
-  }
-  return target;
-}
 
 /** Deep merge of a plain tree into a store; keys the source lacks keep their values. */
 export function mergeStore(target: object, source: unknown): void {
   if (!isObject(source)) return;
-  mergeInto(target as Tree, source);
+  deepMerge(target as Tree, source);
 }
 
 // A feature's store, kept in the file under its name after the shell's own

@@ -1,17 +1,10 @@
 // @vitest-environment jsdom
-import { readFileSync, readdirSync } from 'node:fs';
-import { join } from 'node:path';
 import { describe, expect, it } from 'vitest';
 
 // Each feature's style sheets and sources, by path below web/ ("agent/agent.css").
-// Read from the disk: the test runner hands style sheets over empty.
-const WEB = join(import.meta.dirname, '..', '..');
-function filesBelow(pick: (path: string) => boolean): Record<string, string> {
-  const paths = (readdirSync(WEB, { recursive: true }) as string[]).filter((p) => !/^(node_modules|dist)\//.test(p) && pick(p));
-  return Object.fromEntries(paths.map((p) => [p, readFileSync(join(WEB, p), 'utf8')]));
-}
-const SHEETS = filesBelow((p) => p.endsWith('.css') && !p.startsWith('shell/'));
-const SOURCES = filesBelow((p) => /\.tsx?$/.test(p) && !/\.test\./.test(p));
+const below = (files: Record<string, string>) => Object.fromEntries(Object.entries(files).map(([p, text]) => [p.slice(6), text]));
+const SHEETS = below(import.meta.glob<string>(['../../*/**/*.css', '!../../shell/**', '!../../node_modules/**', '!../../dist/**'], { query: '?raw', import: 'default', eager: true }));
+const SOURCES = below(import.meta.glob<string>(['../../*/**/*.tsx', '../../*/**/*.ts', '!../../**/*.test.*', '!../../node_modules/**', '!../../dist/**'], { query: '?raw', import: 'default', eager: true }));
 
 // The classes that scope a feature's rules: its pages' and windows' roots and
 // the dialogs it opens outside them. One ending in "-" stands for every class
@@ -65,6 +58,7 @@ const classesOf = (selector: string) => [...selector.matchAll(/\.(-?[_a-zA-Z][\w
 describe("each feature's style sheets", () => {
   it('reads every sheet', () => {
     expect(Object.keys(SHEETS)).toEqual(expect.arrayContaining(['agent/workspace.css', 'prompts/prompts.css', 'studio/studio.css']));
+    expect(SHEETS['prompts/prompts.css']).toContain('.response-list');
     for (const sheet of Object.keys(SHEETS)) expect(Object.keys(SCOPES)).toContain(featureOf(sheet));
   });
 

@@ -29,6 +29,8 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
+    // Style sheets read as text ("?raw") come whole; imported ones stay empty.
+    css: { include: [/\?raw$/] },
     alias: {
       'sqlite-wasm-node': new URL('./node_modules/@sqlite.org/sqlite-wasm/sqlite-wasm/jswasm/sqlite3-node.mjs', import.meta.url).pathname,
     },

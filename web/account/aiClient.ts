@@ -5,18 +5,14 @@ import { emit } from '../platform/core';
 import { fetch as nativeFetch } from '../platform/http';
 import { aiTimeoutOverrideMs, isTestBuild, serviceAddresses } from '../platform/settings';
 import { globalStore } from '../shell/stores/stores';
-import { readAIResult } from './aiReply';
+import { AIRequestStatus, readAIResult, type AIResult } from './aiReply';
 import { encodeMultipart, type FilePart, type FormField } from './multipart';
 import { storeApiResponse } from './responseLog';
-import { authStore, TOKEN_KEY } from './session';
+import { signedInEmail, TOKEN_KEY } from './session';
+import { logger } from '../shell/common/logger';
+import { isObject } from '../shell/common/tree';
 
-export const AIRequestStatus = {
-  IDLE: 'idle',
-  LOADING: 'loading',
-  SUCCESS: 'success',
-  ERROR: 'error',
-} as const;
-export type AIRequestStatus = (typeof AIRequestStatus)[keyof typeof AIRequestStatus];
+export { AIRequestStatus, type AIResult };
 
 export const AgentType = {
   CUSTOM: 'custom',
@@ -34,12 +30,6 @@ export const AI_EVENTS = {
   RESPONSE_UPDATED: 'ai-response-updated',
   STATUS_CHANGED: 'ai-response-status-changed',
 } as const;
-
-export interface AIResult {
-  success: boolean;
-  agentType?: string;
-  data: { result: string; metadata: Record<string, unknown> };
-}
 
 export interface GenericRequest {
   userToken: string;
@@ -96,22 +86,9 @@ export function setCurrentStatus(status: AIRequestStatus): void {
 
 // ---- console lines -------------------------------------------------------------------
 
-type Level = 'INFO' | 'DEBUG' | 'WARN' | 'ERROR';
-const WRITERS: Record<Level, (...a: unknown[]) => void> = {
-  INFO: (...a) => console.info(...a),
-  DEBUG: (...a) => console.debug(...a),
-  WARN: (...a) => console.warn(...a),
-  ERROR: (...a) => console.error(...a),
-};
-
-function line(level: Level, message: string, data?: unknown): void {
-  if (data === undefined) WRITERS[level](`[${level}]`, message);
-  else WRITERS[level](`[${level}]`, message, data);
-}
-
 // What the user sent or got back is written in the test program only.
-function contentLine(level: Level, message: string, data: unknown): void {
-  line(level, message, isTestBuild() ? data : undefined);
+function contentLine(message: string, data: unknown): void {
+  logger.info(message, isTestBuild() ? data : undefined);
 }
 
 const tokenState = (token: string) => (token ? 'Present' : 'Not found');
@@ -135,7 +112,6 @@ function errorDetails(e: unknown) {
 export const taskUrl = (): string => `${serviceAddresses().apiBaseUrl}/webhook/v2`;
 const language = (): string => (globalStore.appearance?.language as string) || 'en-US';
 const sessionToken = (): string => localStorage.getItem(TOKEN_KEY) ?? '';
-const signedInEmail = (): string => authStore.userInfo?.email || '';
 
 class StatusError extends Error {
   constructor(status: number) {
@@ -202,7 +178,7 @@ export function cleanAgentReply(reply: string): string {
 export function agentMetadata(reply: string): Record<string, unknown> {
   const parsed = tryParse(reply);
   if (!parsed.ok) {
-    line('DEBUG', "Response is not JSON or doesn't contain metadata");
+    logger.debug("Response is not JSON or doesn't contain metadata");
     return {};
   }
   const v = parsed.value as { data?: { metadata?: unknown } } | null;
@@ -219,7 +195,7 @@ export function decodeEscapes(text: string): string {
 
 export function readGenericReply(reply: string): { result: string; metadata: Record<string, unknown> } {
   const parsed = tryParse(reply);
-  if (!parsed.ok) line('DEBUG', 'Failed to parse response as JSON');
+  if (!parsed.ok) logger.debug('Failed to parse response as JSON');
   const value = parsed.ok ? parsed.value : undefined;
   const first = Array.isArray(value) && value.length > 0 ? (value[0] as Record<string, unknown> | null) : undefined;
   const content = first && typeof first === 'object' ? first.responseContent : undefined;
@@ -271,13 +247,13 @@ export async function sendAgentRequest(
     if (typeof inputContent === 'string') {
       text = inputContent;
     } else {
-      line('WARN', 'inputContent was provided as an object instead of string. Extracting only the text value.');
+      logger.warn('inputContent was provided as an object instead of string. Extracting only the text value.');
       text = String(inputContent.value ?? '');
     }
     const request = buildAgentRequest(agentType, text, customQuery, userEmail, inputType);
-    contentLine('INFO', `API Request: ${taskUrl()}`, masked(request));
+    contentLine(`API Request: ${taskUrl()}`, masked(request));
     const reply = await post(JSON.stringify(request), 'application/json');
-    contentLine('INFO', `API Response: ${taskUrl()}`, reply);
+    contentLine(`API Response: ${taskUrl()}`, reply);
     const result: AIResult = {
       success: true,
       agentType,
@@ -286,7 +262,7 @@ export async function sendAgentRequest(
     try {
       await storeApiResponse(agentType, result.data.result, JSON.stringify(result.data.metadata));
     } catch (e) {
-      line('ERROR', 'Failed to store API response', {
+      logger.error('Failed to store API response', {
         error: e,
         errorName: e instanceof Error ? e.name : 'Unknown',
         errorMessage: e instanceof Error ? e.message : 'No message',
@@ -298,7 +274,7 @@ export async function sendAgentRequest(
   } catch (e) {
     setCurrentStatus(AIRequestStatus.ERROR);
     const message = messageOf(e, 'Unknown error occurred while processing request');
-    line('ERROR', 'Error calling Agent API', message);
+    logger.error('Error calling Agent API', message);
     return failure(message);
   }
 }
@@ -313,23 +289,23 @@ export async function sendGenericRequest(request: GenericRequest): Promise<AIRes
   };
   try {
     setCurrentStatus(AIRequestStatus.LOADING);
-    contentLine('INFO', `API Request: ${taskUrl()}`, masked(request));
-    line('DEBUG', 'Sending generic request', summary);
+    contentLine(`API Request: ${taskUrl()}`, masked(request));
+    logger.debug('Sending generic request', summary);
     const reply = await post(JSON.stringify(request), 'application/json');
-    contentLine('INFO', `API Response: ${taskUrl()}`, reply);
-    line('DEBUG', 'Received generic response', { responseLength: reply.length });
+    contentLine(`API Response: ${taskUrl()}`, reply);
+    logger.debug('Received generic response', { responseLength: reply.length });
     const { result, metadata } = readGenericReply(reply);
     const answer: AIResult = { success: true, agentType: request.agentType, data: { result, metadata } };
     try {
       await storeApiResponse(request.agentType, result, JSON.stringify(metadata));
     } catch (e) {
-      line('ERROR', 'Failed to store API response', e);
+      logger.error('Failed to store API response', e);
     }
     return succeed(answer);
   } catch (e) {
     setCurrentStatus(AIRequestStatus.ERROR);
     const message = messageOf(e, 'Unknown error occurred while processing generic request');
-    line('ERROR', 'Error calling Generic API', { ...errorDetails(e), function: 'sendGenericRequest', context: summary });
+    logger.error('Error calling Generic API', { ...errorDetails(e), function: 'sendGenericRequest', context: summary });
     return failure(message);
   }
 }
@@ -343,7 +319,7 @@ export async function sendImproveInstructionsRequest(
     if (typeof instructions !== 'string') throw new Error('No instructions to improve');
     const userToken = sessionToken();
     const userEmail = email || signedInEmail();
-    line('DEBUG', 'Sending improve instructions request', {
+    logger.debug('Sending improve instructions request', {
       email: userEmail,
       token: tokenState(userToken),
       fileName,
@@ -360,7 +336,7 @@ export async function sendImproveInstructionsRequest(
     });
   } catch (e) {
     const message = messageOf(e, 'Unknown error occurred while processing improve instructions request');
-    line('ERROR', 'Error calling Improve Instructions API', {
+    logger.error('Error calling Improve Instructions API', {
       ...errorDetails(e),
       function: 'sendImproveInstructionsRequest',
       context: { email, fileName, instructionsLength: typeof instructions === 'string' ? instructions.length : 0 },
@@ -388,7 +364,7 @@ export function documentFields(
     ['file', file],
   ];
   if (file2 && agent === 'doc_compare') {
-    line('DEBUG', 'Adding second file for document comparison', { fileName: file2.name, fileSize: file2.size });
+    logger.debug('Adding second file for document comparison', { fileName: file2.name, fileSize: file2.size });
     fields.push(['file2', file2]);
   }
   fields.push(['userToken', sessionToken()], ['responseLang', language()], ['inputType', 'Text_Entered']);
@@ -407,14 +383,14 @@ export async function sendDocumentRequest(
     const token = sessionToken();
     const userEmail = email || signedInEmail();
     const fields = documentFields(file, instructions, email, agent, file2);
-    line('DEBUG', 'Sending document request', {
+    logger.debug('Sending document request', {
       email: userEmail,
       token: tokenState(token),
       fileName: file.name,
       fileSize: file.size,
       instructionsLength: instructions.length,
     });
-    contentLine('INFO', `API Request: ${taskUrl()}`, {
+    contentLine(`API Request: ${taskUrl()}`, {
       agent,
       email: userEmail,
       instructions,
@@ -424,7 +400,7 @@ export async function sendDocumentRequest(
     });
     const { body, contentType } = await encodeMultipart(fields);
     const reply = JSON.parse(await post(body, contentType)) as Record<string, unknown> | null;
-    contentLine('INFO', `API Response: ${taskUrl()}`, JSON.stringify(reply));
+    contentLine(`API Response: ${taskUrl()}`, JSON.stringify(reply));
     const message = reply && typeof reply === 'object' ? reply.message : undefined;
     return succeed({
       success: true,
@@ -437,7 +413,7 @@ export async function sendDocumentRequest(
   } catch (e) {
     setCurrentStatus(AIRequestStatus.ERROR);
     const message = messageOf(e, 'Unknown error occurred while processing document request');
-    line('ERROR', 'Error calling Document Generator API', message);
+    logger.error('Error calling Document Generator API', message);
     return failure(message);
   }
 }
@@ -449,9 +425,9 @@ export async function loadCustomQueries(): Promise<CustomQueries> {
     const text = localStorage.getItem(CUSTOM_QUERIES_KEY);
     if (!text) return {};
     const parsed: unknown = JSON.parse(text);
-    return parsed && typeof parsed === 'object' && !Array.isArray(parsed) ? (parsed as CustomQueries) : {};
+    return isObject(parsed) ? (parsed as CustomQueries) : {};
   } catch (e) {
-    line('ERROR', 'Failed to load custom queries', e);
+    logger.error('Failed to load custom queries', e);
     return {};
   }
 }
@@ -460,7 +436,7 @@ export async function saveCustomQueries(queries: CustomQueries): Promise<void> {
   try {
     localStorage.setItem(CUSTOM_QUERIES_KEY, JSON.stringify(queries));
   } catch (e) {
-    line('ERROR', 'Failed to save custom queries', e);
+    logger.error('Failed to save custom queries', e);
     throw e;
   }
 }

@@ -2,11 +2,23 @@
 // service's reply turned into a result, and a result another window sent.
 // A field of the wrong type gets its default; a result without its text is
 // refused. Either is logged once, never shown to a component.
-import type { AIRequestStatus, AIResult } from './aiClient';
+import { isObject as isRecord } from '../shell/common/tree';
 
-const STATUSES: ReadonlySet<string> = new Set(['idle', 'loading', 'success', 'error']);
+export const AIRequestStatus = {
+  IDLE: 'idle',
+  LOADING: 'loading',
+  SUCCESS: 'success',
+  ERROR: 'error',
+} as const;
+export type AIRequestStatus = (typeof AIRequestStatus)[keyof typeof AIRequestStatus];
 
-const isRecord = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
+export interface AIResult {
+  success: boolean;
+  agentType?: string;
+  data: { result: string; metadata: Record<string, unknown> };
+}
+
+const STATUSES: ReadonlySet<string> = new Set(Object.values(AIRequestStatus));
 
 const kind = (v: unknown) => (v === null ? 'null' : Array.isArray(v) ? 'array' : typeof v);
 

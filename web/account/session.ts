@@ -8,6 +8,7 @@ import { clockOffsetMs, serviceAddresses } from '../platform/settings';
 import { APP_EVENTS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
 import { checkAgainst, droppedSummary, type Dropped } from '../shell/common/outsideData';
+import { isObject } from '../shell/common/tree';
 
 export interface AuthUser {
   id: number | string;
@@ -51,6 +52,9 @@ const REFRESH_LOCK = 'tervox-auth-refresh';
 
 export const authStore = proxy<AuthState>({ isAuthenticated: false, userInfo: null });
 
+/** The signed-in user's address, empty when no one is signed in. */
+export const signedInEmail = (): string => authStore.userInfo?.email || '';
+
 /** The session clock (the test program can move it). */
 export const now = (): number => Date.now() + clockOffsetMs();
 
@@ -91,7 +95,6 @@ export function requestLogin(username: string, password: string, fetchImpl: Fetc
   });
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> => typeof v === 'object' && v !== null && !Array.isArray(v);
 
 const USER_SAMPLE = { id: '', username: '', email: '', displayName: '' };
 

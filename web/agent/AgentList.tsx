@@ -4,10 +4,10 @@ import { useEffect, useState } from 'react';
 import { Button, Input, Select, Spin, Tooltip } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { loadCustomQueries, saveCustomQueries, type CustomQueries } from '../account/aiClient';
+import { loadCustomQueries, saveCustomQueries, type CustomQueries } from '../account';
 import { Icon } from '../shell/components/Icon';
 import { textBoxDir, useDirection } from '../shell/theme/direction';
-import { promptsStore } from '../prompts/promptsStore';
+import { promptsStore } from '../prompts';
 import {
   AGENT_ROWS,
   directRunQuery,

@@ -2,7 +2,7 @@
 // here (the sanitiser needs the page's parser). A short text, and any text
 // where no worker can start, is parsed on the page.
 import { markdownToHtml } from './markdownParse';
-import { sanitizeHtml } from './markdown';
+import { sanitizeHtml } from '../shell/common/sanitizer';
 
 /** Up to this many characters, parsing on the page costs less than the trip to the worker. */
 export const PAGE_PARSE_CHARS = 4_000;

@@ -3,8 +3,7 @@
 // on screen; without this an answer that arrived while another view was
 // shown would never be seen.
 import { listen } from '../platform/core';
-import { readAIResult, readAIStatus } from '../account/aiReply';
-import { AI_EVENTS, getCurrentResponse, getCurrentStatus, type AIRequestStatus, type AIResult } from '../account/aiClient';
+import { AI_EVENTS, getCurrentResponse, getCurrentStatus, readAIResult, readAIStatus, type AIRequestStatus, type AIResult } from '../account';
 
 let heardResponse: AIResult | null = null;
 let heardStatus: AIRequestStatus | null = null;

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
-import { isSafeAddress, renderMarkdown, renderedText } from './markdown';
+import { renderMarkdown, renderedText } from './markdown';
+import { isSafeAddress } from '../shell/common/sanitizer';
 
 const dom = (html: string) => {
   const el = document.createElement('div');

@@ -1,9 +1,8 @@
 // Running an agent from the agent window: the studio comes forward on its
 // results view, the clipboard's current text goes to the AI service, and the
 // answer reaches the studio through the client's events.
-import { authStore } from '../account/session';
-import { sendAgentRequest, type AIResult, type InputRecord } from '../account/aiClient';
-import { readText } from '../clipboard/read';
+import { sendAgentRequest, signedInEmail, type AIResult, type InputRecord } from '../account';
+import { readText } from '../clipboard';
 import { WINDOW_LABELS } from '../shell/common/constants';
 import { showWindowTab } from '../shell/windows/windows';
 
@@ -25,7 +24,7 @@ export const defaultRunDeps: RunDeps = {
   showStudio: () => showWindowTab(WINDOW_LABELS.PREFERENCE, RESULTS_VIEW),
   readText: async () => ({ ...(await readText()) }),
   send: (agentType, input, customQuery, email, inputType) => sendAgentRequest(agentType, input, customQuery, email, inputType),
-  email: () => authStore.userInfo?.email ?? '',
+  email: signedInEmail,
   log: (message, error) => console.error(message, error),
 };
 

@@ -7,7 +7,7 @@ import { subscribe, useSnapshot } from 'valtio';
 import { APP_EVENTS } from '../shell/common/constants';
 import { matchKeyBinding, useAppEvent } from '../shell/hooks/hooks';
 import { isMacOS } from '../shell/common/values';
-import { onDragRegionMouseDown } from './dragRegion';
+import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { ScrollArea } from '../shell/components/ScrollArea';
 import { imageFilePath, type HistoryEntry } from './history';
 import { HistoryItem, type DeleteModal } from './HistoryItem';

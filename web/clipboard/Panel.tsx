@@ -12,7 +12,7 @@ import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { hideWindow, setTaskbarIconVisible, toggleWindowVisibleClipboard } from '../shell/windows/windows';
 import { DockLayout, FloatLayout } from './layouts';
 import { HistoryList } from './HistoryList';
-import { toWebShortcut } from '../studio/shortcutKeys';
+import { toWebShortcut } from '../shell/common/shortcutKeys';
 import {
   PanelContext,
   createPanelState,
@@ -22,7 +22,7 @@ import {
   quickPasteKeysFor,
   type PanelContextValue,
 } from './panelState';
-import { SoundPlayer, type SoundPlayerHandle } from '../studio/SoundPlayer';
+import { SoundPlayer, type SoundPlayerHandle } from '../shell/components/SoundPlayer';
 import { markStage, noteEntryOfChange } from './stages';
 import { noteTogglePress } from '../shell/windows/toggleStages';
 import { onClipboardUpdate } from './watcher';

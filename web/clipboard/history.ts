@@ -7,30 +7,12 @@ import { logger } from '../shell/common/logger';
 import { getDatabasePath, getImagesDir } from '../shell/common/paths';
 import { pathSeparator } from '../platform/core';
 import { serialQueue } from '../shell/stores/serialQueue';
-import { toEntry } from './rowCheck';
+import { toEntry, type HistoryEntry } from './rowCheck';
+import type { EntryGroup, EntryType, TextSubtype } from '../shell/common/entry';
 
-export type EntryType = 'text' | 'rtf' | 'html' | 'image' | 'files';
-export type EntryGroup = 'text' | 'image' | 'files';
-export type TextSubtype = 'url' | 'email' | 'color' | 'path';
+export type { EntryType, EntryGroup, TextSubtype } from '../shell/common/entry';
 
-export interface HistoryEntry {
-  id: string;
-  type: EntryType;
-  group: EntryGroup;
-  value: string;
-  search: string;
-  count: number;
-  width?: number | null;
-  height?: number | null;
-  favorite: boolean | number;
-  createTime: string;
-  note?: string | null;
-  subtype?: TextSubtype | null;
-  /** Set on a row that does not fit its type: why it cannot be shown. */
-  unreadable?: string;
-  /** An unreadable row stored without an id; it is deleted by that. */
-  missingId?: boolean;
-}
+export type { HistoryEntry } from './rowCheck';
 
 export const HISTORY_COLUMNS = [
   'id',

@@ -5,7 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { Icon } from '../shell/components/Icon';
 import { ScrollArea } from '../shell/components/ScrollArea';
 import { isLinux, isWindows } from '../shell/common/values';
-import { onDragRegionMouseDown } from './dragRegion';
+import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { HistoryList } from './HistoryList';
 import { PanelNotices } from './PanelNotices';
 import { usePanel } from './panelState';

@@ -19,20 +19,9 @@ import { logger } from '../shell/common/logger';
 import { getImagesDir } from '../shell/common/paths';
 import { clipboardStore } from '../shell/stores/stores';
 import { isColor, isEmail, isUrl } from '../shell/common/values';
-import type { EntryGroup, EntryType, TextSubtype } from './history';
+import type { ClipboardContent, EntryType, ReadEntry, TextSubtype } from '../shell/common/entry';
 
-export interface ClipboardContent {
-  type?: EntryType;
-  group: EntryGroup;
-  value: string;
-  search: string;
-  count: number;
-  width?: number;
-  height?: number;
-  subtype?: TextSubtype;
-}
-
-export type ReadEntry = ClipboardContent & { type: EntryType };
+export type { ClipboardContent, ReadEntry } from '../shell/common/entry';
 
 export interface ClipboardProbe {
   files: boolean;

@@ -10,11 +10,12 @@ import { globalStore } from '../shell/stores/stores';
 import { isImageFile, isLinux } from '../shell/common/values';
 import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './history';
-import { OPERATION_BUTTONS } from '../studio/operationButtons';
+import { OPERATION_BUTTONS } from '../shell/common/operationButtons';
 import { usePanel } from './panelState';
 import { useCardContext } from './cardContext';
 import './cards.css';
-import { INLINE_LIMIT, cleanHtml, htmlPreviewSource, queueConversion, rtfPreviewSource } from './richText';
+import { INLINE_LIMIT, htmlPreviewSource, queueConversion, rtfPreviewSource } from './richText';
+import { cleanHtml } from '../shell/common/sanitizer';
 
 // The RTF converter is most of the panel's code: it loads with the first RTF card.
 let rtfLibrary: Promise<typeof import('rtf.js')> | null = null;

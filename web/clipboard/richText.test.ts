@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
-import { cleanHtml, htmlPreviewSource, isLocalAddress, localCss, queueConversion, rtfPreviewSource } from './richText';
+import { htmlPreviewSource, queueConversion, rtfPreviewSource } from './richText';
+import { cleanHtml, isLocalAddress, localCss } from '../shell/common/sanitizer';
 
 describe('the start of a long rich text', () => {
   it.each([

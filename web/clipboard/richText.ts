@@ -1,7 +1,6 @@
 // Rich text as a card shows it: only the start of a long value, cleaned of
 // anything that would load from the network, converted a piece at a time so
 // a huge copy never holds up the page. The stored value stays whole.
-import DOMPurify from 'dompurify';
 
 /**
  * How much of an HTML or RTF value a card converts, in UTF-16 units. A card
@@ -44,95 +43,6 @@ export function rtfPreviewSource(rtf: string, limit = RICH_TEXT_LIMIT): string {
     else if (c === '}' && depth > 0) depth -= 1;
   }
   return cut + '}'.repeat(depth);
-}
-
-// ---------------------------------------------------------------- network
-
-/** Addresses a card may load: the page's own files, data: and local files. */
-export function isLocalAddress(url: string): boolean {
-  const value = url.trim();
-  if (value === '' || value.startsWith('#')) return true;
-  if (value.startsWith('//')) return false;
-  const scheme = /^([A-Za-z][A-Za-z0-9+.-]*):/.exec(value)?.[1]?.toLowerCase();
-  if (!scheme) return true; // relative: resolves against the application's own scheme
-  return scheme === 'data' || scheme === 'asset' || scheme === 'tervox';
-}
-
-const CSS_URL = /url\(\s*(?:"([^"]*)"|'([^']*)'|([^)]*))\s*\)/gi;
-const CSS_IMPORT = /@import\s+(?:url\([^)]*\)|"[^"]*"|'[^']*')[^;]*;?/gi;
-
-/** CSS with every remote url(…) replaced by "none" and every @import dropped. */
-export function localCss(css: string): string {
-  return css
-    .replace(CSS_IMPORT, '')
-    .replace(CSS_URL, (whole, dq?: string, sq?: string, bare?: string) => (isLocalAddress(dq ?? sq ?? bare ?? '') ? whole : 'none'));
-}
-
-/** Attributes that make an element load something, by element name. */
-const LOADING_ATTRIBUTES: Record<string, string[]> = {
-  img: ['src', 'srcset', 'lowsrc', 'dynsrc'],
-  source: ['src', 'srcset'],
-  video: ['src', 'poster'],
-  audio: ['src'],
-  track: ['src'],
-  input: ['src'],
-  image: ['href', 'xlink:href'],
-  use: ['href', 'xlink:href'],
-  feimage: ['href', 'xlink:href'],
-};
-
-function srcsetIsLocal(srcset: string): boolean {
-  return srcset.split(',').every((part) => isLocalAddress(part.trim().split(/\s+/)[0] ?? ''));
-}
-
-/**
- * Takes every remote load out of one element: its remote sources go, a
- * remote image becomes an empty one that says it was not loaded, and CSS
- * URLs in its style attribute or style text are emptied. Runs on the
- * sanitiser's inert copy, before anything reaches the live page.
- */
-export function dropRemoteLoads(el: Element, blockedText: string): void {
-  let blocked = false;
-  for (const name of [...(LOADING_ATTRIBUTES[el.localName.toLowerCase()] ?? []), 'background']) {
-    const value = el.getAttribute(name);
-    if (value === null) continue;
-    if (!(name === 'srcset' ? srcsetIsLocal(value) : isLocalAddress(value))) {
-      el.removeAttribute(name);
-      blocked = true;
-    }
-  }
-  if (blocked && el.localName === 'img') {
-    // A tracking pixel is 1 by 1: the placeholder takes its own size.
-    for (const name of ['width', 'height']) el.removeAttribute(name);
-    el.setAttribute('data-blocked-image', '');
-    el.setAttribute('alt', blockedText);
-    el.setAttribute('title', blockedText);
-  }
-  const style = el.getAttribute('style');
-  if (style !== null) {
-    const cleaned = localCss(style);
-    if (cleaned !== style) el.setAttribute('style', cleaned);
-  }
-  if (el.localName === 'style') {
-    const css = el.textContent ?? '';
-    const cleaned = localCss(css);
-    if (cleaned !== css) el.textContent = cleaned;
-  }
-}
-
-let purifier: ReturnType<typeof DOMPurify> | null = null;
-let blockedNote = '';
-
-/** Sanitised HTML that loads nothing from the network. */
-export function cleanHtml(html: string, blockedText = ''): string {
-  if (!purifier) {
-    purifier = DOMPurify(window);
-    purifier.addHook('afterSanitizeAttributes', (node) => {
-      if (node.nodeType === 1) dropRemoteLoads(node as Element, blockedNote);
-    });
-  }
-  blockedNote = blockedText;
-  return purifier.sanitize(html);
 }
 
 // ---------------------------------------------------------------- scheduling

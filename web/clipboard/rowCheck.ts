@@ -2,7 +2,26 @@
 // that other programs, old versions and damage can change, so a row that
 // does not fit its type becomes an "unreadable" entry the panel can show and
 // delete, instead of reaching renderers that would fail on it.
-import type { EntryGroup, EntryType, HistoryEntry } from './history';
+import type { EntryGroup, EntryType, TextSubtype } from '../shell/common/entry';
+
+export interface HistoryEntry {
+  id: string;
+  type: EntryType;
+  group: EntryGroup;
+  value: string;
+  search: string;
+  count: number;
+  width?: number | null;
+  height?: number | null;
+  favorite: boolean | number;
+  createTime: string;
+  note?: string | null;
+  subtype?: TextSubtype | null;
+  /** Set on a row that does not fit its type: why it cannot be shown. */
+  unreadable?: string;
+  /** An unreadable row stored without an id; it is deleted by that. */
+  missingId?: boolean;
+}
 
 const GROUP_OF: Record<EntryType, EntryGroup> = { text: 'text', rtf: 'text', html: 'text', image: 'image', files: 'files' };
 

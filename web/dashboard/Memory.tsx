@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useState } from 'react';
 import { Button, Input, Tooltip, Typography } from 'antd';
 import { useTranslation } from 'react-i18next';
-import { sanitizeHtml } from '../agent/markdown';
+import { sanitizeHtml } from '../shell/common/sanitizer';
 import { Icon } from '../shell/components/Icon';
 import { useDirection } from '../shell/theme/direction';
 import { CollectionsList } from './CollectionsList';

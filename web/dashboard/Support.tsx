@@ -3,7 +3,7 @@
 import { useEffect, useState } from 'react';
 import { Button, Card, Result, Spin } from 'antd';
 import { useTranslation } from 'react-i18next';
-import { PageHeader } from '../studio/blocks';
+import { PageHeader } from '../shell/components/blocks';
 import { SUPPORT_FRAME_SANDBOX, SUPPORT_PAGE_URL, supportLoadLimitMs, warmSupportPage } from './support';
 
 type LoadState = 'loading' | 'loaded' | 'failed';

@@ -4,10 +4,10 @@ import { useEffect } from 'react';
 import { message } from 'antd';
 import { FileTextOutlined, LeftOutlined, SendOutlined } from '@ant-design/icons';
 import { useTranslation } from 'react-i18next';
-import { sendDocumentRequest, type DocumentFile } from '../account/aiClient';
+import { sendDocumentRequest, signedInEmail, type DocumentFile } from '../account';
 import { logger } from '../shell/common/logger';
 import { useDocumentWizard, WizardSteps, type WizardDefinition } from './DocumentWizard';
-import { InstructionsFrame, signedInEmail, type InstructionsStepProps } from './parts';
+import { InstructionsFrame, type InstructionsStepProps } from './parts';
 import { compareSizeLine } from './wizard';
 
 export function CompareInstructionsStep(props: InstructionsStepProps) {

@@ -5,14 +5,13 @@ import { message } from 'antd';
 import type { MessageInstance } from 'antd/es/message/interface';
 import { ExperimentOutlined } from '@ant-design/icons';
 import { useTranslation } from 'react-i18next';
-import { sendDocumentRequest, sendImproveInstructionsRequest, type DocumentFile } from '../account/aiClient';
+import { sendDocumentRequest, sendImproveInstructionsRequest, signedInEmail, type DocumentFile } from '../account';
 import { VIEW_VERSIONS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
-import { PageHeader } from '../studio/blocks';
+import { PageHeader } from '../shell/components/blocks';
 import { DocumentCompare } from './DocumentCompare';
 import { useDocumentWizard, WizardSteps, type WizardDefinition } from './DocumentWizard';
 import { GeneratorInstructionsStep } from './GeneratorSteps';
-import { signedInEmail } from './parts';
 import { generatorSizeLine, improveOutcome } from './wizard';
 import './documents.css';
 

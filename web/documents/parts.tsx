@@ -7,7 +7,6 @@ import type { MessageInstance } from 'antd/es/message/interface';
 import type { UploadChangeParam, UploadFile } from 'antd/es/upload';
 import { CheckCircleFilled, FileTextOutlined, FileWordOutlined, InboxOutlined, LeftOutlined, SendOutlined } from '@ant-design/icons';
 import { useSnapshot } from 'valtio';
-import { authStore } from '../account/session';
 import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { isTooLarge, MAX_DOCUMENT_MB } from './limits';
@@ -32,8 +31,6 @@ export function useRTL(): { isRTL: boolean } {
   const { language } = useSnapshot(globalStore).appearance;
   return { isRTL: isRTLLanguage(language) };
 }
-
-export const signedInEmail = (): string => authStore.userInfo?.email || '';
 
 /** Keeps a form field on its state; a changed value drops the field's mark. */
 export function useFieldValue(form: FormInstance, name: string, value: unknown): void {

@@ -5,28 +5,6 @@ export interface Texts {
   readonly [key: string]: string | Texts;
 }
 
-type Tree = Record<string, unknown>;
-
-const isTree = (v: unknown): v is Tree => v !== null && typeof v === 'object' && !Array.isArray(v);
-
-function deepCopy<T>(v: T): T {
-  if (Array.isArray(v)) return v.map(deepCopy) as T;
-  if (isTree(v)) return deepMerge({}, v) as T;
-  return v;
-}
-
-/** Deep merge with overwrite: objects merge, anything else replaces. */
-export function deepMerge(target: Tree, incoming: Tree): Tree {
-  for (const key of Object.keys(incoming)) {
-    if (key === '__proto__' || key === 'constructor') continue;
-    const value = incoming[key];
-    if (!(key in target)) target[key] = deepCopy(value);
-    else if (isTree(target[key]) && isTree(value)) deepMerge(target[key] as Tree, value);
-    else target[key] = deepCopy(value);
-  }
-  return target;
-}
-
 /**
  * Keys that two areas define differently: the same key with two texts, or a
  * text in one area where another has a subtree. Merging would silently keep

@@ -8,8 +8,8 @@ import { Icon } from '../shell/components/Icon';
 import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { useDirection } from '../shell/theme/direction';
-import { PageHeader } from '../studio/blocks';
-import { startGalleryPromptsTour } from '../dashboard/tours';
+import { PageHeader } from '../shell/components/blocks';
+import { startGalleryPromptsTour } from '../dashboard';
 import { CategoryManager } from './CategoryManager';
 import {
   getGalleryError,

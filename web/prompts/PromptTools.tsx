@@ -3,14 +3,13 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { sendGenericRequest } from '../account/aiClient';
-import { TOKEN_KEY, authStore } from '../account/session';
+import { TOKEN_KEY, authStore, sendGenericRequest } from '../account';
 import { writeText } from '../platform/clipboard';
 import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';
 import { textBoxDir, useDirection } from '../shell/theme/direction';
-import { PageHeader } from '../studio/blocks';
-import { startPromptToolsTour } from '../dashboard/tours';
+import { PageHeader } from '../shell/components/blocks';
+import { startPromptToolsTour } from '../dashboard';
 import { runTool, type ToolKind } from './promptTools';
 import './prompts.css';
 

@@ -6,6 +6,7 @@ import { fetch } from '../platform/http';
 import { serviceAddresses } from '../platform/settings';
 import { logger } from '../shell/common/logger';
 import { checkList, droppedSummary, type Dropped } from '../shell/common/outsideData';
+import { isObject } from '../shell/common/tree';
 import builtInEn from './data/gallery.en-US.json';
 import builtInHe from './data/gallery.he-IL.json';
 
@@ -50,7 +51,6 @@ let loading = false;
 let errorText: string | null = null;
 const watchers = new Set<() => void>();
 
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 export interface GalleryCache {
   data: Gallery;

@@ -6,7 +6,7 @@ import { message } from 'antd';
 import { currentWindowLabel, listen } from '../platform/core';
 import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
-import { mergeStore, storeModule } from '../shell/stores/storeFile';
+import { mergeStore, registerStore, storeModule } from '../shell/stores/storeFile';
 
 export interface Prompt {
   id: string;
@@ -229,6 +229,7 @@ const actions: PromptsActions = {
 };
 
 export const promptsStore = proxy<PromptsStore>({ ...initialPromptsData(), actions });
+registerStore('promptsStore', promptsStore, initialPromptsData);
 
 /** The store as plain JSON data, as it travels between windows and into the file. */
 export function plainPromptsStore(): Record<string, unknown> {

@@ -8,7 +8,7 @@ import { linkedinCompanyUrl, websiteUrl } from '../shell/common/constants';
 import { useDirection } from '../shell/theme/direction';
 import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';
-import { PageHeader, SettingsItem, SettingsList } from './blocks';
+import { PageHeader, SettingsItem, SettingsList } from '../shell/components/blocks';
 
 interface ThanksEntry {
   name: string;

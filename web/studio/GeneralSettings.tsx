@@ -22,7 +22,7 @@ import {
 } from '../shell/stores/stores';
 import { isMacOS } from '../shell/common/values';
 import { AIServiceSettings } from './accountSlots';
-import { PageHeader, SettingsItem, SettingsList, SettingsSelect, SettingsSwitch } from './blocks';
+import { PageHeader, SettingsItem, SettingsList, SettingsSelect, SettingsSwitch } from '../shell/components/blocks';
 import { applyTheme, nextFrame, syncAutostart } from './generalEffects';
 import { ShortcutInput } from './ShortcutInput';
 

@@ -12,7 +12,7 @@ import { debounce, useAppEvent, useGlobalShortcut } from '../shell/hooks/hooks';
 import { logger } from '../shell/common/logger';
 import { saveStore } from '../shell/stores/storeFile';
 import { clipboardStore, globalStore } from '../shell/stores/stores';
-import { plainPromptsStore, promptsStore } from '../prompts/promptsStore';
+import { plainPromptsStore, promptsStore } from '../prompts';
 import { showPreferenceHome, showWindowTab } from '../shell/windows/windows';
 import { AuthOverlay, HEADER_CONTROLS, headerFallback, useAuth } from './accountSlots';
 import { ErrorBoundary, FaultNotice } from '../shell/components/ErrorBoundary';
@@ -20,10 +20,10 @@ import { AppTray } from './AppTray';
 import { PageCrashNotices } from './PageCrashNotices';
 import { isPageReady, preparePage, renderView } from './pages';
 import { createViewSwitch } from './viewSwitch';
-import { isRegistrable } from './shortcutKeys';
+import { isRegistrable } from '../shell/common/shortcutKeys';
 import { INITIAL_SIDEBAR, clickChild, clickGroup, clickSingle, followView, type SidebarState, type Step } from './sidebar';
 import { Sidebar } from './Sidebar';
-import { startWelcomeTour } from '../dashboard/tours';
+import { startWelcomeTour } from '../dashboard';
 import { resolveView } from './views';
 
 /** Tells every window of a settings change and writes the settings file. */

@@ -5,7 +5,7 @@ import { useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '../shell/components/Icon';
 import { isMacOS } from '../shell/common/values';
-import { SettingsItem } from './blocks';
+import { SettingsItem } from '../shell/components/blocks';
 import {
   MODIFIER_KEYS,
   finishRecording,
@@ -17,7 +17,7 @@ import {
   shortcutSymbols,
   type ShortcutKey,
   type ShortcutString,
-} from './shortcutKeys';
+} from '../shell/common/shortcutKeys';
 
 export interface ShortcutInputProps {
   title?: ReactNode;

@@ -3,7 +3,7 @@
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { onDragRegionMouseDown } from '../clipboard/dragRegion';
+import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { useDirection } from '../shell/theme/direction';
 import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';

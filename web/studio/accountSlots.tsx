@@ -2,13 +2,9 @@
 // and user menu, the login screen over the window, the favourite AI service
 // row of the general page, and the window's sign-in state.
 import type { ComponentType } from 'react';
-import { SupportButton } from '../account/SupportButton';
-import { UserMenu } from '../account/UserMenu';
-import { LogoutButton } from '../account/LogoutButton';
-import { AuthOverlay as LoginScreen } from '../account/AuthOverlay';
-import { AIServiceSettings as FavouriteService } from '../account/AIServiceSettings';
+import { AIServiceSettings as FavouriteService, AuthOverlay as LoginScreen, LogoutButton, SupportButton, UserMenu } from '../account';
 
-export { useAuth } from '../account/useAuth';
+export { useAuth } from '../account';
 
 /** Drawn at the end of the header row, the support button first. */
 export const HEADER_CONTROLS: ReadonlyArray<ComponentType> = [SupportButton, UserMenu];

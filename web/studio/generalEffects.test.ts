@@ -1,6 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { applyTheme, syncAutostart } from './generalEffects';
-import { measureSelectWidth } from './selectWidth';
+import { measureSelectWidth } from '../shell/components/selectWidth';
 
 describe('start at log-on', () => {
   it.each([

@@ -4,7 +4,10 @@
 // first time that page is shown, so an idle studio does not hold it.
 import { Fragment, createElement, useEffect, useState, type ComponentType, type ReactElement } from 'react';
 import { isSectionVisible } from '../shell/stores/stores';
-import { Home } from '../dashboard/Home';
+import { Home, loadMemory, loadSupport } from '../dashboard';
+import { loadPrompts } from '../prompts';
+import { loadWorkspace } from '../agent';
+import { loadDocumentGenerator } from '../documents';
 import type { ResolvedView, StudioPage } from './views';
 
 type Render = (v: ResolvedView) => ReactElement;
@@ -40,12 +43,12 @@ function onDemand<P extends object>(page: StudioPage, load: () => Promise<Compon
 
 const GeneralSettings = onDemand('general', async () => (await import('./GeneralSettings')).GeneralSettings);
 const ClipboardSettings = onDemand('clipboard', async () => (await import('./ClipboardSettings')).ClipboardSettings);
-const Support = onDemand('support', async () => (await import('../dashboard/Support')).Support);
+const Support = onDemand('support', loadSupport);
 const AboutPage = onDemand('about', async () => (await import('./About')).AboutPage);
-const Prompts = onDemand('prompts', async () => (await import('../prompts/Prompts')).Prompts);
-const Workspace = onDemand('workspace', async () => (await import('../agent/Workspace')).Workspace);
-const DocumentGenerator = onDemand('documents', async () => (await import('../documents/DocumentGenerator')).DocumentGenerator);
-const Memory = onDemand('memory', async () => (await import('../dashboard/Memory')).Memory);
+const Prompts = onDemand('prompts', loadPrompts);
+const Workspace = onDemand('workspace', loadWorkspace);
+const DocumentGenerator = onDemand('documents', loadDocumentGenerator);
+const Memory = onDemand('memory', loadMemory);
 
 export const PAGES: Record<StudioPage, Render> = {
   home: () => <Home />,

@@ -15,11 +15,7 @@ export const LANGUAGES = {
 } as const;
 export type Language = (typeof LANGUAGES)[keyof typeof LANGUAGES];
 
-export { CLIPBOARD_COMMANDS, LOCALE_COMMANDS, OCR_COMMANDS, PASTE_COMMANDS, WINDOW_COMMANDS } from '../../platform/commands';
-
 export const VIEW_VERSIONS = { WORKSPACE: '1.0.0', DOCUMENT_GENERATOR: '1.0.0' } as const;
-
-export const trayId = 'app-tray';
 
 // The maker's links are build settings the program injects.
 const addresses = serviceAddresses();
@@ -32,22 +28,16 @@ export const supportPageUrl: string = `${addresses.supportSiteUrl}/studio/suppor
 
 export const APP_EVENTS = {
   STORE_CHANGED: 'store-changed',
-  UPDATE_APP: 'update-app',
-  REFRESH_CLIPBOARD_LIST: 'refresh-clipboard-list',
   SHOW_WINDOW: 'show-window',
   CLIPBOARD_ITEM_PREVIEW: 'clipboard-item-preview',
   CLIPBOARD_ITEM_PASTE: 'clipboard-item-paste',
   CLIPBOARD_ITEM_DELETE: 'clipboard-item-delete',
   CLIPBOARD_ITEM_SELECT_PREV: 'clipboard-item-select-prev',
   CLIPBOARD_ITEM_SELECT_NEXT: 'clipboard-item-select-next',
-  CLOSE_DATABASE: 'close-database',
-  TOGGLE_LISTEN_CLIPBOARD: 'toggle-listen-clipboard',
   CLIPBOARD_ITEM_FAVORITE: 'clipboard-item-favorite',
   ACTIVATE_BACK_TOP: 'activate-back-top',
-  SWITCH_TO_TAB: 'switch-to-tab',
   WINDOW_VIEW_CHANGE: 'window-view-change',
   WINDOW_VIEW_RESET: 'window-view-reset',
-  CLIPBOARD_CONTENT_STATUS: 'clipboard-content-status',
   AUTH_CHANGED: 'auth-changed',
   AUTH_STATUS: 'auth:status',
   AUTH_OVERLAY_HIDDEN: 'auth-overlay-hidden',

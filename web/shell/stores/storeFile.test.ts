@@ -12,6 +12,8 @@ import { resetStores } from '../testing/mocks';
 import { DamagedSettingsFile, dataFolderState, mergeStore, restoreStore, saveStore, serializeStores } from './storeFile';
 import { promptsStore } from '../../prompts/promptsStore';
 import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, globalStore } from './stores';
+// The application root loads the prompts, whose store registers itself.
+import '../../prompts/promptsStore';
 
 const STORE_FILE = `${native.env.appData}/.store.json`;
 

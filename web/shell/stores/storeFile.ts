@@ -1,4 +1,5 @@
-// The settings file ".store.json": all four stores as one JSON object.
+// The settings file ".store.json": the shell's three stores and each
+// registered feature store as one JSON object.
 import { copyFile, exists, mkdir, readTextFile, writeTextFile } from '../../platform/fs';
 import { getName, getVersion } from '../../platform/app';
 import { appDataDir } from '../../platform/path';
@@ -9,42 +10,25 @@ import { detectLanguage } from '../language/i18n';
 import { getStoreFilePath } from '../common/paths';
 import { proxy } from 'valtio';
 import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, defaultGlobalStore, globalStore } from './stores';
-import { initialPromptsData, promptsStore } from '../../prompts/promptsStore';
 import { serialQueue } from './serialQueue';
 import { checkAgainst, describe, droppedSummary, type Dropped, type Rules } from '../common/outsideData';
+import { deepMerge, isObject } from '../common/tree';
 
 type Tree = Record<string, unknown>;
-
-const isObject = (v: unknown): v is Tree => v !== null && typeof v === 'object' && !Array.isArray(v);
-
-function copyList(list: unknown[]): unknown[] {
-  return list.map((item) => (Array.isArray(item) ? copyList(item) : isObject(item) ? mergeInto({}, item) : item));
-}
-
-function mergeInto(target: Tree, source: Tree): Tree {
-  for (const key of Object.keys(source)) {
-    if (key === '__proto__' || key === 'constructor') continue;
-    const incoming = source[key];
-    const current = target[key];
-    if (Array.isArray(current)) {
-      // A list is replaced whole, never merged element by element.
-      target[key] = Array.isArray(incoming) ? copyList(incoming) : isObject(incoming) ? mergeInto({}, incoming) : incoming;
-    } else if (isObject(incoming)) {
-      if (!isObject(current)) target[key] = {};
-      mergeInto(target[key] as Tree, incoming);
-    } else if (Array.isArray(incoming)) {
-      target[key] = copyList(incoming);
-    } else if (incoming !== undefined) {
-      target[key] = incoming;
-    }
-  }
-  return target;
-}
 
 /** Deep merge of a plain tree into a store; keys the source lacks keep their values. */
 export function mergeStore(target: object, source: unknown): void {
   if (!isObject(source)) return;
-  mergeInto(target as Tree, source);
+  deepMerge(target as Tree, source);
+}
+
+// A feature's store, kept in the file under its name after the shell's own
+// three, in the order the features registered; each registers when it loads,
+// with its defaults, which a member read from the file must match in kind.
+const featureStores = new Map<string, { store: object; defaults: () => object }>();
+
+export function registerStore(name: string, store: object, defaults: () => object): void {
+  featureStores.set(name, { store, defaults });
 }
 
 /**
@@ -57,10 +41,15 @@ function withoutCapture(tree: unknown): unknown {
   return settings;
 }
 
-/** The file's text: the four trees in their order, indented by two spaces. */
+/** The file's text: the trees in their order, indented by two spaces. */
 export function serializeStores(): string {
   return JSON.stringify(
-    { globalStore, clipboardStore: withoutCapture(clipboardStore), betaStore, promptsStore },
+    {
+      globalStore,
+      clipboardStore: withoutCapture(clipboardStore),
+      betaStore,
+      ...Object.fromEntries([...featureStores].map(([name, { store }]) => [name, store])),
+    },
     null,
     2,
   );
@@ -92,7 +81,7 @@ async function readStoreFile(path: string): Promise<Tree> {
 }
 
 /** What each member of the file must look like: the stores' defaults, and the keys that start absent. */
-function fileSample() {
+function fileSample(): Record<string, Tree> {
   const global = defaultGlobalStore();
   return {
     globalStore: {
@@ -100,9 +89,9 @@ function fileSample() {
       shortcut: { ...global.shortcut, pastePlain: '' },
       env: { platform: '', appName: '', appVersion: '', saveDataDir: '' },
     },
-    clipboardStore: defaultClipboardStore(),
-    betaStore: defaultBetaStore(),
-    promptsStore: initialPromptsData(),
+    clipboardStore: defaultClipboardStore() as unknown as Tree,
+    betaStore: defaultBetaStore() as unknown as Tree,
+    ...Object.fromEntries([...featureStores].map(([name, { defaults }]) => [name, defaults() as Tree])),
   };
 }
 
@@ -117,12 +106,12 @@ const FILE_RULES: Rules = {
  * The file's members with everything of the wrong kind left out, so the
  * defaults stand for it, and what was left out.
  */
-export function checkStoreFile(file: Tree): { trees: Partial<Record<keyof ReturnType<typeof fileSample>, Tree>>; dropped: Dropped[] } {
+export function checkStoreFile(file: Tree): { trees: Record<string, Tree | undefined>; dropped: Dropped[] } {
   const sample = fileSample();
   const dropped: Dropped[] = [];
-  const trees: Partial<Record<keyof typeof sample, Tree>> = {};
-  for (const name of Object.keys(sample) as Array<keyof typeof sample>) {
-    const checked = checkAgainst(file[name], sample[name] as Tree, name, dropped, FILE_RULES);
+  const trees: Record<string, Tree | undefined> = {};
+  for (const name of Object.keys(sample)) {
+    const checked = checkAgainst(file[name], sample[name], name, dropped, FILE_RULES);
     if (checked !== undefined) trees[name] = checked as Tree;
   }
   return { trees, dropped };
@@ -172,7 +161,7 @@ export async function restoreStore(): Promise<void> {
       if (trees.globalStore) mergeStore(globalStore, structuredClone(trees.globalStore));
       mergeStore(clipboardStore, withoutCapture(trees.clipboardStore));
       if (trees.betaStore) mergeStore(betaStore, trees.betaStore);
-      if (trees.promptsStore) mergeStore(promptsStore, trees.promptsStore);
+      for (const [name, { store }] of featureStores) if (trees[name]) mergeStore(store, trees[name]);
     }
   }
   await fillEnv(wrongFolder);

@@ -1,7 +1,7 @@
 // The window's settings stores. Each window has its own copies, created with
 // these defaults and then overwritten by the settings file at start-up.
 import { proxy } from 'valtio';
-import type { ReadEntry } from '../../clipboard/read';
+import type { ReadEntry } from '../common/entry';
 import type { Language } from '../common/constants';
 
 export interface GlobalStore {

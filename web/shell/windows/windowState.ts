@@ -6,6 +6,7 @@ import { getCurrentWindow } from '../../platform/window';
 import { useWindowFocus } from '../hooks/hooks';
 import { getWindowStateFilePath } from '../common/paths';
 import { serialQueue } from '../stores/serialQueue';
+import { isObject } from '../common/tree';
 
 export type Geometry = Partial<{ type: string; x: number; y: number; width: number; height: number }> &
   Record<string, unknown>;
@@ -14,7 +15,6 @@ const appWindow = getCurrentWindow();
 const record: Geometry = {};
 const saves = serialQueue();
 
-const isObject = (v: unknown): v is Record<string, unknown> => v !== null && typeof v === 'object' && !Array.isArray(v);
 
 /** The file's entries; a missing or damaged file counts as empty and is replaced by the next save. */
 async function readStates(): Promise<Record<string, unknown>> {

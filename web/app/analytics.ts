@@ -1,6 +1,6 @@
 // Starts the page's analytics client from the analytics settings.
-import { getVersion } from '../../platform/app';
-import { globalStore } from '../stores/stores';
+import { getVersion } from '../platform/app';
+import { globalStore } from '../shell/stores/stores';
 
 export interface AnalyticsClient {
   init(apiKey: string, options: Record<string, unknown>): void;

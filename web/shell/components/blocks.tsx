@@ -3,8 +3,8 @@
 import { Fragment, useMemo, type CSSProperties, type HTMLAttributes, type ReactNode } from 'react';
 import { Flex, List, Select, Switch, Typography, type ListProps, type SelectProps, type SwitchProps } from 'antd';
 import { useTranslation } from 'react-i18next';
-import { onDragRegionMouseDown } from '../clipboard/dragRegion';
-import { useDirection } from '../shell/theme/direction';
+import { onDragRegionMouseDown } from './dragRegion';
+import { useDirection } from '../theme/direction';
 import { bodyFont, canvasContext, measureSelectWidth, type SelectOption } from './selectWidth';
 
 export interface BreadcrumbItem {

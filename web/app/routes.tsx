@@ -1,12 +1,15 @@
 import { createHashRouter, type RouteObject } from 'react-router-dom';
+import { loadPanel } from '../clipboard';
+import { loadPreferenceLayout } from '../studio';
+import { loadAgentWindow } from '../agent';
 import { RouteFault } from './RouteFault';
 
 // Each window shows one route, so each route's code is its own file and a
 // window loads only what it shows.
 export const routes: RouteObject[] = [
-  { path: '/', lazy: async () => ({ Component: (await import('../../clipboard/PanelPlaceholder')).Panel }) },
-  { path: '/preference', lazy: async () => ({ Component: (await import('../../studio/PreferenceLayout')).PreferenceLayout }) },
-  { path: '/agent', lazy: async () => ({ Component: (await import('../../agent/Agent')).Agent }) },
+  { path: '/', lazy: async () => ({ Component: await loadPanel() }) },
+  { path: '/preference', lazy: async () => ({ Component: await loadPreferenceLayout() }) },
+  { path: '/agent', lazy: async () => ({ Component: await loadAgentWindow() }) },
 ].map((route) => ({ ...route, ErrorBoundary: RouteFault }));
 
 export const createRouter = () => createHashRouter(routes);

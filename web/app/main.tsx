@@ -1,19 +1,17 @@
 // Page start: stores, translations, the restored sign-in, the router and
 // analytics, in this order, before anything is rendered.
 import 'virtual:uno.css';
-import '../theme/shell.css';
+import '../shell/theme/shell.css';
 import { createRoot } from 'react-dom/client';
-import '../stores/stores';
-import { followPromptsChanges } from '../../prompts/promptsStore';
-import { exposePromptsForTests } from '../../prompts/testHooks';
-import { initTranslations } from '../language/i18n';
-import { followAuthChanges, initAuthFromStorage, startTokenRefreshCheck } from '../../account/session';
-import { exposeForTests } from '../../account/testHooks';
-import { followAgentResults } from '../../agent/latestResults';
+import '../shell/stores/stores';
+import { exposePromptsForTests, followPromptsChanges } from '../prompts';
+import { initTranslations } from '../shell/language/i18n';
+import { exposeForTests, followAuthChanges, initAuthFromStorage, startTokenRefreshCheck } from '../account';
+import { followAgentResults } from '../agent';
 import { createRouter } from './routes';
 import { initAnalytics } from './analytics';
 import { App } from './App';
-import { windowIsTransparent } from '../../platform/core';
+import { windowIsTransparent } from '../platform/core';
 
 // Without a compositor the page's clear pixels would show black or white
 // around rounded panels: such a window gets the theme's page colour.

@@ -1,10 +1,10 @@
 import { describe, expect, it, vi } from 'vitest';
 
-vi.mock('../../platform/fs', async () => (await import('../testing/fakeNative')).fs);
-vi.mock('../../platform/app', async () => (await import('../testing/fakeNative')).app);
-vi.mock('../../platform/path', async () => (await import('../testing/fakeNative')).path);
-vi.mock('../../platform/log', async () => (await import('../testing/fakeNative')).log);
-vi.mock('../../platform/shell', () => ({ open: vi.fn() }));
+vi.mock('../platform/fs', async () => (await import('../shell/testing/fakeNative')).fs);
+vi.mock('../platform/app', async () => (await import('../shell/testing/fakeNative')).app);
+vi.mock('../platform/path', async () => (await import('../shell/testing/fakeNative')).path);
+vi.mock('../platform/log', async () => (await import('../shell/testing/fakeNative')).log);
+vi.mock('../platform/shell', () => ({ open: vi.fn() }));
 
 import { externalLinkTarget, hasOpenDialog, runStartUp } from './App';
 

@@ -1,8 +1,8 @@
 // The copy sound. One audio element per player, so a play while it still
 // sounds neither restarts nor overlaps it.
 import { forwardRef, useEffect, useImperativeHandle, useRef, useState } from 'react';
-import { playableSource } from '../platform/media';
-import { Icon, type IconProps } from '../shell/components/Icon';
+import { playableSource } from '../../platform/media';
+import { Icon, type IconProps } from './Icon';
 
 export interface SoundPlayerHandle {
   play: () => void;

@@ -1,7 +1,7 @@
 // The operation buttons of a clipboard entry and the editor's list moves.
 // The panel draws the stored list; the clipboard settings page edits it.
 
-import type { OperationKey } from '../shell/stores/stores';
+import type { OperationKey } from '../stores/stores';
 
 export type OperationButtonKey = OperationKey;
 

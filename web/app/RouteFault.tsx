@@ -4,8 +4,8 @@ import { useEffect } from 'react';
 import { useRouteError } from 'react-router-dom';
 import { Button } from 'antd';
 import { useTranslation } from 'react-i18next';
-import { LogoutButton } from '../../account';
-import { FaultNotice, reportFault } from '../components/ErrorBoundary';
+import { LogoutButton } from '../account';
+import { FaultNotice, reportFault } from '../shell/components/ErrorBoundary';
 
 export function RouteFault() {
   const fault = useRouteError();

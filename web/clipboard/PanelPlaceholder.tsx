@@ -1,2 +1,0 @@
-// The routes import the panel from here.
-export { Panel } from './Panel';

@@ -1,6 +1,7 @@
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/asset_files.h"
 #include "shell/gtk/file_drop.h"
+#include "shell/gtk/page_console.h"
 #include "shell/gtk/toolkit_window.h"
 
 #include <gdk/gdkx.h>
@@ -551,6 +552,7 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName, nullptr);
   g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(on_message), this);
+  if (options.console_to_stdout) forward_console_to_stdout(ucm, def_.label);
 
   if (related)
     webview_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
@@ -563,7 +565,6 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   WebKitSettings* settings = webkit_web_view_get_settings(webview());
   webkit_settings_set_enable_developer_extras(settings, options.developer_tools);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
-  if (options.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   // Pages never navigate back, so nothing is kept for it.
   webkit_settings_set_enable_page_cache(settings, FALSE);

@@ -239,3 +239,20 @@ export async function startSignedIn({ service, username = 'reader', password = '
   );
   return app;
 }
+
+/** True while a popup menu (a context or tray menu) is on screen. */
+export function popupMenuShown() {
+  const ids = [...x('xwininfo', ['-root', '-children']).matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((m) => m[1]);
+  return ids.some((id) => {
+    try {
+      return x('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).includes('_NET_WM_WINDOW_TYPE_POPUP_MENU') && windowInfo(id).mapped;
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
+}
+
+/** Resolves once a tray host (trayer) shows its panel. */
+export function waitForTrayHost() {
+  return waitFor(() => x('xdotool', ['search', '--onlyvisible', '--class', 'trayer']).trim() !== '', { what: 'the tray host' });
+}

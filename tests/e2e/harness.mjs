@@ -163,7 +163,8 @@ export async function startApp({ profile = makeProfile(), env = {}, args = [], w
       }
       return true;
     },
-    { timeout: 30000, what: 'three windows with their pages rendered' },
+    // A bound, not a speed check: on a busy machine the three pages take a while.
+    { timeout: 90000, what: 'three windows with their pages rendered' },
   );
   return app;
 }

@@ -222,7 +222,10 @@ test('200 texts copied 100 ms apart all become rows, in order', async () => {
   // Start from a settled panel: the earlier tests' last changes are read and stored.
   await ownClipboard([['UTF8_STRING', `${tag} warm-up`]]);
   await waitRow(`value = ${q(`${tag} warm-up`)}`, 'warm-up row');
-  await waitFor(async () => (await cards()).some((c) => c.text.includes(`${tag} warm-up`)), { what: 'warm-up card' });
+  // The list may be scrolled or searched by the tests before: Home shows its top.
+  await app.call('main', 'document.activeElement?.blur?.(); return true');
+  await pageKey('Home');
+  await waitFor(async () => (await cards())[0]?.text.includes(`${tag} warm-up`), { what: 'warm-up card on top' });
   // The owner says when it holds the clipboard, so the copies come in order.
   for (let i = 0; i < 200; i += 1) {
     await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);

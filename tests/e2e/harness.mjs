@@ -152,7 +152,8 @@ export async function startApp({ profile = makeProfile(), env = {}, args = [], w
   });
   const app = new RunningApp(child, socket, profile);
   if (!waitReady) return app;
-  await waitFor(
+  // A program that never got ready would keep the test file from ending.
+  const ready = waitFor(
     async () => {
       if (app.exited) throw new Error(`program exited ${JSON.stringify(app.exited)}: ${app.stderr}`);
       const ws = await app.windows();
@@ -166,6 +167,10 @@ export async function startApp({ profile = makeProfile(), env = {}, args = [], w
     // A bound, not a speed check: on a busy machine the three pages take a while.
     { timeout: 90000, what: 'three windows with their pages rendered' },
   );
+  await ready.catch((e) => {
+    child.kill('SIGKILL');
+    throw e;
+  });
   return app;
 }
 

@@ -9,7 +9,8 @@ import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { RunningApp, makeProfile, popupMenuShown, startApp, startSignedIn, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
 
-const test = (name, fn) => nodeTest(name, { timeout: 90000 }, fn);
+// A bound for a loaded machine, where signing in and opening a page take their time.
+const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
 const APP_ID = 'ai.tervox.agent';
 const ENGLISH_TITLE = 'Tervox AI Studio - Your Private Legal AI Ecosystem';

@@ -20,6 +20,9 @@ export default defineConfig({
     include: ['**/*.test.ts', '**/*.test.tsx'],
     exclude: ['node_modules/**', 'dist/**'],
     environment: 'node',
+    // Bounds for a loaded machine, not speed checks: those live in bench/.
+    testTimeout: 30000,
+    hookTimeout: 30000,
     alias: {
       'sqlite-wasm-node': new URL('./node_modules/@sqlite.org/sqlite-wasm/sqlite-wasm/jswasm/sqlite3-node.mjs', import.meta.url).pathname,
     },

@@ -343,9 +343,10 @@ test('a crashed page process is loaded again and the history goes on capturing',
   process.kill(Number(page), 'SIGKILL');
   await waitFor(() => !pages().includes(page), { what: 'the crashed page process to go' });
   // The panel lists the history again once its page is back and listening.
+  // As long as a start may take: a new page process loads all three pages.
   await waitFor(async () => (await cards().catch(() => [])).some((c) => c.id === String(row.id)), {
     what: 'the panel loaded again',
-    timeout: 20000,
+    timeout: 90000,
   });
   const after = `after-crash-${Date.now()}`;
   await ownClipboard([['UTF8_STRING', after]]);

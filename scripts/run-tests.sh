@@ -5,9 +5,15 @@ ROOT="$(cd "$(dirname "$0")/.." && pwd)"
 BUILD="${TERVOX_BUILD:-$ROOT/build}"
 status=0
 
+jobs="$(nproc)"
+
 echo "== native tests"
-# Serial: the display and its clipboard are shared by the X11 tests.
-(cd "$BUILD" && ctest --output-on-failure --timeout 300) || status=1
+# In parallel: the tests that share the display or its clipboard hold a RESOURCE_LOCK.
+(cd "$BUILD" && ctest --output-on-failure --timeout 300 -j"$jobs" -LE fuzz) || status=1
+
+echo "== fuzzing"
+# Each target for its set time (CLIPBOARD_FUZZ_SECONDS), all at once.
+(cd "$BUILD" && ctest --output-on-failure -j"$jobs" -L fuzz) || status=1
 
 echo "== front-end types"
 (cd "$ROOT/web" && npx tsc --noEmit) || status=1

@@ -31,6 +31,9 @@ export default defineConfig({
     environment: 'node',
     // Style sheets read as text ("?raw") come whole; imported ones stay empty.
     css: { include: [/\?raw$/] },
+    // Bounds for a loaded machine, not speed checks: those live in bench/.
+    testTimeout: 30000,
+    hookTimeout: 30000,
     alias: {
       'sqlite-wasm-node': new URL('./node_modules/@sqlite.org/sqlite-wasm/sqlite-wasm/jswasm/sqlite3-node.mjs', import.meta.url).pathname,
     },

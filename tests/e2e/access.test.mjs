@@ -76,24 +76,30 @@ test('a drag region moves the window; a double-click there does not maximize it'
     d.style.cssText = 'position:fixed;left:0;top:0;width:300px;height:60px;z-index:99999;background:#ccc';
     window.__refused = [];
     let pressed = false;
-    d.addEventListener('mousedown', () => { pressed = true; });
+    window.__pressed = false;
+    window.__dragging = false;
+    d.addEventListener('mousedown', () => { pressed = window.__pressed = true; });
     d.addEventListener('mouseup', () => { pressed = false; });
     d.addEventListener('mousemove', (e) => {
-      if (pressed && e.buttons === 1) { pressed = false; window.__TERVOX_IPC__.invoke('plugin:window|start_dragging', {}); }
+      if (pressed && e.buttons === 1) {
+        pressed = false;
+        window.__TERVOX_IPC__.invoke('plugin:window|start_dragging', {}).then(() => { window.__dragging = true; });
+      }
     });
     d.addEventListener('dblclick', () => window.__TERVOX_IPC__.invoke('plugin:window|internal_toggle_maximize', {}).catch((e) => window.__refused.push(String(e))));
     document.body.appendChild(d);
     return true;`);
   const before = windowInfo(xid);
+  const overRegion = () => app.call('preference', `return document.getElementById('drag-region').matches(':hover')`);
   x('xdotool', ['mousemove', String(before.x + 100), String(before.y + 30)]);
-  await sleep(200);
+  await waitFor(overRegion, { what: 'pointer on the drag region' });
   x('xdotool', ['mousedown', '1']);
-  await sleep(300);
+  await waitFor(() => app.call('preference', 'return window.__pressed'), { what: 'the press seen by the page' });
   x('xdotool', ['mousemove', String(before.x + 104), String(before.y + 32)]);
-  await sleep(300);
+  await waitFor(() => app.call('preference', 'return window.__dragging'), { what: 'the drag handed to the window manager' });
   for (let i = 1; i <= 10; i++) {
     x('xdotool', ['mousemove', String(before.x + 100 + i * 12), String(before.y + 30 + i * 8)]);
-    await sleep(30);
+    await sleep(30); // a hand's pace: the window manager follows motion, not a jump
   }
   x('xdotool', ['mouseup', '1']);
   const moved = await waitFor(() => {
@@ -103,7 +109,7 @@ test('a drag region moves the window; a double-click there does not maximize it'
   assert.ok(Math.abs(moved.x - before.x - 120) <= 30, `moved by ${moved.x - before.x}`);
 
   x('xdotool', ['mousemove', String(moved.x + 100), String(moved.y + 30)]);
-  await sleep(200);
+  await waitFor(overRegion, { what: 'pointer on the moved drag region' });
   x('xdotool', ['click', '--repeat', '2', '--delay', '80', '1']);
   await waitFor(() => app.call('preference', 'return window.__refused.length > 0'), { what: 'refused toggle' });
   const after = windowInfo(xid);

@@ -104,7 +104,6 @@ test('Alt+V shows and hides the panel; Enter pastes the active entry into the ot
     xclip('UTF8_STRING', 'paste me please');
     const row = await waitRow(`value = 'paste me please'`, 'row to paste');
     await waitFor(async () => (await cards())[0]?.id === row.id, { what: 'new entry on top' });
-    await sleep(300);
 
     const main = await app.xid('main');
     execFileSync('xdotool', ['key', 'alt+v']);
@@ -223,11 +222,14 @@ test('200 texts copied 100 ms apart all become rows, in order', async () => {
   // Start from a settled panel: the earlier tests' last changes are read and stored.
   await ownClipboard([['UTF8_STRING', `${tag} warm-up`]]);
   await waitRow(`value = ${q(`${tag} warm-up`)}`, 'warm-up row');
-  await sleep(500);
+  // The list may be scrolled or searched by the tests before: Home shows its top.
+  await app.call('main', 'document.activeElement?.blur?.(); return true');
+  await pageKey('Home');
+  await waitFor(async () => (await cards())[0]?.text.includes(`${tag} warm-up`), { what: 'warm-up card on top' });
   // The owner says when it holds the clipboard, so the copies come in order.
   for (let i = 0; i < 200; i += 1) {
     await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
-    await sleep(100);
+    await sleep(100); // the pace under test
   }
   const count = () => sql(`SELECT COUNT(*) AS n FROM history WHERE value LIKE '${tag} %' AND value != '${tag} warm-up'`)[0].n;
   try {
@@ -247,16 +249,16 @@ test('a faster burst never crashes, keeps what it read and ends with the last co
   const tag = `burst-${Date.now()}`;
   for (let i = 0; i < 100; i += 1) await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
   await waitRow(`value = ${q(`${tag} 99`)}`, 'last content of the burst');
-  await sleep(1000);
+  // New entries do not scroll the list (an earlier test scrolled it): Home
+  // brings it back to its top, where the last content is once the panel has
+  // caught up with the burst.
+  await app.call('main', 'document.activeElement?.blur?.(); return true');
+  await pageKey('Home');
+  await waitFor(async () => (await cards())[0]?.text.includes(`${tag} 99`), { what: 'last content on top' });
   assert.equal(app.exited, null, app.stderr);
   const rows = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
   assert.equal(new Set(rows).size, rows.length, 'no content twice');
   assert.equal(rows.at(-1), 99);
-  // New entries do not scroll the list (an earlier test scrolled it): Home
-  // brings it back to its top, where the last content is.
-  await app.call('main', 'document.activeElement?.blur?.(); return true');
-  await pageKey('Home');
-  await waitFor(async () => (await cards())[0]?.text.includes(`${tag} 99`), { what: 'last content on top' });
 });
 
 /** The numbers behind `${tag} N` rows, in row order. */
@@ -268,7 +270,7 @@ test('500 distinct texts copied 20 ms apart all become rows, in order, three run
     const tag = `fast${run}-${Date.now()}`;
     for (let i = 0; i < 500; i += 1) {
       await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
-      await sleep(20);
+      await sleep(20); // the pace under test
     }
     try {
       await waitFor(() => taggedRows(tag).length >= 500, { what: `500 rows of run ${run}`, timeout: 30000 });
@@ -297,6 +299,7 @@ test('a mixed burst of text, HTML, images and file lists loses none', async () =
     files.push(f);
   }
   const before = sql(`SELECT COUNT(*) AS n FROM history WHERE type = 'image'`)[0].n;
+  // 20 ms between copies: the pace under test.
   for (let i = 0; i < rounds; i += 1) {
     await ownClipboard([['UTF8_STRING', `${tag} ${i} text`]]);
     await sleep(20);
@@ -340,9 +343,10 @@ test('a crashed page process is loaded again and the history goes on capturing',
   for (const page of killed) process.kill(Number(page), 'SIGKILL');
   await waitFor(() => !pages().some((p) => killed.includes(p)), { what: 'the crashed page processes to go' });
   // The panel lists the history again once its page is back and listening.
+  // As long as a start may take: a new page process loads all three pages.
   await waitFor(async () => (await cards().catch(() => [])).some((c) => c.id === String(row.id)), {
     what: 'the panel loaded again',
-    timeout: 20000,
+    timeout: 90000,
   });
   const after = `after-crash-${Date.now()}`;
   await ownClipboard([['UTF8_STRING', after]]);
@@ -356,7 +360,7 @@ test('a program killed during a burst leaves a readable database with every comm
   let seen = [];
   for (let i = 0; i < 300; i += 1) {
     await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
-    await sleep(10);
+    await sleep(10); // the pace of the burst
     if (i === 200) {
       // Kill while copies still arrive, once a good share of them is stored.
       await waitFor(() => taggedRows(tag).length > 100, { what: 'a hundred rows of the burst', timeout: 20000 }).catch(() => {});

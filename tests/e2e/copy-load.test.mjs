@@ -51,14 +51,18 @@ test('a 1 MB text and two 3840×2160 images copied under control-channel polling
   try {
     copy('UTF8_STRING', `load 1 MB\n${filler(1 << 20, 11)}`);
     await waitRows(1, '1 MB text row');
-    await sleep(600);
+    await sleep(600); // the bench's pace between copies
     for (const i of [1, 2]) {
       copy('image/png', screenshotPng(i));
       await waitRows(1 + i, `image row ${i}`);
-      await sleep(600);
+      await sleep(600); // the bench's pace between copies
     }
     // The images' later work (their cards, text recognition) runs on; the program has to outlive it.
-    await sleep(3000);
+    await waitFor(
+      () => app.call('main', `const imgs = [...document.querySelectorAll('[data-entry-type="image"] img')];
+        return imgs.length === 2 && imgs.every((i) => i.complete && i.naturalWidth > 0)`),
+      { what: 'both image cards with their previews', timeout: 60000 },
+    );
   } finally {
     polling = false;
     await poller;

@@ -86,7 +86,7 @@ test('a first sign-in starts the welcome tour once; finished with the box ticked
     app = await startApp({ profile, service });
     await waitFor(() => app.call('preference', 'return !!document.querySelector(".user-profile-button")'), { what: 'signed in after restart' });
     await signOutAndIn(app);
-    await sleep(1500);
+    await sleep(1500); // nothing is to come: allow the time a tour would take to start
     assert.equal(await tourState(app), null, 'no tour once finished');
   } finally {
     await app.stop();
@@ -113,7 +113,7 @@ test('over another page the welcome steps float in the middle; Escape ends the t
     const xid = await app.xid('preference');
     await app.call('preference', `document.activeElement.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', bubbles: true, cancelable: true })); return true`);
     await waitFor(async () => (await tourState(app)) === null, { what: 'the tour gone' });
-    await sleep(500);
+    await sleep(500); // nothing is to come: allow the time the window would take to hide
     assert.equal(windowInfo(xid).mapped, true, 'the studio window stays');
     assert.equal(await completedKey(app), null, 'Escape without the box leaves the tour unfinished');
   } finally {
@@ -148,7 +148,7 @@ test('each dashboard card opens its view; the agent card shows the agent window'
     const agent = await app.xid('agent');
     await click(app, '#features-card-agent');
     await waitFor(() => windowInfo(agent).mapped, { what: 'the agent window shown' });
-    await sleep(300);
+    await sleep(300); // nothing is to come: allow the time a view change would take
     assert.equal(await view(app), 'dashboard');
   } finally {
     await app.stop();

@@ -161,6 +161,8 @@ async function chooseInDialog(app, path) {
       },
       { what: 'the file dialog focused' },
     );
+    // The dialog's location field opens and completes inside the toolkit,
+    // out of sight of X: give each a moment; the loop retries a lost path.
     x('xdotool', ['key', 'ctrl+l']);
     await sleep(300);
     x('xdotool', ['key', 'ctrl+a']);
@@ -255,7 +257,7 @@ test('a Word document chosen in the file dialog reaches the service unchanged; a
     const win = windowInfo(await app.xid('preference'));
     x('xdotool', ['mousemove', '--sync', String(win.x + 40), String(win.y + win.height - 40), 'click', '1']);
     x('xdotool', ['key', 'Escape']);
-    await sleep(800);
+    await sleep(800); // nothing is to come: allow the time the dialog would take to close
     assert.equal(await modalOpen(app), true, 'still open after the mask and Escape');
     // Escape also hides the window it is pressed in; bring the studio back for OK.
     await app.invoke('preference', 'plugin:mor-window|show_window');
@@ -324,7 +326,7 @@ test('a dropped document, and a service that never answers ending the improvemen
     await openView(app, 'documents/workspace');
     // A drop: a PDF alone changes nothing; of a PDF and a Word document the document is taken.
     await dropFiles(app, [['brief.pdf', 'application/pdf']]);
-    await sleep(500);
+    await sleep(500); // nothing is to come: allow the time a taken drop would take to show
     assert.equal(await fileInfo(app), null);
     assert.deepEqual((await toasts(app)).filter((t) => /DOCX|uploaded/.test(t)), [], 'no toast for the PDF');
     await dropFiles(app, [['brief.pdf', 'application/pdf'], ['dropped.docx', WORD_TYPE]]);

@@ -96,7 +96,7 @@ test('a damaged settings file still starts, with the defaults and one error reco
     }
     assert.equal(readFileSync(`${storeFile(profile)}.damaged`, 'utf8'), damaged);
     await waitFor(() => app.stdout.includes('DamagedSettingsFile'), { what: 'error record' });
-    await sleep(1000);
+    await sleep(1000); // a second record would follow the first at once: allow it the time
     const records = app.stdout.split('\n').filter((l) => l.includes('DamagedSettingsFile'));
     assert.equal(records.length, 1, records.join('\n'));
     assert.match(records[0], /ERROR/);
@@ -155,7 +155,7 @@ test('"show-window" for the agent maps only the agent window', async () => {
     const sent = await app.invoke('main', 'plugin:event|emit', { event: 'show-window', payload: 'agent' });
     assert.equal(sent.ok, true, sent.error);
     await waitFor(() => windowInfo(xids.agent).mapped, { what: 'agent mapped' });
-    await sleep(500);
+    await sleep(500); // nothing is to come: allow the time the other windows would take to change
     assert.equal(windowInfo(xids.main).mapped, false, 'main stays hidden');
     assert.equal(windowInfo(xids.preference).mapped, true, 'the studio stays shown');
   } finally {

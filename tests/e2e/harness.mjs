@@ -154,7 +154,8 @@ export async function startApp({ profile = makeProfile(), env = {}, args = [], w
   });
   const app = new RunningApp(child, socket, profile);
   if (!waitReady) return app;
-  await waitFor(
+  // A program that never got ready would keep the test file from ending.
+  const ready = waitFor(
     async () => {
       if (app.exited) throw new Error(`program exited ${JSON.stringify(app.exited)}: ${app.stderr}`);
       const ws = await app.windows();
@@ -165,8 +166,13 @@ export async function startApp({ profile = makeProfile(), env = {}, args = [], w
       }
       return true;
     },
-    { timeout: 30000, what: 'three windows with their pages rendered' },
+    // A bound, not a speed check: on a busy machine the three pages take a while.
+    { timeout: 90000, what: 'three windows with their pages rendered' },
   );
+  await ready.catch((e) => {
+    child.kill('SIGKILL');
+    throw e;
+  });
   return app;
 }
 
@@ -240,4 +246,21 @@ export async function startSignedIn({ service, username = 'reader', password = '
     { what: 'the overlay gone and the user menu shown' },
   );
   return app;
+}
+
+/** True while a popup menu (a context or tray menu) is on screen. */
+export function popupMenuShown() {
+  const ids = [...x('xwininfo', ['-root', '-children']).matchAll(/^\s+(0x[0-9a-f]+)/gm)].map((m) => m[1]);
+  return ids.some((id) => {
+    try {
+      return x('xprop', ['-id', id, '_NET_WM_WINDOW_TYPE']).includes('_NET_WM_WINDOW_TYPE_POPUP_MENU') && windowInfo(id).mapped;
+    } catch {
+      return false; // gone meanwhile
+    }
+  });
+}
+
+/** Resolves once a tray host (trayer) shows its panel. */
+export function waitForTrayHost() {
+  return waitFor(() => x('xdotool', ['search', '--onlyvisible', '--class', 'trayer']).trim() !== '', { what: 'the tray host' });
 }

@@ -112,7 +112,7 @@ test('a 10 MB HTML copy leaves the page answering and loses none of the six copi
     let worst = 0;
     for (let k = 0; k < 6; k += 1) {
       worst = Math.max(worst, await answerTime());
-      await sleep(500);
+      await sleep(500); // samples spread over the time the page works on the copy
     }
     slowest.push(worst);
   }
@@ -145,8 +145,9 @@ test('copied HTML with remote images and CSS URLs makes no request', async () =>
     const card = await waitCard(row.id);
     assert.match(card.html, /data-blocked-image/);
     // The page's own policy is the second line: a direct load is refused too.
-    await app.call('main', `const i = new Image(); i.src = ${JSON.stringify(`${base}/direct`)}; document.body.append(i); return true;`);
-    await sleep(3000);
+    await app.call('main', `window.__directRefused = false; const i = new Image(); i.onerror = () => { window.__directRefused = true; };
+      i.src = ${JSON.stringify(`${base}/direct`)}; document.body.append(i); return true;`);
+    await waitFor(() => app.call('main', 'return window.__directRefused'), { what: 'the direct load refused' });
     assert.deepEqual(hits, []);
   } finally {
     server.close();
@@ -262,7 +263,7 @@ test('one huge unknown command name cannot push the log past its size rule', asy
   const sizeBefore = existsSync(logs) ? readdirSync(logs).reduce((n, f) => n + statSync(join(logs, f)).size, 0) : 0;
   const r = await app.invoke('main', `plugin:nothing|${'A'.repeat(1024 * 1024)}`);
   assert.equal(r.ok, false);
-  await sleep(500);
+  await sleep(500); // the log is written behind the answer: allow it the time
   const sizeAfter = readdirSync(logs).reduce((n, f) => n + statSync(join(logs, f)).size, 0);
   assert.ok(sizeAfter - sizeBefore < 10000, `the log grew by ${sizeAfter - sizeBefore} bytes`);
 });

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, makeProfile, waitFor, windowInfo, x, sleep } from './harness.mjs';
+import { startApp, makeProfile, popupMenuShown, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 60000 }, fn);
 
@@ -43,7 +43,7 @@ before(async () => {
   // A tray host, so the status icon has somewhere to live.
   trayer = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '120',
     '--heighttype', 'pixel', '--height', '32', '--transparent', 'false'], { stdio: 'ignore' });
-  await sleep(500);
+  await waitForTrayHost();
   app = await startApp({ profile });
 });
 
@@ -124,7 +124,7 @@ test('a registered Alt+X fires Pressed then Released, and nothing after unregist
   assert.equal(await ok('agent', 'plugin:global-shortcut|is_registered', { shortcut: 'Alt+X' }), false);
   await clearSeen('agent');
   x('xdotool', ['key', 'alt+x']);
-  await sleep(500);
+  await sleep(500); // nothing is to come: allow the time a press would take to arrive
   assert.deepEqual(await seen('agent', 'global-shortcut'), []);
 });
 
@@ -217,7 +217,7 @@ test('the tray icon sits in the tray host and its menu action reaches the page',
 
   x('xdotool', ['mousemove', String(cx), String(cy), 'click', '3']);
   await waitFor(async () => (await seen('preference', 'tray-icon-event')).some((e) => e.button === 'Right'), { what: 'right click' });
-  await sleep(300);
+  await waitFor(popupMenuShown, { what: 'the tray menu' });
   x('xdotool', ['key', 'Down', 'Return']);
   const chosen = await waitFor(async () => (await seen('preference', 'menu-event'))[0], { what: 'the menu item choice' });
   assert.equal(chosen, 'tray-prefs');
@@ -241,10 +241,10 @@ test('a context menu pops up in the window and a clicked item reaches the page',
   const xid = await app.xid('preference');
   const win = windowInfo(xid);
   await ok('preference', 'plugin:menu|popup', { rid: menu.rid, kind: 'Menu', at: { x: 100, y: 80 } });
-  await sleep(400);
+  await waitFor(popupMenuShown, { what: 'the context menu' });
   // The first item sits at the popup's top-left corner.
   x('xdotool', ['mousemove', String(win.x + 140), String(win.y + 80 + 14)]);
-  await sleep(200);
+  await sleep(200); // the menu marks the item under the pointer; nothing outside the toolkit shows it
   x('xdotool', ['click', '1']);
   assert.equal(await waitFor(async () => (await seen('preference', 'menu-event'))[0], { what: 'the clicked item' }), 'ctx-copy');
 });
@@ -264,8 +264,10 @@ test('a confirmation box answers when the user closes it', async () => {
     }, { what: 'the dialog on screen' });
     // Still open: the call has not answered yet.
     assert.equal(await app.call('preference', 'return window.__answer ?? null'), null);
-    x('xdotool', ['windowactivate', '--sync', box]);
-    await sleep(200);
+    await waitFor(() => {
+      x('xdotool', ['windowactivate', '--sync', box]);
+      return x('xdotool', ['getactivewindow']).trim() === String(Number(box));
+    }, { what: 'the dialog focused' });
     x('xdotool', ['key', key]);
     assert.equal(await waitFor(async () => {
       const a = await app.call('preference', 'return window.__answer ?? null');

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { makeProfile, popupMenuShown, startApp, waitFor, windowInfo, x } from './harness.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const profile = makeProfile();
@@ -57,8 +57,18 @@ async function start(appearance) {
 async function showPanel() {
   const main = await app.xid('main');
   if (!windowInfo(main).mapped) execFileSync('xdotool', ['key', 'alt+v']);
-  await waitFor(() => windowInfo(main).mapped, { what: 'panel shown' });
-  await sleep(400);
+  // Shown, in place (the same spot on two looks) and painted.
+  let last = '';
+  await waitFor(
+    async () => {
+      const w = windowInfo(main);
+      const spot = `${w.x},${w.y},${w.width},${w.height}`;
+      const same = w.mapped && spot === last;
+      last = spot;
+      return same && (await app.call('main', 'return await new Promise((r) => requestAnimationFrame(() => r(document.visibilityState === "visible")))'));
+    },
+    { what: 'panel shown and in place' },
+  );
   return main;
 }
 
@@ -84,9 +94,11 @@ async function openContextMenu(id) {
   const main = await showPanel();
   const box = await cardOnScreen(id, main);
   execFileSync('xdotool', ['mousemove', String(box.screenX + box.width / 2), String(box.screenY + 70)]);
-  await sleep(200);
+  await waitFor(() => app.call('main', `return document.querySelector('[data-entry-id="${id}"] .history-item').matches(':hover')`), {
+    what: `pointer on card ${id}`,
+  });
   execFileSync('xdotool', ['click', '3']);
-  await sleep(700);
+  await waitFor(popupMenuShown, { what: 'context menu shown' });
   return main;
 }
 
@@ -106,7 +118,9 @@ before(async () => {
   writeFileSync(join(profile.config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
   app = await startApp({ profile });
   await waitFor(() => existsSync(dataDir) && readdirSync(dataDir).some((f) => f.endsWith('.db')), { what: 'history database' });
-  await sleep(1000);
+  await waitFor(() => execFileSync('sqlite3', [dbFile(), "SELECT COUNT(*) FROM sqlite_master WHERE name = 'history'"], { encoding: 'utf8' }).trim() === '1', {
+    what: 'history table',
+  });
   await app.stop();
   seed();
   await start({ language: 'en-US', isDark: false, theme: 'light' });
@@ -221,8 +235,8 @@ test('a hovered card shows its buttons; a hidden strip takes no clicks', async (
       return s.opacity + ' ' + s.pointerEvents;`);
   const box = await cardOnScreen(other, main);
   execFileSync('xdotool', ['mousemove', String(box.screenX - 30), String(box.screenY + 60)]);
-  await sleep(400);
-  assert.equal(await strip(other), '0 none');
+  // Off the card, its strip fades out and lets clicks through.
+  await waitFor(async () => (await strip(other)) === '0 none', { what: 'strip of a card off the pointer hidden' });
   // Each poll moves the pointer by a pixel: a busy page can miss the one
   // motion event of a single jump, and then hovers nothing until the next.
   let nudge = 0;
@@ -232,7 +246,7 @@ test('a hovered card shows its buttons; a hidden strip takes no clicks', async (
       execFileSync('xdotool', ['mousemove', String(box.screenX + box.width / 2 + nudge), String(box.screenY + 60)]);
       return (await strip(other)) === '1 auto';
     },
-    { what: 'strip of the hovered card', timeout: 5000, interval: 250 },
+    { what: 'strip of the hovered card', interval: 250 },
   );
   assert.equal(await strip(active), '1 auto', 'the active card keeps its strip');
 });
@@ -246,7 +260,11 @@ test('right-click keeps the panel up and "Add Note" opens the note editor in it'
     () => app.call('main', `const m = document.querySelector('.ant-modal-wrap:not([style*="display: none"]) .ant-modal input'); return !!m && m.offsetParent !== null;`),
     { what: 'note editor shown', timeout: 5000 },
   );
-  await sleep(500);
+  // Once the editor holds the focus, the menu's focus changes are over: a panel that hid on them is gone by now.
+  await waitFor(
+    () => app.call('main', `return document.hasFocus() && document.activeElement?.matches('.ant-modal input')`),
+    { what: 'note editor focused' },
+  );
   assert.equal(windowInfo(main).mapped, true, 'panel still mapped with the note editor open');
   await app.call('main', `document.querySelector('.ant-modal-wrap .ant-modal-footer .ant-btn:not(.ant-btn-primary)').click(); return true;`);
 });
@@ -277,8 +295,8 @@ test('entries stored in the same second keep their order across reloads', async 
   // The later row of the two was stored last, so it is the newer one.
   assert.deepEqual(await order(), ['files', 'image']);
   for (let i = 0; i < 2; i++) {
-    await app.call('main', 'setTimeout(() => location.reload(), 0); return true;');
-    await sleep(1500);
+    await app.call('main', 'window.__beforeReload = true; setTimeout(() => location.reload(), 0); return true;');
+    await waitFor(() => app.call('main', 'return !window.__beforeReload && document.readyState === "complete"'), { what: 'panel reloaded' });
     assert.deepEqual(await order(), ['files', 'image']);
   }
 });

@@ -48,7 +48,7 @@ async function openView(app, view, ready) {
     async () => {
       await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
       await waitFor(shown, { timeout: 5000, what: `the view ${view}` });
-      await sleep(500);
+      await sleep(500); // the time the view has to stay to count as open
       return shown();
     },
     { timeout: 30000, what: `the view ${view} to stay` },
@@ -277,7 +277,7 @@ test('Escape closes the prompt editor and leaves the studio window shown', async
     x('xdotool', ['windowactivate', '--sync', String(xid)]);
     x('xdotool', ['key', 'Escape']);
     await waitFor(() => page(app, `return !document.querySelector('.prompt-modal input')`), { what: 'the editor closed' });
-    await sleep(300);
+    await sleep(300); // nothing is to come: allow the time the window would take to hide
     assert.equal(windowInfo(xid).mapped, true);
     // With no dialog open, Escape hides the window as before.
     x('xdotool', ['key', 'Escape']);

@@ -139,6 +139,7 @@ test('the top-level page cannot be navigated to a remote page', async () => {
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
   try {
     await app.call('agent', `location.href = 'http://127.0.0.1:${server.address().port}/'; return true;`).catch(() => {});
+    // A refused navigation leaves no trace to wait for: allow it the time to have happened.
     await sleep(1500);
     const ws = await waitFor(async () => {
       const w = (await app.windows()).find((w) => w.label === 'agent');

@@ -7,9 +7,10 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { RunningApp, makeProfile, startApp, startSignedIn, waitFor, windowInfo, x, sleep } from './harness.mjs';
+import { RunningApp, makeProfile, popupMenuShown, startApp, startSignedIn, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
 
-const test = (name, fn) => nodeTest(name, { timeout: 90000 }, fn);
+// A bound for a loaded machine, where signing in and opening a page take their time.
+const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
 const APP_ID = 'ai.tervox.agent';
 const ENGLISH_TITLE = 'Tervox AI Studio - Your Private Legal AI Ecosystem';
@@ -18,7 +19,7 @@ let trayer;
 before(async () => {
   trayer = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '120',
     '--heighttype', 'pixel', '--height', '32', '--transparent', 'false'], { stdio: 'ignore' });
-  await sleep(500);
+  await waitForTrayHost();
 });
 after(() => trayer?.kill());
 
@@ -73,6 +74,8 @@ async function screenPoint(app, selector, { scroll = true } = {}) {
 async function studioReady(app) {
   await waitFor(() => studioState(app), { what: 'the studio layout' });
   await waitFor(() => shown(app, 'preference'), { what: 'the studio window on screen' });
+  // The switch to "home" leaves no mark on a page that shows home already:
+  // it comes a short while after the window shows, and this allows for it.
   await sleep(1500);
 }
 
@@ -81,7 +84,7 @@ async function openGeneral(app) {
   await waitFor(async () => {
     await click(app, '.preference-sidebar div[data-tab="general"]');
     await waitFor(async () => (await studioState(app))?.general, { what: 'the general settings page' });
-    await sleep(1000);
+    await sleep(1000); // the time the page has to stay to count as open
     return (await studioState(app))?.general;
   }, { timeout: 30000, what: 'the general settings page to stay' });
 }
@@ -132,7 +135,7 @@ test('a shortcut recorded from the keyboard shows the studio and frees the old o
     };
     await hide();
     x('xdotool', ['key', 'alt+x']);
-    await sleep(800);
+    await sleep(800); // nothing is to come: allow the time the studio would take to show
     assert.equal(await shown(app, 'preference'), false, 'the old shortcut still shows the studio');
     x('xdotool', ['key', 'ctrl+alt+k']);
     await waitFor(() => shown(app, 'preference'), { what: 'the studio shown by the new shortcut' });
@@ -157,17 +160,22 @@ test('English retitles the studio, turns it left to right and reaches the other 
       const select = await screenPoint(app, '.content-container .settings-item:nth-child(2) .ant-select');
       x('xdotool', ['windowactivate', '--sync', String(xid)]);
       x('xdotool', ['mousemove', String(select.x), String(select.y), 'click', '1']);
+      // The list slides in: take the option's place once it stays put.
+      let last = null;
       const option = await waitFor(async () => {
         const visible = await app.call('preference', 'return !!document.querySelector(".ant-select-dropdown:not(.ant-select-dropdown-hidden) .ant-select-item-option[title=\\"English\\"]")');
-        return visible && screenPoint(app, '.ant-select-item-option[title="English"]', { scroll: false });
+        const at = visible && (await screenPoint(app, '.ant-select-item-option[title="English"]', { scroll: false }));
+        const still = at && last && at.x === last.x && at.y === last.y;
+        last = at;
+        return still && at;
       }, { timeout: 5000, what: 'the language options' });
       // Onto the option first: the select's own tooltip, a window of its own
-      // under the pointer's old place, may cover the option and take the click.
+      // under the pointer's old place, may cover the option and take the click; it goes a moment after the pointer leaves.
       x('xdotool', ['mousemove', String(option.x), String(option.y)]);
       await sleep(300);
       x('xdotool', ['click', '1']);
-      await sleep(1000);
-      return readStore(app.profile)?.globalStore?.appearance?.language === 'en-US';
+      const english = () => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US';
+      return waitFor(english, { timeout: 3000, what: 'English saved' }).catch(() => false);
     }, { timeout: 40000, what: 'English chosen' });
 
     await waitFor(() => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US', { what: 'en-US in the settings file' });
@@ -231,7 +239,7 @@ function trayIconWindow() {
 /** Right-clicks the icon and picks the menu's nth item. */
 function chooseFromTrayMenu(icon, n) {
   x('xdotool', ['mousemove', String(icon.x), String(icon.y), 'click', '3']);
-  return sleep(400).then(() => {
+  return waitFor(popupMenuShown, { what: 'the tray menu' }).then(() => {
     x('xdotool', ['key', ...Array(n).fill('Down'), 'Return']);
   });
 }

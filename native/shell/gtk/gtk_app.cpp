@@ -2,6 +2,7 @@
 #include "shell/gtk/asset_files.h"
 #include "shell/gtk/call_check.h"
 #include "shell/gtk/file_drop.h"
+#include "shell/gtk/page_console.h"
 #include "shell/gtk/toolkit_window.h"
 
 #include <gdk/gdkx.h>
@@ -585,6 +586,7 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName, nullptr);
   g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(on_message), this);
+  if (options.console_to_stdout) forward_console_to_stdout(ucm, def_.label);
 
   if (related)
     webview_ = GTK_WIDGET(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", related, "user-content-manager",
@@ -600,7 +602,6 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   // Our pages are local (see the schemes): without this each local page is
   // an origin apart even from itself, and every Blob or File read fails.
   webkit_settings_set_allow_file_access_from_file_urls(settings, TRUE);
-  if (options.console_to_stdout) webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   // Pages never navigate back, so nothing is kept for it.
   webkit_settings_set_enable_page_cache(settings, FALSE);

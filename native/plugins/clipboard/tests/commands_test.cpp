@@ -360,6 +360,8 @@ TEST_F(Listener, StartTwiceIsOneThreadAndOneEventPerChange) {
   ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
   ASSERT_TRUE(wait_running(1));
   board->set({{ClipboardFormat::Text, "from another program"}});
+  // Heard before the next copy: a listener that wakes late reads only the newer content.
+  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 1, 5s));
   ASSERT_TRUE(call(plugin, *app, "write_text", {{"value", "ours"}}).ok);  // our own writes count too
   ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 2, 5s));
   std::this_thread::sleep_for(50ms);  // room for a wrong extra event to show up

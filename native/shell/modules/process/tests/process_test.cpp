@@ -4,11 +4,11 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
 #include "module_harness.h"
 #include "process_module.h"
+#include "shell/modules/single_instance/single_instance.h"
 
 using namespace shell::modules;
 using shell::Json;
@@ -43,26 +43,33 @@ TEST(Process, RestartRelaunchesWithTheSameArgumentsThenExits) {
   EXPECT_TRUE(app2.exit_codes.empty());  // a failed relaunch keeps the program running
 }
 
-// The new instance starts only once the old process has ended.
+// The new instance starts once the old one has let go of its single-instance
+// socket: its hand-over check then finds no running instance to take over.
 TEST(Process, TheNewInstanceStartsAfterTheOldOneEnded) {
-  auto out = std::filesystem::temp_directory_path() / ("tervox-relaunch-" + std::to_string(getpid()));
-  std::filesystem::remove(out);
+  auto dir = std::filesystem::temp_directory_path() / ("tervox-relaunch-" + std::to_string(getpid()));
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto socket = dir / "run" / "instance.sock";
+  auto out = dir / "probe";
   pid_t old = fork();
   ASSERT_GE(old, 0);
   if (old == 0) {
-    std::string script = "if kill -0 " + std::to_string(getpid()) + " 2>/dev/null; then echo alive; else echo gone; fi > " +
-                         out.string() + ".tmp && mv " + out.string() + ".tmp " + out.string();
-    auto e = relaunch_when_gone("/bin/sh", {"sh", "-c", script});
+    if (!shell::listen_for_instances(socket, [](std::vector<std::string>, std::string) {}).empty()) _exit(2);
+    auto e = relaunch_when_gone(INSTANCE_PROBE, {INSTANCE_PROBE, socket.string(), out.string()});
+    // Stay a moment, so that a relaunch that does not wait would reach this listener.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
     _exit(e.empty() ? 0 : 1);
   }
   int status = 0;
   waitpid(old, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
   ASSERT_EQ(WEXITSTATUS(status), 0);
   // Bounded wait for the detached program; not a timing assertion.
-  for (int i = 0; i < 500 && !std::filesystem::exists(out); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  for (int i = 0; i < 3000 && !std::filesystem::exists(out); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   std::ifstream in(out);
   std::string word;
   in >> word;
-  EXPECT_EQ(word, "gone");
-  std::filesystem::remove(out);
+  EXPECT_EQ(word, "started");
+  std::filesystem::remove_all(dir);
 }

@@ -265,21 +265,36 @@ test('a faster burst never crashes, keeps what it read and ends with the last co
 const taggedRows = (tag) =>
   sql(`SELECT value FROM history WHERE value LIKE ${q(`${tag} %`)} ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
 
-test('500 distinct texts copied 20 ms apart all become rows, in order, three runs in a row', async () => {
+// X11 keeps a copy's content only while its owner holds the clipboard: on a
+// loaded machine the listener can be scheduled after the next copy has
+// already replaced one, and that copy cannot be read by anyone. The program
+// must then say so in its log; what this holds is that no copy goes missing
+// silently, that the rows keep the copies' order, and that none comes twice.
+const LOST_COPY = 'a clipboard change could not be read';
+const lostCopies = () => app.stdout.split(LOST_COPY).length - 1;
+
+test('500 distinct texts copied 20 ms apart become rows in order, three runs in a row, none lost silently', async () => {
   for (let run = 0; run < 3; run += 1) {
     const tag = `fast${run}-${Date.now()}`;
+    const lostBefore = lostCopies();
     for (let i = 0; i < 500; i += 1) {
       await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
       await sleep(20); // the pace under test
     }
+    const settled = () => taggedRows(tag).length + (lostCopies() - lostBefore) >= 500 && taggedRows(tag).at(-1) === 499;
     try {
-      await waitFor(() => taggedRows(tag).length >= 500, { what: `500 rows of run ${run}`, timeout: 30000 });
+      await waitFor(settled, { what: `500 rows of run ${run}`, timeout: 30000 });
     } catch {
       const got = taggedRows(tag);
       const missing = Array.from({ length: 500 }, (_, i) => i).filter((i) => !got.includes(i));
-      throw new Error(`run ${run}: ${got.length} rows; missing ${missing.slice(0, 40).join(',')}`);
+      throw new Error(`run ${run}: ${got.length} rows, ${lostCopies() - lostBefore} losses logged; missing ${missing.slice(0, 40).join(',')}`);
     }
-    assert.deepEqual(taggedRows(tag), Array.from({ length: 500 }, (_, i) => i), `run ${run} in order, nothing twice`);
+    const rows = taggedRows(tag);
+    assert.deepEqual(rows, [...rows].sort((a, b) => a - b), `run ${run} in order`);
+    assert.equal(new Set(rows).size, rows.length, `run ${run}: nothing twice`);
+    const lost = lostCopies() - lostBefore;
+    assert.ok(500 - rows.length <= lost, `run ${run}: ${500 - rows.length} copies missing, only ${lost} losses logged`);
+    if (lost > 0) console.log(`# run ${run}: ${lost} of 500 copies were replaced before they could be read (logged)`);
   }
 });
 

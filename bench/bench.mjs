@@ -822,8 +822,10 @@ function printTable(R) {
     const c = R.copy?.[kind];
     row([`copy→row, ${k.label}`, c?.row.n ?? 0, f(c?.row.median), f(c?.row.p95), budget(c?.row.median, COPY_BUDGETS[kind])]);
     row([`copy→card, ${k.label}`, c?.card.n ?? 0, f(c?.card.median), f(c?.card.p95), '']);
-    const own = c?.stages?.noticeToRow;
-    row([`X notice → row committed, ${k.label}`, own?.n ?? 0, f(own?.median), f(own?.p95), NOTICE_BUDGETS[kind] ? budget(own?.median, NOTICE_BUDGETS[kind]) : '']);
+    if (NOTICE_BUDGETS[kind]) {
+      const own = c?.stages?.noticeToRow;
+      row([`X notice → row committed, ${k.label}`, own?.n ?? 0, f(own?.median), f(own?.p95), budget(own?.median, NOTICE_BUDGETS[kind])]);
+    }
   }
   row(['panel toggle: Alt+V→mapped', R.toggle?.mapped.n ?? 0, f(R.toggle?.mapped.median), f(R.toggle?.mapped.p95), '']);
   row(['panel toggle: Alt+V→list painted', R.toggle?.painted.n ?? 0, f(R.toggle?.painted.median), f(R.toggle?.painted.p95), budget(R.toggle?.painted.median, 50)]);

@@ -267,6 +267,8 @@ class Sqlite {
 // ---- payloads copied by another program (xclip) ----
 // copy→row medians the program must stay under.
 const COPY_BUDGETS = { text: 15, mb: 100, image: 150 };
+// The program's own share of a copy: from the X server's notice to the row committed.
+const NOTICE_BUDGETS = { text: 4, mb: 40 };
 const KINDS = {
   text: { label: 'short text', mime: 'UTF8_STRING', make: (i, tag) => Buffer.from(`bench ${tag} ${i} ${Math.random().toString(36).slice(2)}`) },
   mb: { label: '1 MB text', mime: 'UTF8_STRING', make: (i, tag) => Buffer.from(`bench ${tag} ${i} ${Math.random()}\n` + filler(1 << 20, i + 7)) },
@@ -341,12 +343,16 @@ async function stageBreakdown(app, starts) {
   if (!marks?.length) return null;
   marks.sort((a, b) => a.notified - b.notified);
   const per = Object.fromEntries(STAGES.map((st) => [st, []]));
+  const noticeToRow = [];
   for (const t0 of starts) {
     const m = marks.find((x) => x.notified >= t0 - 1);
     if (!m) continue;
     for (const st of STAGES) if (Number.isFinite(m[st])) per[st].push(m[st] - t0);
+    // The program's own share: the X server's delay before its notice is not in it.
+    if (Number.isFinite(m.notified) && Number.isFinite(m.committed)) noticeToRow.push(m.committed - m.notified);
   }
   const stages = Object.fromEntries(STAGES.map((st) => [st, stats(per[st])]));
+  stages.noticeToRow = stats(noticeToRow);
   // The history insert of each copy: the first one the page sent after the copy started.
   const statements = await app.ctl.call('main', 'return window.__tervoxStatementStamps ? window.__tervoxStatementStamps() : []').catch(() => []);
   const inserts = (statements ?? []).filter((x) => x.query.startsWith('INSERT INTO history')).sort((a, b) => a.sent - b.sent);
@@ -816,6 +822,10 @@ function printTable(R) {
     const c = R.copy?.[kind];
     row([`copy→row, ${k.label}`, c?.row.n ?? 0, f(c?.row.median), f(c?.row.p95), budget(c?.row.median, COPY_BUDGETS[kind])]);
     row([`copy→card, ${k.label}`, c?.card.n ?? 0, f(c?.card.median), f(c?.card.p95), '']);
+    if (NOTICE_BUDGETS[kind]) {
+      const own = c?.stages?.noticeToRow;
+      row([`X notice → row committed, ${k.label}`, own?.n ?? 0, f(own?.median), f(own?.p95), budget(own?.median, NOTICE_BUDGETS[kind])]);
+    }
   }
   row(['panel toggle: Alt+V→mapped', R.toggle?.mapped.n ?? 0, f(R.toggle?.mapped.median), f(R.toggle?.mapped.p95), '']);
   row(['panel toggle: Alt+V→list painted', R.toggle?.painted.n ?? 0, f(R.toggle?.painted.median), f(R.toggle?.painted.p95), budget(R.toggle?.painted.median, 50)]);

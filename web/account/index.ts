@@ -1,4 +1,5 @@
-// Sign-in, the session and the AI service client, for the rest of the front end.
+// Sign-in, the session and the AI service client, for the rest of the front end;
+// the studio's account screens are loaded with that window.
 export * from './session';
 export * from './responseLog';
 export * from './aiClient';
@@ -7,8 +8,5 @@ export { useAuth } from './useAuth';
 export { LogoutButton } from './LogoutButton';
 export { loginPageUrl, registerPageUrl, forgotPasswordPageUrl } from './addresses';
 export { exposeForTests } from './testHooks';
-export { SupportButton } from './SupportButton';
-export { UserMenu } from './UserMenu';
-export { AuthOverlay } from './AuthOverlay';
-export { AIServiceSettings } from './AIServiceSettings';
 export * from './aiReply';
+export const loadAccountScreens = async () => import('./screens');

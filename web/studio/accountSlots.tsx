@@ -2,7 +2,10 @@
 // and user menu, the login screen over the window, the favourite AI service
 // row of the general page, and the window's sign-in state.
 import type { ComponentType } from 'react';
-import { AIServiceSettings as FavouriteService, AuthOverlay as LoginScreen, LogoutButton, SupportButton, UserMenu } from '../account';
+import { LogoutButton, loadAccountScreens } from '../account';
+
+// Loaded before the window's first render: the login screen never comes late.
+const { AIServiceSettings: FavouriteService, AuthOverlay: LoginScreen, SupportButton, UserMenu } = await loadAccountScreens();
 
 export { useAuth } from '../account';
 

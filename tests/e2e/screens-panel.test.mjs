@@ -27,6 +27,13 @@ function profileWith({ language = 'en-US', isDark = false } = {}) {
 const addDana = (service, extra = {}) =>
   service.addUser({ username: 'dana', password: PASSWORD, token: TOKEN, user: { id: 12, username: 'dana', email: 'dana@firm.example', displayName: 'Dana Levi' }, ...extra });
 const signInDana = (service, profile = profileWith(), env) => startSignedIn({ service, username: 'dana', password: PASSWORD, profile, env });
+/** The process of the desktop session's secret service (the scripts start one per session). */
+const secretServicePid = () =>
+  Number(
+    /uint32 (\d+)/.exec(
+      execFileSync('dbus-send', ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus.GetConnectionUnixProcessID', 'string:org.freedesktop.secrets'], { encoding: 'utf8' }),
+    )[1],
+  );
 const logins = (service) => service.requests({ path: '/webhook/auth', method: 'POST' });
 
 test('a failed document submission brings its error panel into view', async () => {
@@ -183,17 +190,16 @@ test('after a sign-out the login screen comes back with its form, however slow t
   const app = await startApp({ service, profile: profileWith() });
   try {
     await app.invoke('preference', 'plugin:credentials|delete', { name: 'auth_credentials' });
-    // The keyring answers a write only after the screen's fade has ended.
-    await app.call('preference', `
-      const bridge = window.__TERVOX_IPC__;
-      const invoke = bridge.invoke.bind(bridge);
-      bridge.invoke = async (cmd, args) => {
-        if (cmd === 'plugin:credentials|write') await new Promise((r) => setTimeout(r, 1500));
-        return invoke(cmd, args);
-      };
-      return bridge.invoke !== invoke;`);
-    await submitLogin(app, 'dana', PASSWORD);
-    await waitFor(() => app.call('preference', 'return !document.querySelector(".auth-overlay")'), { what: 'the login screen gone' });
+    // This session's secret service is held still until the login screen has
+    // faded out, so the keyring write ends only after it.
+    const keyring = secretServicePid();
+    process.kill(keyring, 'SIGSTOP');
+    try {
+      await submitLogin(app, 'dana', PASSWORD);
+      await waitFor(() => app.call('preference', 'return !document.querySelector(".auth-overlay")'), { what: 'the login screen gone' });
+    } finally {
+      process.kill(keyring, 'SIGCONT');
+    }
     await waitFor(
       async () => (await app.invoke('preference', 'plugin:credentials|read', { name: 'auth_credentials' })).value,
       { what: 'the slow keyring write done' },

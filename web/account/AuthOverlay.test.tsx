@@ -113,4 +113,22 @@ describe('login screen', { timeout: 30000 }, () => {
     expect(host.querySelector('.auth-error-indicator')).toBeNull();
     expect(host.querySelector('form')).not.toBeNull();
   });
+
+  it('comes back with the form when the login\'s success arrives after the screen is gone (a slow keyring)', async () => {
+    await mount(false);
+    await act(async () => {
+      authStore.isAuthenticated = true;
+    });
+    await pass(300);
+    expect(overlay()).toBeNull();
+    await pass(300);
+    await send('auth:status', { status: 'success' });
+    await pass(3000);
+    expect(hiddenEvents()).toBe(1);
+    await act(async () => {
+      authStore.isAuthenticated = false;
+    });
+    expect(host.querySelector('.auth-success-indicator')).toBeNull();
+    expect(host.querySelector('form')).not.toBeNull();
+  });
 });

@@ -43,13 +43,26 @@ export function AuthOverlay() {
   const { isDark } = useSnapshot(globalStore).appearance;
   const [visible, setVisible] = useState(() => !authStore.isAuthenticated);
   const [fading, setFading] = useState(false);
-  const [status, setStatus] = useState('idle');
+  const [status, setShownStatus] = useState('idle');
   const [errorMessage, setErrorMessage] = useState<string | null>(null);
   const visibleRef = useRef(visible);
   visibleRef.current = visible;
   const hiding = useRef(false);
 
   useEffect(() => trace('mounted'), []);
+
+  // A login's last steps (the keyring write, its announcement) can end after
+  // the screen is gone; they must not leave their panel for the next showing.
+  const setStatus = useCallback((next: string) => {
+    if (visibleRef.current) setShownStatus(next);
+  }, []);
+  const show = useCallback((shown: boolean) => {
+    if (shown && !visibleRef.current) {
+      setShownStatus('idle');
+      setErrorMessage(null);
+    }
+    setVisible(shown);
+  }, []);
 
   // Once started, a hide always runs to its end.
   const startHide = useCallback((rule: string) => {
@@ -60,7 +73,7 @@ export function AuthOverlay() {
       hiding.current = false;
       setVisible(false);
       setFading(false);
-      setStatus('idle');
+      setShownStatus('idle');
       announceHidden(rule);
     }, FADE_MS);
   }, []);
@@ -68,14 +81,14 @@ export function AuthOverlay() {
   useEffect(() => {
     trace('sign-in state or visibility changed', { isAuthenticated, visible });
     if (isAuthenticated && visible) startHide('signed in');
-    else if (!hiding.current) setVisible(!isAuthenticated);
-  }, [isAuthenticated, visible, startHide]);
+    else if (!hiding.current) show(!isAuthenticated);
+  }, [isAuthenticated, visible, startHide, show]);
 
   useAppEvent<{ isAuthenticated?: boolean }>(APP_EVENTS.AUTH_CHANGED, (m) => {
     const signedIn = !!m.payload?.isAuthenticated;
     trace('auth-changed', { isAuthenticated: signedIn });
     if (signedIn && visibleRef.current) startHide('auth-changed');
-    else if (!hiding.current) setVisible(!signedIn);
+    else if (!hiding.current) show(!signedIn);
   });
 
   useAppEvent<{ status?: string; message?: string }>(APP_EVENTS.AUTH_STATUS, (m) => {

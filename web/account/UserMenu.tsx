@@ -34,11 +34,12 @@ export function UserMenu() {
       disabled: true,
       style: { cursor: 'default', padding: 0 },
       label: (
-        <div className="user-info-block" style={{ padding: 16, borderBottom: '1px solid #f0f0f0' }}>
-          <strong className="block text-16" dir="auto">
+        // The entry is inert, not faded: its own colours override the kit's disabled grey.
+        <div className="user-info-block" style={{ padding: 16, borderBottom: '1px solid var(--ant-color-split)' }}>
+          <strong className="block text-16 font-600" dir="auto" style={{ color: 'var(--ant-color-text)' }}>
             {userInfo?.displayName || t('user.labels.defaultUserName')}
           </strong>
-          <div className="mt-4 opacity-65" dir="auto">
+          <div className="user-info-email mt-4" dir="auto" style={{ color: 'var(--ant-color-text-secondary)' }}>
             {userInfo?.email || ''}
           </div>
         </div>

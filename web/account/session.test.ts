@@ -171,8 +171,8 @@ describe('the daily re-login', () => {
     expect(logged).not.toContain('hunter2');
   });
 
-  it('runs one re-login at a time and re-reads the record after waiting', async () => {
-    // A lock of the kind the webview offers: one holder at a time, in order.
+  // A lock of the kind the webview offers: one holder at a time, in order.
+  function stubLocks() {
     let tail = Promise.resolve();
     const locks = {
       request: (_: string, fn: () => Promise<unknown>) => {
@@ -185,6 +185,26 @@ describe('the daily re-login', () => {
       },
     };
     vi.stubGlobal('navigator', { locks });
+  }
+
+  it('a failed re-login is sent once for all windows, and again at the next hourly check', async () => {
+    stubLocks();
+    storeCredentials(25);
+    const { fetchImpl, bodies } = service({ status: 500, statusText: 'Internal Server Error' }, { status: 500 });
+    const checkAll = () => Promise.all([runTokenRefreshCheck(fetchImpl), runTokenRefreshCheck(fetchImpl), runTokenRefreshCheck(fetchImpl)]);
+    expect(await checkAll()).toEqual([false, false, false]);
+    expect(bodies).toHaveLength(1);
+    vi.setSystemTime(NOW + 59 * 60_000);
+    await checkAll();
+    expect(bodies).toHaveLength(1);
+    vi.setSystemTime(NOW + HOUR);
+    await checkAll();
+    expect(bodies).toHaveLength(2);
+    vi.unstubAllGlobals();
+  });
+
+  it('runs one re-login at a time and re-reads the record after waiting', async () => {
+    stubLocks();
     storeCredentials(25);
     const { fetchImpl, bodies } = service();
     const results = await Promise.all([runTokenRefreshCheck(fetchImpl), runTokenRefreshCheck(fetchImpl), runTokenRefreshCheck(fetchImpl)]);

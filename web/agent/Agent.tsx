@@ -11,6 +11,7 @@ import { APP_EVENTS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
 import { Icon } from '../shell/components/Icon';
 import { useAppEvent, useGlobalShortcut, useWindowFocus } from '../shell/hooks/hooks';
+import { mergeStore } from '../shell/stores/storeFile';
 import { clipboardStore, globalStore, type CapturedContent } from '../shell/stores/stores';
 import { hideWindow } from '../shell/windows/windows';
 import { AgentList } from './AgentList';
@@ -89,6 +90,10 @@ export function Agent() {
       hideWindow();
     },
   });
+
+  // Settings change in the studio; language and theme follow here at once.
+  // The clipboard settings stay: this window's capture lives only here.
+  useAppEvent<{ globalStore?: unknown }>(APP_EVENTS.STORE_CHANGED, (m) => mergeStore(globalStore, m.payload?.globalStore));
 
   useAppEvent<{ success?: boolean }>(APP_EVENTS.AGENT_CONTEXT_CAPTURE, (m) => {
     logger.debug(m.payload?.success ? 'Agent: Context captured successfully' : 'Agent: No context captured');

@@ -95,7 +95,8 @@ export function App({ router }: { router: AppRouter }) {
       restoreStore,
       ensureApiResponsesTable,
       initializeApiResponsesStore,
-      () => initializeGalleryForStartup(),
+      // The gallery never holds the first draw: its download replaces the lists when it ends.
+      async () => initializeGalleryForStartup(),
     ]).then(() => {
       setReady(true);
       injectThemeVariables();

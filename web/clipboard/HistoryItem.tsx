@@ -25,7 +25,7 @@ import type { HistoryEntry } from './history';
 import { usePanel, type PanelState } from './panelState';
 import { useCardContext } from './cardContext';
 import { markCardShown } from './stages';
-import { FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';
+import { CARD_TEXT_CLAMP, FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';
 import { CardBoundary, UnreadableContent } from './UnreadableCard';
 import { pasteEntry, writeClipboard } from './writeBack';
 
@@ -210,7 +210,7 @@ function CardBody({ data, note }: { data: HistoryEntry; note: string }) {
       {note && (
         <div dir="auto" className="absolute inset-0 flex gap-4 transition-opacity duration-150 group-hover:opacity-0 pointer-events-none" data-layer="note">
           <Icon name="i-lucide:clipboard-pen-line" className="shrink-0" />
-          <div className="min-w-0" style={{ display: '-webkit-box', WebkitLineClamp: 4, WebkitBoxOrient: 'vertical', overflow: 'hidden' }}>{note}</div>
+          <div className="min-w-0" style={CARD_TEXT_CLAMP}>{note}</div>
         </div>
       )}
       <div className={`h-full transition-opacity duration-150 ${note ? 'opacity-0 group-hover:opacity-100' : ''}`} data-layer="content">

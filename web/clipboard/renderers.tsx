@@ -91,11 +91,12 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
   return (
     <div className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0" style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}>
       <ScrollArea thumbSize={0} className="min-w-0">
-        <div className="flex items-center gap-8 whitespace-nowrap text-12" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
+        {/* Held to the box's width: the last item (the age) ends in an ellipsis rather than under the buttons. */}
+        <div className="flex items-center gap-8 whitespace-nowrap text-12 w-full min-w-0" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
           {items.map((text, i) => (
             <Fragment key={i}>
               {i > 0 && <Divider />}
-              <span>{text}</span>
+              <span className={i === items.length - 1 ? 'min-w-0 overflow-hidden text-ellipsis' : 'shrink-0'}>{text}</span>
             </Fragment>
           ))}
         </div>
@@ -130,10 +131,23 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
   );
 });
 
-const FOUR_LINES: CSSProperties = { display: '-webkit-box', WebkitLineClamp: 4, WebkitBoxOrient: 'vertical', overflow: 'hidden', whiteSpace: 'pre-wrap' };
+/**
+ * The 120 px row leaves the body 54 px: three whole 18 px lines, the last
+ * one ending in an ellipsis. A fourth line would be cut through its letters.
+ */
+export const CARD_TEXT_LINES = 3;
+export const CARD_TEXT_CLAMP: CSSProperties = {
+  display: '-webkit-box',
+  WebkitLineClamp: CARD_TEXT_LINES,
+  WebkitBoxOrient: 'vertical',
+  overflow: 'hidden',
+  fontSize: 14,
+  lineHeight: '18px',
+};
+const TEXT_BOX: CSSProperties = { ...CARD_TEXT_CLAMP, whiteSpace: 'pre-wrap' };
 
 export const TextView = memo(function TextView({ value, subtype }: { value: string; subtype?: string | null }) {
-  const text = <div dir="auto" style={FOUR_LINES}>{cardText(value)}</div>;
+  const text = <div dir="auto" data-card-text style={TEXT_BOX}>{cardText(value)}</div>;
   if (subtype !== 'color') return text;
   return (
     <div className="flex items-center gap-8">

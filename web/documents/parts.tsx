@@ -306,7 +306,13 @@ export function CompletionModal({ open, title, message, t, onOk }: { open: boole
 }
 
 export function ErrorPanel({ message, t, onDismiss }: { message: string; t: Translate; onDismiss: () => void }) {
+  // The panel sits below the last step; a page scrolled to the top would show nothing happening.
+  const box = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    box.current?.scrollIntoView({ block: 'nearest', behavior: 'smooth' });
+  }, [message]);
   return (
+    <div ref={box}>
     <Alert
       className="result-notification"
       type="error"
@@ -319,5 +325,6 @@ export function ErrorPanel({ message, t, onDismiss }: { message: string; t: Tran
         </Button>
       }
     />
+    </div>
   );
 }

@@ -180,8 +180,8 @@ describe('entries of the wrong shape', () => {
   });
 });
 
-describe('the start-up wait', () => {
-  it('gives up after its limit with the built-in gallery, and a late download still fills the cache', async () => {
+describe('the start-up', () => {
+  it('returns before the download with the built-in gallery, and a late download still fills the cache', async () => {
     let answer!: () => void;
     fetchMock.mockImplementation(
       (url: string) =>
@@ -191,7 +191,7 @@ describe('the start-up wait', () => {
           if (language === 'en-US') setTimeout(() => resolve(reply(200, { galleryPrompts: [entry('late en-US')] })), 80);
         }),
     );
-    await initializeGalleryForStartup(20);
+    initializeGalleryForStartup();
     expect(isGalleryLoading()).toBe(true);
     expect(getGalleryPrompts('en-US')).toBe(builtInGalleryPrompts['en-US']);
     expect(localStorage.getItem(GALLERY_CACHE_KEY)).toBeNull();
@@ -205,8 +205,16 @@ describe('the start-up wait', () => {
     const data = { 'en-US': [entry('Yesterday')], 'he-IL': [entry('אתמול')] };
     localStorage.setItem(GALLERY_CACHE_KEY, JSON.stringify({ data, timestamp: NOW - 2 * CACHE_LIFETIME_MS }));
     fetchMock.mockImplementation(() => new Promise(() => {}));
-    await initializeGalleryForStartup(10);
+    initializeGalleryForStartup();
     expect(getGalleryPrompts('he-IL')[0].title).toBe('אתמול');
     expect(isGalleryInitialized()).toBe(false);
+  });
+
+  it('takes a fresh cache entry before it returns, with no download', () => {
+    const data = { 'en-US': [entry('Today')], 'he-IL': [entry('היום')] };
+    localStorage.setItem(GALLERY_CACHE_KEY, JSON.stringify({ data, timestamp: NOW - 1000 }));
+    initializeGalleryForStartup();
+    expect(getGalleryPrompts('en-US')[0].title).toBe('Today');
+    expect(fetchMock).not.toHaveBeenCalled();
   });
 });

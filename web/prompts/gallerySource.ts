@@ -33,8 +33,6 @@ const bound = (setting: string | undefined, fallback: number) => {
 };
 export const GALLERY_MAX_ENTRIES = bound(import.meta.env.VITE_GALLERY_MAX_ENTRIES, 1000);
 export const GALLERY_MAX_ENTRY_BYTES = bound(import.meta.env.VITE_GALLERY_MAX_ENTRY_BYTES, 16_384);
-/** How long a window's start-up waits for the gallery before it renders anyway. */
-export const STARTUP_WAIT_MS = 4_000;
 
 export const builtInGalleryPrompts: Gallery = {
   'en-US': builtInEn as GalleryPrompt[],
@@ -212,26 +210,18 @@ export async function initializeGalleryPrompts(): Promise<void> {
 }
 
 /**
- * The start-up's wait: the load, but for no longer than `limitMs`. A site
- * that does not answer must not keep the windows blank; the load goes on
- * and still fills the cache when it ends. Meanwhile a stale cache entry
- * stands in, or else the built-in gallery.
+ * The start-up's part: the load begins and the window draws at once. A
+ * fresh cache entry is taken before this returns; otherwise a stale entry
+ * stands in, or else the built-in gallery, until the download ends and the
+ * watchers bring its lists to the page.
  */
-export async function initializeGalleryForStartup(limitMs = STARTUP_WAIT_MS): Promise<void> {
-  const load = initializeGalleryPrompts();
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const late = new Promise<'late'>((resolve) => {
-    timer = setTimeout(() => resolve('late'), limitMs);
-  });
-  const outcome = await Promise.race([load.then(() => 'done' as const), late]);
-  clearTimeout(timer);
-  if (outcome === 'late' && !initialized) {
-    logger.warn(`Gallery prompts not loaded within ${limitMs} ms; showing the cached or built-in ones meanwhile`);
-    const stale = readGalleryCache();
-    if (isObject(stale) && isObject(stale.data)) {
-      loadedGallery = stale.data as Gallery;
-      changed();
-    }
+export function initializeGalleryForStartup(): void {
+  void initializeGalleryPrompts();
+  if (initialized) return;
+  const stale = readGalleryCache();
+  if (isObject(stale) && isObject(stale.data)) {
+    loadedGallery = stale.data as Gallery;
+    changed();
   }
 }
 

@@ -1,5 +1,5 @@
 // What component tests under jsdom need before they render: React's act()
-// switch, and the two browser interfaces the UI kit calls that jsdom lacks.
+// switch, and the browser interfaces the UI kit and the pages call that jsdom lacks.
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 globalThis.ResizeObserver ??= class {
   observe() {}
@@ -14,3 +14,4 @@ window.matchMedia ??= ((q: string) => ({
   addListener() {},
   removeListener() {},
 })) as never;
+Element.prototype.scrollIntoView ??= function scrollIntoView() {};

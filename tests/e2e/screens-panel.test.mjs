@@ -1,0 +1,255 @@
+// The panel, the account and the agent window as a user meets them, in the
+// real program against the test service: a failed submission's panel in
+// view, whole lines on the panel's cards, the agent window following the
+// studio's settings, one failed re-login for all windows, the login form
+// after a slow keyring, and windows that draw while the gallery site hangs.
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor } from './harness.mjs';
+
+const APP_ID = 'ai.tervox.agent';
+const PASSWORD = 'pa55-Secret!word';
+const TOKEN = 'tok-7b21';
+const HOUR = 3_600_000;
+const GALLERY_FILE = (language) => `/tervox-ai-studio/prompts-${language}.json`;
+
+/** A profile whose settings file sets the interface language and theme. */
+function profileWith({ language = 'en-US', isDark = false } = {}) {
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, APP_ID), { recursive: true });
+  writeFileSync(join(profile.data, APP_ID, '.store.json'), JSON.stringify({ globalStore: { appearance: { language, isDark } } }));
+  return profile;
+}
+
+const addDana = (service, extra = {}) =>
+  service.addUser({ username: 'dana', password: PASSWORD, token: TOKEN, user: { id: 12, username: 'dana', email: 'dana@firm.example', displayName: 'Dana Levi' }, ...extra });
+const signInDana = (service, profile = profileWith(), env) => startSignedIn({ service, username: 'dana', password: PASSWORD, profile, env });
+/** The process of the desktop session's secret service (the scripts start one per session). */
+const secretServicePid = () =>
+  Number(
+    /uint32 (\d+)/.exec(
+      execFileSync('dbus-send', ['--session', '--print-reply', '--dest=org.freedesktop.DBus', '/org/freedesktop/DBus', 'org.freedesktop.DBus.GetConnectionUnixProcessID', 'string:org.freedesktop.secrets'], { encoding: 'utf8' }),
+    )[1],
+  );
+const logins = (service) => service.requests({ path: '/webhook/auth', method: 'POST' });
+
+test('a failed document submission brings its error panel into view', async () => {
+  const service = await startService();
+  addDana(service);
+  const app = await signInDana(service);
+  try {
+    service.script('/webhook/v2', { status: 500, statusText: 'Internal Server Error', body: {} }, { agentType: 'doc_architect' });
+    await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view: 'documents/workspace' } });
+    await waitFor(() => app.call('preference', `return !!document.querySelector('[data-wizard="generator"] .ant-upload-drag')`), { what: 'the wizard' });
+    await app.call('preference', `
+      const dt = new DataTransfer();
+      dt.items.add(new File([new Uint8Array([80, 75, 3, 4])], 'lease.docx', { type: 'application/vnd.openxmlformats-officedocument.wordprocessingml.document' }));
+      const area = document.querySelector('.ant-upload-drag');
+      area.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: dt }));
+      area.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: dt }));
+      return true;`);
+    await waitFor(() => app.call('preference', `return !!document.querySelector('.document-file-info')`), { what: 'the dropped document' });
+    await app.call('preference', `document.querySelector('.document-next-button').click(); return true`);
+    await waitFor(() => app.call('preference', `return !!document.querySelector('.documents-page textarea')`), { what: 'the instructions step' });
+    await app.call('preference', `
+      const area = document.querySelector('.documents-page textarea');
+      Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(area, 'Add a break clause');
+      area.dispatchEvent(new Event('input', { bubbles: true }));
+      for (let el = area; el; el = el.parentElement) el.scrollTop = 0;
+      document.querySelector('.document-submit-button').click();
+      return true;`);
+    await waitFor(() => app.call('preference', `return !!document.querySelector('.result-notification')`), { what: 'the error panel' });
+    // Every box that clips the panel, up to the window, must show all of it.
+    const inView = () =>
+      app.call('preference', `
+        const panel = document.querySelector('.result-notification').getBoundingClientRect();
+        let top = 0, bottom = innerHeight;
+        for (let el = document.querySelector('.result-notification').parentElement; el; el = el.parentElement) {
+          if (getComputedStyle(el).overflowY === 'visible') continue;
+          const r = el.getBoundingClientRect();
+          top = Math.max(top, r.top); bottom = Math.min(bottom, r.bottom);
+        }
+        return panel.top >= top - 1 && panel.bottom <= bottom + 1 ? true : { panel: [panel.top, panel.bottom], view: [top, bottom] };`);
+    await waitFor(async () => (await inView()) === true, { timeout: 5000, what: 'the error panel in view' });
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('panel cards show whole lines ending in an ellipsis, and the English header ends in one before the buttons', async () => {
+  const profile = profileWith({ language: 'en-US' });
+  const dataDir = join(profile.data, APP_ID);
+  let app = await startApp({ profile });
+  await waitFor(() => readdirSync(dataDir).some((f) => f.endsWith('.db')), { what: 'the history database' });
+  await app.stop();
+  const db = join(dataDir, readdirSync(dataDir).find((f) => f.endsWith('.db')));
+  const paragraph =
+    'The parties agree that the supplier shall deliver the goods described in the schedule within thirty days of the order, and that any delay beyond that period entitles the buyer to terminate this agreement without further notice.';
+  const cards = [
+    ['paragraph', paragraph],
+    ['lines', 'Line one\nLine two\nLine three\nLine four\nLine five\nLine six'],
+    ['hebrew', 'הצדדים מסכימים כי הספק יספק את הטובין המתוארים בנספח בתוך שלושים יום ממועד ההזמנה, וכי כל איחור מעבר לתקופה זו מקנה לקונה זכות לבטל הסכם זה ללא הודעה נוספת.'],
+  ];
+  for (const [id, text] of cards) {
+    const v = text.replaceAll("'", "''");
+    execFileSync('sqlite3', [db, `INSERT INTO history (id, type, [group], value, search, count, width, height, favorite, createTime) VALUES ('${id}', 'text', 'text', '${v}', '${v}', ${text.length}, 0, 0, 0, '2026-03-01 10:00:01');`]);
+  }
+  app = await startApp({ profile });
+  try {
+    await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 3`), { what: 'three cards' });
+    for (const [id] of cards) {
+      const m = await app.call('main', `
+        const card = document.querySelector('[data-entry-id="${id}"]');
+        const layer = card.querySelector('[data-layer="content"]');
+        const body = layer.parentElement.getBoundingClientRect();
+        const text = layer.querySelector('[dir=auto]');
+        const box = text.getBoundingClientRect();
+        const style = getComputedStyle(text);
+        return { bodyBottom: body.bottom, textBottom: box.bottom, height: box.height, lineHeight: parseFloat(style.lineHeight),
+                 clamp: Number(style.webkitLineClamp), overflows: text.scrollHeight > text.clientHeight + 1 };`);
+      assert.ok(m.lineHeight > 0, `${id}: a line height in pixels`);
+      const lines = m.height / m.lineHeight;
+      assert.ok(Math.abs(lines - Math.round(lines)) < 0.05, `${id}: ${lines} lines shown, one cut through`);
+      assert.ok(m.textBottom <= m.bodyBottom + 0.5, `${id}: the text ends ${m.textBottom - m.bodyBottom} px below the card's body`);
+      assert.ok(Math.round(lines) <= 4 && Math.round(lines) === m.clamp, `${id}: ${lines} lines against a clamp of ${m.clamp}`);
+      assert.ok(m.overflows, `${id}: the rest is cut (and the clamp's ellipsis drawn)`);
+    }
+    const header = await app.call('main', `
+      const card = document.querySelector('[data-entry-id="paragraph"]');
+      const row = card.querySelector('[data-testid="item-header"]');
+      const clip = row.parentElement.getBoundingClientRect();
+      const buttons = card.querySelector('.item-buttons').getBoundingClientRect();
+      const items = [...row.children].filter((el) => el.tagName === 'SPAN').map((el) => {
+        const r = el.getBoundingClientRect();
+        return { text: el.textContent, right: r.right, cut: el.scrollWidth > el.clientWidth + 1, ellipsis: getComputedStyle(el).textOverflow === 'ellipsis' };
+      });
+      return { text: row.innerText, clipRight: clip.right, buttonsLeft: buttons.left, items };`);
+    assert.match(header.text, /Plain Text/);
+    for (const item of header.items) {
+      assert.ok(item.right <= header.clipRight + 0.5 || item.ellipsis, `"${item.text}" runs under the buttons: ${JSON.stringify(header)}`);
+      assert.ok(!item.cut || item.ellipsis, `"${item.text}" is cut without an ellipsis`);
+    }
+    assert.ok(header.clipRight <= header.buttonsLeft, 'the header ends before the buttons');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the agent window follows a change of language and theme made in the studio at once', async () => {
+  const app = await startApp({ profile: profileWith({ language: 'he-IL', isDark: false }) });
+  try {
+    const look = () => app.call('agent', `return { dir: document.documentElement.dir, dark: document.documentElement.classList.contains('dark'), title: document.querySelector('.agent-window-title')?.textContent }`);
+    const before = await look();
+    assert.deepEqual([before.dir, before.dark], ['rtl', false]);
+    // What the studio sends when a setting changes: its whole settings tree.
+    await app.call('preference', `
+      const tree = { globalStore: { appearance: { theme: 'dark', isDark: true, language: 'en-US' } } };
+      await window.__TERVOX_IPC__.invoke('plugin:event|emit', { event: 'store-changed', payload: tree });
+      return true;`);
+    const after = await waitFor(async () => {
+      const now = await look();
+      return now.dir === 'ltr' && now.dark ? now : false;
+    }, { timeout: 5000, what: 'the agent window in English and dark' });
+    assert.equal(after.title, 'AI Assistant');
+    assert.notEqual(before.title, after.title);
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a failed re-login is sent once for all three windows', async () => {
+  const service = await startService();
+  addDana(service);
+  const profile = profileWith();
+  let app = await signInDana(service, profile);
+  await app.stop();
+  const before = logins(service).length;
+  addDana(service, { status: 500 });
+  app = await startApp({ profile, service, env: { TERVOX_TEST_CLOCK_OFFSET_MS: String(25 * HOUR) } });
+  try {
+    // Each window's own check at start holds the shared lock before these: once
+    // they end, every window has checked twice.
+    for (const label of ['main', 'preference', 'agent']) {
+      await app.call(label, 'return await window.__TERVOX_TEST__.runTokenRefreshCheck()');
+    }
+    assert.equal(logins(service).length - before, 1, 'one re-login for six checks');
+    assert.equal(await app.call('main', 'return window.__TERVOX_TEST__.authStore.isAuthenticated'), true, 'the old session stays');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('after a sign-out the login screen comes back with its form, however slow the keyring write was', async () => {
+  const service = await startService();
+  addDana(service);
+  const app = await startApp({ service, profile: profileWith() });
+  try {
+    await app.invoke('preference', 'plugin:credentials|delete', { name: 'auth_credentials' });
+    // This session's secret service is held still until the login screen has
+    // faded out, so the keyring write ends only after it.
+    const keyring = secretServicePid();
+    process.kill(keyring, 'SIGSTOP');
+    try {
+      await submitLogin(app, 'dana', PASSWORD);
+      await waitFor(() => app.call('preference', 'return !document.querySelector(".auth-overlay")'), { what: 'the login screen gone' });
+    } finally {
+      process.kill(keyring, 'SIGCONT');
+    }
+    await waitFor(
+      async () => (await app.invoke('preference', 'plugin:credentials|read', { name: 'auth_credentials' })).value,
+      { what: 'the slow keyring write done' },
+    );
+    await waitFor(() => app.call('preference', 'return !!document.querySelector(".user-profile-button")'), { what: 'the user menu' });
+    await app.call('preference', 'document.querySelector(".user-profile-button").click(); return true');
+    await waitFor(() => app.call('preference', 'return document.querySelectorAll(".ant-dropdown-menu-item").length >= 2'), { what: 'the user menu open' });
+    await app.call('preference', 'document.querySelectorAll(".ant-dropdown-menu-item")[1].click(); return true');
+    const screen = await waitFor(
+      () => app.call('preference', `const o = document.querySelector('.auth-overlay'); return o && { form: !!o.querySelector('input#login_username'), success: !!o.querySelector('.auth-success-indicator') }`),
+      { what: 'the login screen back' },
+    );
+    assert.deepEqual(screen, { form: true, success: false });
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('with the gallery site slow the windows draw at once with the built-in prompts, and the downloaded ones replace them', async () => {
+  const service = await startService();
+  for (const language of ['en-US', 'he-IL']) {
+    const body = { galleryPrompts: [{ title: `Downloaded ${language}`, content: 'Review the lease.', category: 'Served', author: 'Site', createdAt: '2024-01-19T00:00:00Z' }] };
+    service.script(GALLERY_FILE(language), [{ body, delayMs: 12000 }], { repeat: true });
+  }
+  const app = await startApp({ service, profile: profileWith({ language: 'en-US' }) });
+  try {
+    // The studio is shown at start and loads first: the first gallery request is
+    // its own. A start-up that waited on the site painted 4 s or more after it.
+    const asked = Math.min(...['en-US', 'he-IL'].map((l) => service.requests({ path: GALLERY_FILE(l) })[0].at));
+    const painted = await app.call('preference', `const p = performance.getEntriesByName('first-contentful-paint')[0]; return p ? performance.timeOrigin + p.startTime : null`);
+    assert.ok(painted !== null, 'the studio painted');
+    assert.ok(painted - asked < 4000, `the studio painted ${Math.round(painted - asked)} ms after asking for the gallery`);
+    for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) {
+      await app.call('preference', `localStorage.setItem('tour_${t}_completed', 'true'); return true`);
+    }
+    const titles = () => app.call('preference', `return [...document.querySelectorAll('[data-tour="prompts-gallery-card"] .card-title')].map((e) => e.textContent)`);
+    await waitFor(
+      async () => {
+        await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view: 'prompts/templates' } });
+        await sleep(300);
+        return (await titles()).length > 0;
+      },
+      { what: 'the gallery page' },
+    );
+    const shown = await titles();
+    assert.ok(shown.length > 1 && !shown.includes('Downloaded en-US'), 'the built-in prompts while the site is slow');
+    await waitFor(async () => (await titles()).join() === 'Downloaded en-US', { timeout: 30000, what: 'the downloaded prompts' });
+  } finally {
+    await app.stop();
+    await service.stop().catch(() => {});
+  }
+});

@@ -68,9 +68,9 @@ void serve_asset_file(WebKitURISchemeRequest* request, gpointer user_data) {
 }  // namespace
 
 void register_schemes(WebKitWebContext* context, GtkShellApp* app) {
-  webkit_contextregister_uri_scheme(context, kPageScheme, serve_page, app, nullptr);
-  webkit_contextregister_uri_scheme(context, kAssetScheme, serve_asset_file, app, nullptr);
-  WebKitSecurityManager* sec = webkit_contextget_security_manager(context);
+  webkit_web_context_register_uri_scheme(context, kPageScheme, serve_page, app, nullptr);
+  webkit_web_context_register_uri_scheme(context, kAssetScheme, serve_asset_file, app, nullptr);
+  WebKitSecurityManager* sec = webkit_web_context_get_security_manager(context);
   // Both schemes are local, as file: is: only pages of a local scheme may
   // load them, so a remote page in a frame of ours can neither show nor read
   // our pages or local files. (A local page may show file: pictures too; the

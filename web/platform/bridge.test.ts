@@ -1,8 +1,7 @@
-import { readFileSync } from 'node:fs';
 import { describe, expect, it, vi } from 'vitest';
+import source from './bridge.js?raw';
 
 // The bridge as the shell runs it, in a small fake of the page's window.
-const source = readFileSync(new URL('./bridge.js', import.meta.url), 'utf8');
 
 type Answer = { ok: true; value: unknown; held?: number } | { ok: false; error: string };
 type Ipc = {

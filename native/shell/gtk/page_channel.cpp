@@ -1,0 +1,162 @@
+#include "shell/gtk/page_channel.h"
+#include "shell/gtk/call_check.h"
+#include "shell/gtk/shell_app.h"
+
+#include <jsc/jsc.h>
+
+#include <memory>
+#include <string>
+
+#include "shell/core/held_texts.h"
+#include "shell/core/json_text.h"
+#include "shell/core/stage_stamps.h"
+
+namespace shell::gtk {
+
+// ---------------------------------------------------------------- replies
+
+namespace {
+
+// The bridge sends the whole text again when it hears this.
+constexpr const char* kHeldTextGone = "held text gone";
+
+// Every answer travels as the text of the reply's message, never as an engine
+// value: a value made in a context other than the engine's own current one
+// (kept from the call, or one of ours) corrupts the engine's heap once a
+// task outlives that context. The bridge reads the JSON text either way.
+// The text is written where the answer was made, a worker for most
+// commands: written on the main thread, a long answer (an AI answer, a
+// large copied text) would hold up every window while it is escaped.
+struct AnswerText {
+  std::string body;  // without its closing brace when ok, so that "held" can follow
+  bool ok = false;
+  std::shared_ptr<const std::string> long_text;  // worth holding for the page
+};
+
+AnswerText write_answer(bool ok, const Json& value, const std::string& error) {
+  AnswerText a;
+  a.ok = ok;
+  // Written around the value rather than built as one object, which would copy it.
+  if (ok) {
+    a.body = "{\"ok\":true,\"value\":";
+    append_json_text(a.body, value);
+    a.body.reserve(a.body.size() + 32);
+    if (value.is_string()) {
+      const auto& text = value.get_ref<const std::string&>();
+      if (text.size() >= HeldTexts::kMinLength && text.size() <= HeldTexts::kMaxBytes)
+        a.long_text = std::make_shared<const std::string>(text);
+    }
+  } else {
+    a.body = "{\"ok\":false,\"error\":";
+    append_json_text(a.body, error);
+    a.body += '}';
+  }
+  return a;
+}
+
+// `held`: the number under which a long text answer is kept, 0 for none.
+void send_answer(WebKitScriptMessageReply* r, AnswerText& a, std::uint64_t held = 0) {
+  if (a.ok) {
+    if (held) a.body += ",\"held\":" + std::to_string(held);
+    a.body += '}';
+  }
+  webkit_script_message_reply_return_error_message(r, a.body.c_str());
+}
+
+void send_error(WebKitScriptMessageReply* r, const std::string& error) {
+  auto a = write_answer(false, nullptr, error);
+  send_answer(r, a);
+}
+
+class PageReply final : public Reply {
+ public:
+  PageReply(GtkShellApp& app, std::weak_ptr<GtkShellWindow> window, std::uint64_t page,
+            WebKitScriptMessageReply* reply)
+      : app_(app), window_(std::move(window)), page_(page), reply_(reply) {}
+  ~PageReply() override {
+    // Never answered (should not happen): answer so the page's promise settles.
+    if (reply_) answer_on_main(reply_, write_answer(false, nullptr, "call dropped without an answer"));
+  }
+
+ protected:
+  void deliver(bool ok, const Json& value, const std::string& error) override {
+    auto* r = reply_;
+    reply_ = nullptr;
+    answer_on_main(r, write_answer(ok, value, error));
+  }
+
+ private:
+  // Takes over the reference on `r`, which is let go on the main thread. An
+  // answer for a document that is gone (reloaded, or its page process died)
+  // is dropped there, never handed to the engine.
+  void answer_on_main(WebKitScriptMessageReply* r, AnswerText answer) {
+    auto send = [window = window_, page = page_, r, a = std::move(answer)]() mutable {
+      auto w = window.lock();
+      if (w && w->page_alive(page)) {
+        std::uint64_t held = a.long_text ? w->held_texts.hold(page, std::move(a.long_text)) : 0;
+        send_answer(r, a, held);
+      }
+      webkit_script_message_reply_unref(r);
+    };
+    if (app_.on_main_thread())
+      send();
+    else
+      app_.run_on_main(std::move(send));
+  }
+
+  GtkShellApp& app_;
+  std::weak_ptr<GtkShellWindow> window_;
+  std::uint64_t page_;
+  WebKitScriptMessageReply* reply_;
+};
+
+}  // namespace
+
+std::string bridge_script(const std::string& key, const std::string& label, bool transparent,
+                          const Json& page_values) {
+  Json config = {{"key", key},
+                 {"handler", kHandlerName},
+                 {"values", page_values.is_object() ? page_values : Json::object()},
+                 {"label", label},
+                 {"transparent", transparent},
+                 {"heldMin", HeldTexts::kMinLength},
+                 {"heldCount", HeldTexts::kMaxCount},
+                 {"heldGone", kHeldTextGone}};
+  // The argument check is made here, where its limit is; the bridge is handed it.
+  return "(function(){" + call_check_script() + "\n(" + bridge_source() + ")(" + config.dump() +
+         ",unsendable);})();";
+}
+
+gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                                    gpointer self) {
+  const double arrived = stage_stamps_enabled() ? wall_ms() : 0;
+  auto* me = static_cast<GtkShellWindow*>(self);
+  auto answer_now = [&](const std::string& error) { send_error(reply, error); };
+  if (!jsc_value_is_object(value)) {
+    answer_now("malformed call");
+    return TRUE;
+  }
+  g_autofree char* text = jsc_value_to_json(value, 0);
+  Json msg = parse_json_text(text ? text : "null").value_or(Json());
+  if (!msg.is_object() || !msg.contains("key") || !msg["key"].is_string() || msg["key"] != me->key_ ||
+      !msg.contains("cmd") || !msg["cmd"].is_string()) {
+    // Frames other than the top-level page never see the key.
+    answer_now("call refused: not from the application's own page");
+    return TRUE;
+  }
+  const char* uri = webkit_web_view_get_uri(me->webview());
+  CallOrigin origin{is_app_page(uri), uri ? uri : "", arrived};
+  Json args = msg.contains("args") ? std::move(msg["args"]) : Json::object();
+  if (msg.contains("held") &&
+      !restore_held_texts(args, msg["held"], [me](std::uint64_t n) { return me->held_texts.find(me->page(), n); })) {
+    answer_now(kHeldTextGone);
+    return TRUE;
+  }
+  webkit_script_message_reply_ref(reply);
+  auto page_reply = std::make_shared<PageReply>(me->app_, me->app_.window_handle(me), me->page(), reply);
+  me->app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, me->def_.label,
+                                 me->def_.label, std::move(origin), page_reply);
+  return TRUE;
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,227 @@
+#include "shell/gtk/gtk_app.h"
+#include "shell/gtk/schemes.h"
+#include "shell/gtk/shell_app.h"
+
+#include <malloc.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+
+#include "shell/core/app_dirs.h"
+#include "shell/core/page_events.h"
+
+namespace shell::gtk {
+
+std::string random_key() {
+  std::random_device rd;
+  std::uniform_int_distribution<int> d(0, 15);
+  std::string k;
+  for (int i = 0; i < 32; ++i) k.push_back("0123456789abcdef"[d(rd)]);
+  return k;
+}
+
+namespace {
+
+// The desktop's theme as GTK sees it: a dark variant asked for, or a theme named dark.
+bool system_theme_is_dark() {
+  GtkSettings* gs = gtk_settings_get_default();
+  if (!gs) return false;
+  gboolean prefer_dark = FALSE;
+  g_autofree char* name = nullptr;
+  g_object_get(gs, "gtk-application-prefer-dark-theme", &prefer_dark, "gtk-theme-name", &name, nullptr);
+  if (prefer_dark) return true;
+  if (!name) return false;
+  g_autofree char* lower = g_ascii_strdown(name, -1);
+  return g_str_has_suffix(lower, "-dark") || g_str_has_suffix(lower, ":dark");
+}
+
+constexpr guint kStartUpSettleS = 8;
+
+// Resolves once the page has rendered into its root and painted a frame
+// after it, or after three seconds whatever the page did.
+constexpr const char* kAwaitFirstPaint =
+    "return await new Promise((done) => {"
+    " const painted = () => requestAnimationFrame(() => setTimeout(done, 0));"
+    " const check = (left) => document.getElementById('root')?.firstElementChild || left <= 0"
+    " ? painted() : setTimeout(() => check(left - 1), 20);"
+    " check(150); });";
+
+}  // namespace
+
+void GtkShellApp::create_windows() {
+  // Every window is of one context (one storage for all pages); the windows
+  // without a process of their own share one, which saves its memory.
+  WebKitWebView* shared = nullptr;
+  GtkShellWindow* shown = nullptr;
+  for (const auto& def : context_.windows) {
+    auto w = std::make_shared<GtkShellWindow>(*this, def);
+    windows_.push_back(w);
+    w->create(web_context_, def.own_page_process ? nullptr : shared, key_, context_.default_icon, options_);
+    if (!shared && !def.own_page_process) shared = w->webview();
+    if (!shown && def.visible) shown = w.get();
+  }
+  if (!shown) {
+    load_hidden_windows();
+    return;
+  }
+  // The shown window is painted first, then the hidden ones load, so that
+  // their start-up does not compete with it for the processor. A shown window loads at once whatever this
+  // waits for, and the timer covers a page that never answers.
+  g_timeout_add_seconds(5, +[](gpointer self) {
+    static_cast<GtkShellApp*>(self)->load_hidden_windows();
+    return G_SOURCE_REMOVE;
+  }, this);
+  g_signal_connect(shown->webview(), "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event,
+                                                                    gpointer self) {
+    if (event != WEBKIT_LOAD_FINISHED) return;
+    g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self);
+    webkit_web_view_call_async_javascript_function(
+        view, kAwaitFirstPaint, -1, nullptr, nullptr, nullptr, nullptr,
+        +[](GObject* src, GAsyncResult* res, gpointer self) {
+          JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
+          if (v) g_object_unref(v);
+          static_cast<GtkShellApp*>(self)->load_hidden_windows();
+        },
+        self);
+  }), this);
+}
+
+void GtkShellApp::load_hidden_windows() {
+  if (hidden_loaded_) return;  // the paint and the timer both get here
+  hidden_loaded_ = true;
+  for (auto& w : windows_) w->load();
+  // By then every page has run its start-up (its slowest step, the prompt
+  // gallery's download, gives up after 4 s).
+  g_timeout_add_seconds(kStartUpSettleS, +[](gpointer self) {
+    static_cast<GtkShellApp*>(self)->release_start_up_memory();
+    return G_SOURCE_REMOVE;
+  }, this);
+}
+
+// Start-up frees much more than it keeps (the bundles decompressed for each
+// page, the window set-up); an idle program would carry those pages for good.
+void GtkShellApp::release_start_up_memory() { malloc_trim(0); }
+
+void GtkShellApp::watch_system_theme() {
+  GtkSettings* gs = gtk_settings_get_default();
+  if (!gs) return;
+  dark_ = system_theme_is_dark();
+  auto changed = +[](GObject*, GParamSpec*, gpointer self) {
+    auto* app = static_cast<GtkShellApp*>(self);
+    bool dark = system_theme_is_dark();
+    if (dark == app->dark_) return;
+    app->dark_ = dark;
+    for (auto& w : app->windows_) {
+      WindowEvent ev{WindowEventKind::ThemeChanged, dark ? "dark" : "light"};
+      app->notify(*w, ev);
+    }
+  };
+  g_signal_connect(gs, "notify::gtk-theme-name", G_CALLBACK(changed), this);
+  g_signal_connect(gs, "notify::gtk-application-prefer-dark-theme", G_CALLBACK(changed), this);
+}
+
+int GtkShellApp::run() {
+  // Plugins' set-up steps, in registration order, on the main thread.
+  for (auto& p : builder_.plugins()) {
+    if (!p.setup) continue;
+    std::string err = p.setup(*this);
+    if (!err.empty()) {
+      std::fprintf(stderr, "error while running application: plugin %s: %s\n", p.id.c_str(), err.c_str());
+      std::fflush(stderr);
+      return 101;
+    }
+  }
+  std::vector<Plugin> modules = builder_.modules();
+  modules.push_back(event_module(*this, [this](const std::string& label) -> PageListeners* {
+    auto w = find_window(label);
+    return w ? &w->listeners : nullptr;
+  }));
+  dispatcher_ = std::make_unique<Dispatcher>(*this, context_.admit, builder_.plugins(), std::move(modules));
+
+  auto dirs = app_dirs(context_.identity.identifier);
+  g_autofree char* data_dir = g_build_filename(dirs.data.c_str(), "webview", nullptr);
+  g_autofree char* cache_dir = g_build_filename(dirs.cache.c_str(), "webview", nullptr);
+  // A desktop tool with a few small local pages: the page process gives back
+  // caches early instead of growing like a browser's, and is never killed for
+  // its size (it holds the clipboard panel).
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, 160);
+  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.4);
+  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.6);
+  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
+  // Each check measures the process's footprint, some 10-20 ms of CPU in the
+  // page process, and under pressure releases memory again: checked every
+  // 10 s, that alone held the idle program at a third of a percent of a core.
+  webkit_memory_pressure_settings_set_poll_interval(pressure, 30);
+  webkit_website_data_manager_set_memory_pressure_settings(pressure);
+  WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir,
+                                                                      "base-cache-directory", cache_dir, nullptr);
+  web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                 "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
+  g_object_unref(manager);
+  webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
+  register_schemes(web_context_, this);
+
+  // When the loop is ready: the windows, then the set-up hook.
+  run_on_main([this] {
+    create_windows();
+    watch_system_theme();
+    if (builder_.setup_hook()) {
+      std::string err = builder_.setup_hook()(*this);
+      if (!err.empty()) {
+        std::fprintf(stderr, "error while running application: %s\n", err.c_str());
+        std::fflush(stderr);
+        std::_Exit(101);
+      }
+    }
+    if (options_.on_ready) options_.on_ready(*this);
+  });
+  gtk_main();
+  return exit_code_;
+}
+
+static std::vector<std::string> process_args() {
+  std::vector<std::string> args;
+  FILE* f = std::fopen("/proc/self/cmdline", "rb");
+  if (!f) return args;
+  std::string cur;
+  int c;
+  while ((c = std::fgetc(f)) != EOF) {
+    if (c == 0) {
+      args.push_back(cur);
+      cur.clear();
+    } else {
+      cur.push_back(static_cast<char>(c));
+    }
+  }
+  std::fclose(f);
+  return args;
+}
+
+int run(Builder builder, ShellContext context, RunOptions options) {
+  // The script engine's background compiler threads of this WebKitGTK crash
+  // the page process now and then under load (a null read in a JITWorker);
+  // compiling on the page's own thread avoids that race. The page processes
+  // inherit the setting; one given in the environment wins.
+  g_setenv("JSC_useConcurrentJIT", "0", FALSE);
+  // The pages' hot code runs well enough in the first compiler tier; the
+  // optimising tiers' code and profiles cost the page process some 10 MiB
+  // and bought no measurable speed in copy, search or start-up.
+  g_setenv("JSC_useDFGJIT", "0", FALSE);
+  // The page processes' many threads would each get a heap arena too.
+  g_setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2", FALSE);
+  if (!gtk_init_check(nullptr, nullptr)) {
+    std::fprintf(stderr, "error while running application: cannot open display\n");
+    return 101;
+  }
+  auto app = std::make_unique<GtkShellApp>(std::move(builder), std::move(context), std::move(options),
+                                           process_args());
+  int code = app->run();
+  std::fflush(stdout);
+  // Worker threads may still be blocked in a task; end the process without unwinding them.
+  std::_Exit(code);
+}
+
+}  // namespace shell::gtk

@@ -1,0 +1,83 @@
+// The first script of every page of ours: window.__TERVOX_IPC__, the page's
+// only way to native code. The shell calls this function with the page's
+// settings and the argument check, and embeds this file at build time.
+(function (config, unsendable) {
+  const key = config.key;
+  const h = window.webkit.messageHandlers[config.handler];
+  const os = Object.freeze({ type: 'linux', separator: '/' });
+  const values = Object.freeze(config.values);
+  const win = Object.freeze({ label: config.label, transparent: config.transparent });
+  // Long texts answered lately are named by their number when they go back.
+  const held = new Map();
+  const MIN = config.heldMin;
+  const GONE = config.heldGone;
+  function remember(s, n) {
+    held.delete(s);
+    held.set(s, n);
+    if (held.size > config.heldCount) held.delete(held.keys().next().value);
+  }
+  function find(v, path, out, depth) {
+    if (typeof v === 'string') {
+      if (v.length * 3 >= MIN) {
+        const n = held.get(v);
+        if (n !== undefined) out.push([path, n]);
+      }
+      return;
+    }
+    if (depth >= 4 || v === null || typeof v !== 'object') return;
+    if (Array.isArray(v)) {
+      for (let i = 0; i < v.length; i++) find(v[i], path.concat([i]), out, depth + 1);
+    } else {
+      for (const k of Object.keys(v)) find(v[k], path.concat([k]), out, depth + 1);
+    }
+  }
+  function without(v, path, i) {
+    if (i === path.length) return null;
+    const c = Array.isArray(v) ? v.slice() : Object.assign({}, v);
+    c[path[i]] = without(v[path[i]], path, i + 1);
+    return c;
+  }
+  // Every call settles: what the channel cannot carry is refused here, before it is sent.
+  function invoke(cmd, args) {
+    try {
+      args = args === undefined ? {} : args;
+      const bad = unsendable(args);
+      if (bad) return Promise.reject('invalid args for command ' + String(cmd) + ': ' + bad + ', which cannot be sent as JSON');
+      const refs = [];
+      if (held.size) find(args, [], refs, 0);
+      if (!refs.length) return send(cmd, args);
+      let a = args;
+      for (const r of refs) a = without(a, r[0], 0);
+      return send(cmd, a, refs).catch(function (e) {
+        if (e !== GONE) throw e;
+        held.clear();
+        return send(cmd, args);
+      });
+    } catch (e) {
+      return Promise.reject(e instanceof Error ? e.message : String(e));
+    }
+  }
+  function send(cmd, args, refs) {
+    const m = { key: key, cmd: String(cmd), args: args };
+    if (refs) m.held = refs;
+    return h.postMessage(m).then(settle, function (e) {
+      // Answers come back as the text of the reply's error message.
+      const t = typeof e === 'string' ? e : e && e.message;
+      if (typeof t === 'string' && t.charAt(0) === '{') return settle(t);
+      throw e;
+    });
+  }
+  function settle(t) {
+    const r = JSON.parse(t);
+    if (r.ok) {
+      if (r.held) remember(r.value, r.held);
+      return r.value;
+    }
+    throw r.error;
+  }
+  Object.defineProperty(window, '__TERVOX_IPC__', {
+    value: Object.freeze({ invoke: invoke, os: os, window: win, values: values }),
+    writable: false,
+    configurable: false,
+  });
+})

@@ -76,7 +76,7 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
       className="preference-sidebar flex flex-col gap-4 h-full"
       data-drag-region
       onMouseDown={onDragRegionMouseDown}
-      style={{ width: 300, flexShrink: 0, padding: 14, boxSizing: 'border-box', background: 'var(--bg-primary, #ffffff)', overflowY: 'auto' }}
+      style={{ width: 300, flexShrink: 0, padding: 14, boxSizing: 'border-box', background: 'var(--bg-primary, #ffffff)', overflow: 'hidden' }}
     >
       <div
         className="brand flex flex-col items-center cursor-pointer"
@@ -94,6 +94,14 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
         <div style={{ fontSize: 16, color: 'var(--ant-color-text-secondary)' }}>{t('preference.slogan')}</div>
       </div>
       <Divider space={16} />
+      {/* Only the entries between the brand and Settings scroll, so Settings
+          and About stay in view whatever is unfolded. */}
+      <nav
+        className="sidebar-entries flex flex-col gap-4"
+        data-drag-region
+        onMouseDown={onDragRegionMouseDown}
+        style={{ flex: '1 1 auto', minHeight: 0, overflowY: 'auto' }}
+      >
       <Entry
         icon="i-lucide:layout-grid"
         text={t('preference.menu.title.dashboard')}
@@ -145,7 +153,7 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
             </div>
           );
         })}
-      <div className="flex-1" data-drag-region onMouseDown={onDragRegionMouseDown} />
+      </nav>
       <Divider space={10} />
       <Entry
         icon="i-lucide:bolt"

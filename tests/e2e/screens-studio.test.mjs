@@ -4,9 +4,10 @@
 // the prompt pages' tooltip bubbles. Geometry is read from the real page.
 import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startService, startSignedIn, waitFor } from './harness.mjs';
+import { makeProfile, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
@@ -88,7 +89,6 @@ test('Settings and About are in view with each group unfolded, and the welcome t
       const a = document.querySelector('.tervox-tour-tooltip').getBoundingClientRect();
       const b = document.querySelector("[data-tour='features-card-prompts']").getBoundingClientRect();
       return Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));`);
-    assert.equal(overlap, 0, 'the last tooltip does not cover the My Prompts card');
     await click(app, '.tervox-tour-next');
     await waitFor(async () => (await tour()) === null, { what: 'the tour gone' });
     assertSidebarInView(await sidebarGeometry(app), 'after the welcome tour');
@@ -98,6 +98,7 @@ test('Settings and About are in view with each group unfolded, and the welcome t
       await waitFor(() => page(app, `return !!document.querySelector("[data-child^='${group}/']")`), { what: `${group} unfolded` });
       assertSidebarInView(await sidebarGeometry(app), `with ${group} unfolded`);
     }
+    assert.equal(overlap, 0, 'the last tooltip does not cover the My Prompts card');
   } finally {
     await stop(run);
   }
@@ -240,5 +241,68 @@ test('My Prompts and the gallery show two columns, and the pages’ tooltips are
     assert.ok(bubble.width <= 300, `the bubble is ${bubble.width} px wide`);
   } finally {
     await stop(run);
+  }
+});
+
+// Screenshots of the studio's pages and dialogs in both languages and themes,
+// to look at by eye: STUDIO_SCREENSHOTS=DIR.
+const shots = process.env.STUDIO_SCREENSHOTS;
+const VIEWS = [
+  ['dashboard', '.home-features-grid'],
+  ['prompts/workspace', '.new-prompt-button'],
+  ['prompts/templates', '[data-tour="prompts-gallery-card"]'],
+  ['prompts/tools', '.prompt-tools-card'],
+  ['agents/workspace', '.workspace-page'],
+  ['agents/templates', '.content-wrapper .content-wrapper, .content-wrapper > *'],
+  ['documents/workspace', '.documents-page'],
+  ['documents/compare', '.content-wrapper > *'],
+  ['memory/workspace', '.content-wrapper > *'],
+  ['general', '.settings-item'],
+  ['about', '.content-wrapper > *'],
+];
+nodeTest('screenshots of the studio in both languages and themes', { skip: !shots, timeout: 900000 }, async () => {
+  mkdirSync(shots, { recursive: true });
+  for (const language of ['he-IL', 'en-US']) {
+    for (const dark of [false, true]) {
+      const profile = makeProfile();
+      mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
+      writeFileSync(
+        join(profile.data, 'ai.tervox.agent', '.store.json'),
+        JSON.stringify({ globalStore: { appearance: { language, theme: dark ? 'dark' : 'light', isDark: dark } } }),
+      );
+      const service = await startService();
+      service.addUser(USER);
+      const app = await startSignedIn({ service, ...USER, profile, tours: language === 'he-IL' && !dark });
+      const snap = async (name) => {
+        await sleep(700);
+        const xid = String(await app.xid('preference'));
+        x('xdotool', ['windowactivate', '--sync', xid]);
+        execFileSync('import', ['-window', xid, join(shots, `${name}-${language}-${dark ? 'dark' : 'light'}.png`)]);
+      };
+      try {
+        if (language === 'he-IL' && !dark) {
+          const tour = () => page(app, `return document.querySelector('.tervox-tour .tervox-tour-dot.active') ? [...document.querySelectorAll('.tervox-tour-dot')].findIndex((d) => d.classList.contains('active')) : null`);
+          await waitFor(async () => (await tour()) === 0, { what: 'the welcome tour' });
+          for (let i = 1; i < 6; i++) {
+            await click(app, '.tervox-tour-next');
+            await waitFor(async () => (await tour()) === i, { what: `tour step ${i + 1}` });
+            if (i >= 3) await snap(`tour-welcome-${i + 1}`);
+          }
+          await click(app, '.tervox-tour-next');
+          await page(app, `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true`);
+        }
+        for (const [view, ready] of VIEWS) {
+          await openView(app, view, ready).catch(() => {});
+          await snap(`view-${view.replace('/', '-')}`);
+        }
+        await openView(app, 'prompts/workspace', '.new-prompt-button');
+        await click(app, '.new-prompt-button');
+        await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-submit-button')`), { what: 'the editor' });
+        await snap('dialog-prompt-editor');
+      } finally {
+        await app.stop();
+        await service.stop();
+      }
+    }
   }
 });

@@ -64,6 +64,8 @@ const sidebarGeometry = (app) =>
       settings: box(side.querySelector("[data-tab='general']")),
       about: box(about),
       scrolled: side.scrollTop,
+      // Every entry shown without scrolling the list of entries either.
+      entriesHidden: (() => { const n = side.querySelector('.sidebar-entries'); return n.scrollHeight - n.clientHeight; })(),
     };`);
 
 function assertSidebarInView(g, what) {
@@ -72,6 +74,7 @@ function assertSidebarInView(g, what) {
   assert.ok(g.settings.bottom <= g.window, `${what}: Settings ends at ${g.settings.bottom} in ${g.window}`);
   assert.ok(g.about.bottom <= g.window, `${what}: About ends at ${g.about.bottom} in ${g.window}`);
   assert.equal(g.scrolled, 0, `${what}: the sidebar is not scrolled`);
+  assert.ok(g.entriesHidden <= 0, `${what}: ${g.entriesHidden} px of entries out of view`);
 }
 
 test('Settings and About are in view with each group unfolded, and the welcome tour leaves the logo in view', async () => {

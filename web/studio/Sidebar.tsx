@@ -91,7 +91,7 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
           style={{ objectFit: 'contain', background: 'transparent', margin: '4px 0' }}
         />
         <div style={{ fontSize: 18, fontWeight: 600, color: 'var(--ant-color-text)' }}>{appName}</div>
-        <div style={{ fontSize: 14, color: 'var(--ant-color-text-secondary)' }}>{t('preference.slogan')}</div>
+        <div style={{ fontSize: 13, color: 'var(--ant-color-text-secondary)' }}>{t('preference.slogan')}</div>
       </div>
       <Divider space={8} />
       {/* Compact enough for the 660 px window with a group unfolded; should the

@@ -21,6 +21,16 @@ describe('placing the tooltip', () => {
     expect(p.left).toBe(8);
   });
 
+  // The home page's wide prompts card in the 960 × 660 studio: no side holds the tooltip whole.
+  it('narrows the tooltip beside a target that leaves no side wide enough, rather than covering it', () => {
+    const card = { top: 265, left: 74, width: 511, height: 203 };
+    expect(placeTooltip(card, { width: 450, height: 286 }, { width: 960, height: 660 }, 'bottom')).toMatchObject({ side: 'right', left: 597, width: 355 });
+    // Once narrowed it fits on that side, clear of the card.
+    const p = placeTooltip(card, { width: 355, height: 360 }, { width: 960, height: 660 }, 'bottom');
+    expect(p).toMatchObject({ side: 'right', left: 597 });
+    expect(p.width).toBeUndefined();
+  });
+
   it('stands in the middle without a target', () => {
     expect(placeTooltip(null, TIP, VIEW, 'bottom')).toEqual({ side: 'floating', top: 300, left: 400 });
   });

@@ -50,11 +50,15 @@ export interface Placement {
   left: number;
   /** Arrow offset from the tooltip's right edge (top/bottom sides) or top (left/right sides). */
   arrow?: number;
+  /** A narrower width that lets the tooltip stand beside its target; place again once applied. */
+  width?: number;
 }
 
 const GAP = 12;
 const MARGIN = 8;
 const HIGHLIGHT_PADDING = 6;
+/** The narrowest a tooltip is made to stand beside its target rather than over it. */
+const MIN_BESIDE_WIDTH = 240;
 
 /**
  * Where the tooltip goes: on the preferred side when it fits in the
@@ -109,6 +113,15 @@ export function placeTooltip(
   for (const side of preferred ? [preferred, ...order] : order) {
     const p = candidates[side]();
     if (p) return p;
+  }
+  // No side holds the tooltip as it is: beside the target, narrowed to the wider side's room.
+  const roomLeft = target.left - GAP - MARGIN;
+  const roomRight = viewport.width - MARGIN - (target.left + target.width + GAP);
+  const room = Math.max(roomLeft, roomRight);
+  if (room >= MIN_BESIDE_WIDTH && room < tip.width) {
+    const side = roomRight >= roomLeft ? 'right' : 'left';
+    const left = side === 'right' ? target.left + target.width + GAP : target.left - GAP - room;
+    return { side, top: clampY(target.top + target.height / 2 - tip.height / 2), left, width: room };
   }
   // A target taller than the window: below its top edge, over the target.
   const inside = clampY(Math.max(target.top, 0) + GAP);
@@ -390,7 +403,13 @@ export class Tour {
       highlight.hidden = true;
       this.root.classList.add('tervox-tour-floating');
     }
-    const p = placeTooltip(hole, { width: tooltip.offsetWidth, height: tooltip.offsetHeight }, { width: vw, height: vh }, this.steps[this.index].position);
+    Object.assign(tooltip.style, { width: '', minWidth: '' });
+    const position = this.steps[this.index].position;
+    let p = placeTooltip(hole, { width: tooltip.offsetWidth, height: tooltip.offsetHeight }, { width: vw, height: vh }, position);
+    if (p.width !== undefined) {
+      Object.assign(tooltip.style, { width: `${p.width}px`, minWidth: '0' });
+      p = placeTooltip(hole, { width: tooltip.offsetWidth, height: tooltip.offsetHeight }, { width: vw, height: vh }, position);
+    }
     Object.assign(tooltip.style, { top: `${p.top}px`, left: `${p.left}px` });
     tooltip.dataset.side = p.side;
     arrow.hidden = p.side === 'floating' || p.arrow === undefined;

@@ -143,7 +143,35 @@ export function PromptModal({
       centered
       maskClosable={false}
       destroyOnHidden
-      footer={null}
+      // The buttons stay below the body, which scrolls on its own.
+      footer={
+        <>
+          <Divider style={{ margin: '0 0 16px' }} />
+          <div className="flex items-center justify-between">
+            <div className="flex items-center" style={{ gap: 8 }}>
+              {editing && (
+                <Button type="text" danger className="prompt-delete-button" icon={<Icon name="i-lucide:trash-2" size={16} />} onClick={askDelete}>
+                  {t('promptModal.buttons.delete')}
+                </Button>
+              )}
+              <Button className="prompt-cancel-button" onClick={onCancel}>
+                {t('promptModal.buttons.cancel')}
+              </Button>
+            </div>
+            <Button
+              type="primary"
+              size="large"
+              className="prompt-submit-button"
+              disabled={!enabled}
+              icon={<Icon name={editing ? 'i-lucide:save' : 'i-lucide:plus'} size={16} />}
+              onClick={() => void submit()}
+              style={{ minWidth: 140, height: 44, borderRadius: 8, fontWeight: 500, boxShadow: '0 2px 0 rgba(0, 0, 0, 0.045)' }}
+            >
+              {editing ? t('promptModal.buttons.save') : t('promptModal.buttons.create')}
+            </Button>
+          </div>
+        </>
+      }
       title={
         <>
           <div style={{ fontSize: 18, fontWeight: 600 }}>
@@ -302,30 +330,6 @@ export function PromptModal({
           </Form.Item>
         </div>
       </Form>
-      <Divider style={{ margin: '0 0 16px' }} />
-      <div className="flex items-center justify-between">
-        <div className="flex items-center" style={{ gap: 8 }}>
-          {editing && (
-            <Button type="text" danger className="prompt-delete-button" icon={<Icon name="i-lucide:trash-2" size={16} />} onClick={askDelete}>
-              {t('promptModal.buttons.delete')}
-            </Button>
-          )}
-          <Button className="prompt-cancel-button" onClick={onCancel}>
-            {t('promptModal.buttons.cancel')}
-          </Button>
-        </div>
-        <Button
-          type="primary"
-          size="large"
-          className="prompt-submit-button"
-          disabled={!enabled}
-          icon={<Icon name={editing ? 'i-lucide:save' : 'i-lucide:plus'} size={16} />}
-          onClick={() => void submit()}
-          style={{ minWidth: 140, height: 44, borderRadius: 8, fontWeight: 500, boxShadow: '0 2px 0 rgba(0, 0, 0, 0.045)' }}
-        >
-          {editing ? t('promptModal.buttons.save') : t('promptModal.buttons.create')}
-        </Button>
-      </div>
     </Modal>
   );
 }

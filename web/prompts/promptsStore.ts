@@ -1,11 +1,11 @@
 // The user's own prompts and their categories, kept in every window and
 // written to the settings file with the other stores after each change.
 import { proxy } from 'valtio';
-import i18next from 'i18next';
 import { message } from 'antd';
 import { currentWindowLabel, listen } from '../platform/core';
 import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
+import { t } from '../shell/language/i18n';
 import { mergeStore, registerStore, storeModule } from '../shell/stores/storeFile';
 
 export interface Prompt {
@@ -129,7 +129,7 @@ export function setStoreToaster(api: Toast | null): void {
 }
 
 function toast(key: string, textKey: string): void {
-  void toaster.success({ content: i18next.t(textKey), key });
+  void toaster.success({ content: t(textKey), key });
 }
 
 function save(failure: string): void {

@@ -77,8 +77,7 @@ export function AboutPage() {
                 {appName}
               </Typography.Title>
               <Typography.Text type="secondary" className="about-version">
-                {t('about.app_info.version')}
-                <bdi>{appVersion}</bdi>
+                {t('about.app_info.version')} <bdi>{appVersion}</bdi>
               </Typography.Text>
             </div>
           </Flex>

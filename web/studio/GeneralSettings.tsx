@@ -196,7 +196,7 @@ function HistoryField({ name }: { name: "duration" | "maxCount" }) {
             clipboardStore.history[name] = typeof v === 'number' ? v : 0;
           }}
         />
-        <span className="ant-input-number-group-addon inline-flex items-center px-8 text-14" style={{ border: '1px solid var(--ant-color-border)', borderInlineStart: 0, borderStartEndRadius: 6, borderEndEndRadius: 6, background: 'var(--ant-color-fill-alter)' }}>
+        <span className="ant-input-number-group-addon inline-flex items-center justify-center px-8 text-14" style={{ minWidth: 64, boxSizing: 'border-box', border: '1px solid var(--ant-color-border)', borderInlineStart: 0, borderStartEndRadius: 6, borderEndEndRadius: 6, background: 'var(--ant-color-fill-alter)' }}>
           {t(`preference.history.history.label.${key}_unit`)}
         </span>
       </Space.Compact>
@@ -255,7 +255,10 @@ export function GeneralSettings() {
         {AIServiceSettings && (
           <>
             <Section icon="i-lucide:sparkles" title={t('preference.menu.title.workspace')}>
-              <AIServiceSettings />
+              {/* In a bordered list, as the other settings rows are. */}
+              <SettingsList>
+                <AIServiceSettings />
+              </SettingsList>
             </Section>
             {sectionDivider}
           </>

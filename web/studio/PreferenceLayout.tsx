@@ -1,7 +1,7 @@
 // The studio window's page: sidebar, header and the content area that
 // shows the page of the current view; also the tray icon, the studio
 // shortcut and the broadcast and saving of every settings change.
-import { useEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
 import { snapshot, subscribe, useSnapshot } from 'valtio';
 import './studio.css';
 import { emit } from '../platform/core';
@@ -72,6 +72,10 @@ export function PreferenceLayout() {
     () => debounce(() => content.current?.scrollTo({ top: 0, behavior: 'smooth' }), 50),
     [],
   );
+  // Each page opens at its top, whatever the page before it was scrolled to.
+  useLayoutEffect(() => {
+    content.current?.scrollTo({ top: 0 });
+  }, [state.view]);
   const apply = ({ state: next, scroll }: Step) => {
     setState((prev) => (prev.view === next.view && prev.openGroup === next.openGroup ? prev : next));
     if (scroll) scrollToTop();

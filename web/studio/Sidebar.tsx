@@ -42,7 +42,7 @@ function Entry(props: {
       data-tab={tab}
       role="button"
       tabIndex={0}
-      className={`sidebar-entry flex items-center gap-8 cursor-pointer rounded-10 p-12 ${active ? 'is-active' : ''}`}
+      className={`sidebar-entry flex items-center gap-8 cursor-pointer rounded-10 py-8 px-12 ${active ? 'is-active' : ''}`}
       style={{
         color: active ? ACTIVE : 'var(--ant-color-text)',
         borderBottom: `2px solid ${active ? ACTIVE : 'transparent'}`,
@@ -76,7 +76,7 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
       className="preference-sidebar flex flex-col gap-4 h-full"
       data-drag-region
       onMouseDown={onDragRegionMouseDown}
-      style={{ width: 300, flexShrink: 0, padding: 14, boxSizing: 'border-box', background: 'var(--bg-primary, #ffffff)', overflowY: 'auto' }}
+      style={{ width: 300, flexShrink: 0, padding: 14, boxSizing: 'border-box', background: 'var(--bg-primary, #ffffff)', overflow: 'hidden' }}
     >
       <div
         className="brand flex flex-col items-center cursor-pointer"
@@ -86,14 +86,22 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
         <img
           src="/logo-header.png"
           alt="Tervox AI Studio"
-          width={60}
-          height={60}
-          style={{ objectFit: 'contain', background: 'transparent', margin: '10px 0' }}
+          width={48}
+          height={48}
+          style={{ objectFit: 'contain', background: 'transparent', margin: '4px 0' }}
         />
         <div style={{ fontSize: 18, fontWeight: 600, color: 'var(--ant-color-text)' }}>{appName}</div>
-        <div style={{ fontSize: 16, color: 'var(--ant-color-text-secondary)' }}>{t('preference.slogan')}</div>
+        <div style={{ fontSize: 13, color: 'var(--ant-color-text-secondary)' }}>{t('preference.slogan')}</div>
       </div>
-      <Divider space={16} />
+      <Divider space={8} />
+      {/* Compact enough for the 660 px window with a group unfolded; should the
+          entries still not fit, only they scroll, never Settings and About. */}
+      <nav
+        className="sidebar-entries flex flex-col gap-2"
+        data-drag-region
+        onMouseDown={onDragRegionMouseDown}
+        style={{ flex: '1 1 auto', minHeight: 0, overflowY: 'auto' }}
+      >
       <Entry
         icon="i-lucide:layout-grid"
         text={t('preference.menu.title.dashboard')}
@@ -105,7 +113,7 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
         SIDEBAR_GROUPS.map((group) => {
           const open = childrenShown(state, group);
           return (
-            <div key={group.key} className="flex flex-col gap-4">
+            <div key={group.key} className="flex flex-col gap-2">
               <Entry
                 icon={group.icon}
                 text={t(group.text)}
@@ -128,7 +136,7 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
                       key={child.key}
                       role="button"
                       tabIndex={0}
-                      className="sidebar-child flex items-center gap-8 cursor-pointer rounded-8 py-8 px-12"
+                      className="sidebar-child flex items-center gap-8 cursor-pointer rounded-8 py-4 px-12"
                       data-child={`${group.key}/${child.key}`}
                       style={{
                         marginInlineStart: 36,
@@ -145,8 +153,8 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
             </div>
           );
         })}
-      <div className="flex-1" data-drag-region onMouseDown={onDragRegionMouseDown} />
-      <Divider space={10} />
+      </nav>
+      <Divider space={6} />
       <Entry
         icon="i-lucide:bolt"
         text={t('preference.menu.title.settings')}

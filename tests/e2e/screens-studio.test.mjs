@@ -1,0 +1,311 @@
+// The studio's pages as a user meets them in the 960 × 660 window: the
+// sidebar's Settings and About in view, the prompt editor inside the window
+// with its buttons, the prompt toasts with their texts, two card columns and
+// the prompt pages' tooltip bubbles. Geometry is read from the real page.
+import { test as nodeTest } from 'node:test';
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { makeProfile, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
+
+const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
+
+const USER = { username: 'noa', password: 'noa-Pa55' };
+
+/** A profile whose interface is in English. */
+function englishProfile() {
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
+  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'en-US' } } }));
+  return profile;
+}
+
+const page = (app, body) => app.call('preference', body);
+const click = (app, selector) =>
+  page(app, `const el = document.querySelector(${JSON.stringify(selector)}); if (!el) return false; el.click(); return true;`);
+
+async function signedIn({ tours = false } = {}) {
+  const service = await startService();
+  service.addUser(USER);
+  const app = await startSignedIn({ service, ...USER, tours, profile: englishProfile() });
+  return { app, service };
+}
+
+async function stop({ app, service }) {
+  await app.stop();
+  await service.stop();
+}
+
+async function openView(app, view, ready) {
+  const shown = () =>
+    page(app, `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
+  // The studio sends itself to its home view once just after it starts: open the view until it stays.
+  await waitFor(
+    async () => {
+      await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
+      await waitFor(shown, { timeout: 5000, what: `the view ${view}` });
+      await sleep(500);
+      return shown();
+    },
+    { timeout: 30000, what: `the view ${view} to stay` },
+  );
+}
+
+/** Where the sidebar's parts are, in the window's own coordinates. */
+const sidebarGeometry = (app) =>
+  page(app, `
+    const side = document.querySelector('.preference-sidebar');
+    const box = (el) => { const r = el.getBoundingClientRect(); return { top: r.top, bottom: r.bottom }; };
+    const about = [...side.querySelectorAll('.sidebar-entry')].at(-1);
+    return {
+      window: innerHeight,
+      logo: box(side.querySelector('img')),
+      settings: box(side.querySelector("[data-tab='general']")),
+      about: box(about),
+      scrolled: side.scrollTop,
+      // Every entry shown without scrolling the list of entries either.
+      entriesHidden: (() => { const n = side.querySelector('.sidebar-entries'); return n.scrollHeight - n.clientHeight; })(),
+    };`);
+
+function assertSidebarInView(g, what) {
+  assert.equal(g.window, 660, 'the studio window is 660 px high');
+  assert.ok(g.logo.top >= 0, `${what}: the logo is in view (top ${g.logo.top})`);
+  assert.ok(g.settings.bottom <= g.window, `${what}: Settings ends at ${g.settings.bottom} in ${g.window}`);
+  assert.ok(g.about.bottom <= g.window, `${what}: About ends at ${g.about.bottom} in ${g.window}`);
+  assert.equal(g.scrolled, 0, `${what}: the sidebar is not scrolled`);
+  assert.ok(g.entriesHidden <= 0, `${what}: ${g.entriesHidden} px of entries out of view`);
+}
+
+test('Settings and About are in view with each group unfolded, and the welcome tour leaves the logo in view', async () => {
+  const run = await signedIn({ tours: true });
+  const { app } = run;
+  try {
+    const tour = () => page(app, `return document.querySelector('.tervox-tour .tervox-tour-dot.active') ? [...document.querySelectorAll('.tervox-tour-dot')].findIndex((d) => d.classList.contains('active')) : null`);
+    await waitFor(async () => (await tour()) === 0, { what: 'the welcome tour' });
+    for (let i = 1; i < 6; i++) {
+      await click(app, '.tervox-tour-next');
+      await waitFor(async () => (await tour()) === i, { what: `tour step ${i + 1}` });
+    }
+    // The last step's tooltip stands beside the highlighted My Prompts card.
+    const overlap = await page(app, `
+      const a = document.querySelector('.tervox-tour-tooltip').getBoundingClientRect();
+      const b = document.querySelector("[data-tour='features-card-prompts']").getBoundingClientRect();
+      return Math.max(0, Math.min(a.right, b.right) - Math.max(a.left, b.left)) * Math.max(0, Math.min(a.bottom, b.bottom) - Math.max(a.top, b.top));`);
+    await click(app, '.tervox-tour-next');
+    await waitFor(async () => (await tour()) === null, { what: 'the tour gone' });
+    assertSidebarInView(await sidebarGeometry(app), 'after the welcome tour');
+
+    for (const group of ['agents', 'documents', 'memory']) {
+      await click(app, `[data-tab='${group}']`);
+      await waitFor(() => page(app, `return !!document.querySelector("[data-child^='${group}/']")`), { what: `${group} unfolded` });
+      assertSidebarInView(await sidebarGeometry(app), `with ${group} unfolded`);
+    }
+    assert.equal(overlap, 0, 'the last tooltip does not cover the My Prompts card');
+  } finally {
+    await stop(run);
+  }
+});
+
+test('a page opened from the sidebar opens at its top', async () => {
+  const run = await signedIn();
+  const { app } = run;
+  try {
+    await openView(app, 'general', "[data-tab='general'].is-active");
+    await page(app, `document.querySelector('.content-wrapper').scrollTop = 400; return true`);
+    await waitFor(() => page(app, `return document.querySelector('.content-wrapper').scrollTop > 0`), { what: 'Settings scrolled' });
+    await click(app, "[data-child='prompts/tools']");
+    await waitFor(() => page(app, `return document.querySelector('.content-wrapper').dataset.view === 'prompts/tools'`), { what: 'the tools page' });
+    await sleep(300);
+    assert.equal(await page(app, `return document.querySelector('.content-wrapper').scrollTop`), 0);
+  } finally {
+    await stop(run);
+  }
+});
+
+const toastTexts = (app) => page(app, `return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent.trim())`);
+
+/** The editor's frame and buttons against the window's height. */
+const editorGeometry = (app) =>
+  page(app, `
+    const box = (sel) => { const el = document.querySelector(sel); if (!el) return null; const r = el.getBoundingClientRect(); return { top: r.top, bottom: r.bottom }; };
+    return {
+      window: innerHeight,
+      frame: box('.prompt-modal .ant-modal-container'),
+      body: (() => { const b = document.querySelector('.prompt-modal .ant-modal-body'); return { scrolls: getComputedStyle(b).overflowY, tall: b.scrollHeight > b.clientHeight }; })(),
+      buttons: Object.fromEntries(['submit', 'cancel', 'delete'].map((n) => [n, box('.prompt-' + n + '-button')])),
+    };`);
+
+function assertEditorFits(g, buttons, what) {
+  assert.ok(g.frame.bottom - g.frame.top <= 0.85 * g.window + 1, `${what}: the dialog is ${g.frame.bottom - g.frame.top} px high in ${g.window}`);
+  assert.ok(g.frame.top >= 0 && g.frame.bottom <= g.window, `${what}: the dialog is inside the window`);
+  assert.equal(g.body.scrolls, 'auto', `${what}: the body scrolls`);
+  for (const name of buttons) {
+    const b = g.buttons[name];
+    assert.ok(b, `${what}: ${name} shown`);
+    assert.ok(b.top >= g.frame.top && b.bottom <= g.frame.bottom, `${what}: ${name} at ${b.top}–${b.bottom} is in view`);
+  }
+}
+
+test('the prompt editor fits the window with its buttons in view, and creating and editing say so', async () => {
+  const run = await signedIn();
+  const { app } = run;
+  try {
+    await openView(app, 'prompts/workspace', '.new-prompt-button');
+    await click(app, '.new-prompt-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-submit-button')`), { what: 'the new-prompt editor' });
+    await sleep(400);
+    assertEditorFits(await editorGeometry(app), ['submit', 'cancel'], 'new prompt');
+
+    await page(app, `
+      const set = (el, v) => { Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, v); el.dispatchEvent(new Event('input', { bubbles: true })); };
+      set(document.querySelector('.prompt-modal input'), 'Lease review');
+      set(document.querySelector('.prompt-modal textarea'), 'Review this lease for unusual clauses.');
+      return true;`);
+    await waitFor(() => page(app, `return !document.querySelector('.prompt-submit-button').disabled`), { what: 'Create enabled' });
+    await click(app, '.prompt-submit-button');
+    await waitFor(async () => (await toastTexts(app)).includes('Prompt created successfully'), { what: 'the create toast' });
+
+    await waitFor(() => page(app, `return !document.querySelector('.prompt-modal .ant-modal-container')`), { what: 'the editor closed' });
+    // The card's first quick action is Edit.
+    await page(app, `document.querySelectorAll('.workspace-response-item .card-actions .action-button')[0].click(); return true`);
+    await waitFor(() => page(app, `return document.querySelector('.prompt-modal input')?.value === 'Lease review'`), { what: 'the edit editor' });
+    await sleep(400);
+    assertEditorFits(await editorGeometry(app), ['submit', 'cancel', 'delete'], 'edit prompt');
+    await waitFor(() => page(app, `return !document.querySelector('.prompt-submit-button').disabled`), { what: 'Save enabled' });
+    await click(app, '.prompt-submit-button');
+    await waitFor(async () => (await toastTexts(app)).includes('Prompt updated successfully'), { what: 'the edit toast' });
+    assert.deepEqual((await toastTexts(app)).filter((t) => t === ''), [], 'no toast without text');
+  } finally {
+    await stop(run);
+  }
+});
+
+test('adding a gallery prompt shows one toast, with its text', async () => {
+  const run = await signedIn();
+  const { app } = run;
+  try {
+    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-add"]');
+    await click(app, '[data-tour="prompts-gallery-add"]');
+    await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal input')?.value`), { what: 'the editor filled' });
+    await waitFor(() => page(app, `return !document.querySelector('.prompt-submit-button').disabled`), { what: 'Save enabled' });
+    await click(app, '.prompt-submit-button');
+    await waitFor(async () => (await toastTexts(app)).length > 0, { what: 'a toast' });
+    await sleep(500);
+    assert.deepEqual(await toastTexts(app), ['Prompt created successfully']);
+  } finally {
+    await stop(run);
+  }
+});
+
+test('My Prompts and the gallery show two columns, and the pages’ tooltips are narrow bubbles', async () => {
+  const run = await signedIn();
+  const { app } = run;
+  try {
+    const columns = (list) =>
+      page(app, `
+        const cards = [...document.querySelectorAll(${JSON.stringify(list)})].slice(0, 2).map((c) => c.getBoundingClientRect());
+        return { width: innerWidth, cards: cards.length, sameRow: cards.length === 2 && Math.abs(cards[0].top - cards[1].top) < 1 };`);
+    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
+    const gallery = await columns('.response-list > [data-tour="prompts-gallery-card"]');
+    assert.ok(gallery.width >= 768);
+    assert.deepEqual(gallery, { width: gallery.width, cards: 2, sameRow: true }, 'the gallery');
+
+    // Two prompts of the user's, through the gallery's add.
+    for (let i = 0; i < 2; i++) {
+      await page(app, `document.querySelectorAll('[data-tour="prompts-gallery-add"]')[${i}].click(); return true`);
+      await waitFor(() => page(app, `return !!document.querySelector('.prompt-submit-button') && !document.querySelector('.prompt-submit-button').disabled`), { what: 'Save enabled' });
+      await click(app, '.prompt-submit-button');
+      await waitFor(() => page(app, `return !document.querySelector('.prompt-modal .ant-modal-container')`), { what: 'the editor closed' });
+    }
+    await openView(app, 'prompts/workspace', '.workspace-response-item');
+    const mine = await columns('.response-list > .workspace-response-item, .response-list > * > .workspace-response-item');
+    assert.deepEqual(mine, { width: mine.width, cards: 2, sameRow: true }, 'My Prompts');
+
+    await click(app, '.new-prompt-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .ant-form-item-label svg, .prompt-modal .ant-form-item-label [style*="help"]')`), { what: 'the editor' });
+    await page(app, `
+      const icon = [...document.querySelectorAll('.prompt-modal .ant-form-item-label *')].find((e) => e.style.cursor === 'help');
+      icon.dispatchEvent(new MouseEvent('mouseover', { bubbles: true }));
+      icon.dispatchEvent(new MouseEvent('mouseenter', { bubbles: false }));
+      return true;`);
+    const bubble = await waitFor(
+      () =>
+        page(app, `
+          const c = [...document.querySelectorAll('.ant-tooltip-container')].find((e) => e.offsetParent !== null);
+          if (!c) return null;
+          const s = getComputedStyle(c);
+          return { maxWidth: s.maxWidth, padding: s.padding, radius: s.borderRadius, width: c.getBoundingClientRect().width };`),
+      { what: 'the help tooltip' },
+    );
+    assert.equal(bubble.maxWidth, '300px');
+    assert.equal(bubble.padding, '12px 16px');
+    assert.equal(bubble.radius, '8px');
+    assert.ok(bubble.width <= 300, `the bubble is ${bubble.width} px wide`);
+  } finally {
+    await stop(run);
+  }
+});
+
+// Screenshots of the studio's pages and dialogs in both languages and themes,
+// to look at by eye: STUDIO_SCREENSHOTS=DIR.
+const shots = process.env.STUDIO_SCREENSHOTS;
+const VIEWS = [
+  ['dashboard', '.home-features-grid'],
+  ['prompts/workspace', '.new-prompt-button'],
+  ['prompts/templates', '[data-tour="prompts-gallery-card"]'],
+  ['prompts/tools', '.prompt-tools-card'],
+  ['agents/workspace', '.workspace-page'],
+  ['agents/templates', '.content-wrapper .content-wrapper, .content-wrapper > *'],
+  ['documents/workspace', '.documents-page'],
+  ['documents/compare', '.content-wrapper > *'],
+  ['memory/workspace', '.content-wrapper > *'],
+  ['general', '.settings-item'],
+  ['about', '.content-wrapper > *'],
+];
+nodeTest('screenshots of the studio in both languages and themes', { skip: !shots, timeout: 900000 }, async () => {
+  mkdirSync(shots, { recursive: true });
+  for (const language of ['he-IL', 'en-US']) {
+    for (const dark of [false, true]) {
+      const profile = makeProfile();
+      mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
+      writeFileSync(
+        join(profile.data, 'ai.tervox.agent', '.store.json'),
+        JSON.stringify({ globalStore: { appearance: { language, theme: dark ? 'dark' : 'light', isDark: dark } } }),
+      );
+      const service = await startService();
+      service.addUser(USER);
+      const app = await startSignedIn({ service, ...USER, profile, tours: language === 'he-IL' && !dark });
+      const snap = async (name) => {
+        await sleep(700);
+        const xid = String(await app.xid('preference'));
+        x('xdotool', ['windowactivate', '--sync', xid]);
+        execFileSync('import', ['-window', xid, join(shots, `${name}-${language}-${dark ? 'dark' : 'light'}.png`)]);
+      };
+      try {
+        if (language === 'he-IL' && !dark) {
+          const tour = () => page(app, `return document.querySelector('.tervox-tour .tervox-tour-dot.active') ? [...document.querySelectorAll('.tervox-tour-dot')].findIndex((d) => d.classList.contains('active')) : null`);
+          await waitFor(async () => (await tour()) === 0, { what: 'the welcome tour' });
+          for (let i = 1; i < 6; i++) {
+            await click(app, '.tervox-tour-next');
+            await waitFor(async () => (await tour()) === i, { what: `tour step ${i + 1}` });
+            if (i >= 3) await snap(`tour-welcome-${i + 1}`);
+          }
+          await click(app, '.tervox-tour-next');
+          await page(app, `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true`);
+        }
+        for (const [view, ready] of VIEWS) {
+          await openView(app, view, ready).catch(() => {});
+          await snap(`view-${view.replace('/', '-')}`);
+        }
+        await openView(app, 'prompts/workspace', '.new-prompt-button');
+        await click(app, '.new-prompt-button');
+        await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-submit-button')`), { what: 'the editor' });
+        await snap('dialog-prompt-editor');
+      } finally {
+        await app.stop();
+        await service.stop();
+      }
+    }
+  }
+});

@@ -51,11 +51,18 @@ const spin = (ms) => `const end = performance.now() + ${ms}; while (performance.
 
 /** The page process that runs a window's page: the one that works while that page spins. */
 async function processOf(label) {
-  const pids = pageProcesses();
-  const before = pids.map(cpuTicks);
-  await app.call(label, spin(700));
-  const grew = pids.map((p, i) => cpuTicks(p) - before[i]);
-  return pids[grew.indexOf(Math.max(...grew))];
+  return waitFor(
+    async () => {
+      const pids = pageProcesses();
+      const before = pids.map(cpuTicks);
+      await app.call(label, spin(700));
+      const grew = pids.map((p, i) => cpuTicks(p) - before[i]);
+      const most = Math.max(...grew);
+      // Only when no other page process worked nearly as much meanwhile (one still starting up).
+      return grew.filter((g) => g * 2 > most).length === 1 && pids[grew.indexOf(most)];
+    },
+    { what: `the page process of ${label}` },
+  );
 }
 
 /** A copy by another program; answers its row and how long after the copy the row was there. */
@@ -76,10 +83,14 @@ test('the panel has a page process of its own, the studio and the agent share on
 
   const value = `shared-${Date.now()}`;
   await app.call('main', `localStorage.setItem('isolation-check', ${JSON.stringify(value)}); return true`);
-  for (const label of ['preference', 'agent'])
-    assert.equal(await app.call(label, `return localStorage.getItem('isolation-check')`), value, `${label} reads what the panel wrote`);
+  // A write reaches the other page process a moment later, never at once.
+  const reads = (label, expected) =>
+    waitFor(async () => (await app.call(label, `return localStorage.getItem('isolation-check')`)) === expected, {
+      what: `${label} reading ${expected}`,
+    });
+  for (const label of ['preference', 'agent']) await reads(label, value);
   await app.call('agent', `localStorage.setItem('isolation-check', 'from the agent'); return true`);
-  assert.equal(await app.call('main', `return localStorage.getItem('isolation-check')`), 'from the agent');
+  await reads('main', 'from the agent');
 });
 
 test('a copy made while the studio is busy becomes a row within a second', async (t) => {

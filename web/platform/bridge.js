@@ -60,7 +60,9 @@
   function send(cmd, args, refs) {
     const m = { key: key, cmd: String(cmd), args: args };
     if (refs) m.held = refs;
-    return h.postMessage(m).then(settle, function (e) {
+    // As JSON text written here, in the page's own process: written by the
+    // engine on the other side, a large value held every window for seconds.
+    return h.postMessage(JSON.stringify(m)).then(settle, function (e) {
       // Answers come back as the text of the reply's error message.
       const t = typeof e === 'string' ? e : e && e.message;
       if (typeof t === 'string' && t.charAt(0) === '{') return settle(t);

@@ -16,9 +16,11 @@ const MIN = 300;
 
 function load(answer: (message: Record<string, unknown>) => Answer | Error) {
   const sent: Record<string, unknown>[] = [];
-  // Answers arrive as the text of the reply's error message.
-  const postMessage = vi.fn((m: Record<string, unknown>) => {
-    sent.push(structuredClone(m));
+  // Calls go out as JSON text; answers arrive as the text of the reply's error message.
+  const postMessage = vi.fn((text: string) => {
+    expect(typeof text).toBe('string');
+    const m = JSON.parse(text) as Record<string, unknown>;
+    sent.push(m);
     const a = answer(m);
     return Promise.reject(a instanceof Error ? a : new Error(JSON.stringify(a)));
   });

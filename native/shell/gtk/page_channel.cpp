@@ -132,11 +132,12 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
   const double arrived = stage_stamps_enabled() ? wall_ms() : 0;
   auto* me = static_cast<GtkShellWindow*>(self);
   auto answer_now = [&](const std::string& error) { send_error(reply, error); };
-  if (!jsc_value_is_object(value)) {
+  // Each call arrives as JSON text the bridge wrote in the page's process.
+  if (!jsc_value_is_string(value)) {
     answer_now("malformed call");
     return TRUE;
   }
-  g_autofree char* text = jsc_value_to_json(value, 0);
+  g_autofree char* text = jsc_value_to_string(value);
   Json msg = parse_json_text(text ? text : "null").value_or(Json());
   if (!msg.is_object() || !msg.contains("key") || !msg["key"].is_string() || msg["key"] != me->key_ ||
       !msg.contains("cmd") || !msg["cmd"].is_string()) {

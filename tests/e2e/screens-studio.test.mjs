@@ -189,9 +189,11 @@ test('adding a gallery prompt shows one toast, with its text', async () => {
     await click(app, '[data-tour="prompts-gallery-add"]');
     await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal input')?.value`), { what: 'the editor filled' });
     await waitFor(() => page(app, `return !document.querySelector('.prompt-submit-button').disabled`), { what: 'Save enabled' });
+    // The sign-in's own toast may still be up: the count starts once it is gone.
+    await waitFor(async () => (await toastTexts(app)).length === 0, { what: 'no toast left from signing in', timeout: 15000 });
     await click(app, '.prompt-submit-button');
     await waitFor(async () => (await toastTexts(app)).length > 0, { what: 'a toast' });
-    await sleep(500);
+    await sleep(500); // a second toast would come within this
     assert.deepEqual(await toastTexts(app), ['Prompt created successfully']);
   } finally {
     await stop(run);

@@ -84,9 +84,14 @@ test('panel cards show whole lines ending in an ellipsis, and the English header
   const profile = profileWith({ language: 'en-US' });
   const dataDir = join(profile.data, APP_ID);
   let app = await startApp({ profile });
-  await waitFor(() => readdirSync(dataDir).some((f) => f.endsWith('.db')), { what: 'the history database' });
+  // The file comes first, its table a moment later.
+  const dbFile = () => join(dataDir, readdirSync(dataDir).find((f) => f.endsWith('.db')));
+  const hasTable = () =>
+    readdirSync(dataDir).some((f) => f.endsWith('.db')) &&
+    execFileSync('sqlite3', [dbFile(), "SELECT count(*) FROM sqlite_master WHERE name = 'history'"], { encoding: 'utf8' }).trim() === '1';
+  await waitFor(hasTable, { what: 'the history table' });
   await app.stop();
-  const db = join(dataDir, readdirSync(dataDir).find((f) => f.endsWith('.db')));
+  const db = dbFile();
   const paragraph =
     'The parties agree that the supplier shall deliver the goods described in the schedule within thirty days of the order, and that any delay beyond that period entitles the buyer to terminate this agreement without further notice.';
   const cards = [

@@ -22,15 +22,17 @@ if command -v gnome-keyring-daemon >/dev/null; then
 fi
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
-  DISP=""
-  for n in $(seq 90 140); do
-    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || { DISP=":$n"; break; }
-  done
-  echo "No display: starting a virtual one on $DISP" >&2
-  Xvfb "$DISP" -screen 0 1920x1080x24 -nolisten tcp >/dev/null 2>&1 &
+  # Xvfb picks a free display itself and writes its number once it serves it,
+  # so sessions started at once never race for one.
+  numfile="$(mktemp)"
+  Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$numfile" >/dev/null 2>&1 &
   pids+=($!)
+  for _ in $(seq 300); do grep -q '^[0-9]' "$numfile" 2>/dev/null && break; sleep 0.1; done
+  DISP=":$(head -n1 "$numfile")"
+  rm -f "$numfile"
+  [ "$DISP" != ":" ] || { echo "the virtual display did not start" >&2; exit 1; }
+  echo "No display: started a virtual one on $DISP" >&2
   export DISPLAY="$DISP"
-  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   openbox >/dev/null 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done

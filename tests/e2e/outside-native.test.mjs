@@ -39,8 +39,12 @@ const attempts = {
 };
 (async () => {
   const out = {};
-  for (const [name, attempt] of Object.entries(attempts)) out[name] = await attempt();
-  parent.postMessage({ outside: out }, '*');
+  for (const [name, attempt] of Object.entries(attempts)) {
+    out[name] = 'never settled';
+    parent.postMessage({ outside: out, done: false }, '*');
+    out[name] = await attempt();
+  }
+  parent.postMessage({ outside: out, done: true }, '*');
 })();
 </script>`;
 
@@ -64,7 +68,9 @@ test('a page of another origin in a frame reaches neither local files nor the pr
   const out = await app.call(
     'preference',
     `return await new Promise((resolve) => {
-       addEventListener('message', (e) => e.data && e.data.outside && resolve(e.data.outside));
+       let last = { frame: 'never loaded' };
+       setTimeout(() => resolve(last), 12000);
+       addEventListener('message', (e) => { if (e.data && e.data.outside) { last = e.data.outside; if (e.data.done) resolve(last); } });
        const f = document.createElement('iframe');
        f.sandbox = 'allow-scripts allow-same-origin allow-forms allow-popups';
        f.src = 'http://127.0.0.1:${server.address().port}/';

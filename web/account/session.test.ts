@@ -364,4 +364,36 @@ describe('signing out and the other windows', () => {
     send(false);
     expect(authStore.isAuthenticated).toBe(true);
   });
+
+  it('follows the storage when it changes after the announcement (another web process)', async () => {
+    const page = new EventTarget();
+    vi.stubGlobal('addEventListener', page.addEventListener.bind(page));
+    await followAuthChanges();
+    vi.unstubAllGlobals();
+    const send = (isAuthenticated: boolean) =>
+      listeners.get('auth-changed')!.forEach((h) => h({ event: 'auth-changed', payload: { isAuthenticated } }));
+    const storageChanged = (key: string | null) => page.dispatchEvent(Object.assign(new Event('storage'), { key }));
+    storage.setItem('auth_token', 't');
+    storage.setItem('auth_user', '{"id":4}');
+    send(true);
+    // The sign-out is announced while this process still sees the session.
+    send(false);
+    expect(authStore.isAuthenticated).toBe(true);
+    storage.clear();
+    storageChanged('auth_token');
+    expect(authStore).toMatchObject({ isAuthenticated: false, userInfo: null });
+    // A sign-in announced before its storage arrived.
+    send(true);
+    expect(authStore.isAuthenticated).toBe(false);
+    storage.setItem('auth_token', 't');
+    storageChanged('auth_token'); // half a session is not one
+    expect(authStore.isAuthenticated).toBe(false);
+    storage.setItem('auth_user', '{"id":5}');
+    storageChanged('auth_user');
+    expect(authStore.userInfo).toEqual({ id: 5 });
+    // Other keys are not the session's.
+    storage.clear();
+    storageChanged('theme');
+    expect(authStore.isAuthenticated).toBe(true);
+  });
 });

@@ -200,18 +200,36 @@ export function initAuthFromStorage(): void {
   logger.info('Auth initialized from localStorage');
 }
 
+function readSessionOrNull(): ReturnType<typeof storedSession> {
+  try {
+    return storedSession();
+  } catch {
+    return null;
+  }
+}
+
 /**
  * Brings this window's sign-in state in line with the shared storage when
  * another window signs in or out, so every window sends the right e-mail.
+ * Windows in another web process see a storage change only some time after
+ * the announcement, so the storage change itself is followed too.
  */
 export function followAuthChanges(): Promise<unknown> {
-  return listen<{ isAuthenticated?: boolean }>(APP_EVENTS.AUTH_CHANGED, (msg) => {
-    let session: ReturnType<typeof storedSession> = null;
-    try {
-      session = storedSession();
-    } catch {
-      session = null;
+  const follow = () => {
+    const session = readSessionOrNull();
+    if (session) {
+      if (!authStore.isAuthenticated || JSON.stringify(session.user) !== JSON.stringify(authStore.userInfo)) signIn(session.user);
+    } else if (authStore.isAuthenticated) {
+      signOut();
     }
+  };
+  if (typeof addEventListener === 'function') {
+    addEventListener('storage', (e: StorageEvent) => {
+      if (e.key === null || e.key === TOKEN_KEY || e.key === USER_KEY) follow();
+    });
+  }
+  return listen<{ isAuthenticated?: boolean }>(APP_EVENTS.AUTH_CHANGED, (msg) => {
+    const session = readSessionOrNull();
     if (msg.payload?.isAuthenticated) {
       if (session && JSON.stringify(session.user) !== JSON.stringify(authStore.userInfo)) signIn(session.user);
     } else if (!session && authStore.isAuthenticated) {

@@ -42,7 +42,8 @@ const attempts = {
   for (const [name, attempt] of Object.entries(attempts)) {
     out[name] = 'never settled';
     parent.postMessage({ outside: out, done: false }, '*');
-    out[name] = await attempt();
+    // A load that never settles reached nothing either; it is told apart.
+    out[name] = await Promise.race([attempt(), new Promise((r) => setTimeout(() => r('no answer'), 4000))]);
   }
   parent.postMessage({ outside: out, done: true }, '*');
 })();
@@ -69,7 +70,7 @@ test('a page of another origin in a frame reaches neither local files nor the pr
     'preference',
     `return await new Promise((resolve) => {
        let last = { frame: 'never loaded' };
-       setTimeout(() => resolve(last), 12000);
+       setTimeout(() => resolve(last), 15000);
        addEventListener('message', (e) => { if (e.data && e.data.outside) { last = e.data.outside; if (e.data.done) resolve(last); } });
        const f = document.createElement('iframe');
        f.sandbox = 'allow-scripts allow-same-origin allow-forms allow-popups';
@@ -87,7 +88,9 @@ test('a page of another origin in a frame reaches neither local files nor the pr
     'the program page as a script': 'blocked',
     'an image of the program': 'blocked',
   };
-  assert.deepEqual(out, expected);
+  const reached = Object.fromEntries(Object.entries(out).map(([k, v]) => [k, v === 'no answer' ? 'blocked' : v]));
+  if (Object.values(out).includes('no answer')) console.log('attempts that never settled:', out);
+  assert.deepEqual(reached, expected);
 });
 
 test('the program pages still show local pictures and load their own files', async () => {

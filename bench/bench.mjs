@@ -4,18 +4,14 @@
 // run, and prints one table. Figures are printed, never asserted.
 // Usage: node bench/bench.mjs [--quick] [--no-peer]   (bench/run.sh sets up the display)
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, chmodSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
+import { mkdtempSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
-import net from 'node:net';
 import { screenshotPng, filler, markdownAnswer } from './payloads.mjs';
 import { startFakeService } from '../tests/fake-service/service.mjs';
-import { submitLogin } from '../tests/e2e/harness.mjs';
+import { makeProfile as makeTestProfile, markToursSeen, profileEnv, startApp as startProgram, submitLogin } from '../tests/e2e/harness.mjs';
 
-const ROOT = resolve(new URL('..', import.meta.url).pathname);
-const BUILD = process.env.TERVOX_BUILD || join(ROOT, 'build-bench');
-const BIN = join(BUILD, 'bin', 'TervoxAIStudio-test');
 const QUICK = process.argv.includes('--quick');
 const PEER = !process.argv.includes('--no-peer');
 // --only=cold,idle,copy,toggle,search,answer runs just those parts.
@@ -90,82 +86,28 @@ function stats(xs) {
 
 // ---- per-user folders ----
 function makeProfile(tag) {
-  const base = mkdtempSync(join(tmpdir(), `tervox-bench-${tag}-`));
-  temps.push(base);
-  const dirs = { base, data: join(base, 'data'), config: join(base, 'config'), cache: join(base, 'cache'), runtime: join(base, 'runtime'), home: join(base, 'home') };
-  for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
-  chmodSync(dirs.runtime, 0o700);
+  const dirs = makeTestProfile({ prefix: `tervox-bench-${tag}-`, home: true });
+  temps.push(dirs.base);
   return dirs;
-}
-const profileEnv = (p, extra = {}) => ({
-  ...process.env,
-  HOME: p.home,
-  XDG_DATA_HOME: p.data,
-  XDG_CONFIG_HOME: p.config,
-  XDG_CACHE_HOME: p.cache,
-  XDG_RUNTIME_DIR: p.runtime,
-  ...extra,
-});
-
-// ---- control socket: one persistent connection, requests answered in order ----
-class Control {
-  constructor(path) { this.path = path; this.queue = []; this.buf = ''; }
-  connect() {
-    return new Promise((res, rej) => {
-      const s = net.createConnection(this.path);
-      s.once('error', rej);
-      s.once('connect', () => {
-        s.removeListener('error', rej);
-        s.on('error', () => {});
-        this.sock = s;
-        s.on('data', (d) => {
-          this.buf += d;
-          let nl;
-          while ((nl = this.buf.indexOf('\n')) >= 0) {
-            const line = this.buf.slice(0, nl);
-            this.buf = this.buf.slice(nl + 1);
-            const q = this.queue.shift();
-            if (!q) continue;
-            clearTimeout(q.timer);
-            const r = JSON.parse(line);
-            r.ok ? q.res(r.value) : q.rej(new Error(r.error));
-          }
-        });
-        res(this);
-      });
-    });
-  }
-  request(req) {
-    return new Promise((res, rej) => {
-      const timer = setTimeout(() => {
-        rej(new Error(`control request timed out: ${JSON.stringify(req).slice(0, 120)}`));
-        this.onStall?.();
-      }, 20000 * SLOW);
-      this.queue.push({ res, rej, timer });
-      this.sock.write(JSON.stringify(req) + '\n');
-    });
-  }
-  call(label, body) { return this.request({ op: 'call', label, body }); }
-  close() { this.sock?.destroy(); }
 }
 
 // A frame painted after the current state: the next animation frame, then a task after it.
 const AFTER_PAINT = `(() => new Promise((r) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => r(performance.timeOrigin + performance.now()); c.port2.postMessage(0); })))`;
 
+// The program as the end-to-end tests start it; the bench waits for it itself, to time each step.
 async function startApp(profile, env = {}) {
-  if (!existsSync(BIN)) throw new Error(`missing ${BIN}: build it first (bench/run.sh does)`);
-  const sockPath = join(profile.base, `control-${Date.now()}.sock`);
   const t0 = now();
-  const child = run(BIN, [], { env: profileEnv(profile, { TERVOX_TEST_CONTROL: sockPath, ...env }), stdio: ['ignore', 'ignore', 'pipe'] });
-  let stderr = '';
-  child.stderr.on('data', (d) => { stderr = (stderr + d).slice(-4000); });
-  let stopping = false;
-  child.once('exit', (code, signal) => {
-    if (!stopping) programLost(`the program exited (${signal ? `signal ${signal}` : `code ${code}`})${stderr ? `; its last words: ${stderr.slice(-600)}` : ''}`);
+  const program = await startProgram({ profile, env, waitReady: false });
+  const { child } = program;
+  track(child);
+  const lastWords = () => program.stderr.slice(-4000);
+  program.exitPromise.then(({ code, signal }) => {
+    if (!program.stopping) programLost(`the program exited (${signal ? `signal ${signal}` : `code ${code}`})${program.stderr ? `; its last words: ${program.stderr.slice(-600)}` : ''}`);
   });
+  const connect = () => program.connect({ timeoutMs: 20000 * SLOW });
   const ctl = await until(async () => {
-    if (child.exitCode !== null) throw new Error(`program exited ${child.exitCode}: ${stderr}`);
-    try { return await new Control(sockPath).connect(); } catch { return null; }
+    if (child.exitCode !== null) throw new Error(`program exited ${child.exitCode}: ${lastWords()}`);
+    try { return await connect(); } catch { return null; }
   }, { timeout: 30000, interval: 5, what: 'control socket' });
   const tSock = now();
   const painted = await until(
@@ -175,16 +117,12 @@ async function startApp(profile, env = {}) {
   // Where the page's part went: navigation start, scripts run, load done.
   const nav = await ctl.call('preference', `const n = performance.getEntriesByType('navigation')[0]; return { origin: performance.timeOrigin, dcl: n ? n.domContentLoadedEventEnd : null, load: n ? n.loadEventEnd : null };`).catch(() => null);
   // Once the page is up, the socket is served by the main loop: no answer for 20 s is a hung program.
-  ctl.onStall = () => { if (!stopping) programLost(`the program stopped answering its control socket for ${20 * SLOW} s`); };
-  const app = { child, ctl, sockPath, profile, t0, coldMs: painted - t0, shellMs: tSock - t0, pid: child.pid,
+  ctl.onStall = () => { if (!program.stopping) programLost(`the program stopped answering its control socket for ${20 * SLOW} s`); };
+  const app = { child, ctl, connect, profile, t0, coldMs: painted - t0, shellMs: tSock - t0, pid: child.pid,
     navMs: nav ? nav.origin - t0 : NaN, dclMs: nav?.dcl ? nav.origin + nav.dcl - t0 : NaN };
   app.stop = async () => {
-    stopping = true;
-    try { await ctl.request({ op: 'exit', code: 0 }); } catch { /* gone */ }
+    await program.stop();
     ctl.close();
-    const t = setTimeout(() => child.kill('SIGKILL'), 5000);
-    if (child.exitCode === null) await new Promise((r) => child.once('exit', r));
-    clearTimeout(t);
   };
   return app;
 }
@@ -657,14 +595,14 @@ async function measureAnswer(workDir, mib) {
   // The studio's page may be silent for longer than a control request waits: that is what is measured.
   app.ctl.onStall = null;
   // The panel's page answers on a connection of its own: one connection's requests wait for each other.
-  const panel = await new Control(app.sockPath).connect();
+  const panel = await app.connect();
   let result = null;
   let db = null, sq = null;
   const owners = new Owners(process.env);
   try {
     await waitPanel(app);
-    await app.ctl.call('preference', `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true`);
-    await submitLogin({ call: (l, b) => app.ctl.call(l, b) }, 'bench', 'bench-Pa55');
+    await markToursSeen(app.ctl);
+    await submitLogin(app.ctl, 'bench', 'bench-Pa55');
     await until(() => app.ctl.call('preference', 'return !document.querySelector(".auth-overlay") && !!document.querySelector(".user-profile-button")'), { timeout: 20000, interval: 50, what: 'signed in' });
     await until(() => app.ctl.call('agent', 'return !!window.__TERVOX_TEST__?.authStore?.isAuthenticated'), { timeout: 20000, interval: 50, what: 'the agent window signed in' });
     db = await until(() => findDb(app.profile), { timeout: 15000, interval: 100, what: 'history database' });

@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { closeSync, mkdirSync, mkdtempSync, openSync, ftruncateSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, makeProfile, startService, startSignedIn, waitFor, windowInfo, x, sleep } from './harness.mjs';
+import { BUILD, chooseInDialog, makeProfile, openView, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
@@ -48,11 +48,6 @@ async function startStudio(service, look = {}) {
 }
 
 const page = (app, body) => app.call('preference', body);
-
-async function openView(app, view, selector) {
-  await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
-  await waitFor(() => page(app, `return !!document.querySelector(${JSON.stringify(selector)})`), { what: `the view ${view}` });
-}
 
 /** Runs an agent from the agent window, as its list does; the answer travels to the studio by event. */
 const runAgent = (app, agentType) =>
@@ -179,52 +174,6 @@ test('hostile answers show their first part without holding the studio', async (
 });
 
 // ---- the document size limit, through the system's file dialog ----
-
-async function screenPoint(app, selector) {
-  const xid = await app.xid('preference');
-  const r = await page(app, `const el = document.querySelector(${JSON.stringify(selector)}); if (!el) return null;
-    el.scrollIntoView({ block: 'center' }); const b = el.getBoundingClientRect(); return { x: b.left + b.width / 2, y: b.top + b.height / 2 };`);
-  assert.ok(r, `no ${selector} on the studio page`);
-  const win = windowInfo(xid);
-  return { x: Math.round(win.x + r.x), y: Math.round(win.y + r.y), xid };
-}
-
-const dialogWindows = () => {
-  try {
-    return x('xdotool', ['search', '--onlyvisible', '--name', '.']).split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
-};
-
-async function chooseInDialog(app, path) {
-  const before = new Set(dialogWindows());
-  const p = await screenPoint(app, '.ant-upload-drag');
-  x('xdotool', ['windowactivate', '--sync', String(p.xid)]);
-  x('xdotool', ['mousemove', '--sync', String(p.x), String(p.y), 'click', '1']);
-  const dialog = await waitFor(
-    () => dialogWindows().find((w) => !before.has(w) && /open|file|choose|select/i.test(x('xdotool', ['getwindowname', w]))),
-    { what: 'the file dialog' },
-  );
-  for (let attempt = 1; ; attempt += 1) {
-    await waitFor(() => {
-      x('xdotool', ['windowactivate', '--sync', dialog]);
-      return x('xdotool', ['getactivewindow']).trim() === dialog;
-    }, { what: 'the file dialog focused' });
-    x('xdotool', ['key', 'ctrl+l']);
-    await sleep(300);
-    x('xdotool', ['key', 'ctrl+a']);
-    x('xdotool', ['type', '--delay', '10', path]);
-    await sleep(300);
-    x('xdotool', ['key', 'Return']);
-    try {
-      await waitFor(() => !dialogWindows().includes(dialog), { timeout: 5000, what: 'the file dialog closed' });
-      return;
-    } catch (e) {
-      if (attempt === 3) throw e;
-    }
-  }
-}
 
 test('a Word document over the size limit is refused with the limit named, and nothing is sent', async () => {
   const dir = mkdtempSync(join(tmpdir(), 'tervox-answers-'));

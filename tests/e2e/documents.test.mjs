@@ -8,7 +8,7 @@ import { createHash } from 'node:crypto';
 import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { makeProfile, startService, startSignedIn, waitFor, windowInfo, x, sleep } from './harness.mjs';
+import { chooseInDialog, crc32, makeProfile, openView, sleep, startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
 
@@ -19,17 +19,6 @@ const WORD_TYPE = 'application/vnd.openxmlformats-officedocument.wordprocessingm
 const DOCUMENT_PARTS = ['agent', 'email', 'instructions', 'file', 'userToken', 'responseLang', 'inputType'];
 
 // ---- a real Word document: a stored (uncompressed) zip of the three parts Word needs ----
-
-const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
-  let c = n;
-  for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-  return c >>> 0;
-});
-const crc32 = (buf) => {
-  let c = 0xffffffff;
-  for (const b of buf) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
-  return (c ^ 0xffffffff) >>> 0;
-};
 
 function zip(entries) {
   const locals = [];
@@ -110,73 +99,8 @@ function makeFiles() {
 
 const page = (app, body) => app.call('preference', body);
 
-async function openView(app, view) {
-  await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
-  const wizard = view === 'documents/compare' ? 'compare' : 'generator';
-  await waitFor(() => page(app, `return !!document.querySelector('[data-wizard="${wizard}"]')`), { what: `the ${wizard} wizard` });
-}
-
-/** The screen point of an element's centre on the studio page. */
-async function screenPoint(app, selector) {
-  const xid = await app.xid('preference');
-  const r = await page(app, `
-    const el = document.querySelector(${JSON.stringify(selector)});
-    if (!el) return null;
-    el.scrollIntoView({ block: 'center' });
-    const b = el.getBoundingClientRect();
-    return { x: b.left + b.width / 2, y: b.top + b.height / 2 };`);
-  assert.ok(r, `no ${selector} on the studio page`);
-  const win = windowInfo(xid);
-  return { x: Math.round(win.x + r.x), y: Math.round(win.y + r.y), xid };
-}
-
-async function pointAndClick(app, selector) {
-  const p = await screenPoint(app, selector);
-  x('xdotool', ['windowactivate', '--sync', String(p.xid)]);
-  x('xdotool', ['mousemove', '--sync', String(p.x), String(p.y), 'click', '1']);
-}
-
-const dialogWindows = () => {
-  try {
-    return x('xdotool', ['search', '--onlyvisible', '--name', '.']).split('\n').filter(Boolean);
-  } catch {
-    return [];
-  }
-};
-
-/** Clicks the upload area and picks `path` in the system's file dialog. */
-async function chooseInDialog(app, path) {
-  const before = new Set(dialogWindows());
-  await pointAndClick(app, '.ant-upload-drag');
-  const dialog = await waitFor(
-    () => dialogWindows().find((w) => !before.has(w) && /open|file|choose|select/i.test(x('xdotool', ['getwindowname', w]))),
-    { what: 'the file dialog' },
-  );
-  // Keys typed before the dialog has the focus are lost on a busy machine: type the path again until it closes.
-  for (let attempt = 1; ; attempt += 1) {
-    await waitFor(
-      () => {
-        x('xdotool', ['windowactivate', '--sync', dialog]);
-        return x('xdotool', ['getactivewindow']).trim() === dialog;
-      },
-      { what: 'the file dialog focused' },
-    );
-    // The dialog's location field opens and completes inside the toolkit,
-    // out of sight of X: give each a moment; the loop retries a lost path.
-    x('xdotool', ['key', 'ctrl+l']);
-    await sleep(300);
-    x('xdotool', ['key', 'ctrl+a']);
-    x('xdotool', ['type', '--delay', '10', path]);
-    await sleep(300);
-    x('xdotool', ['key', 'Return']);
-    try {
-      await waitFor(() => !dialogWindows().includes(dialog), { timeout: 5000, what: 'the file dialog closed' });
-      return;
-    } catch (e) {
-      if (attempt === 3) throw e;
-    }
-  }
-}
+const openWizard = (app, view) =>
+  openView(app, view, `[data-wizard="${view === 'documents/compare' ? 'compare' : 'generator'}"]`);
 
 const modalOpen = (app) =>
   page(app, `const m = document.querySelector('.document-completion-modal'); return !!m && m.getBoundingClientRect().width > 0`);
@@ -227,7 +151,7 @@ test('a Word document chosen in the file dialog reaches the service unchanged; a
   const app = await startStudio(service);
   try {
     service.script('/webhook/v2', { body: { message: 'Accepted' } }, { agentType: 'doc_architect' });
-    await openView(app, 'documents/workspace');
+    await openWizard(app, 'documents/workspace');
 
     await chooseInDialog(app, files.pdf);
     await waitFor(async () => (await toasts(app)).some((t) => /DOCX/.test(t)), { what: 'the type error' });
@@ -281,12 +205,12 @@ test('the comparison sends the original as "file" and the new version as "file2"
   const app = await startStudio(service);
   try {
     service.script('/webhook/v2', { body: {} }, { agentType: 'doc_compare' });
-    await openView(app, 'documents/compare');
+    await openWizard(app, 'documents/compare');
     await chooseInDialog(app, files.revised);
     await waitFor(() => fileInfo(app), { what: 'a first choice' });
     // Another view and back: a fresh wizard.
-    await openView(app, 'documents/workspace');
-    await openView(app, 'documents/compare');
+    await openWizard(app, 'documents/workspace');
+    await openWizard(app, 'documents/compare');
     assert.equal(await fileInfo(app), null, 'nothing chosen after coming back');
 
     await chooseInDialog(app, files.original);
@@ -323,7 +247,7 @@ test('a dropped document, and a service that never answers ending the improvemen
   try {
     service.script('/webhook/v2', { hang: true }, { agentType: 'doc_instructions' });
     service.script('/webhook/v2', { hang: true }, { agentType: 'doc_architect' });
-    await openView(app, 'documents/workspace');
+    await openWizard(app, 'documents/workspace');
     // A drop: a PDF alone changes nothing; of a PDF and a Word document the document is taken.
     await dropFiles(app, [['brief.pdf', 'application/pdf']]);
     await sleep(500); // nothing is to come: allow the time a taken drop would take to show

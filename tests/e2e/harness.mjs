@@ -1,6 +1,7 @@
 // Drives the real program under the current X display: starts the test build
 // with fresh per-user folders, talks to its control socket, reads its windows
 // with X tools, and stops it.
+import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, chmodSync, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -34,15 +35,16 @@ export function x(cmd, args) {
   return execFileSync(cmd, args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 }
 
-/** Fresh per-user folders, shared by every start of one test. */
-export function makeProfile() {
-  const base = mkdtempSync(join(tmpdir(), 'tervox-e2e-'));
+/** Fresh per-user folders, shared by every start of one test; with `home`, a home folder of its own too. */
+export function makeProfile({ prefix = 'tervox-e2e-', home = false } = {}) {
+  const base = mkdtempSync(join(tmpdir(), prefix));
   const dirs = {
     base,
     data: join(base, 'data'),
     config: join(base, 'config'),
     cache: join(base, 'cache'),
     runtime: join(base, 'runtime'),
+    ...(home ? { home: join(base, 'home') } : {}),
   };
   for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
   chmodSync(dirs.runtime, 0o700);
@@ -52,12 +54,74 @@ export function makeProfile() {
 export function profileEnv(profile, extra = {}) {
   return {
     ...process.env,
+    ...(profile.home ? { HOME: profile.home } : {}),
     XDG_DATA_HOME: profile.data,
     XDG_CONFIG_HOME: profile.config,
     XDG_CACHE_HOME: profile.cache,
     XDG_RUNTIME_DIR: profile.runtime,
     ...extra,
   };
+}
+
+/**
+ * One connection to the control socket kept open: requests are answered in
+ * the order sent, with no connection set up for each. `onStall` is told when
+ * a request goes unanswered for `timeoutMs`.
+ */
+export class ControlConnection {
+  constructor(path, { timeoutMs = 20000 } = {}) {
+    this.path = path;
+    this.timeoutMs = timeoutMs;
+    this.queue = [];
+    this.buf = '';
+    this.onStall = null;
+  }
+
+  connect() {
+    return new Promise((res, rej) => {
+      const s = net.createConnection(this.path);
+      s.once('error', rej);
+      s.once('connect', () => {
+        s.removeListener('error', rej);
+        s.on('error', () => {});
+        this.sock = s;
+        s.on('data', (d) => {
+          this.buf += d;
+          let nl;
+          while ((nl = this.buf.indexOf('\n')) >= 0) {
+            const line = this.buf.slice(0, nl);
+            this.buf = this.buf.slice(nl + 1);
+            const q = this.queue.shift();
+            if (!q) continue;
+            clearTimeout(q.timer);
+            const r = JSON.parse(line);
+            if (r.ok) q.res(r.value);
+            else q.rej(new Error(r.error));
+          }
+        });
+        res(this);
+      });
+    });
+  }
+
+  request(req) {
+    return new Promise((res, rej) => {
+      const timer = setTimeout(() => {
+        rej(new Error(`control request timed out: ${JSON.stringify(req).slice(0, 120)}`));
+        this.onStall?.();
+      }, this.timeoutMs);
+      this.queue.push({ res, rej, timer });
+      this.sock.write(JSON.stringify(req) + '\n');
+    });
+  }
+
+  call(label, body) {
+    return this.request({ op: 'call', label, body });
+  }
+
+  close() {
+    this.sock?.destroy();
+  }
 }
 
 export class RunningApp {
@@ -68,6 +132,7 @@ export class RunningApp {
     this.stdout = '';
     this.stderr = '';
     this.exited = null;
+    this.stopping = false;
     child.stdout.on('data', (d) => (this.stdout += d));
     child.stderr.on('data', (d) => (this.stderr += d));
     this.exitPromise = new Promise((r) =>
@@ -128,7 +193,13 @@ export class RunningApp {
     return w ? w.xid : 0;
   }
 
+  /** A control connection of its own, kept open (see ControlConnection). */
+  connect(options) {
+    return new ControlConnection(this.socket, options).connect();
+  }
+
   async stop() {
+    this.stopping = true;
     if (this.exited) return this.exited;
     try {
       await this.request({ op: 'exit', code: 0 });
@@ -236,10 +307,7 @@ export async function startSignedIn({ service, username = 'reader', password = '
   }
   const app = await startApp({ profile: profile ?? makeProfile(), service: service ?? own, env });
   app.ownService = own;
-  if (!tours) {
-    await app.call('preference', `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true');
-      return true`);
-  }
+  if (!tours) await markToursSeen(app);
   await submitLogin(app, username, password);
   await waitFor(
     () => app.call('preference', 'return !document.querySelector(".auth-overlay") && !!document.querySelector(".user-profile-button")'),
@@ -263,4 +331,130 @@ export function popupMenuShown() {
 /** Resolves once a tray host (trayer) shows its panel. */
 export function waitForTrayHost() {
   return waitFor(() => x('xdotool', ['search', '--onlyvisible', '--class', 'trayer']).trim() !== '', { what: 'the tray host' });
+}
+
+/** Marks the guided tours as seen, so that they do not cover the pages under test. */
+export function markToursSeen(app) {
+  return app.call('preference', `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true');
+    return true`);
+}
+
+/** Opens a studio view and waits until it stays, with `ready` on the page. */
+export async function openView(app, view, ready) {
+  const shown = () =>
+    app.call('preference', `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
+  // The studio sends itself to its home view once just after it starts: a
+  // view opened before that is replaced, so open it until it stays.
+  await waitFor(
+    async () => {
+      await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
+      await waitFor(shown, { timeout: 5000, what: `the view ${view}` });
+      await sleep(500); // the time the view has to stay to count as open
+      return shown();
+    },
+    { timeout: 30000, what: `the view ${view} to stay` },
+  );
+}
+
+/** The screen point of an element's centre in the page of window `label`. */
+export async function screenPoint(app, selector, { label = 'preference', scroll = true } = {}) {
+  const xid = await app.xid(label);
+  const r = await app.call(label, `
+    const el = document.querySelector(${JSON.stringify(selector)});
+    if (!el) return null;
+    if (${scroll}) el.scrollIntoView({ block: 'center' });
+    const b = el.getBoundingClientRect();
+    return { x: b.left + b.width / 2, y: b.top + b.height / 2 };`);
+  assert.ok(r, `no ${selector} on the ${label} page`);
+  const win = windowInfo(xid);
+  return { x: Math.round(win.x + r.x), y: Math.round(win.y + r.y), xid };
+}
+
+/** Clicks an element of the page with the pointer, as a user would. */
+export async function pointAndClick(app, selector, options) {
+  const p = await screenPoint(app, selector, options);
+  x('xdotool', ['windowactivate', '--sync', String(p.xid)]);
+  x('xdotool', ['mousemove', '--sync', String(p.x), String(p.y), 'click', '1']);
+}
+
+const visibleWindows = () => {
+  try {
+    return x('xdotool', ['search', '--onlyvisible', '--name', '.']).split('\n').filter(Boolean);
+  } catch {
+    return [];
+  }
+};
+
+/** Clicks the studio's upload area and picks `path` in the system's file dialog. */
+export async function chooseInDialog(app, path, selector = '.ant-upload-drag') {
+  const before = new Set(visibleWindows());
+  await pointAndClick(app, selector);
+  const dialog = await waitFor(
+    () => visibleWindows().find((w) => !before.has(w) && /open|file|choose|select/i.test(x('xdotool', ['getwindowname', w]))),
+    { what: 'the file dialog' },
+  );
+  // Keys typed before the dialog has the focus are lost on a busy machine: type the path again until it closes.
+  for (let attempt = 1; ; attempt += 1) {
+    await waitFor(
+      () => {
+        x('xdotool', ['windowactivate', '--sync', dialog]);
+        return x('xdotool', ['getactivewindow']).trim() === dialog;
+      },
+      { what: 'the file dialog focused' },
+    );
+    // The dialog's location field opens and completes inside the toolkit,
+    // out of sight of X: give each a moment; the loop retries a lost path.
+    x('xdotool', ['key', 'ctrl+l']);
+    await sleep(300);
+    x('xdotool', ['key', 'ctrl+a']);
+    x('xdotool', ['type', '--delay', '10', path]);
+    await sleep(300);
+    x('xdotool', ['key', 'Return']);
+    try {
+      await waitFor(() => !visibleWindows().includes(dialog), { timeout: 5000, what: 'the file dialog closed' });
+      return;
+    } catch (e) {
+      if (attempt === 3) throw e;
+    }
+  }
+}
+
+/** The centre of the icon embedded in the tray host (the mapped window deepest in its panel), or null. */
+export function trayIcon() {
+  const host = x('xwininfo', ['-root', '-tree']).split('\n').find((l) => /"panel": \("panel" "trayer"\)/.test(l));
+  if (!host) return null;
+  const lines = x('xwininfo', ['-tree', '-id', host.trim().split(/\s+/)[0]]).split('\n');
+  const kids = lines.filter((l) => /^\s+0x[0-9a-f]+/.test(l)).map((l) => l.trim().split(/\s+/)[0]);
+  const mapped = kids.map((id) => ({ id, info: x('xwininfo', ['-id', id]) }))
+    .filter((k) => /Map State: IsViewable/.test(k.info) && Number((k.info.match(/Width:\s+(\d+)/) || [])[1]) > 1);
+  if (!mapped.length) return null;
+  const { id, info } = mapped[mapped.length - 1];
+  const get = (re) => Number((info.match(re) || [])[1]);
+  return {
+    id,
+    x: get(/Absolute upper-left X:\s+(-?\d+)/) + Math.floor(get(/Width:\s+(\d+)/) / 2),
+    y: get(/Absolute upper-left Y:\s+(-?\d+)/) + Math.floor(get(/Height:\s+(\d+)/) / 2),
+  };
+}
+
+/** Resident memory of the program's largest web process, in MB. */
+export function webProcessMb(app) {
+  const rows = x('ps', ['-e', '-o', 'pid=,ppid=,rss=,comm='])
+    .trim()
+    .split('\n')
+    .map((l) => l.trim().split(/\s+/))
+    .filter(([, ppid, , comm]) => Number(ppid) === app.child.pid && /WebKitWebProc/.test(comm ?? ''));
+  return Math.max(0, ...rows.map(([, , rss]) => Number(rss) / 1024));
+}
+
+const CRC_TABLE = Array.from({ length: 256 }, (_, n) => {
+  let c = n;
+  for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+  return c >>> 0;
+});
+/** The CRC-32 that zip and PNG files carry. */
+export function crc32(buf) {
+  let c = 0xffffffff;
+  for (const b of buf) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
+  return (c ^ 0xffffffff) >>> 0;
 }

@@ -8,7 +8,7 @@ import { createServer } from 'node:http';
 import { writeFileSync, existsSync, readdirSync, readFileSync, mkdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import zlib from 'node:zlib';
-import { startApp, makeProfile, waitFor, sleep } from './harness.mjs';
+import { crc32, startApp, makeProfile, waitFor, webProcessMb, sleep } from './harness.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
 
 let app;
@@ -30,36 +30,16 @@ async function answerTime() {
   return Date.now() - t0;
 }
 
-/** Resident memory of the program's web processes, in MB. */
-function webProcessMb() {
-  const children = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,rss=,comm='], { encoding: 'utf8' })
-    .trim()
-    .split('\n')
-    .map((l) => l.trim().split(/\s+/))
-    .filter(([, ppid, , comm]) => Number(ppid) === app.child.pid && /WebKitWebProc/.test(comm ?? ''));
-  return Math.max(0, ...children.map(([, , rss]) => Number(rss) / 1024));
-}
-
 /** A grey PNG of any size, written row by row, so a huge one stays small on disk. */
 function greyPng(width, height) {
   const file = join(work, `grey-${width}x${height}.png`);
   if (existsSync(file)) return file;
-  const crcTable = Array.from({ length: 256 }, (_, n) => {
-    let c = n;
-    for (let k = 0; k < 8; k += 1) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
-    return c >>> 0;
-  });
-  const crc = (buf) => {
-    let c = 0xffffffff;
-    for (const b of buf) c = crcTable[(c ^ b) & 0xff] ^ (c >>> 8);
-    return (c ^ 0xffffffff) >>> 0;
-  };
   const chunk = (type, data) => {
     const head = Buffer.alloc(8);
     head.writeUInt32BE(data.length, 0);
     head.write(type, 4, 'latin1');
     const tail = Buffer.alloc(4);
-    tail.writeUInt32BE(crc(Buffer.concat([head.subarray(4), data])), 0);
+    tail.writeUInt32BE(crc32(Buffer.concat([head.subarray(4), data])), 0);
     return Buffer.concat([head, data, tail]);
   };
   const ihdr = Buffer.alloc(13);
@@ -224,7 +204,7 @@ test('a 20000 by 20000 picture is refused before decoding; one at the limit is s
     { what: 'scaled picture loaded', timeout: 60000 },
   );
   assert.ok(shown.w <= 640, `the card got a scaled picture: ${JSON.stringify(shown)}`);
-  const mb = webProcessMb();
+  const mb = webProcessMb(app);
   assert.ok(mb > 0 && mb < 500, `web process at ${mb.toFixed(0)} MB`);
 });
 

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startApp, makeProfile, popupMenuShown, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
+import { startApp, makeProfile, popupMenuShown, trayIcon, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 60000 }, fn);
 
@@ -175,17 +175,6 @@ test('start at log-on writes and removes the autostart entry', async () => {
   assert.equal(await ok('preference', 'plugin:autostart|is_enabled', {}), false);
 });
 
-// The icon embedded in the tray host: the mapped window deepest in the host's panel.
-function trayIconWindow() {
-  const host = x('xwininfo', ['-root', '-tree']).split('\n').find((l) => /"panel": \("panel" "trayer"\)/.test(l));
-  if (!host) return null;
-  const lines = x('xwininfo', ['-tree', '-id', host.trim().split(/\s+/)[0]]).split('\n');
-  const kids = lines.filter((l) => /^\s+0x[0-9a-f]+/.test(l)).map((l) => l.trim().split(/\s+/)[0]);
-  const mapped = kids.map((id) => ({ id, info: x('xwininfo', ['-id', id]) }))
-    .filter((k) => /Map State: IsViewable/.test(k.info) && Number((k.info.match(/Width:\s+(\d+)/) || [])[1]) > 1);
-  return mapped.length ? mapped[mapped.length - 1] : null;
-}
-
 test('the tray icon sits in the tray host and its menu action reaches the page', async () => {
   // The studio's own icon steps aside, so the host holds only this one.
   await ok('preference', 'plugin:tray|remove_by_id', { id: 'app-tray' });
@@ -203,10 +192,7 @@ test('the tray icon sits in the tray host and its menu action reaches the page',
   assert.equal(again.rid, tray.rid);
   assert.equal(await ok('preference', 'plugin:tray|get_by_id', { id: 'e2e-tray' }), tray.rid);
 
-  const icon = await waitFor(() => trayIconWindow(), { what: 'the icon in the tray host' });
-  const get = (re) => Number((icon.info.match(re) || [])[1]);
-  const cx = get(/Absolute upper-left X:\s+(-?\d+)/) + Math.floor(get(/Width:\s+(\d+)/) / 2);
-  const cy = get(/Absolute upper-left Y:\s+(-?\d+)/) + Math.floor(get(/Height:\s+(\d+)/) / 2);
+  const { x: cx, y: cy } = await waitFor(() => trayIcon(), { what: 'the icon in the tray host' });
 
   x('xdotool', ['mousemove', String(cx), String(cy), 'click', '1']);
   const left = await waitFor(async () => (await seen('preference', 'tray-icon-event')).find((e) => e.button === 'Left'),
@@ -224,7 +210,7 @@ test('the tray icon sits in the tray host and its menu action reaches the page',
 
   await ok('preference', 'plugin:tray|remove_by_id', { id: 'e2e-tray' });
   assert.equal(await ok('preference', 'plugin:tray|get_by_id', { id: 'e2e-tray' }), null);
-  await waitFor(() => !trayIconWindow(), { what: 'the icon to leave the tray host' });
+  await waitFor(() => !trayIcon(), { what: 'the icon to leave the tray host' });
 });
 
 test('a context menu pops up in the window and a clicked item reaches the page', async () => {

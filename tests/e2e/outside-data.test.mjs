@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, startService, startSignedIn, waitFor } from './harness.mjs';
+import { makeProfile, markToursSeen, openView, startApp, startService, startSignedIn, waitFor, webProcessMb } from './harness.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
@@ -132,21 +132,10 @@ const entry = (title, extra = {}) => ({
   ...extra,
 });
 
-async function openView(app, view, ready) {
-  await app.call('preference', `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true;`);
-  const isShown = () =>
-    app.call('preference', `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
-  // The studio sends itself to its home view once after it starts: open the view until it stays.
-  await waitFor(
-    async () => {
-      await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
-      await waitFor(isShown, { timeout: 5000, what: `the view ${view}` });
-      await sleep(500);
-      return isShown();
-    },
-    { timeout: 30000, what: `the view ${view} to stay` },
-  );
-}
+const openPage = async (app, view, ready) => {
+  await markToursSeen(app);
+  await openView(app, view, ready);
+};
 
 const galleryTitles = (app) =>
   app.call('preference', `return [...document.querySelectorAll('[data-tour="prompts-gallery-card"] .card-title')].map((e) => e.textContent)`);
@@ -161,7 +150,7 @@ test('gallery entries with an object or a number for a title are left out, in th
   current = profileWith({ globalStore: { appearance: { language: 'en-US' } } });
   const app = await startApp({ service, profile: current });
   try {
-    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
+    await openPage(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
     assert.deepEqual(await galleryTitles(app), ['Good One', 'Good Three']);
     // Picking a prompt opens the editor with it.
     await app.call('preference', `document.querySelector('[data-tour="prompts-gallery-add"]').click(); return true`);
@@ -174,16 +163,6 @@ test('gallery entries with an object or a number for a title are left out, in th
     await service.stop();
   }
 });
-
-/** Resident memory of the program's largest web process, in MB. */
-function webProcessMb(app) {
-  const rows = execFileSync('ps', ['-e', '-o', 'pid=,ppid=,rss=,comm='], { encoding: 'utf8' })
-    .trim()
-    .split('\n')
-    .map((l) => l.trim().split(/\s+/))
-    .filter(([, ppid, , comm]) => Number(ppid) === app.child.pid && /WebKitWebProc/.test(comm ?? ''));
-  return Math.max(0, ...rows.map(([, , rss]) => Number(rss) / 1024));
-}
 
 test('a gallery of 100,000 entries per language keeps the web processes small, before and after the page opens', async () => {
   const service = await startService();
@@ -198,7 +177,7 @@ test('a gallery of 100,000 entries per language keeps the web processes small, b
     const kept = cache.data['en-US'].length;
     assert.ok(kept > 0 && kept < 100_000, `the cache holds a bounded list: ${kept}`);
     const before = webProcessMb(app);
-    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
+    await openPage(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
     const after = webProcessMb(app);
     assert.ok(before < 1024 && after < 1024, `web process ${before.toFixed(0)} MB before, ${after.toFixed(0)} MB with the gallery open`);
     assert.equal((await galleryTitles(app))[0], 'Entry 0');
@@ -253,10 +232,10 @@ test('a user menu or a view that throws leaves the window working and Logout rea
     assert.ok(await studio(`return document.querySelectorAll('.preference-sidebar .sidebar-entry').length > 0`), 'the sidebar stays');
 
     await studio(`window.__TERVOX_TEST__.promptsStore.prompts.push({ id: 'bad', title: { x: 1 }, content: 'c', isFavorite: false }); return true`);
-    await openView(app, 'prompts/workspace', '[data-testid="fault-notice"]');
+    await openPage(app, 'prompts/workspace', '[data-testid="fault-notice"]');
     // Another view still shows.
     await studio(`window.__TERVOX_TEST__.promptsStore.prompts.pop(); return true`);
-    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
+    await openPage(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
 
     await studio(`document.querySelector('[data-testid="fault-logout"]').click(); return true`);
     await waitFor(() => studio(`return !!document.querySelector('.auth-overlay')`), { what: 'signed out' });

@@ -7,7 +7,7 @@ import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
+import { makeProfile, markToursSeen, openView, sleep, startApp, startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
 
@@ -37,23 +37,12 @@ function profileWith(globalStore) {
 
 const page = (app, body) => app.call('preference', body);
 
-async function openView(app, view, ready) {
-  // The pages' guided tours are tested with the tours; here they would take the keys.
-  await page(app, `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true;`);
-  const shown = () =>
-    page(app, `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
-  // The studio sends itself to its home view once, just after it starts: a
-  // view opened before that is replaced, so open it until it stays.
-  await waitFor(
-    async () => {
-      await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
-      await waitFor(shown, { timeout: 5000, what: `the view ${view}` });
-      await sleep(500); // the time the view has to stay to count as open
-      return shown();
-    },
-    { timeout: 30000, what: `the view ${view} to stay` },
-  );
-}
+// The pages' guided tours are tested with the tours; here they would take the keys.
+const openPage = async (app, view, ready) => {
+  await markToursSeen(app);
+  await openView(app, view, ready);
+};
+
 
 const galleryTitles = (app) => page(app, `return [...document.querySelectorAll('[data-tour="prompts-gallery-card"] .card-title')].map((e) => e.textContent)`);
 
@@ -73,7 +62,7 @@ test('the gallery lists the prompts the site serves, in the interface language',
   service.setFile(GALLERY_FILE('he-IL'), served('he-IL', ['מוגש אחד']));
   const app = await startApp({ service, profile: profileWith({ appearance: { language: 'en-US' } }) });
   try {
-    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
+    await openPage(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
     assert.deepEqual(await galleryTitles(app), ['Served One', 'Served Two']);
     assert.equal(await page(app, `return document.querySelector('.add-button').textContent`), 'Add to My Prompts +');
     const cache = JSON.parse(await page(app, `return localStorage.getItem('gallery_prompts_cache')`));
@@ -101,7 +90,7 @@ for (const [name, setUp] of [
     try {
       // Start-up waits 4 s for the gallery at most; the rest is the program's own start.
       assert.ok(Date.now() - started < 20000, `the windows took ${Date.now() - started} ms`);
-      await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
+      await openPage(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
       const titles = await galleryTitles(app);
       assert.equal(titles.length, 36);
       assert.equal(titles[0], BUILT_IN_FIRST['he-IL']);
@@ -120,7 +109,7 @@ test('a download that ends after the start-up limit still fills the cache', asyn
   }
   const app = await startApp({ service, profile: profileWith({ appearance: { language: 'en-US' } }) });
   try {
-    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
+    await openPage(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
     const cached = await waitFor(
       async () => {
         const text = await page(app, `return localStorage.getItem('gallery_prompts_cache')`);
@@ -142,7 +131,7 @@ test('a gallery prompt added to My Prompts is still there after a restart', asyn
   const service = await startService();
   let app = await startApp({ service, profile });
   try {
-    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-add"]');
+    await openPage(app, 'prompts/templates', '[data-tour="prompts-gallery-add"]');
     await page(app, click('[data-tour="prompts-gallery-add"]'));
     await waitFor(() => page(app, `return document.querySelector('.prompt-modal input')?.value === ${JSON.stringify(BUILT_IN_FIRST['en-US'])}`), {
       what: 'the editor filled with the gallery prompt',
@@ -156,7 +145,7 @@ test('a gallery prompt added to My Prompts is still there after a restart', asyn
     await app.stop();
 
     app = await startApp({ service, profile });
-    await openView(app, 'prompts/workspace', '.workspace-response-item');
+    await openPage(app, 'prompts/workspace', '.workspace-response-item');
     const titles = await page(app, `return [...document.querySelectorAll('.workspace-response-item h5')].map((e) => e.textContent)`);
     assert.deepEqual(titles.sort(), [BUILT_IN_FIRST['en-US'], 'Legal Case Summary'].sort());
     const stored = JSON.parse(readFileSync(storeFile(profile), 'utf8')).promptsStore.prompts;
@@ -173,7 +162,7 @@ test('a prompt edited in the studio is not undone by a save from the panel windo
   const service = await startService();
   const app = await startApp({ service, profile });
   try {
-    await openView(app, 'prompts/workspace', '.workspace-response-item');
+    await openPage(app, 'prompts/workspace', '.workspace-response-item');
     await page(app, `document.querySelector('.workspace-response-item .action-button').click(); return true;`);
     await waitFor(() => page(app, `return document.querySelector('.prompt-modal input')?.value === 'Legal Case Summary'`), { what: 'the editor' });
     await page(app, typeInto('.prompt-modal input', 'Edited in the studio'));
@@ -213,7 +202,7 @@ test('"Use" copies the prompt and opens the chosen chat service', async () => {
   const service = await startService();
   const app = await startApp({ service, profile });
   try {
-    await openView(app, 'prompts/workspace', '.use-prompt-button');
+    await openPage(app, 'prompts/workspace', '.use-prompt-button');
     await page(app, click('.workspace-response-item .use-prompt-button'));
     await waitFor(() => existsSync(opened), { what: 'the opener called' });
     assert.deepEqual(readFileSync(opened, 'utf8').trim().split('\n'), ['https://claude.ai/new']);
@@ -234,7 +223,7 @@ test('the improve tool sends its fields in order and shows the answer; a failure
   });
   const app = await startSignedIn({ service, username: 'dana', password: 'pw-Dana1', profile: profileWith({ appearance: { language: 'he-IL' } }) });
   try {
-    await openView(app, 'prompts/tools', '.tools-textarea');
+    await openPage(app, 'prompts/tools', '.tools-textarea');
     await page(app, typeInto('.tools-textarea', '  review this lease \n'));
     await waitFor(() => page(app, `return !document.querySelector('.tools-action-button').disabled`), { what: 'the action enabled' });
     await page(app, click('.tools-action-button'));
@@ -270,7 +259,7 @@ test('Escape closes the prompt editor and leaves the studio window shown', async
   const service = await startService();
   const app = await startApp({ service, profile: profileWith({ appearance: { language: 'en-US' } }) });
   try {
-    await openView(app, 'prompts/workspace', '.new-prompt-button');
+    await openPage(app, 'prompts/workspace', '.new-prompt-button');
     await page(app, click('.new-prompt-button'));
     await waitFor(() => page(app, `return document.activeElement?.closest('.prompt-modal') != null`), { what: 'the editor focused' });
     const xid = await app.xid('preference');

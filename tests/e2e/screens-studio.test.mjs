@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
+import { makeProfile, openView, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
@@ -35,21 +35,6 @@ async function signedIn({ tours = false } = {}) {
 async function stop({ app, service }) {
   await app.stop();
   await service.stop();
-}
-
-async function openView(app, view, ready) {
-  const shown = () =>
-    page(app, `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
-  // The studio sends itself to its home view once just after it starts: open the view until it stays.
-  await waitFor(
-    async () => {
-      await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
-      await waitFor(shown, { timeout: 5000, what: `the view ${view}` });
-      await sleep(500);
-      return shown();
-    },
-    { timeout: 30000, what: `the view ${view} to stay` },
-  );
 }
 
 /** Where the sidebar's parts are, in the window's own coordinates. */

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { RunningApp, makeProfile, popupMenuShown, startApp, startSignedIn, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
+import { RunningApp, makeProfile, popupMenuShown, screenPoint, startApp, startSignedIn, trayIcon, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
 
 // A bound for a loaded machine, where signing in and opening a page take their time.
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
@@ -55,20 +55,6 @@ const click = (app, selector) =>
     if (!el) return false;
     el.click();
     return true;`);
-
-/** The screen centre of an element of the studio page. */
-async function screenPoint(app, selector, { scroll = true } = {}) {
-  const xid = await app.xid('preference');
-  const r = await app.call('preference', `
-    const el = document.querySelector(${JSON.stringify(selector)});
-    if (!el) return null;
-    if (${scroll}) el.scrollIntoView({ block: 'center' });
-    const b = el.getBoundingClientRect();
-    return { x: b.left + b.width / 2, y: b.top + b.height / 2 };`);
-  assert.ok(r, `no ${selector} on the studio page`);
-  const win = windowInfo(xid);
-  return { x: Math.round(win.x + r.x), y: Math.round(win.y + r.y), xid };
-}
 
 /** The layout is up and its start-up view change ("home", sent after showing the window) has arrived. */
 async function studioReady(app) {
@@ -220,22 +206,6 @@ test('the start-at-log-on switch creates and removes the autostart entry', async
   }
 });
 
-// The studio's icon embedded in the tray host: the deepest mapped window of its panel.
-function trayIconWindow() {
-  const host = x('xwininfo', ['-root', '-tree']).split('\n').find((l) => /"panel": \("panel" "trayer"\)/.test(l));
-  if (!host) return null;
-  const lines = x('xwininfo', ['-tree', '-id', host.trim().split(/\s+/)[0]]).split('\n');
-  const kids = lines.filter((l) => /^\s+0x[0-9a-f]+/.test(l)).map((l) => l.trim().split(/\s+/)[0]);
-  const mapped = kids.map((id) => ({ id, info: x('xwininfo', ['-id', id]) }))
-    .filter((k) => /Map State: IsViewable/.test(k.info) && Number((k.info.match(/Width:\s+(\d+)/) || [])[1]) > 1);
-  if (!mapped.length) return null;
-  const get = (re) => Number((mapped[mapped.length - 1].info.match(re) || [])[1]);
-  return {
-    x: get(/Absolute upper-left X:\s+(-?\d+)/) + Math.floor(get(/Width:\s+(\d+)/) / 2),
-    y: get(/Absolute upper-left Y:\s+(-?\d+)/) + Math.floor(get(/Height:\s+(\d+)/) / 2),
-  };
-}
-
 /** Right-clicks the icon and picks the menu's nth item. */
 function chooseFromTrayMenu(icon, n) {
   x('xdotool', ['mousemove', String(icon.x), String(icon.y), 'click', '3']);
@@ -248,7 +218,7 @@ test('the tray icon opens the studio on a left click and its Exit ends the proce
   const app = await startApp();
   try {
     await studioReady(app);
-    const icon = await waitFor(() => trayIconWindow(), { what: 'the icon in the tray host' });
+    const icon = await waitFor(() => trayIcon(), { what: 'the icon in the tray host' });
     const icons = x('xwininfo', ['-root', '-tree']).split('\n').filter((l) => l.includes('("app-tray" "app-tray")'));
     assert.equal(icons.length, 1, icons.join('\n'));
     await click(app, '.preference-sidebar div[data-tab="general"]');
@@ -262,7 +232,7 @@ test('the tray icon opens the studio on a left click and its Exit ends the proce
     await chooseFromTrayMenu(icon, 3);
     const gone = await Promise.race([app.exitPromise, sleep(15000).then(() => null)]);
     assert.deepEqual(gone, { code: 0, signal: null });
-    await waitFor(() => !trayIconWindow(), { what: 'the icon to leave the tray host' });
+    await waitFor(() => !trayIcon(), { what: 'the icon to leave the tray host' });
   } finally {
     await app.stop();
   }
@@ -273,7 +243,7 @@ test('the tray menu Restart brings up a new process on the same profile', async 
   let relaunched = null;
   try {
     await studioReady(app);
-    const icon = await waitFor(() => trayIconWindow(), { what: 'the icon in the tray host' });
+    const icon = await waitFor(() => trayIcon(), { what: 'the icon in the tray host' });
     const oldPid = windowInfo(await app.xid('preference')).pid;
     await chooseFromTrayMenu(icon, 2);
     const gone = await Promise.race([app.exitPromise, sleep(15000).then(() => null)]);
@@ -288,7 +258,7 @@ test('the tray menu Restart brings up a new process on the same profile', async 
     assert.ok(newPid && newPid !== oldPid, `new ${newPid}, old ${oldPid}`);
     await waitFor(() => relaunched.call('preference', 'return !!document.querySelector(".preference-sidebar")'),
       { what: 'the studio page of the new process' });
-    await waitFor(() => trayIconWindow(), { what: 'its icon in the tray host' });
+    await waitFor(() => trayIcon(), { what: 'its icon in the tray host' });
   } finally {
     if (relaunched) await relaunched.request({ op: 'exit', code: 0 }).catch(() => {});
     await app.stop();

@@ -1,0 +1,142 @@
+#include "plugins/clipboard/linux/x11_watcher.h"
+
+#include <X11/extensions/Xfixes.h>
+#include <poll.h>
+
+#include <atomic>
+#include <cerrno>
+
+#include "plugins/clipboard/formats.h"
+#include "plugins/clipboard/linux/x11_reader.h"
+#include "plugins/clipboard/snapshots.h"
+#include "shell/core/log.h"
+#include "shell/core/stage_stamps.h"
+
+namespace clipboard::x11 {
+
+namespace {
+
+// Reads each change the moment it is announced, on its own connection and
+// thread, so that a copy made right after it cannot take its content away.
+class X11Watcher : public ClipboardWatcher {
+ public:
+  X11Watcher(std::string display, int timeout_ms, std::shared_ptr<OwnedSlot> own)
+      : display_(std::move(display)), timeout_ms_(timeout_ms), own_(std::move(own)),
+        stop_(std::make_shared<EventFd>()) {}
+
+  WatcherStop stop_handle() override {
+    std::weak_ptr<EventFd> channel = stop_;
+    return WatcherStop([channel] {
+      if (auto c = channel.lock()) c->signal();
+    });
+  }
+
+  std::optional<std::string> run(const std::function<void(Snapshot&&)>& on_change) override {
+    if (stop_->fd() < 0) return "cannot create the stop channel: " + io_error_text(errno);
+    std::atomic<bool> lost{false};
+    Display* dpy = open_display(display_, &lost);
+    if (!dpy) return std::string("cannot open the X display");
+    int event_base = 0, error_base = 0;
+    if (!XFixesQueryExtension(dpy, &event_base, &error_base)) {
+      close_display(dpy);
+      return std::string("the X server has no XFixes extension");
+    }
+    Atoms atoms{};
+    if (!atoms.intern(dpy)) {
+      close_display(dpy);
+      return std::string("cannot register the clipboard targets with the X server");
+    }
+    SelectionReader reader(dpy, atoms, lost, event_base, timeout_ms_);
+    XFixesSelectSelectionInput(dpy, DefaultRootWindow(dpy), atoms.clipboard,
+                               XFixesSetSelectionOwnerNotifyMask | XFixesSelectionWindowDestroyNotifyMask |
+                                   XFixesSelectionClientCloseNotifyMask);
+    XFlush(dpy);
+    std::optional<std::string> failure;
+    for (;;) {
+      reader.drain();
+      // Notices that came while one change was read wait their turn.
+      while (!lost && !reader.notices().empty() && !stop_requested()) {
+        OwnerNotice notice = reader.notices().front();
+        reader.notices().pop_front();
+        on_change(capture(reader, atoms, notice));
+        reader.drain();
+      }
+      if (lost) {
+        failure = "the X display connection was lost";
+        break;
+      }
+      if (stop_requested()) break;
+      pollfd fds[2] = {{ConnectionNumber(dpy), POLLIN, 0}, {stop_->fd(), POLLIN, 0}};
+      int rc = ::poll(fds, 2, -1);
+      if (rc < 0 && errno == EINTR) continue;
+      if (rc < 0) {
+        failure = "waiting failed: " + io_error_text(errno);
+        break;
+      }
+      if (fds[1].revents & POLLIN) break;
+      if (fds[0].revents & (POLLERR | POLLHUP)) {
+        failure = "the X display connection was lost";
+        break;
+      }
+    }
+    close_display(dpy);
+    return failure;
+  }
+
+ private:
+  bool stop_requested() {
+    pollfd p{stop_->fd(), POLLIN, 0};
+    return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+  }
+
+  Snapshot capture(SelectionReader& reader, const Atoms& atoms, const OwnerNotice& notice) {
+    Snapshot s;
+    s.notified_ms = notice.seen_ms;
+    const Window owner = notice.event.owner;
+    if (owner != None && own_ && owner == own_->window) {
+      // Our own write: its content is in memory.
+      if (auto owned = own_->current()) {
+        for (const auto& o : owned->offers) s.offered.insert(o.format);
+        for (ClipboardFormat f : formats_to_capture(s.offered)) {
+          for (const auto& o : owned->offers) {
+            if (o.format == f) {
+              s.captured[f] = {o.bytes, std::nullopt};
+              break;
+            }
+          }
+        }
+      }
+    } else if (owner != None) {
+      // The change's own time: an owner that follows the rules refuses it
+      // once a later copy has replaced it, rather than hand over that one.
+      const Time time = notice.event.selection_timestamp;
+      int error = 0;
+      auto targets = reader.targets(time, error);
+      if (targets) {
+        s.offered = offered_formats(atoms, *targets);
+        for (ClipboardFormat f : formats_to_capture(s.offered)) s.captured[f] = reader.fetch(f, &*targets, 0, time);
+      } else {
+        // Mostly a later copy that replaced this one before it could be read:
+        // the copy is lost, and that must not be silent.
+        shell::log_warn("mor_clipboard::listener",
+                        std::string("a clipboard change could not be read: its owner ") +
+                            (error == ETIMEDOUT ? "did not answer in time" : "no longer offered it"));
+      }
+    }
+    s.ready_ms = shell::wall_ms();
+    return s;
+  }
+
+  std::string display_;
+  int timeout_ms_;
+  std::shared_ptr<OwnedSlot> own_;
+  std::shared_ptr<EventFd> stop_;
+};
+
+}  // namespace
+
+std::unique_ptr<ClipboardWatcher> make_watcher(std::string display, int timeout_ms, std::shared_ptr<OwnedSlot> own) {
+  return std::make_unique<X11Watcher>(std::move(display), timeout_ms, std::move(own));
+}
+
+}  // namespace clipboard::x11

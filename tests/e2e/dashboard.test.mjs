@@ -306,6 +306,10 @@ test('the prompt pages start their own tours in Hebrew over an English interface
     await waitFor(async () => (await tourState(app)) === null, { what: 'the My Prompts tour gone' });
     assert.equal(await app.call('preference', "return localStorage.getItem('tour_my_prompts_completed')"), null);
     await go(app, 'dashboard');
+    // Two changes sent at once could land as one render: leave the page for real first.
+    await waitFor(() => app.call('preference', `return document.querySelector('.preference-layout .content-wrapper')?.dataset.view === 'dashboard'`), {
+      what: 'the dashboard shown',
+    });
     await go(app, 'prompts/workspace');
     const again = await waitFor(() => tourState(app), { what: 'the My Prompts tour again' });
     // With a prompt on the page every step finds its element, the card's actions and its use button too.

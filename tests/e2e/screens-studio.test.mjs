@@ -249,6 +249,73 @@ test('My Prompts and the gallery show two columns, and the pages’ tooltips are
   }
 });
 
+test('Local Memory with an item selected gives the details a usable width, the close button and no sideways scrolling', async () => {
+  const run = await signedIn();
+  const { app } = run;
+  try {
+    // The studio opens at its minimum size, 960 × 660: the one size to measure.
+    await openView(app, 'memory/workspace', '.memory-item');
+    await click(app, '.memory-item');
+    await waitFor(() => page(app, `return !!document.querySelector('.memory-details .memory-details-close')`), { what: 'the item details' });
+    await sleep(300);
+    const g = await page(app, `
+      const rect = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, right: r.right, width: r.width }; };
+      const details = document.querySelector('.memory-details');
+      const list = document.querySelector('.memory-list');
+      const sideways = (el) => el.scrollWidth - el.clientWidth;
+      return {
+        window: innerWidth,
+        details: rect(details),
+        close: rect(document.querySelector('.memory-details-close')),
+        source: rect(document.querySelector('.memory-details .memory-source')),
+        list: getComputedStyle(list).display === 'none' ? null : rect(list),
+        sideways: Object.fromEntries([['details', details], ['page', document.querySelector('.memory-page')], ['content', document.querySelector('.content-wrapper')]].map(([n, el]) => [n, sideways(el)])),
+      };`);
+    assert.equal(g.window, 960, 'the studio window is 960 px wide');
+    assert.ok(g.details.width >= 320, `the details are ${g.details.width} px wide`);
+    assert.ok(g.source.width >= 260, `the source text is ${g.source.width} px wide`);
+    assert.ok(g.close.left >= g.details.left && g.close.right <= g.details.right, `the close button at ${g.close.left}–${g.close.right} is inside the details at ${g.details.left}–${g.details.right}`);
+    if (g.list) assert.ok(g.list.width >= 320, `beside the details the list is ${g.list.width} px wide`);
+    assert.deepEqual(g.sideways, { details: 0, page: 0, content: 0 }, 'nothing scrolls sideways');
+  } finally {
+    await stop(run);
+  }
+});
+
+test('in Hebrew the open filter panel of My Prompts covers no card', async () => {
+  const service = await startService();
+  service.addUser(USER);
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
+  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'he-IL' } } }));
+  const run = { app: await startSignedIn({ service, ...USER, profile }), service };
+  const { app } = run;
+  try {
+    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-add"]');
+    await click(app, '[data-tour="prompts-gallery-add"]');
+    await waitFor(() => page(app, `const b = document.querySelector('.prompt-submit-button'); return !!b && !b.disabled`), { what: 'Save enabled' });
+    await click(app, '.prompt-submit-button');
+    await waitFor(() => page(app, `return !document.querySelector('.prompt-modal .ant-modal-container')`), { what: 'the editor closed' });
+    await openView(app, 'prompts/workspace', '.workspace-response-item .prompt-category-tag');
+    await click(app, '.prompts-filter-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.prompts-filter-panel')`), { what: 'the filter panel' });
+    const g = await page(app, `
+      const rect = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+      return {
+        dir: document.documentElement.dir,
+        panel: rect(document.querySelector('.prompts-filter-panel')),
+        page: rect(document.querySelector('.content-wrapper')),
+        cards: [...document.querySelectorAll('.workspace-response-item')].map(rect),
+      };`);
+    assert.equal(g.dir, 'rtl');
+    const overlaps = (a, b) => Math.min(a.right, b.right) > Math.max(a.left, b.left) && Math.min(a.bottom, b.bottom) > Math.max(a.top, b.top);
+    g.cards.forEach((card, i) => assert.ok(!overlaps(g.panel, card), `the panel ${JSON.stringify(g.panel)} covers card ${i + 1} ${JSON.stringify(card)}`));
+    assert.ok(g.panel.left >= g.page.left && g.panel.right <= g.page.right, `the panel ${JSON.stringify(g.panel)} stays on the page ${JSON.stringify(g.page)}`);
+  } finally {
+    await stop(run);
+  }
+});
+
 // Screenshots of the studio's pages and dialogs in both languages and themes,
 // to look at by eye: STUDIO_SCREENSHOTS=DIR.
 const shots = process.env.STUDIO_SCREENSHOTS;

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor, x } from './harness.mjs';
+import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const PASSWORD = 'pa55-Secret!word';
@@ -154,19 +154,23 @@ test('the back-to-top button of a scrolled list stands clear of the header strip
   const rows = Array.from({ length: 30 }, (_, i) => [`row${i}`, `Clause ${i + 1}: the tenant keeps the premises in good repair.`]);
   const app = await startWithHistory(profileWith({ language: 'en-US' }), rows);
   try {
-    x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
-    await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length > 5 && document.hasFocus()`), { what: 'the panel shown with its cards' });
-    await app.call('main', `
-      const list = document.querySelector('[data-testid="history-list"]');
-      const scroller = [list, ...list.querySelectorAll('*')].find((el) => el.scrollHeight > el.clientHeight + 400 && getComputedStyle(el).overflowY !== 'visible');
-      scroller.scrollTop = 600;
-      scroller.dispatchEvent(new Event('scroll'));
-      return true;`);
+    await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length >= 3`), { what: 'the cards' });
+    // The shortcut is taken a moment after the page draws: press until the panel shows.
+    const main = await app.xid('main');
+    await waitFor(
+      async () => {
+        if (!windowInfo(main).mapped) x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+        await sleep(300);
+        return windowInfo(main).mapped && (await app.call('main', 'return await new Promise((r) => requestAnimationFrame(() => r(document.visibilityState === "visible")))'));
+      },
+      { what: 'the panel shown' },
+    );
+    await app.call('main', `document.querySelector('[data-testid="history-list"]').scrollTop = 600; return true`);
     const g = await waitFor(
       () =>
         app.call('main', `
-          const button = document.querySelector('[data-testid="back-top"]');
-          if (!button || button.offsetParent === null || getComputedStyle(button).opacity !== '1') return null;
+          const button = document.querySelector('.ant-float-btn');
+          if (!button || button.getBoundingClientRect().width === 0 || getComputedStyle(button).opacity !== '1') return null;
           const rect = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
           const header = document.querySelector('[data-testid="panel-body"]').firstElementChild;
           return { button: rect(button), header: rect(header), list: rect(document.querySelector('[data-testid="history-list"]')) };`),

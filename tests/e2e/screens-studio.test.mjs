@@ -107,6 +107,32 @@ test('Settings and About are in view with each group unfolded, and the welcome t
   }
 });
 
+test('in Hebrew the slogan keeps to one line and every entry, Settings and About stay in view with each group unfolded', async () => {
+  const service = await startService();
+  service.addUser(USER);
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
+  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'he-IL' } } }));
+  const run = { app: await startSignedIn({ service, ...USER, profile }), service };
+  const { app } = run;
+  try {
+    const slogan = await page(app, `
+      const brand = document.querySelector('.preference-sidebar img').parentElement;
+      const s = brand.lastElementChild;
+      const r = s.getBoundingClientRect(), b = brand.getBoundingClientRect();
+      // Its line height is the font's own: two lines stand taller than twice the font size.
+      return { oneLine: r.height < 2 * parseFloat(getComputedStyle(s).fontSize), inside: r.left >= b.left - 0.5 && r.right <= b.right + 0.5 };`);
+    assert.deepEqual(slogan, { oneLine: true, inside: true }, 'the slogan on one line, inside the sidebar');
+    for (const group of ['agents', 'documents', 'memory']) {
+      await click(app, `[data-tab='${group}']`);
+      await waitFor(() => page(app, `return !!document.querySelector("[data-child^='${group}/']")`), { what: `${group} unfolded` });
+      assertSidebarInView(await sidebarGeometry(app), `in Hebrew with ${group} unfolded`);
+    }
+  } finally {
+    await stop(run);
+  }
+});
+
 test('a page opened from the sidebar opens at its top', async () => {
   const run = await signedIn();
   const { app } = run;

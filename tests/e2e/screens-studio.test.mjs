@@ -342,8 +342,9 @@ test('in Hebrew the open filter panel of My Prompts covers no card', async () =>
   }
 });
 
-// Screenshots of the studio's pages and dialogs in both languages and themes,
-// to look at by eye: STUDIO_SCREENSHOTS=DIR.
+// Screenshots of the welcome tour, the studio's pages, Local Memory with an
+// item open, My Prompts' filter panel and the editor in both languages and
+// themes, to look at by eye: STUDIO_SCREENSHOTS=DIR.
 const shots = process.env.STUDIO_SCREENSHOTS;
 const VIEWS = [
   ['dashboard', '.home-features-grid'],
@@ -370,7 +371,7 @@ nodeTest('screenshots of the studio in both languages and themes', { skip: !shot
       );
       const service = await startService();
       service.addUser(USER);
-      const app = await startSignedIn({ service, ...USER, profile, tours: language === 'he-IL' && !dark });
+      const app = await startSignedIn({ service, ...USER, profile, tours: true });
       const snap = async (name) => {
         await sleep(700);
         const xid = String(await app.xid('preference'));
@@ -378,22 +379,33 @@ nodeTest('screenshots of the studio in both languages and themes', { skip: !shot
         execFileSync('import', ['-window', xid, join(shots, `${name}-${language}-${dark ? 'dark' : 'light'}.png`)]);
       };
       try {
-        if (language === 'he-IL' && !dark) {
-          const tour = () => page(app, `return document.querySelector('.tervox-tour .tervox-tour-dot.active') ? [...document.querySelectorAll('.tervox-tour-dot')].findIndex((d) => d.classList.contains('active')) : null`);
-          await waitFor(async () => (await tour()) === 0, { what: 'the welcome tour' });
-          for (let i = 1; i < 6; i++) {
-            await click(app, '.tervox-tour-next');
-            await waitFor(async () => (await tour()) === i, { what: `tour step ${i + 1}` });
-            if (i >= 3) await snap(`tour-welcome-${i + 1}`);
-          }
+        const tour = () => page(app, `return document.querySelector('.tervox-tour .tervox-tour-dot.active') ? [...document.querySelectorAll('.tervox-tour-dot')].findIndex((d) => d.classList.contains('active')) : null`);
+        await waitFor(async () => (await tour()) === 0, { what: 'the welcome tour' });
+        await snap('tour-welcome-1');
+        for (let i = 1; i < 6; i++) {
           await click(app, '.tervox-tour-next');
-          await page(app, `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true`);
+          await waitFor(async () => (await tour()) === i, { what: `tour step ${i + 1}` });
+          await snap(`tour-welcome-${i + 1}`);
         }
+        await click(app, '.tervox-tour-next');
+        await page(app, `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true`);
         for (const [view, ready] of VIEWS) {
           await openView(app, view, ready).catch(() => {});
           await snap(`view-${view.replace('/', '-')}`);
         }
-        await openView(app, 'prompts/workspace', '.new-prompt-button');
+        await openView(app, 'memory/workspace', '.memory-item');
+        await click(app, '.memory-item');
+        await waitFor(() => page(app, `return !!document.querySelector('.memory-details')`), { what: 'the item details' });
+        await snap('memory-item-selected');
+        await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-add"]');
+        await click(app, '[data-tour="prompts-gallery-add"]');
+        await waitFor(() => page(app, `const b = document.querySelector('.prompt-submit-button'); return !!b && !b.disabled`), { what: 'Save enabled' });
+        await click(app, '.prompt-submit-button');
+        await waitFor(() => page(app, `return !document.querySelector('.prompt-modal .ant-modal-container')`), { what: 'the editor closed' });
+        await openView(app, 'prompts/workspace', '.workspace-response-item');
+        await click(app, '.prompts-filter-button');
+        await snap('prompts-filter-panel');
+        await click(app, '.prompts-filter-button');
         await click(app, '.new-prompt-button');
         await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-submit-button')`), { what: 'the editor' });
         await snap('dialog-prompt-editor');

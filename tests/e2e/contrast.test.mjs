@@ -1,12 +1,13 @@
 // Readability in the real program: the colours the pages compute for the
-// header's icons, the highlighted sidebar entries, the prompt tools' box and
-// a link in a copied HTML card, against the background they are drawn on,
-// in the light and the dark theme.
+// header's icons, the highlighted sidebar entries, the prompt tools' box, a
+// link in a copied HTML card, the kit's primary buttons, secondary texts and
+// hints, and the prompt pages' tags, against the background they are drawn
+// on, in the light and the dark theme; and cards that follow the theme.
 import { test as nodeTest, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, startService, startSignedIn, waitFor, x } from './harness.mjs';
+import { makeProfile, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
 import { clipboardKit } from './clipboardKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
@@ -53,6 +54,37 @@ const STUDIO = [
   '.tools-textarea',
 ];
 
+/** Opens a studio view and waits until it stays: the studio sends itself home once after it starts. */
+async function openView(app, view, ready) {
+  const shown = () =>
+    app.call('preference', `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
+  await waitFor(
+    async () => {
+      await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
+      await waitFor(shown, { timeout: 5000, what: `the view ${view}` });
+      await sleep(500);
+      return shown();
+    },
+    { timeout: 30000, what: `the view ${view} to stay` },
+  );
+}
+
+/** The relative luminance of an element's own background (0 black, 1 white). */
+const backgroundLuminance = (app, selector) =>
+  app.call('preference', `
+    const el = document.querySelector(${JSON.stringify(selector)});
+    if (!el) return null;
+    const [r, g, b] = getComputedStyle(el).backgroundColor.match(/[\\d.]+/g).map(Number).map((v) => { v /= 255; return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4; });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;`);
+
+// Each view with the texts measured on it.
+const KIT = [
+  ['prompts/workspace', '.workspace-response-item', ['.new-prompt-button', '.workspace-response-item .prompt-category-tag']],
+  ['prompts/templates', '.gallery-category', ['.gallery-category']],
+  ['memory/workspace', '.memory-details', ['.memory-item .ant-typography-secondary', '.memory-item.selected .ant-typography-secondary', '.memory-details .ant-btn-primary']],
+  ['documents/workspace', '.ant-upload-hint', ['.ant-upload-hint']],
+];
+
 for (const isDark of [false, true]) {
   test(`${isDark ? 'dark' : 'light'} theme: the header's icons, the highlighted sidebar entries and a copied link read at 4.5:1 or more`, async () => {
     service ??= await startService();
@@ -81,6 +113,54 @@ for (const isDark of [false, true]) {
       }
     } finally {
       kit.end();
+      await app.stop();
+    }
+  });
+}
+
+for (const isDark of [false, true]) {
+  test(`${isDark ? 'dark' : 'light'} theme: primary buttons, secondary texts, upload hints and prompt tags read at 4.5:1 or more, and the page headers and tools card follow the theme`, async () => {
+    service ??= await startService();
+    service.addUser({ username: 'dana', password: 'reader-Pa55', token: 'tok-dana' });
+    const profile = makeProfile();
+    mkdirSync(join(profile.data, APP_ID), { recursive: true });
+    writeFileSync(join(profile.data, APP_ID, '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'en-US', isDark } } }));
+    const app = await startSignedIn({ service, username: 'dana', password: 'reader-Pa55', profile });
+    const page = (body) => app.call('preference', body);
+    try {
+      await waitFor(() => page(`return document.documentElement.classList.contains('dark') === ${isDark}`), { what: 'the theme' });
+      // A prompt of the user's own, without a category, through the gallery's add.
+      await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-add"]');
+      await page(`document.querySelector('[data-tour="prompts-gallery-add"]').click(); return true`);
+      await waitFor(() => page(`const b = document.querySelector('.prompt-submit-button'); return !!b && !b.disabled`), { what: 'Save enabled' });
+      await page(`document.querySelector('.prompt-submit-button').click(); return true`);
+      await waitFor(() => page(`return !document.querySelector('.prompt-modal .ant-modal-container')`), { what: 'the editor closed' });
+
+      const ratios = {};
+      for (const [view, ready, selectors] of KIT) {
+        await openView(app, view, view === 'memory/workspace' ? '.memory-item' : ready);
+        if (view === 'memory/workspace') {
+          await page(`document.querySelector('.memory-item').click(); return true`);
+          await waitFor(() => page(`return !!document.querySelector(${JSON.stringify(ready)})`), { what: 'the item details' });
+        }
+        Object.assign(ratios, await measure(app, 'preference', selectors));
+      }
+      for (const [sel, r] of Object.entries(ratios)) {
+        assert.ok(r !== null, `${sel} is on the page`);
+        assert.ok(r >= 4.5, `${sel}: ${r}:1`);
+      }
+
+      // A white card in the dark theme, a dark one in the light theme, is a fault either way.
+      const cards = {};
+      for (const [view, selector] of [['about', '.page-header'], ['prompts/templates', '.page-header'], ['prompts/tools', '.prompt-tools-card']]) {
+        await openView(app, view, selector);
+        cards[`${view} ${selector}`] = await backgroundLuminance(app, selector);
+      }
+      for (const [card, l] of Object.entries(cards)) {
+        assert.ok(l !== null, `${card} is on the page`);
+        assert.ok(isDark ? l < 0.1 : l > 0.8, `${card}: background luminance ${l.toFixed(2)} in the ${isDark ? 'dark' : 'light'} theme`);
+      }
+    } finally {
       await app.stop();
     }
   });

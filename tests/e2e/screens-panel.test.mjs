@@ -2,13 +2,14 @@
 // real program against the test service: a failed submission's panel in
 // view, whole lines on the panel's cards, the agent window following the
 // studio's settings, one failed re-login for all windows, the login form
-// after a slow keyring, and windows that draw while the gallery site hangs.
+// after a slow keyring, windows that draw while the gallery site hangs, and
+// the list's back-to-top button clear of the header strip.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor } from './harness.mjs';
+import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const PASSWORD = 'pa55-Secret!word';
@@ -80,10 +81,10 @@ test('a failed document submission brings its error panel into view', async () =
   }
 });
 
-test('panel cards show whole lines ending in an ellipsis, and the English header ends in one before the buttons', async () => {
-  const profile = profileWith({ language: 'en-US' });
+/** The program started on a history that holds `rows` ([id, text] pairs), all copied on one day. */
+async function startWithHistory(profile, rows) {
   const dataDir = join(profile.data, APP_ID);
-  let app = await startApp({ profile });
+  const app = await startApp({ profile });
   // The file comes first, its table a moment later.
   const dbFile = () => join(dataDir, readdirSync(dataDir).find((f) => f.endsWith('.db')));
   const hasTable = () =>
@@ -91,7 +92,16 @@ test('panel cards show whole lines ending in an ellipsis, and the English header
     execFileSync('sqlite3', [dbFile(), "SELECT count(*) FROM sqlite_master WHERE name = 'history'"], { encoding: 'utf8' }).trim() === '1';
   await waitFor(hasTable, { what: 'the history table' });
   await app.stop();
-  const db = dbFile();
+  const values = rows.map(([id, text], i) => {
+    const v = text.replaceAll("'", "''");
+    return `('${id}', 'text', 'text', '${v}', '${v}', ${text.length}, 0, 0, 0, '2026-03-01 10:${String(i % 60).padStart(2, '0')}:01')`;
+  });
+  execFileSync('sqlite3', [dbFile(), `INSERT INTO history (id, type, [group], value, search, count, width, height, favorite, createTime) VALUES ${values.join(', ')};`]);
+  return startApp({ profile });
+}
+
+test('panel cards show whole lines ending in an ellipsis, and the English header ends in one before the buttons', async () => {
+  const profile = profileWith({ language: 'en-US' });
   const paragraph =
     'The parties agree that the supplier shall deliver the goods described in the schedule within thirty days of the order, and that any delay beyond that period entitles the buyer to terminate this agreement without further notice.';
   const cards = [
@@ -99,11 +109,7 @@ test('panel cards show whole lines ending in an ellipsis, and the English header
     ['lines', 'Line one\nLine two\nLine three\nLine four\nLine five\nLine six'],
     ['hebrew', 'הצדדים מסכימים כי הספק יספק את הטובין המתוארים בנספח בתוך שלושים יום ממועד ההזמנה, וכי כל איחור מעבר לתקופה זו מקנה לקונה זכות לבטל הסכם זה ללא הודעה נוספת.'],
   ];
-  for (const [id, text] of cards) {
-    const v = text.replaceAll("'", "''");
-    execFileSync('sqlite3', [db, `INSERT INTO history (id, type, [group], value, search, count, width, height, favorite, createTime) VALUES ('${id}', 'text', 'text', '${v}', '${v}', ${text.length}, 0, 0, 0, '2026-03-01 10:00:01');`]);
-  }
-  app = await startApp({ profile });
+  const app = await startWithHistory(profile, cards);
   try {
     await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 3`), { what: 'three cards' });
     for (const [id] of cards) {
@@ -139,6 +145,39 @@ test('panel cards show whole lines ending in an ellipsis, and the English header
       assert.ok(!item.cut || item.ellipsis, `"${item.text}" is cut without an ellipsis`);
     }
     assert.ok(header.clipRight <= header.buttonsLeft, 'the header ends before the buttons');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the back-to-top button of a scrolled list stands clear of the header strip', async () => {
+  const rows = Array.from({ length: 30 }, (_, i) => [`row${i}`, `Clause ${i + 1}: the tenant keeps the premises in good repair.`]);
+  const app = await startWithHistory(profileWith({ language: 'en-US' }), rows);
+  try {
+    await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length >= 3`), { what: 'the cards' });
+    // The shortcut is taken a moment after the page draws: press until the panel shows.
+    const main = await app.xid('main');
+    await waitFor(
+      async () => {
+        if (!windowInfo(main).mapped) x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+        await sleep(300);
+        return windowInfo(main).mapped && (await app.call('main', 'return await new Promise((r) => requestAnimationFrame(() => r(document.visibilityState === "visible")))'));
+      },
+      { what: 'the panel shown' },
+    );
+    await app.call('main', `document.querySelector('[data-testid="history-list"]').scrollTop = 600; return true`);
+    const g = await waitFor(
+      () =>
+        app.call('main', `
+          const button = document.querySelector('.ant-float-btn');
+          if (!button || button.getBoundingClientRect().width === 0 || getComputedStyle(button).opacity !== '1') return null;
+          const rect = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+          const header = document.querySelector('[data-testid="panel-body"]').firstElementChild;
+          return { button: rect(button), header: rect(header), list: rect(document.querySelector('[data-testid="history-list"]')) };`),
+      { what: 'the back-to-top button' },
+    );
+    assert.ok(g.button.top >= g.header.bottom, `the button at ${g.button.top}–${g.button.bottom} floats over the header strip ending at ${g.header.bottom}`);
+    assert.ok(g.button.top >= g.list.top && g.button.bottom <= g.list.bottom, `the button ${JSON.stringify(g.button)} is over the list ${JSON.stringify(g.list)}`);
   } finally {
     await app.stop();
   }

@@ -92,6 +92,32 @@ test('Settings and About are in view with each group unfolded, and the welcome t
   }
 });
 
+test('in Hebrew the slogan keeps to one line and every entry, Settings and About stay in view with each group unfolded', async () => {
+  const service = await startService();
+  service.addUser(USER);
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
+  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'he-IL' } } }));
+  const run = { app: await startSignedIn({ service, ...USER, profile }), service };
+  const { app } = run;
+  try {
+    const slogan = await page(app, `
+      const brand = document.querySelector('.preference-sidebar img').parentElement;
+      const s = brand.lastElementChild;
+      const r = s.getBoundingClientRect(), b = brand.getBoundingClientRect();
+      // Its line height is the font's own: two lines stand taller than twice the font size.
+      return { oneLine: r.height < 2 * parseFloat(getComputedStyle(s).fontSize), inside: r.left >= b.left - 0.5 && r.right <= b.right + 0.5 };`);
+    assert.deepEqual(slogan, { oneLine: true, inside: true }, 'the slogan on one line, inside the sidebar');
+    for (const group of ['agents', 'documents', 'memory']) {
+      await click(app, `[data-tab='${group}']`);
+      await waitFor(() => page(app, `return !!document.querySelector("[data-child^='${group}/']")`), { what: `${group} unfolded` });
+      assertSidebarInView(await sidebarGeometry(app), `in Hebrew with ${group} unfolded`);
+    }
+  } finally {
+    await stop(run);
+  }
+});
+
 test('a page opened from the sidebar opens at its top', async () => {
   const run = await signedIn();
   const { app } = run;
@@ -234,8 +260,76 @@ test('My Prompts and the gallery show two columns, and the pages’ tooltips are
   }
 });
 
-// Screenshots of the studio's pages and dialogs in both languages and themes,
-// to look at by eye: STUDIO_SCREENSHOTS=DIR.
+test('Local Memory with an item selected gives the details a usable width, the close button and no sideways scrolling', async () => {
+  const run = await signedIn();
+  const { app } = run;
+  try {
+    // The studio opens at its minimum size, 960 × 660: the one size to measure.
+    await openView(app, 'memory/workspace', '.memory-item');
+    await click(app, '.memory-item');
+    await waitFor(() => page(app, `return !!document.querySelector('.memory-details .memory-details-close')`), { what: 'the item details' });
+    await sleep(300);
+    const g = await page(app, `
+      const rect = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, right: r.right, width: r.width }; };
+      const details = document.querySelector('.memory-details');
+      const list = document.querySelector('.memory-list');
+      const sideways = (el) => el.scrollWidth - el.clientWidth;
+      return {
+        window: innerWidth,
+        details: rect(details),
+        close: rect(document.querySelector('.memory-details-close')),
+        source: rect(document.querySelector('.memory-details .memory-source')),
+        list: getComputedStyle(list).display === 'none' ? null : rect(list),
+        sideways: Object.fromEntries([['details', details], ['page', document.querySelector('.memory-page')], ['content', document.querySelector('.content-wrapper')]].map(([n, el]) => [n, sideways(el)])),
+      };`);
+    assert.equal(g.window, 960, 'the studio window is 960 px wide');
+    assert.ok(g.details.width >= 320, `the details are ${g.details.width} px wide`);
+    assert.ok(g.source.width >= 260, `the source text is ${g.source.width} px wide`);
+    assert.ok(g.close.left >= g.details.left && g.close.right <= g.details.right, `the close button at ${g.close.left}–${g.close.right} is inside the details at ${g.details.left}–${g.details.right}`);
+    if (g.list) assert.ok(g.list.width >= 320, `beside the details the list is ${g.list.width} px wide`);
+    assert.deepEqual(g.sideways, { details: 0, page: 0, content: 0 }, 'nothing scrolls sideways');
+  } finally {
+    await stop(run);
+  }
+});
+
+test('in Hebrew the open filter panel of My Prompts covers no card', async () => {
+  const service = await startService();
+  service.addUser(USER);
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
+  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'he-IL' } } }));
+  const run = { app: await startSignedIn({ service, ...USER, profile }), service };
+  const { app } = run;
+  try {
+    await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-add"]');
+    await click(app, '[data-tour="prompts-gallery-add"]');
+    await waitFor(() => page(app, `const b = document.querySelector('.prompt-submit-button'); return !!b && !b.disabled`), { what: 'Save enabled' });
+    await click(app, '.prompt-submit-button');
+    await waitFor(() => page(app, `return !document.querySelector('.prompt-modal .ant-modal-container')`), { what: 'the editor closed' });
+    await openView(app, 'prompts/workspace', '.workspace-response-item .prompt-category-tag');
+    await click(app, '.prompts-filter-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.prompts-filter-panel')`), { what: 'the filter panel' });
+    const g = await page(app, `
+      const rect = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
+      return {
+        dir: document.documentElement.dir,
+        panel: rect(document.querySelector('.prompts-filter-panel')),
+        page: rect(document.querySelector('.content-wrapper')),
+        cards: [...document.querySelectorAll('.workspace-response-item')].map(rect),
+      };`);
+    assert.equal(g.dir, 'rtl');
+    const overlaps = (a, b) => Math.min(a.right, b.right) > Math.max(a.left, b.left) && Math.min(a.bottom, b.bottom) > Math.max(a.top, b.top);
+    g.cards.forEach((card, i) => assert.ok(!overlaps(g.panel, card), `the panel ${JSON.stringify(g.panel)} covers card ${i + 1} ${JSON.stringify(card)}`));
+    assert.ok(g.panel.left >= g.page.left && g.panel.right <= g.page.right, `the panel ${JSON.stringify(g.panel)} stays on the page ${JSON.stringify(g.page)}`);
+  } finally {
+    await stop(run);
+  }
+});
+
+// Screenshots of the welcome tour, the studio's pages, Local Memory with an
+// item open, My Prompts' filter panel and the editor in both languages and
+// themes, to look at by eye: STUDIO_SCREENSHOTS=DIR.
 const shots = process.env.STUDIO_SCREENSHOTS;
 const VIEWS = [
   ['dashboard', '.home-features-grid'],
@@ -262,7 +356,7 @@ nodeTest('screenshots of the studio in both languages and themes', { skip: !shot
       );
       const service = await startService();
       service.addUser(USER);
-      const app = await startSignedIn({ service, ...USER, profile, tours: language === 'he-IL' && !dark });
+      const app = await startSignedIn({ service, ...USER, profile, tours: true });
       const snap = async (name) => {
         await sleep(700);
         const xid = String(await app.xid('preference'));
@@ -270,22 +364,33 @@ nodeTest('screenshots of the studio in both languages and themes', { skip: !shot
         execFileSync('import', ['-window', xid, join(shots, `${name}-${language}-${dark ? 'dark' : 'light'}.png`)]);
       };
       try {
-        if (language === 'he-IL' && !dark) {
-          const tour = () => page(app, `return document.querySelector('.tervox-tour .tervox-tour-dot.active') ? [...document.querySelectorAll('.tervox-tour-dot')].findIndex((d) => d.classList.contains('active')) : null`);
-          await waitFor(async () => (await tour()) === 0, { what: 'the welcome tour' });
-          for (let i = 1; i < 6; i++) {
-            await click(app, '.tervox-tour-next');
-            await waitFor(async () => (await tour()) === i, { what: `tour step ${i + 1}` });
-            if (i >= 3) await snap(`tour-welcome-${i + 1}`);
-          }
+        const tour = () => page(app, `return document.querySelector('.tervox-tour .tervox-tour-dot.active') ? [...document.querySelectorAll('.tervox-tour-dot')].findIndex((d) => d.classList.contains('active')) : null`);
+        await waitFor(async () => (await tour()) === 0, { what: 'the welcome tour' });
+        await snap('tour-welcome-1');
+        for (let i = 1; i < 6; i++) {
           await click(app, '.tervox-tour-next');
-          await page(app, `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true`);
+          await waitFor(async () => (await tour()) === i, { what: `tour step ${i + 1}` });
+          await snap(`tour-welcome-${i + 1}`);
         }
+        await click(app, '.tervox-tour-next');
+        await page(app, `for (const t of ['welcome', 'my_prompts', 'gallery_prompts', 'prompt_tools']) localStorage.setItem('tour_' + t + '_completed', 'true'); return true`);
         for (const [view, ready] of VIEWS) {
           await openView(app, view, ready).catch(() => {});
           await snap(`view-${view.replace('/', '-')}`);
         }
-        await openView(app, 'prompts/workspace', '.new-prompt-button');
+        await openView(app, 'memory/workspace', '.memory-item');
+        await click(app, '.memory-item');
+        await waitFor(() => page(app, `return !!document.querySelector('.memory-details')`), { what: 'the item details' });
+        await snap('memory-item-selected');
+        await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-add"]');
+        await click(app, '[data-tour="prompts-gallery-add"]');
+        await waitFor(() => page(app, `const b = document.querySelector('.prompt-submit-button'); return !!b && !b.disabled`), { what: 'Save enabled' });
+        await click(app, '.prompt-submit-button');
+        await waitFor(() => page(app, `return !document.querySelector('.prompt-modal .ant-modal-container')`), { what: 'the editor closed' });
+        await openView(app, 'prompts/workspace', '.workspace-response-item');
+        await click(app, '.prompts-filter-button');
+        await snap('prompts-filter-panel');
+        await click(app, '.prompts-filter-button');
         await click(app, '.new-prompt-button');
         await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-submit-button')`), { what: 'the editor' });
         await snap('dialog-prompt-editor');

@@ -1,6 +1,6 @@
 // The page's root: runs the start-up sequence once, then shows the route.
 import { useEffect, useState, type ReactNode } from 'react';
-import { App as KitApp, ConfigProvider, theme } from 'antd';
+import { App as KitApp, ConfigProvider } from 'antd';
 import { RouterProvider } from 'react-router-dom';
 import { useSnapshot } from 'valtio';
 import { currentWindowLabel } from '../platform/core';
@@ -16,7 +16,7 @@ import { restoreStore } from '../shell/stores/storeFile';
 import { globalStore } from '../shell/stores/stores';
 import { ensureApiResponsesTable, initializeApiResponsesStore } from '../account';
 import { initializeGalleryForStartup } from '../prompts';
-import { injectThemeVariables } from '../shell/theme/theme';
+import { injectThemeVariables, kitTheme } from '../shell/theme/theme';
 import { isUrl } from '../shell/common/values';
 import { hideWindow, showWindow } from '../shell/windows/windows';
 import { useWindowState } from '../shell/windows/windowState';
@@ -77,7 +77,7 @@ function KitConfig({ language, isDark, children }: { language: string | null; is
     <ConfigProvider
       direction={direction}
       locale={getComponentLocale(language)}
-      theme={{ algorithm: isDark ? theme.darkAlgorithm : theme.defaultAlgorithm }}
+      theme={kitTheme(isDark)}
     >
       {children}
     </ConfigProvider>

@@ -21,7 +21,7 @@ import { markSearch } from './searchStages';
 export const ROW_HEIGHT = 120;
 export const ROW_GAP = 12;
 
-const BACK_TOP_PLACE = { insetBlockStart: 14, insetBlockEnd: 'auto', insetInlineEnd: 14, width: 32, height: 32 } as const;
+const BACK_TOP_PLACE = { insetBlockStart: 'auto', insetBlockEnd: 14, insetInlineEnd: 20, width: 32, height: 32 } as const;
 
 /** Top and bottom of the visible area after the least scroll that shows a row. */
 export function scrollToShow(rowTop: number, rowHeight: number, viewTop: number, viewHeight: number): number | null {
@@ -175,7 +175,7 @@ export function HistoryList() {
   const extras = useMemo(
     () => (
       <>
-        {/* In the header's corner, clear of every card's controls, in the primary colour for contrast. */}
+        {/* In the list's lower corner, off the header strip, in the primary colour for contrast. */}
         <FloatButton.BackTop
           type="primary"
           target={() => scroller.current ?? window}

@@ -143,7 +143,8 @@ export function CardItem({ title, content, category, categoryColor, isFavorite =
             fontWeight: 500,
             padding: '2px 8px',
             borderRadius: 16,
-            color: '#fff',
+            // White on the light tint reads at 1.1:1: without a category the tag takes the text colour.
+            color: categoryColor ? '#fff' : token.colorText,
             background: categoryColor ?? token.colorPrimaryBg,
             textAlign: direction === 'rtl' ? 'right' : 'left',
           }}

@@ -77,7 +77,12 @@ export function MyPrompts() {
         description={t('workspace.prompts.myprompts.description')}
         breadcrumbItems={[{ label: t('workspace.header.prompts.title') }, { label: t('workspace.prompts.myprompts.title') }]}
       />
-      <div data-tour="prompts-filters" className="mb-20 flex items-end justify-between">
+      {/* Below the button the open panel would cover the first cards' tags: the row makes room for it. */}
+      <div
+        data-tour="prompts-filters"
+        className="mb-20 flex items-end justify-between"
+        style={panelOpen && direction === 'rtl' ? { paddingBottom: 60 } : undefined}
+      >
         <div data-tour="prompts-management-controls" className="flex items-center" style={{ gap: 8, margin: '10px 40px' }}>
           <Button type="primary" data-tour="prompts-new-button" className="new-prompt-button" style={{ height: 40 }} icon={<Icon name="i-lucide:plus" size={16} />} onClick={openNew}>
             {t('workspace.prompts.myprompts.new_prompt')}

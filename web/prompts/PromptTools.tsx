@@ -23,6 +23,12 @@ interface ToolState {
 const INITIAL: ToolState = { text: '', busy: false, done: false, error: null };
 const INDIGO = 'rgb(79 70 229)';
 
+// The card's own greys, and their dark counterparts so that the card does not stay white in the dark theme.
+const LOOK = {
+  light: { card: '#ffffff', text: '#111827', border: '#e5e7eb', field: '#d1d5db', bar: '#f3f4f6', muted: '#4b5563', description: '#6b7280', idle: '#e5e7eb', idleText: '#9ca3af', shadow: 'rgba(0, 0, 0, 0.08)' },
+  dark: { card: '#1f1f1f', text: '#f3f4f6', border: '#374151', field: '#4b5563', bar: '#111827', muted: '#d1d5db', description: '#9ca3af', idle: '#374151', idleText: '#9ca3af', shadow: 'rgba(0, 0, 0, 0.4)' },
+};
+
 const TEXTS: Record<ToolKind, Record<'tab' | 'title' | 'description' | 'placeholder' | 'button' | 'busy', string>> = {
   improve: {
     tab: 'improve_tab',
@@ -45,7 +51,8 @@ const TEXTS: Record<ToolKind, Record<'tab' | 'title' | 'description' | 'placehol
 export function PromptTools() {
   const { t } = useTranslation();
   const tt = (key: string) => t(`workspace.prompts.tools.${key}`);
-  const { language } = useSnapshot(globalStore).appearance;
+  const { language, isDark } = useSnapshot(globalStore).appearance;
+  const look = LOOK[isDark ? 'dark' : 'light'];
   const { direction } = useDirection();
   const [active, setActive] = useState<ToolKind>('improve');
   const [tools, setTools] = useState<Record<ToolKind, ToolState>>({ improve: INITIAL, generate: INITIAL });
@@ -111,11 +118,11 @@ export function PromptTools() {
           borderRadius: 999,
           fontWeight: 500,
           background: on ? INDIGO : 'transparent',
-          color: on ? '#ffffff' : '#4b5563',
+          color: on ? '#ffffff' : look.muted,
           boxShadow: on ? '0 2px 6px rgba(79, 70, 229, 0.35)' : 'none',
         }}
       >
-        <Icon name={icon} size={16} color={on ? '#ffffff' : '#4b5563'} />
+        <Icon name={icon} size={16} color={on ? '#ffffff' : look.muted} />
         {tt(TEXTS[kind].tab)}
       </button>
     );
@@ -138,18 +145,18 @@ export function PromptTools() {
           boxSizing: 'border-box',
           padding: 20,
           borderRadius: 8,
-          background: '#ffffff',
-          color: '#111827',
-          border: '1px solid #e5e7eb',
-          boxShadow: '0 10px 25px rgba(0, 0, 0, 0.08)',
+          background: look.card,
+          color: look.text,
+          border: `1px solid ${look.border}`,
+          boxShadow: `0 10px 25px ${look.shadow}`,
         }}
       >
-        <div data-tour="tools-tab-selector" className="flex" style={{ background: '#f3f4f6', borderRadius: 999, padding: 6, marginBottom: 8, gap: 6 }}>
+        <div data-tour="tools-tab-selector" className="flex" style={{ background: look.bar, borderRadius: 999, padding: 6, marginBottom: 8, gap: 6 }}>
           {tab('improve', 'i-lucide:wand-sparkles')}
           {tab('generate', 'i-lucide:zap')}
         </div>
         <h3 className="tools-title" style={{ fontWeight: 700, margin: '16px 0 4px' }}>{tt(texts.title)}</h3>
-        <p className="tools-description" style={{ color: '#6b7280', margin: '0 0 12px' }}>{tt(texts.description)}</p>
+        <p className="tools-description" style={{ color: look.description, margin: '0 0 12px' }}>{tt(texts.description)}</p>
         <div data-tour="tools-text-input" className="tools-text-input" style={{ position: 'relative' }}>
           <textarea
             key={active}
@@ -168,9 +175,9 @@ export function PromptTools() {
               resize: 'none',
               borderRadius: 8,
               font: 'inherit',
-              background: '#ffffff',
-              color: '#111827',
-              border: tool.done ? '2px solid rgb(34 197 94)' : '1px solid #d1d5db',
+              background: look.card,
+              color: look.text,
+              border: tool.done ? '2px solid rgb(34 197 94)' : `1px solid ${look.field}`,
             }}
           />
           {tool.done && (
@@ -186,9 +193,9 @@ export function PromptTools() {
                 fontSize: 12,
                 padding: '2px 8px',
                 borderRadius: 6,
-                background: '#ffffff',
-                color: INDIGO,
-                border: '1px solid #e5e7eb',
+                background: look.card,
+                color: isDark ? '#a5b4fc' : INDIGO,
+                border: `1px solid ${look.border}`,
                 cursor: 'pointer',
               }}
             >
@@ -216,8 +223,8 @@ export function PromptTools() {
             border: 'none',
             fontWeight: 600,
             transition: 'transform 0.2s, box-shadow 0.2s',
-            background: disabled ? '#e5e7eb' : INDIGO,
-            color: disabled ? '#9ca3af' : '#ffffff',
+            background: disabled ? look.idle : INDIGO,
+            color: disabled ? look.idleText : '#ffffff',
             cursor: disabled ? 'not-allowed' : 'pointer',
           }}
         >

@@ -91,7 +91,8 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
           style={{ objectFit: 'contain', background: 'transparent', margin: '4px 0' }}
         />
         <div style={{ fontSize: 18, fontWeight: 600, color: 'var(--ant-color-text)' }}>{appName}</div>
-        <div style={{ fontSize: 13, color: 'var(--ant-color-text-secondary)' }}>{t('preference.slogan')}</div>
+        {/* 12 px keeps the Hebrew slogan to one line: on two it pushes the entries out of view. */}
+        <div style={{ fontSize: 12, whiteSpace: 'nowrap', color: 'var(--ant-color-text-secondary)' }}>{t('preference.slogan')}</div>
       </div>
       <Divider space={8} />
       {/* Compact enough for the 660 px window with a group unfolded; should the

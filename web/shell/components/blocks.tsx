@@ -3,6 +3,8 @@
 import { Fragment, useMemo, type CSSProperties, type HTMLAttributes, type ReactNode } from 'react';
 import { Flex, List, Select, Switch, Typography, type ListProps, type SelectProps, type SwitchProps } from 'antd';
 import { useTranslation } from 'react-i18next';
+import { useSnapshot } from 'valtio';
+import { globalStore } from '../stores/stores';
 import { onDragRegionMouseDown } from './dragRegion';
 import { useDirection } from '../theme/direction';
 import { bodyFont, canvasContext, measureSelectWidth, type SelectOption } from './selectWidth';
@@ -12,14 +14,18 @@ export interface BreadcrumbItem {
   label: ReactNode;
 }
 
-// The header card is white in both themes, so its texts keep the light theme's colours.
-// 0.65 reads at 7:1 on the header's white card; 0.45 only at 3.4:1.
-const ON_WHITE_SECONDARY = 'rgba(0, 0, 0, 0.65)';
-const ON_WHITE_TEXT = 'rgba(0, 0, 0, 0.88)';
+// The header card is white, and in the dark theme the kit's raised grey: a white
+// card in a dark window glares. 0.65 reads at 7:1 on either; the kit's 0.45 only at 3.4:1.
+const HEADER_LOOK = {
+  light: { card: '#ffffff', border: 'rgba(5, 5, 5, 0.06)', secondary: 'rgba(0, 0, 0, 0.65)', text: 'rgba(0, 0, 0, 0.88)' },
+  dark: { card: '#1f1f1f', border: 'rgba(253, 253, 253, 0.12)', secondary: 'rgba(255, 255, 255, 0.65)', text: 'rgba(255, 255, 255, 0.88)' },
+};
+const useHeaderLook = () => HEADER_LOOK[useSnapshot(globalStore).appearance.isDark ? 'dark' : 'light'];
 
 export function Breadcrumbs({ items }: { items?: BreadcrumbItem[] }) {
   const { t } = useTranslation();
   const { direction } = useDirection();
+  const look = useHeaderLook();
   if (!items || items.length === 0) return null;
   const rtl = direction === 'rtl';
   const separator = (
@@ -33,11 +39,11 @@ export function Breadcrumbs({ items }: { items?: BreadcrumbItem[] }) {
   ];
   return (
     <nav aria-label={t('navigation.breadcrumbs')} style={{ textAlign: rtl ? 'right' : undefined }}>
-      <ol itemScope itemType="https://schema.org/BreadcrumbList" className="m-0 p-0" style={{ listStyle: 'none', display: 'inline-flex', flexWrap: 'wrap', color: ON_WHITE_SECONDARY }}>
+      <ol itemScope itemType="https://schema.org/BreadcrumbList" className="m-0 p-0" style={{ listStyle: 'none', display: 'inline-flex', flexWrap: 'wrap', color: look.secondary }}>
         {entries.map((e, i) => (
           <li key={e.key} itemProp="itemListElement" itemScope itemType="https://schema.org/ListItem" className="inline-flex items-center">
             {e.last ? (
-              <span itemProp="name" style={{ color: ON_WHITE_TEXT }}>{e.label}</span>
+              <span itemProp="name" style={{ color: look.text }}>{e.label}</span>
             ) : (
               <span itemProp="item">
                 <span itemProp="name">{e.label}</span>
@@ -61,6 +67,7 @@ export interface PageHeaderProps extends Omit<HTMLAttributes<HTMLDivElement>, 't
 
 export function PageHeader({ title, description, breadcrumbItems, ...rest }: PageHeaderProps) {
   const { direction } = useDirection();
+  const look = useHeaderLook();
   return (
     <Flex
       {...(rest as object)}
@@ -72,9 +79,9 @@ export function PageHeader({ title, description, breadcrumbItems, ...rest }: Pag
         width: '100%',
         padding: '16px 24px',
         boxSizing: 'border-box',
-        background: '#ffffff',
+        background: look.card,
         borderRadius: 12,
-        borderBottom: '2px solid rgba(5, 5, 5, 0.06)',
+        borderBottom: `2px solid ${look.border}`,
       }}
     >
       {breadcrumbItems && (
@@ -98,7 +105,7 @@ export function PageHeader({ title, description, breadcrumbItems, ...rest }: Pag
       </Typography.Title>
       <Typography.Paragraph
         dir={direction}
-        style={{ textAlign: 'center', fontSize: 16, color: ON_WHITE_SECONDARY, maxWidth: 700, margin: '8px 0 0' }}
+        style={{ textAlign: 'center', fontSize: 16, color: look.secondary, maxWidth: 700, margin: '8px 0 0' }}
       >
         {description}
       </Typography.Paragraph>

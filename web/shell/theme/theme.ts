@@ -16,10 +16,22 @@ export function themeStyleText(selector: string, tokens: Record<string, unknown>
   return `${selector}{\n${lines.join('\n')}\n}`;
 }
 
+/**
+ * The kit's light blue reads at 4.1:1 under white text and as a link on white,
+ * this one at 5.4:1 (the dark theme's own primary at 5.2:1); the kit's
+ * secondary texts and hints at 3.4:1 on white, these at 5.7:1 and 6:1.
+ */
+export const LIGHT_TOKENS = { colorPrimary: '#1366d6', colorLink: '#1366d6', colorTextDescription: 'rgba(0, 0, 0, 0.6)' } as const;
+export const DARK_TOKENS = { colorTextDescription: 'rgba(255, 255, 255, 0.55)' } as const;
+
+/** The kit's theme for the light or the dark look. */
+export const kitTheme = (isDark: boolean) =>
+  isDark ? { algorithm: theme.darkAlgorithm, token: DARK_TOKENS } : { algorithm: theme.defaultAlgorithm, token: LIGHT_TOKENS };
+
 export function injectThemeVariables(): void {
   const sets: Array<[string, string, Record<string, unknown>]> = [
-    ['light', ':root', theme.getDesignToken({ algorithm: theme.defaultAlgorithm }) as unknown as Record<string, unknown>],
-    ['dark', 'html.dark', theme.getDesignToken({ algorithm: theme.darkAlgorithm }) as unknown as Record<string, unknown>],
+    ['light', ':root', theme.getDesignToken(kitTheme(false)) as unknown as Record<string, unknown>],
+    ['dark', 'html.dark', theme.getDesignToken(kitTheme(true)) as unknown as Record<string, unknown>],
   ];
   for (const [name, selector, tokens] of sets) {
     const el = document.createElement('style');

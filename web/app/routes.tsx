@@ -1,15 +1,16 @@
 import { createHashRouter, type RouteObject } from 'react-router-dom';
 import { loadPanel } from '../clipboard';
 import { loadPreferenceLayout } from '../studio';
-import { loadAgentWindow } from '../agent';
+import { followAgentResults, loadAgentWindow } from '../agent';
 import { RouteFault } from './RouteFault';
 
 // Each window shows one route, so each route's code is its own file and a
-// window loads only what it shows.
+// window loads only what it shows. Only the windows that show answers hear
+// them: an answer of megabytes never reaches the panel's page.
 export const routes: RouteObject[] = [
   { path: '/', lazy: async () => ({ Component: await loadPanel() }) },
-  { path: '/preference', lazy: async () => ({ Component: await loadPreferenceLayout() }) },
-  { path: '/agent', lazy: async () => ({ Component: await loadAgentWindow() }) },
+  { path: '/preference', lazy: async () => (void followAgentResults(), { Component: await loadPreferenceLayout() }) },
+  { path: '/agent', lazy: async () => (void followAgentResults(), { Component: await loadAgentWindow() }) },
 ].map((route) => ({ ...route, ErrorBoundary: RouteFault }));
 
 export const createRouter = () => createHashRouter(routes);

@@ -5,12 +5,12 @@ import { followAgentResults, loadAgentWindow } from '../agent';
 import { RouteFault } from './RouteFault';
 
 // Each window shows one route, so each route's code is its own file and a
-// window loads only what it shows. Only the windows that show answers hear
-// them: an answer of megabytes never reaches the panel's page.
+// window loads only what it shows. Only the studio, whose results view shows
+// answers, hears them: an answer of megabytes reaches no other page.
 export const routes: RouteObject[] = [
   { path: '/', lazy: async () => ({ Component: await loadPanel() }) },
   { path: '/preference', lazy: async () => (void followAgentResults(), { Component: await loadPreferenceLayout() }) },
-  { path: '/agent', lazy: async () => (void followAgentResults(), { Component: await loadAgentWindow() }) },
+  { path: '/agent', lazy: async () => ({ Component: await loadAgentWindow() }) },
 ].map((route) => ({ ...route, ErrorBoundary: RouteFault }));
 
 export const createRouter = () => createHashRouter(routes);

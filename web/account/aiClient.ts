@@ -1,6 +1,6 @@
 // The one way to the AI service's task path: the four request forms, reading
 // their replies, this window's current result and status, and the two events
-// that carry them to every window.
+// that carry them to every window (a long answer takes its channel instead).
 import { emit, listen, type UnlistenFn } from '../platform/core';
 import { fetch as nativeFetch } from '../platform/http';
 import { aiTimeoutOverrideMs, isTestBuild, serviceAddresses } from '../platform/settings';

@@ -13,6 +13,7 @@ import {
   getCurrentResponse,
   getCurrentStatus,
   hasValidInputContent,
+  listenAIResponses,
   loadCustomQueries,
   readGenericReply,
   saveCustomQueries,
@@ -23,6 +24,7 @@ import {
   type DocumentFile,
 } from './aiClient';
 import { authStore } from './session';
+import { CHANNEL_ANSWER_CHARS } from './answerChannel';
 
 const file = (name: string, bytes: number[], type = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document'): DocumentFile => ({
   name,
@@ -246,6 +248,22 @@ describe('failures and events', () => {
     expect(statusEvents()).toEqual(['loading', 'updated', 'success']);
     expect(emitted.find((e) => e.event === 'ai-response-updated')!.payload).toEqual({ response: r });
     expect(getCurrentResponse()).toEqual(r);
+  });
+
+  it.each([
+    ['a short answer by event', 'x'.repeat(CHANNEL_ANSWER_CHARS - 1), ['loading', 'updated', 'success']],
+    ['a long answer over the channel, never as an event', 'y'.repeat(CHANNEL_ANSWER_CHARS), ['loading', 'success']],
+  ])('every listener of the window hears %s', async (_, text, statuses) => {
+    const heard: string[][] = [[], []];
+    const stops = await Promise.all(heard.map((list) => listenAIResponses((r) => list.push(r.data.result))));
+    try {
+      http.replies.push({ status: 200, body: text });
+      await sendAgentRequest('custom', 'x');
+      await vi.waitFor(() => expect(heard).toEqual([[text], [text]]));
+      expect(statusEvents()).toEqual(statuses);
+    } finally {
+      for (const stop of stops) stop();
+    }
   });
 
   it('an answer still succeeds when the response log cannot be written', async () => {

@@ -1,12 +1,13 @@
 // The one way to the AI service's task path: the four request forms, reading
 // their replies, this window's current result and status, and the two events
-// that carry them to every window.
-import { emit } from '../platform/core';
+// that carry them to every window (a long answer takes its channel instead).
+import { emit, listen, type UnlistenFn } from '../platform/core';
 import { fetch as nativeFetch } from '../platform/http';
 import { aiTimeoutOverrideMs, isTestBuild, serviceAddresses } from '../platform/settings';
 import { globalStore } from '../shell/stores/stores';
 import { AIRequestStatus, readAIResult, type AIResult } from './aiReply';
 import { encodeMultipart, type FilePart, type FormField } from './multipart';
+import { hearLongAnswers, sendLongAnswer } from './answerChannel';
 import { storeApiResponse } from './responseLog';
 import { signedInEmail, TOKEN_KEY } from './session';
 import { logger } from '../shell/common/logger';
@@ -76,7 +77,24 @@ export const getCurrentStatus = (): AIRequestStatus => currentStatus;
 
 export function setCurrentResponse(result: AIResult): void {
   currentResponse = result;
+  if (sendLongAnswer(result)) return;
   void emit(AI_EVENTS.RESPONSE_UPDATED, { response: result }).catch(() => {});
+}
+
+/** Hears the answers every window holds: short ones by event, long ones over their channel. */
+export async function listenAIResponses(handler: (result: AIResult) => void): Promise<UnlistenFn> {
+  const stopEvents = await listen<{ response?: unknown }>(AI_EVENTS.RESPONSE_UPDATED, (m) => {
+    const result = readAIResult(m.payload?.response, AI_EVENTS.RESPONSE_UPDATED, m.payload);
+    if (result) handler(result);
+  });
+  const stopChannel = hearLongAnswers((response) => {
+    const result = readAIResult(response, 'the answers channel');
+    if (result) handler(result);
+  });
+  return () => {
+    stopEvents();
+    stopChannel();
+  };
 }
 
 export function setCurrentStatus(status: AIRequestStatus): void {

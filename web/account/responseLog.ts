@@ -53,6 +53,8 @@ export async function ensureApiResponsesTable(): Promise<void> {
 }
 
 const entryChars = (id: string, record: LoggedResponse) => JSON.stringify(id).length + JSON.stringify(record).length + 2;
+// An answer longer than the bound cannot fit, whatever its escapes: not written as JSON only to learn that.
+const overBound = (record: LoggedResponse, maxChars: number) => typeof record.data?.result === 'string' && record.data.result.length > maxChars;
 
 /**
  * The log's ids that stay, oldest first: the newest within both bounds. A
@@ -63,7 +65,10 @@ export function keptIds(log: ApiResponsesLog, maxCount = MAX_LOGGED_RESPONSES, m
   // The frame around the records: {"responses":{},"lastUpdated":1234567890123}
   const frame = 45;
   let newest = ids.length;
-  if (newest > 0 && frame + entryChars(ids[newest - 1], log.responses[ids[newest - 1]]) > maxChars) newest -= 1;
+  if (newest > 0) {
+    const record = log.responses[ids[newest - 1]];
+    if (overBound(record, maxChars) || frame + entryChars(ids[newest - 1], record) > maxChars) newest -= 1;
+  }
   let chars = frame;
   let from = newest;
   while (from > 0 && newest - from < maxCount) {

@@ -13,7 +13,7 @@ import { Icon } from '../shell/components/Icon';
 import { ScrollArea } from '../shell/components/ScrollArea';
 import { useAppEvent } from '../shell/hooks/hooks';
 import { PageHeader } from '../shell/components/blocks';
-import { readAIResult, readAIStatus } from '../account';
+import { listenAIResponses, readAIStatus } from '../account';
 import { answerPart, shownPercent } from './answerParts';
 import { renderPart, renderPartNow } from './answerRenderer';
 import { latestResponse, latestStatus } from './latestResults';
@@ -258,9 +258,6 @@ export function WorkspaceFooter({ response, activeTab, markdownRef, failed = fal
 interface StatusPayload {
   status?: AIRequestStatus;
 }
-interface ResponsePayload {
-  response?: AIResult;
-}
 
 export function Workspace({ initialTab = 'results' }: { initialTab?: string }) {
   const { t } = useTranslation();
@@ -282,10 +279,19 @@ export function Workspace({ initialTab = 'results' }: { initialTab?: string }) {
     const next = readAIStatus(m.payload?.status);
     if (next) setStatus(next);
   });
-  useAppEvent<ResponsePayload>(AI_EVENTS.RESPONSE_UPDATED, (m) => {
-    const next = readAIResult(m.payload?.response, 'ai-response-updated', m.payload);
-    if (next) setResponse(next);
-  });
+  useEffect(() => {
+    let stop: (() => void) | null = null;
+    let unmounted = false;
+    void listenAIResponses(setResponse).then((fn) => {
+      // Unmounted while the listeners were being set up: let them go at once.
+      if (unmounted) fn();
+      else stop = fn;
+    });
+    return () => {
+      unmounted = true;
+      stop?.();
+    };
+  }, []);
   useAppEvent(RESPONSES_STORE_CHANGED, () => {
     const selected = simpleApiResponsesStore.getSelectedResponse();
     if (!selected) return;

@@ -3,7 +3,7 @@
 // on screen; without this an answer that arrived while another view was
 // shown would never be seen.
 import { listen } from '../platform/core';
-import { AI_EVENTS, getCurrentResponse, getCurrentStatus, readAIResult, readAIStatus, type AIRequestStatus, type AIResult } from '../account';
+import { AI_EVENTS, getCurrentResponse, getCurrentStatus, listenAIResponses, readAIStatus, type AIRequestStatus, type AIResult } from '../account';
 
 let heardResponse: AIResult | null = null;
 let heardStatus: AIRequestStatus | null = null;
@@ -12,9 +12,8 @@ let following: Promise<void> | null = null;
 /** Starts keeping the broadcast answer and status; once per page. */
 export function followAgentResults(): Promise<void> {
   following ??= (async () => {
-    await listen<{ response?: AIResult }>(AI_EVENTS.RESPONSE_UPDATED, (m) => {
-      const response = readAIResult(m.payload?.response, 'ai-response-updated', m.payload);
-      if (response) heardResponse = response;
+    await listenAIResponses((response) => {
+      heardResponse = response;
     });
     await listen<{ status?: AIRequestStatus }>(AI_EVENTS.STATUS_CHANGED, (m) => {
       const status = readAIStatus(m.payload?.status);

@@ -1,14 +1,15 @@
 import { createHashRouter, type RouteObject } from 'react-router-dom';
 import { loadPanel } from '../clipboard';
 import { loadPreferenceLayout } from '../studio';
-import { loadAgentWindow } from '../agent';
+import { followAgentResults, loadAgentWindow } from '../agent';
 import { RouteFault } from './RouteFault';
 
 // Each window shows one route, so each route's code is its own file and a
-// window loads only what it shows.
+// window loads only what it shows. Only the studio, whose results view shows
+// answers, hears them: an answer of megabytes reaches no other page.
 export const routes: RouteObject[] = [
   { path: '/', lazy: async () => ({ Component: await loadPanel() }) },
-  { path: '/preference', lazy: async () => ({ Component: await loadPreferenceLayout() }) },
+  { path: '/preference', lazy: async () => (void followAgentResults(), { Component: await loadPreferenceLayout() }) },
   { path: '/agent', lazy: async () => ({ Component: await loadAgentWindow() }) },
 ].map((route) => ({ ...route, ErrorBoundary: RouteFault }));
 

@@ -18,7 +18,11 @@ export function toBase64(bytes: Uint8Array): string {
   }
   return parts.join('');
 }
+// The engine's own decoder where it has one: the loop below takes as long again for a long answer.
+const nativeFromBase64 = (Uint8Array as unknown as { fromBase64?: (text: string) => Uint8Array }).fromBase64;
+
 export function fromBase64(text: string): Uint8Array {
+  if (nativeFromBase64) return nativeFromBase64(text);
   const s = atob(text);
   const out = new Uint8Array(s.length);
   for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);

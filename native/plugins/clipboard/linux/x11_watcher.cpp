@@ -5,6 +5,9 @@
 
 #include <atomic>
 #include <cerrno>
+#include <functional>
+#include <optional>
+#include <string>
 
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/linux/x11_reader.h"
@@ -58,7 +61,7 @@ class X11Watcher : public ClipboardWatcher {
       while (!lost && !reader.notices().empty() && !stop_requested()) {
         OwnerNotice notice = reader.notices().front();
         reader.notices().pop_front();
-        on_change(capture(reader, atoms, notice));
+        on_change(capture(dpy, reader, atoms, notice));
         reader.drain();
       }
       if (lost) {
@@ -89,8 +92,34 @@ class X11Watcher : public ClipboardWatcher {
     return ::poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
   }
 
-  Snapshot capture(SelectionReader& reader, const Atoms& atoms, const OwnerNotice& notice) {
+  // What was read, as one number: enough to tell a repeat of the last read.
+  static std::optional<std::size_t> fingerprint(const Snapshot& s) {
+    if (s.captured.empty()) return std::nullopt;
+    std::size_t h = 0;
+    for (const auto& [format, fetched] : s.captured) {
+      const std::size_t part = std::hash<std::string>{}(fetched.bytes) ^ (static_cast<std::size_t>(format) << 1);
+      h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
+    }
+    return h;
+  }
+
+  Snapshot capture(Display* dpy, SelectionReader& reader, const Atoms& atoms, const OwnerNotice& notice) {
+    Snapshot s = read_change(dpy, reader, atoms, notice);
+    // Many owners answer a request for an earlier change with what they hold
+    // now. When the clipboard had changed hands by the end of a read and the
+    // next change reads the same, the read was the later copy's: the earlier
+    // copy is lost, and that must not be silent.
+    const auto print = fingerprint(s);
+    if (print && overtaken_ && *print == *overtaken_)
+      shell::log_warn("mor_clipboard::listener",
+                      "a clipboard change could not be read: a later copy replaced it before its owner answered");
+    overtaken_ = replaced_ ? print : std::nullopt;
+    return s;
+  }
+
+  Snapshot read_change(Display* dpy, SelectionReader& reader, const Atoms& atoms, const OwnerNotice& notice) {
     Snapshot s;
+    replaced_ = false;
     s.notified_ms = notice.seen_ms;
     const Window owner = notice.event.owner;
     if (owner != None && own_ && owner == own_->window) {
@@ -115,6 +144,7 @@ class X11Watcher : public ClipboardWatcher {
       if (targets) {
         s.offered = offered_formats(atoms, *targets);
         for (ClipboardFormat f : formats_to_capture(s.offered)) s.captured[f] = reader.fetch(f, &*targets, 0, time);
+        replaced_ = XGetSelectionOwner(dpy, atoms.clipboard) != owner;
       } else {
         // Mostly a later copy that replaced this one before it could be read:
         // the copy is lost, and that must not be silent.
@@ -131,6 +161,8 @@ class X11Watcher : public ClipboardWatcher {
   int timeout_ms_;
   std::shared_ptr<OwnedSlot> own_;
   std::shared_ptr<EventFd> stop_;
+  bool replaced_ = false;                   // the last read ended under another owner
+  std::optional<std::size_t> overtaken_;   // what that read got
 };
 
 }  // namespace

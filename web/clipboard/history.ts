@@ -241,7 +241,7 @@ export function filterConditions(filters: Record<string, unknown>): { conditions
 /**
  * How much of a text row the list keeps, in characters: what its card can
  * show (plain text is cut for the card at the first, rich text converted
- * from the second). A character is never fewer JavaScript units, so the card
+ * from the second). A character is one or two JavaScript units, so the card
  * shows the same of the start as it would of the whole value.
  */
 export const PREVIEW_CHARS = { text: CARD_TEXT_LIMIT, rich: RICH_TEXT_LIMIT } as const;
@@ -249,11 +249,9 @@ export const PREVIEW_CHARS = { text: CARD_TEXT_LIMIT, rich: RICH_TEXT_LIMIT } as
 const isTextType = (type: unknown) => type === 'text' || type === 'rtf' || type === 'html';
 
 // One character more than is kept tells that the stored text goes on; a
-// length() would read each megabyte again. Anything but text is as stored,
-// so the row check still sees it.
+// length() would read each megabyte again.
 const readLength = `CASE type WHEN 'text' THEN ${PREVIEW_CHARS.text + 1} ELSE ${PREVIEW_CHARS.rich + 1} END`;
-const startOf = (column: string) =>
-  `CASE WHEN type IN ('text', 'rtf', 'html') AND typeof(${column}) = 'text' THEN substr(${column}, 1, ${readLength}) ELSE ${column} END AS ${column}`;
+const startOf = (column: string) => `CASE WHEN type IN ('text', 'rtf', 'html') THEN substr(${column}, 1, ${readLength}) ELSE ${column} END AS ${column}`;
 
 // A search that matches a megabyte row hands the list its start only; the
 // whole value is read by id when it is used (wholeEntry).

@@ -71,10 +71,11 @@ export function Panel() {
     void startListen();
     void onClipboardUpdate((entry, change) => {
       if (clipboardStore.audio.copy) sound.current?.play();
-      const kept = handleNewEntry(state, entry);
-      if (!kept) return;
-      noteEntryOfChange(change, kept.id);
-      kept.stored.then(() => markStage(change, 'committed'), () => {});
+      void handleNewEntry(state, entry).then((kept) => {
+        if (!kept) return;
+        noteEntryOfChange(change, kept.id);
+        kept.stored.then(() => markStage(change, 'committed'), () => {});
+      });
     });
   }, [state]);
 

@@ -145,14 +145,14 @@ describe('new entries in the panel', () => {
     db.insertHistory.mockImplementationOnce(async () => {
       throw new Error('database or disk is full');
     });
-    const lost = handleNewEntry(state, text('lost'))!;
+    const lost = handleNewEntry(state, text('lost'));
     expect(state.list.map((e) => e.value)).toEqual(['lost', 'kept']);
-    await lost.stored.catch(() => {});
+    await (await lost)!.stored.catch(() => {});
     await Promise.resolve();
     expect(state.list.map((e) => e.value)).toEqual(['kept']);
     expect(state.historyWriteFailed).toBe(true);
     // The same text copied again is not taken for a repeat of a kept entry.
-    const again = handleNewEntry(state, text('lost'))!;
+    const again = (await handleNewEntry(state, text('lost')))!;
     await again.stored;
     expect(state.list.map((e) => e.value)).toEqual(['lost', 'kept']);
     expect(state.historyWriteFailed).toBe(false);
@@ -258,9 +258,10 @@ describe('recognising a copied image', () => {
     const state = createPanelState();
     const kept = handleNewEntry(state, image('1.png'));
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: '1.png', search: '' }));
-    await kept!.stored;
+    const { id, stored } = (await kept)!;
+    await stored;
     answer('{"content":"invoice 42"}');
-    await vi.waitFor(() => expect(db.updateHistory).toHaveBeenCalledWith('history', { id: kept!.id, search: 'invoice 42' }));
+    await vi.waitFor(() => expect(db.updateHistory).toHaveBeenCalledWith('history', { id, search: 'invoice 42' }));
     expect(order).toEqual(['insert', 'update']);
     expect(state.list[0].search).toBe('invoice 42');
   });
@@ -280,7 +281,7 @@ describe('recognising a copied image', () => {
 
   it('leaves the search text empty when the answer cannot be parsed', async () => {
     ocr.answer.mockResolvedValue('not json');
-    const kept = handleNewEntry(createPanelState(), image('2.png'));
+    const kept = await handleNewEntry(createPanelState(), image('2.png'));
     await kept!.stored;
     await vi.waitFor(() => expect(ocr.answer).toHaveBeenCalledWith('/data/images/2.png'));
     await new Promise((r) => setTimeout(r, 10));

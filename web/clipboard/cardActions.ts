@@ -8,7 +8,7 @@ import { startDrag } from '../platform/drag';
 import { joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
 import { isMacOS } from '../shell/common/values';
-import { deleteHistory, imageFilePath, updateHistory, type HistoryEntry } from './history';
+import { deleteHistory, imageFilePath, updateHistory, wholeEntry, type HistoryEntry } from './history';
 import { updateEntry, type PanelState } from './panelState';
 
 /** The position next to `index` (forward or backward) made active, or undefined at either end. */
@@ -51,8 +51,9 @@ async function downloadTarget(name: string): Promise<string> {
 
 export async function exportAsFile(data: HistoryEntry, saved: SavedFile = () => {}): Promise<void> {
   const ext = data.type === 'text' ? 'txt' : data.type;
+  const { value } = await wholeEntry(data);
   const path = await downloadTarget(exportFileName(appName(), data.id, ext));
-  await writeTextFile(path, data.value);
+  await writeTextFile(path, value);
   saved(path);
   await openPath(path, { explorer: true });
 }
@@ -73,12 +74,13 @@ export async function previewImage(data: HistoryEntry): Promise<void> {
 }
 
 export async function showInFolder(data: HistoryEntry): Promise<void> {
-  if (data.subtype === 'path') await openPath(data.value, { explorer: true, enterDir: true });
-  else await openPath((JSON.parse(data.value) as string[])[0], { explorer: true });
+  const { value } = await wholeEntry(data);
+  if (data.subtype === 'path') await openPath(value, { explorer: true, enterDir: true });
+  else await openPath((JSON.parse(value) as string[])[0], { explorer: true });
 }
 
-export const openInBrowser = (data: HistoryEntry) => openLink(browserLink(data.value));
-export const sendEmail = (data: HistoryEntry) => openLink(`mailto:${data.value}`);
+export const openInBrowser = async (data: HistoryEntry) => openLink(browserLink((await wholeEntry(data)).value));
+export const sendEmail = async (data: HistoryEntry) => openLink(`mailto:${(await wholeEntry(data)).value}`);
 
 export interface MenuEntry {
   key: string;

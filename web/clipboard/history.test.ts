@@ -79,17 +79,21 @@ describe('toColumns', () => {
 });
 
 describe('selectHistory', () => {
+  // Text rows come with the start of their texts only, one character more than is kept.
+  const start = (column: string) =>
+    `CASE WHEN type IN ('text', 'rtf', 'html') THEN substr(${column}, 1, CASE type WHEN 'text' THEN 10001 ELSE 65537 END) ELSE ${column} END AS ${column}`;
+  const LISTED = `SELECT id, type, [group], ${start('value')}, ${start('search')}, count, width, height, favorite, createTime, note, subtype`;
   it.each([
-    [{}, 'SELECT * FROM history INDEXED BY idx_history_createTime ORDER BY createTime DESC, rowid DESC', []],
-    [{ limit: 50, offset: 0 }, 'SELECT * FROM history INDEXED BY idx_history_createTime ORDER BY createTime DESC, rowid DESC LIMIT ?', [50]],
+    [{}, `${LISTED} FROM history INDEXED BY idx_history_createTime ORDER BY createTime DESC, rowid DESC`, []],
+    [{ limit: 50, offset: 0 }, `${LISTED} FROM history INDEXED BY idx_history_createTime ORDER BY createTime DESC, rowid DESC LIMIT ?`, [50]],
     [
       { group: 'image', favorite: true, limit: 50, offset: 10 },
-      'SELECT * FROM history INDEXED BY idx_history_createTime WHERE [group] = ? AND favorite = ? ORDER BY createTime DESC, rowid DESC LIMIT ? OFFSET ?',
+      `${LISTED} FROM history INDEXED BY idx_history_createTime WHERE [group] = ? AND favorite = ? ORDER BY createTime DESC, rowid DESC LIMIT ? OFFSET ?`,
       ['image', 1, 50, 10],
     ],
     [
       { search: 'a', note: null },
-      "SELECT * FROM history INDEXED BY idx_history_createTime WHERE rowid IN (SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ? UNION SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ?) AND (search LIKE ? ESCAPE '\\' OR note LIKE ? ESCAPE '\\') ORDER BY createTime DESC, rowid DESC",
+      `${LISTED} FROM history INDEXED BY idx_history_createTime WHERE rowid IN (SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ? UNION SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ?) AND (search LIKE ? ESCAPE '\\' OR note LIKE ? ESCAPE '\\') ORDER BY createTime DESC, rowid DESC`,
       ['a', 'a\u{10FFFF}', 'A', 'A\u{10FFFF}', '%a%', '%a%'],
     ],
   ])('builds %j with every value bound', (options, query, values) => {
@@ -234,7 +238,7 @@ describe('writes', () => {
     await insertHistory('history', entry(1, { value: text, search: text, count: text.length, note: text }));
     const [insert] = driver.statements;
     expect(insert.values.filter((v) => v === text)).toHaveLength(1);
-    const [row] = await selectHistory('history');
+    const [row] = (await executeSql('SELECT * FROM history;'))!;
     expect(row).toMatchObject({ value: text, search: text, note: text, count: text.length, favorite: 0, group: 'text' });
     expect(await selectHistory('history', { search: 'same text the' })).toHaveLength(1);
   });

@@ -12,6 +12,7 @@ import {
   matchesSearch,
   newId,
   selectHistory,
+  storedWithValue,
   trimHistory,
   updateHistory,
   type EntryGroup,
@@ -107,16 +108,57 @@ export interface StoredEntry {
   stored: Promise<void>;
 }
 
+/** Listed entries whose start is the new value's: only the stored row tells whether they are it. */
+function unsettled(list: HistoryEntry[], entry: ReadEntry, known: Map<string, boolean>): string[] {
+  return list
+    .filter((e) => e.partial && e.type === entry.type && !known.has(e.id) && entry.value.startsWith(e.value))
+    .map((e) => e.id);
+}
+
+// A new entry that waits for a stored value holds back the ones after it,
+// so rows are still made in the order of the copies.
+const intakes = new WeakMap<PanelState, Promise<unknown>>();
+
 /**
  * Puts a read clipboard entry into the history: repeats of loaded entries are
  * dropped or, with automatic re-sorting, moved to the top; anything else is
  * stored, an image at once, its recognised text filled in when recognition
- * ends. The database writes are not waited for.
+ * ends. The database writes are not waited for. A listed entry that holds
+ * only the start of a long text is compared by its stored value, which is
+ * read first; otherwise all of this happens before the call returns.
  */
-export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Date()): StoredEntry | undefined {
+export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Date()): Promise<StoredEntry | undefined> {
+  const before = intakes.get(state);
+  if (!before && unsettled(state.list, entry, new Map()).length === 0) {
+    return Promise.resolve(keepEntry(state, entry, now, new Map()));
+  }
+  const done = (async () => {
+    await before;
+    // The list may change while a value is read: a reload brings other entries.
+    const known = new Map<string, boolean>();
+    for (let ids = unsettled(state.list, entry, known); ids.length > 0; ids = unsettled(state.list, entry, known)) {
+      const same = await storedWithValue(ids, entry.value).catch((error: unknown) => {
+        logger.error('Error reading a stored clipboard entry to compare:', error);
+        return new Set<string>();
+      });
+      for (const id of ids) known.set(id, same.has(id));
+    }
+    return keepEntry(state, entry, now, known);
+  })();
+  const settled = done.catch(() => undefined);
+  intakes.set(state, settled);
+  void settled.then(() => {
+    if (intakes.get(state) === settled) intakes.delete(state);
+  });
+  return done;
+}
+
+/** `known`: of listed partial entries, whether their stored value is the new one. */
+function keepEntry(state: PanelState, entry: ReadEntry, now: Date, known: Map<string, boolean>): StoredEntry | undefined {
   const { list } = state;
-  if (list.length > 0 && list[0].type === entry.type && list[0].value === entry.value) return undefined;
-  const index = list.findIndex((e) => e.type === entry.type && e.value === entry.value);
+  const same = (e: HistoryEntry) => e.type === entry.type && (e.partial ? known.get(e.id) === true : e.value === entry.value);
+  if (list.length > 0 && same(list[0])) return undefined;
+  const index = list.findIndex(same);
   const createTime = formatDate(now);
   if (index >= 0) {
     if (!clipboardStore.content.autoSort) return undefined;

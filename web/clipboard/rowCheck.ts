@@ -21,6 +21,8 @@ export interface HistoryEntry {
   unreadable?: string;
   /** An unreadable row stored without an id; it is deleted by that. */
   missingId?: boolean;
+  /** `value` and `search` hold only the start of the stored texts (a listed long text). */
+  partial?: boolean;
 }
 
 const GROUP_OF: Record<EntryType, EntryGroup> = { text: 'text', rtf: 'text', html: 'text', image: 'image', files: 'files' };

@@ -46,9 +46,10 @@ describe('writing an entry back', () => {
     expect(sent).toEqual([]);
   });
 
-  it('writes nothing for no entry or an unknown kind', () => {
-    expect(writeClipboard(undefined)).toBeUndefined();
-    expect(writeClipboard(entry('other' as never, 'x'))).toBeUndefined();
+  it('writes nothing for no entry or an unknown kind', async () => {
+    expect(await writeClipboard(undefined)).toBeUndefined();
+    expect(await writeClipboard(entry('other' as never, 'x'))).toBeUndefined();
+    expect(sent).toEqual([]);
   });
 });
 

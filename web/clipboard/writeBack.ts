@@ -4,13 +4,18 @@ import { writeFiles, writeHtml, writeImage, writeRtf, writeText } from '../platf
 import { invokePaste } from '../platform/plugins';
 import { logger } from '../shell/common/logger';
 import { clipboardStore } from '../shell/stores/stores';
-import { imageFilePath, type HistoryEntry } from './history';
+import { imageFilePath, wholeEntry, type HistoryEntry } from './history';
 
-type Writable = Pick<HistoryEntry, 'type' | 'value' | 'search' | 'unreadable'>;
+type Writable = Pick<HistoryEntry, 'id' | 'type' | 'value' | 'search' | 'unreadable' | 'partial'>;
 
-export function writeClipboard(entry?: Writable | null): Promise<unknown> | undefined {
+/** Puts the entry back on the clipboard, its whole value read first where the list holds its start. */
+export async function writeClipboard(entry?: Writable | null): Promise<unknown> {
   // An unreadable entry has nothing trustworthy to put back.
   if (!entry || entry.unreadable) return undefined;
+  return writeWhole(await wholeEntry(entry));
+}
+
+function writeWhole(entry: Writable): Promise<unknown> | undefined {
   switch (entry.type) {
     case 'text':
       return writeText(entry.value);
@@ -31,7 +36,7 @@ export function writeClipboard(entry?: Writable | null): Promise<unknown> | unde
   }
 }
 
-/** The plain text a plain paste writes: a files entry as one path a line. */
+/** The plain text a plain paste writes: a files entry as one path a line. Of a whole entry. */
 export function plainTextOf(entry: Writable): string {
   if (entry.type === 'files') return (JSON.parse(entry.value) as string[]).join('\n');
   return entry.search ?? '';
@@ -39,7 +44,7 @@ export function plainTextOf(entry: Writable): string {
 
 export async function pasteEntry(entry?: Writable | null, plain = false): Promise<unknown> {
   if (!entry || entry.unreadable) return undefined;
-  if (plain) await writeText(plainTextOf(entry));
+  if (plain) await writeText(plainTextOf(await wholeEntry(entry)));
   else await writeClipboard(entry);
   logger.info('Shortcut.agent process: Invoking paste plugin');
   return invokePaste();

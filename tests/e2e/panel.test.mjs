@@ -204,12 +204,15 @@ test('the page fills the fixed panel window exactly', async () => {
 
 test('each shown window has the size and size hints of the window table', async () => {
   await app.invoke('preference', 'plugin:event|emit', { event: 'show-window', payload: 'agent' });
+  // The panel last: it hides when another window takes the focus, as the
+  // agent window just did, so it is brought back first.
   const table = [
-    { label: 'main', size: '350x600', min: '350x600', max: '350x600' },
     { label: 'preference', size: '960x660', min: '960x660', max: null },
     { label: 'agent', size: '360x600', min: '300x500', max: null },
+    { label: 'main', size: '350x600', min: '350x600', max: '350x600' },
   ];
   for (const row of table) {
+    if (row.label === 'main') await showPanel();
     const xid = await app.xid(row.label);
     await waitFor(() => windowInfo(xid).mapped, { what: `${row.label} shown` });
     const w = windowInfo(xid);

@@ -19,6 +19,13 @@ if command -v gnome-keyring-daemon >/dev/null; then
     keyring_env=(XDG_DATA_HOME="$TERVOX_KEYRING_DIR")
   fi
   eval "$(printf 'test' | env "${keyring_env[@]}" gnome-keyring-daemon --unlock --components=secrets 2>/dev/null)" || true
+  # The daemon takes its bus name a moment later; a request before that would
+  # have the bus start a second, locked daemon that waits for a password prompt.
+  for _ in $(seq 100); do
+    dbus-send --session --print-reply --dest=org.freedesktop.DBus /org/freedesktop/DBus \
+      org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null | grep -q "boolean true" && break
+    sleep 0.1
+  done
 fi
 
 if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then

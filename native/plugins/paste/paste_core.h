@@ -64,7 +64,8 @@ bool on_foreground_change(shell::App& app, const ForegroundWindow& window);
 class InputSession {
  public:
   virtual ~InputSession() = default;
-  // Asks for `id` to become the foreground window; a refusal is not reported.
+  // Asks for `id` to become the foreground window and waits, within a bound,
+  // until it has the focus; a refusal is not reported.
   virtual void activate(WindowId id) = 0;
   // One key operation; false when the system refused it.
   virtual bool send(Key key, KeyDirection direction) = 0;

@@ -46,6 +46,26 @@ KeySym keysym_of(Key key) {
   return NoSymbol;
 }
 
+constexpr int kFocusWaitMs = 1000;
+
+// True when the input focus is `w` or a window inside it.
+bool focus_within(Display* d, Window w) {
+  Window focus = None;
+  int revert = 0;
+  XGetInputFocus(d, &focus, &revert);
+  for (int depth = 0; focus != None && focus != PointerRoot && depth < 32; ++depth) {
+    if (focus == w) return true;
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, focus, &root, &parent, &children, &count)) break;
+    if (children) XFree(children);
+    if (parent == root) break;
+    focus = parent;
+  }
+  (void)shell::x11::take_errors(d);
+  return false;
+}
+
 class Session : public InputSession {
  public:
   explicit Session(std::unique_ptr<Connection> c) : c_(std::move(c)) {}
@@ -63,6 +83,10 @@ class Session : public InputSession {
     XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &ev);
     XSync(d, False);
     (void)shell::x11::take_errors(d);
+    // The window manager moves the focus in its own time; keys sent before
+    // it has would land in the window that still holds it. A window that is
+    // refused the focus gets the keys after the bound, as before.
+    for (int waited = 0; waited < kFocusWaitMs && !focus_within(d, static_cast<Window>(id)); waited += 5) g_usleep(5000);
   }
 
   bool send(Key key, KeyDirection direction) override {

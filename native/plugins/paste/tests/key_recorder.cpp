@@ -33,11 +33,13 @@ int main(int argc, char** argv) {
   XFlush(d);
 
   pollfd fds[2] = {{ConnectionNumber(d), POLLIN, 0}, {0, POLLIN, 0}};
+  bool ready = false;  // a window manager may map it again when it is raised
   for (;;) {
     while (XPending(d)) {
       XEvent ev;
       XNextEvent(d, &ev);
-      if (ev.type == MapNotify) {
+      if (ev.type == MapNotify && !ready) {
+        ready = true;
         std::printf("ready %lu\n", static_cast<unsigned long>(w));
       } else if (ev.type == KeyPress || ev.type == KeyRelease) {
         KeySym sym = XLookupKeysym(&ev.xkey, 0);

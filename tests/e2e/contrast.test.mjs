@@ -5,13 +5,10 @@
 // on, in the light and the dark theme; and cards that follow the theme.
 import { test as nodeTest, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdirSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
-import { makeProfile, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
+import { makeProfile, openView, startService, startSignedIn, waitFor, x } from './harness.mjs';
 import { clipboardKit } from './clipboardKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
-const APP_ID = 'ai.tervox.agent';
 
 let service;
 after(async () => service?.stop());
@@ -54,21 +51,6 @@ const STUDIO = [
   '.tools-textarea',
 ];
 
-/** Opens a studio view and waits until it stays: the studio sends itself home once after it starts. */
-async function openView(app, view, ready) {
-  const shown = () =>
-    app.call('preference', `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
-  await waitFor(
-    async () => {
-      await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
-      await waitFor(shown, { timeout: 5000, what: `the view ${view}` });
-      await sleep(500);
-      return shown();
-    },
-    { timeout: 30000, what: `the view ${view} to stay` },
-  );
-}
-
 /** The relative luminance of an element's own background (0 black, 1 white). */
 const backgroundLuminance = (app, selector) =>
   app.call('preference', `
@@ -89,9 +71,7 @@ for (const isDark of [false, true]) {
   test(`${isDark ? 'dark' : 'light'} theme: the header's icons, the highlighted sidebar entries and a copied link read at 4.5:1 or more`, async () => {
     service ??= await startService();
     service.addUser({ username: 'dana', password: 'reader-Pa55', token: 'tok-dana' });
-    const profile = makeProfile();
-    mkdirSync(join(profile.data, APP_ID), { recursive: true });
-    writeFileSync(join(profile.data, APP_ID, '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'en-US', isDark } } }));
+    const profile = makeProfile({ store: { globalStore: { appearance: { language: 'en-US', isDark } } } });
     const app = await startSignedIn({ service, username: 'dana', password: 'reader-Pa55', profile });
     const kit = clipboardKit('contrast', () => profile);
     try {
@@ -122,9 +102,7 @@ for (const isDark of [false, true]) {
   test(`${isDark ? 'dark' : 'light'} theme: primary buttons, secondary texts, upload hints and prompt tags read at 4.5:1 or more, and the page headers and tools card follow the theme`, async () => {
     service ??= await startService();
     service.addUser({ username: 'dana', password: 'reader-Pa55', token: 'tok-dana' });
-    const profile = makeProfile();
-    mkdirSync(join(profile.data, APP_ID), { recursive: true });
-    writeFileSync(join(profile.data, APP_ID, '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'en-US', isDark } } }));
+    const profile = makeProfile({ store: { globalStore: { appearance: { language: 'en-US', isDark } } } });
     const app = await startSignedIn({ service, username: 'dana', password: 'reader-Pa55', profile });
     const page = (body) => app.call('preference', body);
     try {

@@ -3,7 +3,7 @@
 // with X tools, and stops it.
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, chmodSync, existsSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, chmodSync, existsSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
@@ -36,7 +36,8 @@ export function x(cmd, args) {
 }
 
 /** Fresh per-user folders, shared by every start of one test; with `home`, a home folder of its own too. */
-export function makeProfile({ prefix = 'tervox-e2e-', home = false } = {}) {
+/** Fresh per-user folders; `store` is written as the program's settings file. */
+export function makeProfile({ prefix = 'tervox-e2e-', home = false, store } = {}) {
   const base = mkdtempSync(join(tmpdir(), prefix));
   const dirs = {
     base,
@@ -48,6 +49,10 @@ export function makeProfile({ prefix = 'tervox-e2e-', home = false } = {}) {
   };
   for (const d of Object.values(dirs)) mkdirSync(d, { recursive: true });
   chmodSync(dirs.runtime, 0o700);
+  if (store) {
+    mkdirSync(join(dirs.data, 'ai.tervox.agent'), { recursive: true });
+    writeFileSync(join(dirs.data, 'ai.tervox.agent', '.store.json'), JSON.stringify(store));
+  }
   return dirs;
 }
 

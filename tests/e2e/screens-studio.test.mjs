@@ -5,7 +5,7 @@
 import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeProfile, openView, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
 
@@ -14,12 +14,7 @@ const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 const USER = { username: 'noa', password: 'noa-Pa55' };
 
 /** A profile whose interface is in English. */
-function englishProfile() {
-  const profile = makeProfile();
-  mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
-  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'en-US' } } }));
-  return profile;
-}
+const englishProfile = () => makeProfile({ store: { globalStore: { appearance: { language: 'en-US' } } } });
 
 const page = (app, body) => app.call('preference', body);
 const click = (app, selector) =>
@@ -95,9 +90,7 @@ test('Settings and About are in view with each group unfolded, and the welcome t
 test('in Hebrew the slogan keeps to one line and every entry, Settings and About stay in view with each group unfolded', async () => {
   const service = await startService();
   service.addUser(USER);
-  const profile = makeProfile();
-  mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
-  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'he-IL' } } }));
+  const profile = makeProfile({ store: { globalStore: { appearance: { language: 'he-IL' } } } });
   const run = { app: await startSignedIn({ service, ...USER, profile }), service };
   const { app } = run;
   try {
@@ -296,9 +289,7 @@ test('Local Memory with an item selected gives the details a usable width, the c
 test('in Hebrew the open filter panel of My Prompts covers no card', async () => {
   const service = await startService();
   service.addUser(USER);
-  const profile = makeProfile();
-  mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
-  writeFileSync(join(profile.data, 'ai.tervox.agent', '.store.json'), JSON.stringify({ globalStore: { appearance: { language: 'he-IL' } } }));
+  const profile = makeProfile({ store: { globalStore: { appearance: { language: 'he-IL' } } } });
   const run = { app: await startSignedIn({ service, ...USER, profile }), service };
   const { app } = run;
   try {
@@ -348,12 +339,7 @@ nodeTest('screenshots of the studio in both languages and themes', { skip: !shot
   mkdirSync(shots, { recursive: true });
   for (const language of ['he-IL', 'en-US']) {
     for (const dark of [false, true]) {
-      const profile = makeProfile();
-      mkdirSync(join(profile.data, 'ai.tervox.agent'), { recursive: true });
-      writeFileSync(
-        join(profile.data, 'ai.tervox.agent', '.store.json'),
-        JSON.stringify({ globalStore: { appearance: { language, theme: dark ? 'dark' : 'light', isDark: dark } } }),
-      );
+      const profile = makeProfile({ store: { globalStore: { appearance: { language, theme: dark ? 'dark' : 'light', isDark: dark } } } });
       const service = await startService();
       service.addUser(USER);
       const app = await startSignedIn({ service, ...USER, profile, tours: true });

@@ -14,16 +14,16 @@ const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 const USER = { username: 'noa', password: 'noa-Pa55' };
 
 /** A profile whose interface is in English. */
-const englishProfile = () => makeProfile({ store: { globalStore: { appearance: { language: 'en-US' } } } });
+const profileIn = (language) => makeProfile({ store: { globalStore: { appearance: { language } } } });
 
 const page = (app, body) => app.call('preference', body);
 const click = (app, selector) =>
   page(app, `const el = document.querySelector(${JSON.stringify(selector)}); if (!el) return false; el.click(); return true;`);
 
-async function signedIn({ tours = false } = {}) {
+async function signedIn({ tours = false, language = 'en-US' } = {}) {
   const service = await startService();
   service.addUser(USER);
-  const app = await startSignedIn({ service, ...USER, tours, profile: englishProfile() });
+  const app = await startSignedIn({ service, ...USER, tours, profile: profileIn(language) });
   return { app, service };
 }
 
@@ -88,10 +88,7 @@ test('Settings and About are in view with each group unfolded, and the welcome t
 });
 
 test('in Hebrew the slogan keeps to one line and every entry, Settings and About stay in view with each group unfolded', async () => {
-  const service = await startService();
-  service.addUser(USER);
-  const profile = makeProfile({ store: { globalStore: { appearance: { language: 'he-IL' } } } });
-  const run = { app: await startSignedIn({ service, ...USER, profile }), service };
+  const run = await signedIn({ language: 'he-IL' });
   const { app } = run;
   try {
     const slogan = await page(app, `
@@ -287,10 +284,7 @@ test('Local Memory with an item selected gives the details a usable width, the c
 });
 
 test('in Hebrew the open filter panel of My Prompts covers no card', async () => {
-  const service = await startService();
-  service.addUser(USER);
-  const profile = makeProfile({ store: { globalStore: { appearance: { language: 'he-IL' } } } });
-  const run = { app: await startSignedIn({ service, ...USER, profile }), service };
+  const run = await signedIn({ language: 'he-IL' });
   const { app } = run;
   try {
     await openView(app, 'prompts/templates', '[data-tour="prompts-gallery-add"]');

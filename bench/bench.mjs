@@ -308,11 +308,10 @@ const INSERT_STAGES = ['sent', 'arrived', 'started', 'done', 'answered'];
 // The stages of each toggle that shows the panel, as the test program stamps
 // them (native: the key press read; page: the shortcut's event heard, the show
 // asked for, visible, focused, a frame painted), with xev's map between them,
-// as milliseconds from the start of xdotool. A run is matched to the first
-// press read after it started.
+// as milliseconds from the key's start. A run is matched to the first press
+// read after it started.
 const TOGGLE_STAGES = ['pressed', 'heard', 'show', 'mapped', 'visible', 'focused', 'painted'];
-async function toggleBreakdown(app, starts, maps) {
-  const marks = await app.ctl.call('main', 'return window.__tervoxToggleStages ? window.__tervoxToggleStages() : []').catch(() => []);
+function toggleBreakdown(marks, starts, maps) {
   if (!marks?.length) return null;
   const per = Object.fromEntries(TOGGLE_STAGES.map((st) => [st, []]));
   starts.forEach((t0, i) => {
@@ -338,46 +337,92 @@ function xev(xid) {
   return { p, events };
 }
 
-async function measureToggle(app) {
+// A key sender started once (bench/keysender.c, built here with cc): each
+// press answers the wall clock at which the key went to the X server, so a
+// figure from it holds no process start, as a user's key holds none.
+async function keySender(work, combo) {
+  const bin = join(work, 'keysender');
+  execFileSync('cc', ['-O2', '-o', bin, join(import.meta.dirname, 'keysender.c'), '-lX11', '-lXtst']);
+  const p = run(bin, [combo], { stdio: ['pipe', 'pipe', 'inherit'] });
+  const lines = [];
+  let buf = '';
+  p.stdout.on('data', (d) => {
+    buf += d;
+    for (let i; (i = buf.indexOf('\n')) >= 0; buf = buf.slice(i + 1)) {
+      lines.push(buf.slice(0, i));
+    }
+  });
+  const next = () => until(() => lines.length && lines.shift(), { timeout: 5000, what: 'the key sender' });
+  if ((await next()) !== 'ready') throw new Error('the key sender did not start');
+  return {
+    async press() {
+      p.stdin.write('\n');
+      return Number(await next());
+    },
+    stop: () => p.kill(),
+  };
+}
+
+// One way of pressing the shortcut: the time the press counts from, once it is sent.
+const XDOTOOL = {
+  async press() {
+    const t0 = now();
+    const k = run('xdotool', ['key', 'alt+v']);
+    await new Promise((r) => k.once('exit', r));
+    return t0;
+  },
+};
+
+async function toggleOnce(app, watch, sender, acc) {
+  await app.ctl.call('main', `
+    const b = (window.__bench ??= {});
+    b.shown = null;
+    const done = async () => { if (b.shown) return; b.shown = -1; const t = await ${AFTER_PAINT}(); b.shown = t; b.shownCards = document.querySelectorAll(${JSON.stringify(CARD)}).length; };
+    b.onShow && (document.removeEventListener('visibilitychange', b.onShow), window.removeEventListener('focus', b.onShow));
+    b.onShow = () => { if (document.visibilityState === 'visible') done(); };
+    document.addEventListener('visibilitychange', b.onShow);
+    window.addEventListener('focus', b.onShow);
+    return document.visibilityState;`);
+  const mark = watch.events.length;
+  const t0 = await sender.press();
+  acc.starts.push(t0);
+  try {
+    const m = await until(() => watch.events.slice(mark).find((e) => e.type === 'MapNotify'), { timeout: 5000, what: 'panel mapped' });
+    acc.mapped.push(m.t - t0);
+    acc.maps.push(m.t);
+    const s = await until(async () => { const v = await app.ctl.call('main', 'return window.__bench.shown'); return v > 0 ? v : 0; }, { timeout: 5000, interval: 10, what: 'panel painted' });
+    acc.painted.push(s - t0);
+  } catch (e) {
+    acc.maps.push(NaN);
+    log(e.message);
+  }
+  await sleep(200);
+  const mark2 = watch.events.length;
+  await sender.press();
+  try { await until(() => watch.events.slice(mark2).find((e) => e.type === 'UnmapNotify'), { timeout: 5000, what: 'panel hidden' }); } catch (e) { log(e.message); }
+  await sleep(300);
+}
+
+// Each run presses the shortcut twice over (show, then hide): once from the
+// key sender, once with a new xdotool, so both figures share the machine's load.
+async function measureToggle(app, work) {
   const xid = (await app.ctl.request({ op: 'windows' })).find((w) => w.label === 'main')?.xid;
   if (!xid) return null;
   const watch = xev(xid);
+  const sender = await keySender(work, 'alt+v');
   await sleep(300);
-  const mapped = [], painted = [], xdo = [], starts = [], maps = [];
+  const runs = { sent: { mapped: [], painted: [], starts: [], maps: [] }, xdotool: { mapped: [], painted: [], starts: [], maps: [] } };
   for (let i = 0; i < RUNS.toggle; i++) {
     measuring = `panel toggle (run ${i + 1} of ${RUNS.toggle})`;
-    await app.ctl.call('main', `
-      const b = (window.__bench ??= {});
-      b.shown = null;
-      const done = async () => { if (b.shown) return; b.shown = -1; const t = await ${AFTER_PAINT}(); b.shown = t; b.shownCards = document.querySelectorAll(${JSON.stringify(CARD)}).length; };
-      b.onShow && (document.removeEventListener('visibilitychange', b.onShow), window.removeEventListener('focus', b.onShow));
-      b.onShow = () => { if (document.visibilityState === 'visible') done(); };
-      document.addEventListener('visibilitychange', b.onShow);
-      window.addEventListener('focus', b.onShow);
-      return document.visibilityState;`);
-    const mark = watch.events.length;
-    const t0 = now();
-    starts.push(t0);
-    const k = run('xdotool', ['key', 'alt+v']);
-    await new Promise((r) => k.once('exit', r));
-    xdo.push(now() - t0);
-    try {
-      const m = await until(() => watch.events.slice(mark).find((e) => e.type === 'MapNotify'), { timeout: 5000, what: 'panel mapped' });
-      mapped.push(m.t - t0);
-      maps.push(m.t);
-      const s = await until(async () => { const v = await app.ctl.call('main', 'return window.__bench.shown'); return v > 0 ? v : 0; }, { timeout: 5000, interval: 10, what: 'panel painted' });
-      painted.push(s - t0);
-    } catch (e) { log(e.message); }
-    await sleep(200);
-    const mark2 = watch.events.length;
-    const h = run('xdotool', ['key', 'alt+v']);
-    await new Promise((r) => h.once('exit', r));
-    try { await until(() => watch.events.slice(mark2).find((e) => e.type === 'UnmapNotify'), { timeout: 5000, what: 'panel hidden' }); } catch (e) { log(e.message); }
-    await sleep(300);
+    await toggleOnce(app, watch, sender, runs.sent);
+    await toggleOnce(app, watch, XDOTOOL, runs.xdotool);
   }
   watch.p.kill();
-  const r = { mapped: stats(mapped), painted: stats(painted), xdotool: stats(xdo), stages: await toggleBreakdown(app, starts, maps) };
-  log(`toggle: mapped median ${r.mapped.median?.toFixed(1)} ms, painted median ${r.painted.median?.toFixed(1)} ms`);
+  sender.stop();
+  const marks = await app.ctl.call('main', 'return window.__tervoxToggleStages ? window.__tervoxToggleStages() : []').catch(() => []);
+  const figures = (r) => ({ mapped: stats(r.mapped), painted: stats(r.painted), stages: toggleBreakdown(marks, r.starts, r.maps) });
+  const r = { ...figures(runs.sent), xdotool: figures(runs.xdotool) };
+  log(`toggle: key sent→mapped median ${r.mapped.median?.toFixed(1)} ms, →painted ${r.painted.median?.toFixed(1)} ms; with xdotool ${r.xdotool.mapped.median?.toFixed(1)}, ${r.xdotool.painted.median?.toFixed(1)} ms`);
   return r;
 }
 
@@ -765,8 +810,10 @@ function printTable(R) {
       row([`X notice → row committed, ${k.label}`, own?.n ?? 0, f(own?.median), f(own?.p95), budget(own?.median, NOTICE_BUDGETS[kind])]);
     }
   }
-  row(['panel toggle: Alt+V→mapped', R.toggle?.mapped.n ?? 0, f(R.toggle?.mapped.median), f(R.toggle?.mapped.p95), '']);
-  row(['panel toggle: Alt+V→list painted', R.toggle?.painted.n ?? 0, f(R.toggle?.painted.median), f(R.toggle?.painted.p95), budget(R.toggle?.painted.median, 50)]);
+  row(['panel toggle: Alt+V sent→mapped', R.toggle?.mapped.n ?? 0, f(R.toggle?.mapped.median), f(R.toggle?.mapped.p95), '']);
+  row(['panel toggle: Alt+V sent→list painted', R.toggle?.painted.n ?? 0, f(R.toggle?.painted.median), f(R.toggle?.painted.p95), budget(R.toggle?.painted.median, 50)]);
+  row(['  the same from xdotool\'s start: →mapped', R.toggle?.xdotool.mapped.n ?? 0, f(R.toggle?.xdotool.mapped.median), f(R.toggle?.xdotool.mapped.p95), '']);
+  row(['  the same from xdotool\'s start: →list painted', R.toggle?.xdotool.painted.n ?? 0, f(R.toggle?.xdotool.painted.median), f(R.toggle?.xdotool.painted.p95), '']);
   row([`search keystroke (1000 rows, 20 × 1 MB)`, R.search?.keystroke.n ?? 0, f(R.search?.keystroke.median), f(R.search?.keystroke.p95), budget(R.search?.keystroke.median, 16)]);
   row(['  keydown→first change of the list', R.search?.firstChange.n ?? 0, f(R.search?.firstChange.median), f(R.search?.firstChange.p95), '']);
   R.search?.perKey.forEach((s, i) => row([`  query "${QUERY.slice(0, i + 1)}"`, s.n, f(s.median), f(s.p95), '']));
@@ -820,10 +867,11 @@ function printTable(R) {
     }
   }
   if (R.toggle?.stages) {
-    lines.push('where a panel toggle\'s time goes: median ms from the start of xdotool to the end of each stage (test program stamps; mapped from xev)', '');
-    row(['key read', 'event in page', 'show asked', 'mapped', 'visible', 'focused', 'frame painted']);
-    row(TOGGLE_STAGES.map(() => '---:'));
-    row(TOGGLE_STAGES.map((st) => f(R.toggle.stages[st]?.median)));
+    lines.push('where a panel toggle\'s time goes: median ms from the key\'s start to the end of each stage (test program stamps; mapped from xev)', '');
+    row(['key from', 'key read', 'event in page', 'show asked', 'mapped', 'visible', 'focused', 'frame painted']);
+    row(['---', ...TOGGLE_STAGES.map(() => '---:')]);
+    row(['key sender (sent)', ...TOGGLE_STAGES.map((st) => f(R.toggle.stages[st]?.median))]);
+    if (R.toggle.xdotool.stages) row(["xdotool (its start)", ...TOGGLE_STAGES.map((st) => f(R.toggle.xdotool.stages[st]?.median))]);
     lines.push('');
   }
   if (R.search?.stages) {
@@ -905,7 +953,7 @@ async function main() {
       const rt = await app.ctl.call('main', `const t = []; for (let b = 0; b < 10; b++) { const s = performance.now(); for (let i = 0; i < 20; i++) await window.__TERVOX_IPC__.invoke('plugin:mor-locale|get_locale', {}); t.push((performance.now() - s) / 20); } return t;`).catch(() => null);
       if (rt) R.roundTrip = stats(rt);
       log('panel toggle');
-      R.toggle = await measureToggle(app).catch((e) => (log(`toggle: ${e.message}`), null));
+      R.toggle = await measureToggle(app, work).catch((e) => (log(`toggle: ${e.message}`), null));
     }
   } finally {
     await app.stop();

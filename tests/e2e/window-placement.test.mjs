@@ -1,6 +1,7 @@
-// Where the studio window lands, read from the real X windows: the whole
-// window manager frame (title bar and borders included) stays on the
-// monitor when the window is placed at a cursor near the bottom-right corner.
+// Where the studio window and the clipboard panel land, read from the real X
+// windows: the whole window manager frame (title bar and borders included)
+// stays on the monitor when the window is placed at a cursor near the
+// bottom-right corner.
 import { test as nodeTest, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { startApp, waitFor, windowInfo, x } from './harness.mjs';
@@ -51,4 +52,31 @@ test('the studio, placed at a cursor in the bottom-right corner, keeps its whole
   corner();
   x('xdotool', ['key', '--clearmodifiers', 'alt+x']);
   assertInside(await waitFor(() => pushedIntoCorner(frameOf(xid)) && frameOf(xid), { what: 'the studio shown at the corner' }), screen);
+});
+
+const activeWindow = () => Number(x('xprop', ['-root', '_NET_ACTIVE_WINDOW']).match(/# (0x[0-9a-f]+)/)?.[1]);
+
+test('the panel opens by its shortcut at the pointer, kept on the monitor, with the focus, and the shortcut hides it again', async () => {
+  const screen = screenSize();
+  app ??= await startApp();
+  const main = await app.xid('main');
+  await waitFor(async () => (await app.invoke('main', 'plugin:global-shortcut|is_registered', { shortcut: 'Alt+V' })).value === true, {
+    what: 'the panel shortcut registered',
+  });
+  const cases = [
+    { what: 'at the pointer', pointer: [200, 150], spot: (f) => f.left === 200 && f.top === 150 },
+    { what: 'in the corner', pointer: [screen.width - 10, screen.height - 10], spot: (f) => f.right >= screen.width - 20 && f.bottom >= screen.height - 20 },
+  ];
+  for (const c of cases) {
+    await waitFor(() => !windowInfo(main).mapped, { what: `the panel hidden before it opens ${c.what}` });
+    x('xdotool', ['mousemove', ...c.pointer.map(String)]);
+    x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+    const frame = await waitFor(() => {
+      const f = frameOf(main);
+      return f.mapped && f.framed && c.spot(f) && activeWindow() === main && f;
+    }, { what: `the panel shown ${c.what} with the focus` });
+    assertInside(frame, screen);
+    x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+  }
+  await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden by its shortcut' });
 });

@@ -18,6 +18,9 @@ export const invokeCopy = () => invoke<null>(PASTE_COMMANDS.COPY);
 export const showThisWindow = () => invoke<null>(WINDOW_COMMANDS.SHOW_WINDOW);
 export const hideThisWindow = () => invoke<null>(WINDOW_COMMANDS.HIDE_WINDOW);
 export const showTaskbarIcon = (show: boolean) => invoke<null>(WINDOW_COMMANDS.SHOW_TASKBAR_ICON, { show });
+/** Where the shortcut action "toggle-window" opens this window. */
+export const setTogglePlacement = (p: { style: string; position: string; backTop: boolean }) =>
+  invoke<null>(WINDOW_COMMANDS.SET_TOGGLE_PLACEMENT, p);
 
 /** The system's locale tag, for example "he-IL". */
 export const getLocale = () => invoke<string>(LOCALE_COMMANDS.GET_LOCALE);

@@ -40,10 +40,11 @@ function watch() {
 }
 
 /** A press of the panel's shortcut: the next show is timed against it. */
-export function noteTogglePress(stamps?: { pressed?: number }): void {
+export function noteTogglePress(stamps?: { pressed?: number; acted?: number }): void {
   if (!isTestBuild()) return;
   watch();
-  current = { pressed: stamps?.pressed, heard: wallNow() };
+  // A show done natively was asked for before the page heard of the press.
+  current = { pressed: stamps?.pressed, heard: wallNow(), show: stamps?.acted };
   marks.push(current);
 }
 

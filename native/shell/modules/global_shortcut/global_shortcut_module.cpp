@@ -2,6 +2,7 @@
 
 #include <map>
 #include <mutex>
+#include <optional>
 #include <variant>
 
 #include "shell/core/app.h"
@@ -18,11 +19,13 @@ struct Registration {
   std::string text;    // as the page wrote it; events carry it back
   std::string window;  // who hears the presses
   std::int64_t id = 0;
+  std::string action;  // run natively on each press; empty for none
 };
 
 // Main-thread state: the grabber and what this program holds.
 struct Shortcuts {
   KeyGrabberFactory make;
+  ShortcutActions actions;
   std::unique_ptr<KeyGrabber> grabber;
   std::map<std::string, Registration> held;  // by canonical form
   std::int64_t next_id = 0;
@@ -32,7 +35,7 @@ struct Shortcuts {
     if (!grabber) {
       App* a = &app;
       grabber = make(
-          [this, a](const Shortcut& s, bool pressed) {
+          [this, a](const Shortcut& s, bool pressed, std::uint32_t time) {
             const double read_at = stage_stamps_enabled() ? wall_ms() : 0;
             Registration r;
             {
@@ -43,6 +46,13 @@ struct Shortcuts {
             }
             Json payload{{"shortcut", r.text}, {"id", r.id}, {"state", pressed ? "Pressed" : "Released"}};
             if (read_at) payload["stamps"] = {{"pressed", read_at}};
+            // The action acts before the page hears, so the press's effect
+            // does not wait for a trip through the page.
+            if (pressed && !r.action.empty()) {
+              auto it = actions.find(r.action);
+              payload["handled"] = it == actions.end() ? Json(nullptr) : it->second(*a, r.window, time);
+              if (read_at) payload["stamps"]["acted"] = wall_ms();
+            }
             a->emit_to(r.window, kEvent, payload);
           },
           error);
@@ -63,13 +73,17 @@ std::variant<std::vector<Shortcut>, std::string> parse_all(const std::vector<std
 
 }  // namespace
 
-shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
+shell::Plugin global_shortcut_module(ShortcutActions actions, KeyGrabberFactory make_grabber) {
   auto state = std::make_shared<Shortcuts>();
   state->make = std::move(make_grabber);
+  state->actions = std::move(actions);
 
   auto reg = [state](Invocation& c) {
     std::vector<std::string> texts;
     if (auto e = read_arg(c, "shortcuts", texts)) return Outcome::failure(*e);
+    std::optional<std::string> action;
+    if (auto e = read_optional_arg(c, "action", action)) return Outcome::failure(*e);
+    if (action && !state->actions.count(*action)) return Outcome::failure("unknown shortcut action \"" + *action + "\"");
     auto parsed = parse_all(texts);
     if (auto* e = std::get_if<std::string>(&parsed)) return Outcome::failure(*e);
     auto list = std::get<std::vector<Shortcut>>(parsed);
@@ -109,7 +123,7 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
           return;
         }
         std::lock_guard lock(state->mutex);
-        state->held[s.canonical] = {texts[i], c.window, ++state->next_id};
+        state->held[s.canonical] = {texts[i], c.window, ++state->next_id, action.value_or("")};
         taken.push_back(&s);
       }
     });

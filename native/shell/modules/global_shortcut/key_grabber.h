@@ -1,5 +1,6 @@
 #pragma once
 // System-wide key combinations taken for this program alone. Main thread only.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -10,8 +11,9 @@ namespace shell::modules {
 
 class KeyGrabber {
  public:
-  // `pressed` is false for the release. Called on the main thread.
-  using Handler = std::function<void(const Shortcut&, bool pressed)>;
+  // `pressed` is false for the release; `time` is the window system's time of
+  // the key event (0 when unknown). Called on the main thread.
+  using Handler = std::function<void(const Shortcut&, bool pressed, std::uint32_t time)>;
   virtual ~KeyGrabber() = default;
   // Empty on success; otherwise the reason, with nothing taken.
   virtual std::string grab(const Shortcut& s) = 0;

@@ -36,11 +36,17 @@ class FakeGrabber : public KeyGrabber {
 class GlobalShortcutTest : public ::testing::Test {
  protected:
   GlobalShortcutTest()
-      : plugin(global_shortcut_module([this](KeyGrabber::Handler h, std::string&) {
-          keys.press = std::move(h);
-          return std::make_unique<FakeGrabber>(keys);
-        })) {}
+      : plugin(global_shortcut_module(
+            {{"note", [this](shell::App&, const std::string& window, std::uint32_t time) {
+                acted.push_back({window, time});
+                return Json{{"done", true}};
+              }}},
+            [this](KeyGrabber::Handler h, std::string&) {
+              keys.press = std::move(h);
+              return std::make_unique<FakeGrabber>(keys);
+            })) {}
   FakeKeys keys;
+  std::vector<std::pair<std::string, std::uint32_t>> acted;
   HarnessApp app;
   shell::Plugin plugin;
 };
@@ -51,8 +57,8 @@ TEST_F(GlobalShortcutTest, RegisterDeliversPressAndReleaseUntilUnregistered) {
   ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+X"}}}).ok);
   EXPECT_EQ(call(plugin, app, "is_registered", {{"shortcut", "alt+x"}}).value, true);
   auto s = std::get<Shortcut>(parse_shortcut("Alt+X"));
-  keys.press(s, true);
-  keys.press(s, false);
+  keys.press(s, true, 0);
+  keys.press(s, false, 0);
   ASSERT_EQ(app.emitted.size(), 2u);
   EXPECT_EQ(app.emitted[0].first, "global-shortcut");
   EXPECT_EQ(app.emitted[0].second["shortcut"], "Alt+X");
@@ -62,7 +68,7 @@ TEST_F(GlobalShortcutTest, RegisterDeliversPressAndReleaseUntilUnregistered) {
   ASSERT_TRUE(call(plugin, app, "unregister", {{"shortcuts", {"Alt+X"}}}).ok);
   EXPECT_EQ(call(plugin, app, "is_registered", {{"shortcut", "Alt+X"}}).value, false);
   EXPECT_TRUE(keys.grabbed.empty());
-  keys.press(s, true);
+  keys.press(s, true, 0);
   EXPECT_EQ(app.emitted.size(), 2u);
 }
 
@@ -86,4 +92,25 @@ TEST_F(GlobalShortcutTest, ASecondRegistrationOfOneCombinationIsRefused) {
   auto r = call(plugin, app, "register", {{"shortcuts", {"V+Alt"}}});
   EXPECT_EQ(r.error, "\"V+Alt\" is already registered");
   EXPECT_EQ(keys.grabbed.size(), 1u);
+}
+
+TEST_F(GlobalShortcutTest, AnActionRunsOnEachPressBeforeTheEventThatCarriesItsAnswer) {
+  EXPECT_EQ(call(plugin, app, "register", {{"shortcuts", {"Alt+Y"}}, {"action", "nothing"}}).error,
+            "unknown shortcut action \"nothing\"");
+  EXPECT_EQ(call(plugin, app, "is_registered", {{"shortcut", "Alt+Y"}}).value, false);
+
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+V"}}, {"action", "note"}}).ok);
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+X"}}}).ok);
+  auto v = std::get<Shortcut>(parse_shortcut("Alt+V"));
+  auto x = std::get<Shortcut>(parse_shortcut("Alt+X"));
+  keys.press(v, true, 1234);
+  keys.press(v, false, 1300);
+  keys.press(x, true, 1400);
+  ASSERT_EQ(acted.size(), 1u);
+  EXPECT_EQ(acted[0].first, "main");  // the window that registered it
+  EXPECT_EQ(acted[0].second, 1234u);
+  ASSERT_EQ(app.emitted.size(), 3u);
+  EXPECT_EQ(app.emitted[0].second["handled"], (Json{{"done", true}}));
+  EXPECT_FALSE(app.emitted[1].second.contains("handled"));
+  EXPECT_FALSE(app.emitted[2].second.contains("handled"));
 }

@@ -77,8 +77,8 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   // The panel's shortcut shows the panel natively, before its page hears of it.
   auto desktop = m::platform_desktop();
   list.push_back(m::global_shortcut_module(
-      {{"toggle-window", [desktop](shell::App& app, const std::string& window, std::uint32_t time) {
-          return toggle_window(app, *desktop, window, time);
+      {{"toggle-window", [desktop](shell::App& app, const std::string& window) {
+          return toggle_window(app, *desktop, window);
         }}}));
   list.push_back(m::os_module());
   list.push_back(m::dialog_module());

@@ -86,8 +86,7 @@ Outcome show_taskbar_icon_body(Invocation& call) {
 
 }  // namespace
 
-shell::Json toggle_window(shell::App& app, shell::modules::NativeDesktop& desktop, const std::string& label,
-                          std::uint32_t key_time) {
+shell::Json toggle_window(shell::App& app, shell::modules::NativeDesktop& desktop, const std::string& label) {
   PanelPlacement placement;
   {
     auto all = placements(app);
@@ -120,7 +119,6 @@ shell::Json toggle_window(shell::App& app, shell::modules::NativeDesktop& deskto
   }
   // Heard before the window is shown, so the first frame shown is the top.
   if (placement.back_top) app.emit_to(label, kBackTopEvent, nullptr);
-  w->set_user_time(key_time);
   show_and_focus(*w);
   return shell::Json{{"shown", true}};
 }

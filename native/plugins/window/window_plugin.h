@@ -1,7 +1,6 @@
 #pragma once
 // "mor-window": show, hide and task-bar presence of the calling window, and
 // the labels and title of the program's windows.
-#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -29,8 +28,7 @@ shell::Plugin window_plugin();
 // go back to the top, then shows and focuses it, all before the page hears of
 // the press. Answers {"shown": bool}; null (the page does it) until the page
 // has given a placement. Main thread.
-shell::Json toggle_window(shell::App& app, shell::modules::NativeDesktop& desktop, const std::string& label,
-                          std::uint32_t key_time);
+shell::Json toggle_window(shell::App& app, shell::modules::NativeDesktop& desktop, const std::string& label);
 
 // Show, restore, focus: each step is asked for whatever became of the one
 // before. Main thread only.

@@ -28,10 +28,6 @@ class Window {
   virtual bool unminimize() = 0;
   virtual bool focus() = 0;
   virtual bool set_skip_taskbar(bool skip) = 0;
-  // The window system's time of the user's input that asks for this window
-  // (a key press read elsewhere), so the window manager lets it take the
-  // focus; 0 leaves the last time the toolkit saw.
-  virtual void set_user_time(std::uint32_t) {}
 
   virtual bool is_visible() const = 0;
   virtual bool is_minimized() const = 0;

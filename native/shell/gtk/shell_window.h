@@ -57,10 +57,6 @@ class GtkShellWindow final : public Window {
     gtk_window_present_with_time(GTK_WINDOW(window_), focus_time());
     return true;
   }
-  void set_user_time(std::uint32_t time) override {
-    GdkWindow* g = gtk_widget_get_window(window_);
-    if (time && g && GDK_IS_X11_WINDOW(g)) gdk_x11_window_set_user_time(g, time);
-  }
   bool set_skip_taskbar(bool skip) override {
     gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window_), skip);
     return true;

@@ -35,7 +35,7 @@ struct Shortcuts {
     if (!grabber) {
       App* a = &app;
       grabber = make(
-          [this, a](const Shortcut& s, bool pressed, std::uint32_t time) {
+          [this, a](const Shortcut& s, bool pressed) {
             const double read_at = stage_stamps_enabled() ? wall_ms() : 0;
             Registration r;
             {
@@ -50,7 +50,7 @@ struct Shortcuts {
             // does not wait for a trip through the page.
             if (pressed && !r.action.empty()) {
               auto it = actions.find(r.action);
-              payload["handled"] = it == actions.end() ? Json(nullptr) : it->second(*a, r.window, time);
+              payload["handled"] = it == actions.end() ? Json(nullptr) : it->second(*a, r.window);
               if (read_at) payload["stamps"]["acted"] = wall_ms();
             }
             a->emit_to(r.window, kEvent, payload);

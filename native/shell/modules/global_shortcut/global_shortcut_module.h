@@ -6,7 +6,6 @@
 // A registration may name an action: native work done on each press before
 // the page hears of it, whose answer the event carries as "handled" (null
 // when the action left the press to the page).
-#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,9 +18,9 @@ namespace shell::modules {
 
 using KeyGrabberFactory = std::function<std::unique_ptr<KeyGrabber>(KeyGrabber::Handler, std::string& error)>;
 
-// Runs on the main thread for a press, with the registering window's label
-// and the key event's time; its answer goes out with the event.
-using ShortcutAction = std::function<Json(App& app, const std::string& window, std::uint32_t time)>;
+// Runs on the main thread for a press, with the registering window's label;
+// its answer goes out with the event.
+using ShortcutAction = std::function<Json(App& app, const std::string& window)>;
 using ShortcutActions = std::map<std::string, ShortcutAction>;
 
 // The grabber is made on the main thread at the first registration; the

@@ -1,6 +1,5 @@
 #pragma once
 // System-wide key combinations taken for this program alone. Main thread only.
-#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,9 +10,8 @@ namespace shell::modules {
 
 class KeyGrabber {
  public:
-  // `pressed` is false for the release; `time` is the window system's time of
-  // the key event (0 when unknown). Called on the main thread.
-  using Handler = std::function<void(const Shortcut&, bool pressed, std::uint32_t time)>;
+  // `pressed` is false for the release. Called on the main thread.
+  using Handler = std::function<void(const Shortcut&, bool pressed)>;
   virtual ~KeyGrabber() = default;
   // Empty on success; otherwise the reason, with nothing taken.
   virtual std::string grab(const Shortcut& s) = 0;

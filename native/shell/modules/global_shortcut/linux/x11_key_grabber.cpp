@@ -118,14 +118,14 @@ class X11KeyGrabber final : public KeyGrabber {
         if (it == grabs_.end() || down_.count(code)) continue;  // unknown, or a key repeat
         down_[code] = it->second;
         Shortcut s = it->second;
-        on_key_(s, true, static_cast<std::uint32_t>(ev.xkey.time));
+        on_key_(s, true);
       } else {
         // The modifiers may already be up; the key that went down decides.
         auto it = down_.find(code);
         if (it == down_.end()) continue;
         Shortcut s = it->second;
         down_.erase(it);
-        on_key_(s, false, static_cast<std::uint32_t>(ev.xkey.time));
+        on_key_(s, false);
       }
     }
   }

@@ -37,8 +37,8 @@ class GlobalShortcutTest : public ::testing::Test {
  protected:
   GlobalShortcutTest()
       : plugin(global_shortcut_module(
-            {{"note", [this](shell::App&, const std::string& window, std::uint32_t time) {
-                acted.push_back({window, time});
+            {{"note", [this](shell::App&, const std::string& window) {
+                acted.push_back(window);
                 return Json{{"done", true}};
               }}},
             [this](KeyGrabber::Handler h, std::string&) {
@@ -46,7 +46,7 @@ class GlobalShortcutTest : public ::testing::Test {
               return std::make_unique<FakeGrabber>(keys);
             })) {}
   FakeKeys keys;
-  std::vector<std::pair<std::string, std::uint32_t>> acted;
+  std::vector<std::string> acted;
   HarnessApp app;
   shell::Plugin plugin;
 };
@@ -57,8 +57,8 @@ TEST_F(GlobalShortcutTest, RegisterDeliversPressAndReleaseUntilUnregistered) {
   ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+X"}}}).ok);
   EXPECT_EQ(call(plugin, app, "is_registered", {{"shortcut", "alt+x"}}).value, true);
   auto s = std::get<Shortcut>(parse_shortcut("Alt+X"));
-  keys.press(s, true, 0);
-  keys.press(s, false, 0);
+  keys.press(s, true);
+  keys.press(s, false);
   ASSERT_EQ(app.emitted.size(), 2u);
   EXPECT_EQ(app.emitted[0].first, "global-shortcut");
   EXPECT_EQ(app.emitted[0].second["shortcut"], "Alt+X");
@@ -68,7 +68,7 @@ TEST_F(GlobalShortcutTest, RegisterDeliversPressAndReleaseUntilUnregistered) {
   ASSERT_TRUE(call(plugin, app, "unregister", {{"shortcuts", {"Alt+X"}}}).ok);
   EXPECT_EQ(call(plugin, app, "is_registered", {{"shortcut", "Alt+X"}}).value, false);
   EXPECT_TRUE(keys.grabbed.empty());
-  keys.press(s, true, 0);
+  keys.press(s, true);
   EXPECT_EQ(app.emitted.size(), 2u);
 }
 
@@ -103,12 +103,11 @@ TEST_F(GlobalShortcutTest, AnActionRunsOnEachPressBeforeTheEventThatCarriesItsAn
   ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+X"}}}).ok);
   auto v = std::get<Shortcut>(parse_shortcut("Alt+V"));
   auto x = std::get<Shortcut>(parse_shortcut("Alt+X"));
-  keys.press(v, true, 1234);
-  keys.press(v, false, 1300);
-  keys.press(x, true, 1400);
+  keys.press(v, true);
+  keys.press(v, false);
+  keys.press(x, true);
   ASSERT_EQ(acted.size(), 1u);
-  EXPECT_EQ(acted[0].first, "main");  // the window that registered it
-  EXPECT_EQ(acted[0].second, 1234u);
+  EXPECT_EQ(acted[0], "main");  // the window that registered it
   ASSERT_EQ(app.emitted.size(), 3u);
   EXPECT_EQ(app.emitted[0].second["handled"], (Json{{"done", true}}));
   EXPECT_FALSE(app.emitted[1].second.contains("handled"));

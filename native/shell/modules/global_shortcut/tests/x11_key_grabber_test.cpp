@@ -22,7 +22,7 @@ TEST(X11KeyGrabber, AKeyAnotherProgramHoldsIsRefusedAndGrabsLeaveTheErrorHandler
   Display* other = XOpenDisplay(nullptr);
   if (!other) GTEST_SKIP() << "no X display";
   std::string error;
-  auto grabber = make_platform_key_grabber([](const Shortcut&, bool, std::uint32_t) {}, error);
+  auto grabber = make_platform_key_grabber([](const Shortcut&, bool) {}, error);
   ASSERT_TRUE(grabber) << error;
 
   Shortcut taken = shortcut("Control+Alt+F9");

@@ -189,7 +189,7 @@ export async function fillEnv(wrongFolder?: string): Promise<void> {
   env.platform = osType();
   env.appName = name;
   env.appVersion = version;
-  if (folder !== null) env.saveDataDir = folder;
+  if (env.saveDataDir === null || env.saveDataDir === undefined) env.saveDataDir = folder ?? (await appDataDir());
   if (wrongFolder !== undefined) dataFolderState.notice = { wanted: wrongFolder, used: env.saveDataDir };
   try {
     await mkdir(env.saveDataDir, { recursive: true });

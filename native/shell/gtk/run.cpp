@@ -4,9 +4,6 @@
 
 #include <malloc.h>
 
-#include <algorithm>
-#include <numeric>
-
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -57,25 +54,13 @@ void GtkShellApp::create_windows() {
   // without a process of their own share one, which saves its memory.
   WebKitWebView* shared = nullptr;
   GtkShellWindow* shown = nullptr;
-  // The shown window is made first: its page process starts up while the
-  // hidden windows are still being made. The list keeps the table's order.
-  std::vector<std::size_t> order(context_.windows.size());
-  std::iota(order.begin(), order.end(), 0);
-  std::stable_partition(order.begin(), order.end(), [&](std::size_t i) { return context_.windows[i].visible; });
-  for (std::size_t i : order) {
-    const auto& def = context_.windows[i];
+  for (const auto& def : context_.windows) {
     auto w = std::make_shared<GtkShellWindow>(*this, def);
     windows_.push_back(w);
     w->create(web_context_, def.own_page_process ? nullptr : shared, key_, context_.default_icon, options_);
     if (!shared && !def.own_page_process) shared = w->webview();
     if (!shown && def.visible) shown = w.get();
   }
-  auto table_index = [&](const std::shared_ptr<GtkShellWindow>& w) {
-    return std::find_if(context_.windows.begin(), context_.windows.end(),
-                        [&](const auto& def) { return def.label == w->label(); }) - context_.windows.begin();
-  };
-  std::stable_sort(windows_.begin(), windows_.end(),
-                   [&](const auto& a, const auto& b) { return table_index(a) < table_index(b); });
   if (!shown) {
     load_hidden_windows();
     return;

@@ -6,7 +6,7 @@ vi.mock('../platform/path', async () => (await import('../shell/testing/fakeNati
 vi.mock('../platform/log', async () => (await import('../shell/testing/fakeNative')).log);
 vi.mock('../platform/shell', () => ({ open: vi.fn() }));
 
-import { externalLinkTarget, hasOpenDialog, runStartUp } from './App';
+import { externalLinkTarget, hasOpenDialog, runStartUp, startUp } from './App';
 
 const PAGE = 'tervox://localhost/index.html/#/preference';
 
@@ -50,5 +50,30 @@ it('runs the start-up steps in order and goes on after a failed one', async () =
     (e) => reported.push(e),
   );
   expect(done).toEqual(['geometry', 'settings', 'gallery']);
+  expect(reported).toEqual(['damaged settings file']);
+});
+
+it('runs the start-up chains at once: a slow chain holds no other', async () => {
+  const done: string[] = [];
+  const reported: unknown[] = [];
+  let answerGeometry!: () => void;
+  const geometryFile = new Promise<void>((r) => (answerGeometry = r));
+  const started = startUp(
+    [
+      [async () => (await geometryFile, done.push('geometry'))],
+      [
+        async () => {
+          done.push('settings');
+          throw 'damaged settings file';
+        },
+        async () => void done.push('gallery'),
+      ],
+    ],
+    (e) => reported.push(e),
+  );
+  await vi.waitFor(() => expect(done).toEqual(['settings', 'gallery']));
+  answerGeometry();
+  await started;
+  expect(done).toEqual(['settings', 'gallery', 'geometry']);
   expect(reported).toEqual(['damaged settings file']);
 });

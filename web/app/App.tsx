@@ -19,7 +19,7 @@ import { initializeGalleryForStartup } from '../prompts';
 import { injectThemeVariables, kitTheme } from '../shell/theme/theme';
 import { isUrl } from '../shell/common/values';
 import { hideWindow, showWindow } from '../shell/windows/windows';
-import { useWindowState } from '../shell/windows/windowState';
+import { restoreState, useWindowState } from '../shell/windows/windowState';
 
 function reportToNativeLog(reason: unknown): void {
   nativeLogError(rejectionMessage(reason)).catch(() => {});
@@ -34,6 +34,23 @@ export async function runStartUp(steps: Array<() => Promise<unknown>>, report = 
       report(e);
     }
   }
+}
+
+/**
+ * The page's start-up before it shows its route: chains that share nothing
+ * run at once, so their native calls overlap instead of queueing; within a
+ * chain the steps still run in order.
+ */
+export const START_UP_CHAINS: ReadonlyArray<ReadonlyArray<() => Promise<unknown>>> = [
+  [restoreState],
+  [restoreStore],
+  [ensureApiResponsesTable, initializeApiResponsesStore],
+  // The gallery never holds the first draw: its download replaces the lists when it ends.
+  [async () => initializeGalleryForStartup()],
+];
+
+export async function startUp(chains = START_UP_CHAINS, report = reportToNativeLog): Promise<void> {
+  await Promise.all(chains.map((steps) => runStartUp([...steps], report)));
 }
 
 /**
@@ -84,25 +101,18 @@ function KitConfig({ language, isDark, children }: { language: string | null; is
   );
 }
 
-export function App({ router }: { router: AppRouter }) {
+/** `started`: the start-up, begun before the first render so that its calls overlap it. */
+export function App({ router, started }: { router: AppRouter; started: Promise<void> }) {
   const [ready, setReady] = useState(false);
   const { language, isDark } = useSnapshot(globalStore).appearance;
-  const { restoreState } = useWindowState();
+  useWindowState();
 
   useEffect(() => {
-    void runStartUp([
-      restoreState,
-      restoreStore,
-      ensureApiResponsesTable,
-      initializeApiResponsesStore,
-      // The gallery never holds the first draw: its download replaces the lists when it ends.
-      async () => initializeGalleryForStartup(),
-    ]).then(() => {
+    void started.then(() => {
       setReady(true);
       injectThemeVariables();
     });
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, []);
+  }, [started]);
 
   useWatchStoreKey(globalStore.appearance, 'language', (tag) => {
     if (typeof tag === 'string') void changeLanguage(tag);

@@ -1,5 +1,6 @@
 // Page start: stores, translations, the restored sign-in, the router and
-// analytics, in this order, before anything is rendered.
+// analytics, in this order; then the start-up's file reads begin and the
+// first render runs while they are answered.
 import 'virtual:uno.css';
 import '../shell/theme/shell.css';
 import { createRoot } from 'react-dom/client';
@@ -9,7 +10,7 @@ import { initTranslations } from '../shell/language/i18n';
 import { exposeForTests, followAuthChanges, initAuthFromStorage, startTokenRefreshCheck } from '../account';
 import { createRouter } from './routes';
 import { initAnalytics } from './analytics';
-import { App } from './App';
+import { App, startUp } from './App';
 import { windowIsTransparent } from '../platform/core';
 
 // Without a compositor the page's clear pixels would show black or white
@@ -24,4 +25,5 @@ exposeForTests();
 exposePromptsForTests();
 const router = createRouter();
 initAnalytics();
-createRoot(document.getElementById('root')!).render(<App router={router} />);
+const started = startUp();
+createRoot(document.getElementById('root')!).render(<App router={router} started={started} />);

@@ -73,8 +73,12 @@ export function PreferenceLayout() {
     [],
   );
   // Each page opens at its top, whatever the page before it was scrolled to.
+  // The first page starts there: scrolling it would force a layout of the
+  // whole studio in the middle of its first render, and then another one.
+  const firstView = useRef(true);
   useLayoutEffect(() => {
-    content.current?.scrollTo({ top: 0 });
+    if (firstView.current) firstView.current = false;
+    else content.current?.scrollTo({ top: 0 });
   }, [state.view]);
   const apply = ({ state: next, scroll }: Step) => {
     setState((prev) => (prev.view === next.view && prev.openGroup === next.openGroup ? prev : next));

@@ -305,20 +305,32 @@ describe('saveStore', () => {
 });
 
 describe('fillEnv', () => {
-  it('detects the language first, then asks for name, version and data folder, then makes the folder', async () => {
-    const calls: string[] = [];
-    native.core.invoke.mockImplementationOnce(async (cmd: string) => {
-      calls.push(cmd);
-      return 'he';
-    });
-    native.app.getName.mockImplementationOnce(async () => (calls.push('name'), 'Tervox AI Studio'));
-    native.app.getVersion.mockImplementationOnce(async () => (calls.push('version'), '0.1.0'));
-    native.path.appDataDir.mockImplementationOnce(async () => (calls.push('data folder'), native.env.appData));
-    native.fs.mkdir.mockImplementationOnce(async () => void calls.push('mkdir'));
+  it('asks for language, name, version and data folder at once, and makes the folder once it is known', async () => {
+    const asked: string[] = [];
+    const answers: Array<() => void> = [];
+    // Each answer waits until every question is out: a chain of calls would stall here.
+    const held = <T,>(what: string, value: T) => async () => {
+      asked.push(what);
+      await new Promise<void>((r) => answers.push(r));
+      return value;
+    };
+    const answerAll = () => {
+      while (answers.length) answers.shift()!();
+    };
+    native.core.invoke.mockImplementationOnce(held('locale', 'he'));
+    native.app.getName.mockImplementationOnce(held('name', 'Tervox AI Studio'));
+    native.app.getVersion.mockImplementationOnce(held('version', '0.1.0'));
+    native.path.appDataDir.mockImplementationOnce(held('data folder', native.env.appData));
+    native.fs.mkdir.mockImplementationOnce(async () => void asked.push('mkdir'));
     globalStore.appearance.language = null;
+    globalStore.env.saveDataDir = null;
     const { fillEnv } = await import('./storeFile');
-    await fillEnv();
-    expect(calls).toEqual(['plugin:mor-locale|get_locale', 'name', 'version', 'data folder', 'mkdir']);
+    const filled = fillEnv();
+    await vi.waitFor(() => expect(asked).toEqual(['locale', 'name', 'version', 'data folder']));
+    answerAll();
+    await filled;
+    expect(asked.at(-1)).toBe('mkdir');
     expect(globalStore.appearance.language).toBe('he-IL');
+    expect(globalStore.env).toMatchObject({ appName: 'Tervox AI Studio', appVersion: '0.1.0', saveDataDir: native.env.appData });
   });
 });

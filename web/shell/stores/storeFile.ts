@@ -174,15 +174,22 @@ export async function restoreStore(): Promise<void> {
  */
 export async function fillEnv(wrongFolder?: string): Promise<void> {
   const appearance = globalStore.appearance;
-  if (appearance.language === null || appearance.language === undefined) {
-    appearance.language = await detectLanguage();
-  }
   if (!isObject(globalStore.env)) globalStore.env = {};
   const env = globalStore.env;
+  const needsLanguage = appearance.language === null || appearance.language === undefined;
+  const needsFolder = env.saveDataDir === null || env.saveDataDir === undefined;
+  // One round of native calls instead of one after another.
+  const [language, name, version, folder] = await Promise.all([
+    needsLanguage ? detectLanguage() : null,
+    getName(),
+    getVersion(),
+    needsFolder ? appDataDir() : null,
+  ]);
+  if (language !== null) appearance.language = language;
   env.platform = osType();
-  env.appName = await getName();
-  env.appVersion = await getVersion();
-  if (env.saveDataDir === null || env.saveDataDir === undefined) env.saveDataDir = await appDataDir();
+  env.appName = name;
+  env.appVersion = version;
+  if (env.saveDataDir === null || env.saveDataDir === undefined) env.saveDataDir = folder ?? (await appDataDir());
   if (wrongFolder !== undefined) dataFolderState.notice = { wanted: wrongFolder, used: env.saveDataDir };
   try {
     await mkdir(env.saveDataDir, { recursive: true });

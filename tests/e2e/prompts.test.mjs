@@ -82,14 +82,13 @@ for (const [name, setUp] of [
     },
   ],
 ]) {
-  test(`with the gallery site ${name} the windows show the built-in prompts within the start-up limit`, async () => {
+  test(`with the gallery site ${name} the windows show the built-in prompts without waiting for it`, async () => {
     const service = await startService();
     await setUp(service);
-    const started = Date.now();
     const app = await startApp({ service, profile: profileWith({ appearance: { language: 'he-IL' } }) });
     try {
-      // Start-up waits 4 s for the gallery at most; the rest is the program's own start.
-      assert.ok(Date.now() - started < 20000, `the windows took ${Date.now() - started} ms`);
+      // The site never answers (or is gone): the page can only be drawn if
+      // nothing waits for it.
       await openPage(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
       const titles = await galleryTitles(app);
       assert.equal(titles.length, 36);

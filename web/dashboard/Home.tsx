@@ -9,11 +9,11 @@ import { globalStore } from '../shell/stores/stores';
 import { useDirection } from '../shell/theme/direction';
 import './home.css';
 import {
-  CLOCK_REFRESH_MS,
   FEATURE_CARDS,
   QUICK_TOOLS,
   cardColours,
   greetingKey,
+  msUntilGreetingChange,
   runAction,
   type ActionKey,
   type GreetingKey,
@@ -37,14 +37,27 @@ function CardTitle({ icon, text, rtl }: { icon: string; text: string; rtl: boole
 }
 
 /**
- * The greeting for the hour, read at mount and again every minute. Only a
- * new greeting re-renders the page: the studio stays mounted while hidden.
+ * The greeting for the hour, read at mount and again when it changes: the
+ * studio stays mounted while hidden, and waking it every minute bought
+ * nothing. A suspend or a clock change makes the timer late, so the hour is
+ * read again whenever the page is shown.
  */
 function useGreeting(): GreetingKey {
   const [key, setKey] = useState(() => greetingKey(new Date()));
   useEffect(() => {
-    const timer = setInterval(() => setKey(greetingKey(new Date())), CLOCK_REFRESH_MS);
-    return () => clearInterval(timer);
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const update = () => {
+      clearTimeout(timer);
+      const now = new Date();
+      setKey(greetingKey(now));
+      timer = setTimeout(update, msUntilGreetingChange(now));
+    };
+    update();
+    document.addEventListener('visibilitychange', update);
+    return () => {
+      clearTimeout(timer);
+      document.removeEventListener('visibilitychange', update);
+    };
   }, []);
   return key;
 }

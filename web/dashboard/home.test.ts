@@ -3,7 +3,7 @@ import { describe, expect, it, vi } from 'vitest';
 const nav = vi.hoisted(() => ({ tab: vi.fn(async () => {}), show: vi.fn() }));
 vi.mock('../shell/windows/windows', () => ({ showWindowTab: nav.tab, showWindow: nav.show }));
 
-import { cardColours, greetingKey, runAction, type ActionKey } from './home';
+import { cardColours, greetingKey, msUntilGreetingChange, runAction, type ActionKey } from './home';
 
 describe('the greeting', () => {
   it.each([
@@ -15,6 +15,20 @@ describe('the greeting', () => {
     ['23:59', 23, 59, 'home.greeting.evening'],
   ])('at %s local time', (_, h, m, key) => {
     expect(greetingKey(new Date(2026, 5, 1, h, m))).toBe(key);
+  });
+
+  it.each([
+    ['03:00:00', [3, 0, 0], 9 * 3600_000],
+    ['11:59:59', [11, 59, 59], 1000],
+    ['12:00:00', [12, 0, 0], 6 * 3600_000],
+    ['17:30:00', [17, 30, 0], 30 * 60_000],
+    ['18:00:00', [18, 0, 0], 6 * 3600_000],
+    // The next change is the next day's midnight.
+    ['23:59:30', [23, 59, 30], 30_000],
+  ])('next changes %s from now by the clock', (_, [h, m, sec], ms) => {
+    const now = new Date(2026, 5, 1, h, m, sec);
+    expect(msUntilGreetingChange(now)).toBe(ms);
+    expect(greetingKey(new Date(now.getTime() + ms))).not.toBe(greetingKey(now));
   });
 });
 

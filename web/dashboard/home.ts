@@ -12,7 +12,13 @@ export function greetingKey(now: Date): GreetingKey {
   return 'home.greeting.evening';
 }
 
-export const CLOCK_REFRESH_MS = 60_000;
+/** Milliseconds from `now` to the next change of greeting: 12:00, 18:00 or midnight, local time. */
+export function msUntilGreetingChange(now: Date): number {
+  const hour = now.getHours();
+  const next = new Date(now);
+  next.setHours(hour < 12 ? 12 : hour < 18 ? 18 : 24, 0, 0, 0);
+  return next.getTime() - now.getTime();
+}
 
 export type ActionKey = 'prompts' | 'templates' | 'prompt_tools' | 'agent' | 'general' | 'about';
 

@@ -99,15 +99,30 @@ describe('the Local Memory page', () => {
 });
 
 describe('the dashboard', () => {
-  it('changes its greeting within a minute of the hour turning, without a reload', async () => {
+  const greeting = () => q('.user-greeting')!.textContent;
+
+  it('changes its greeting when the hour turns, without a reload', async () => {
     await i18n.changeLanguage('en-US');
-    vi.useFakeTimers({ toFake: ['setInterval', 'clearInterval', 'Date'] });
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
     vi.setSystemTime(new Date(2026, 5, 1, 11, 59, 30));
     await render(<Home />);
-    const greeting = () => q('.user-greeting')!.textContent;
     expect(greeting()).toBe('Good morning!');
-    await act(async () => void vi.advanceTimersByTime(60_000));
+    await act(async () => void vi.advanceTimersByTime(29_000));
+    expect(greeting()).toBe('Good morning!');
+    await act(async () => void vi.advanceTimersByTime(1_000));
     expect(greeting()).toBe('Good afternoon!');
+  });
+
+  it('reads the hour again when shown after the clock moved on while its timer waited', async () => {
+    await i18n.changeLanguage('en-US');
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    vi.setSystemTime(new Date(2026, 5, 1, 13, 0, 0));
+    await render(<Home />);
+    expect(greeting()).toBe('Good afternoon!');
+    // A suspend: the wall clock jumps, the timer has not fired.
+    vi.setSystemTime(new Date(2026, 5, 1, 19, 30, 0));
+    await act(async () => void document.dispatchEvent(new Event('visibilitychange')));
+    expect(greeting()).toBe('Good evening!');
   });
 });
 

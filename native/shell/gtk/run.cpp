@@ -142,24 +142,9 @@ int GtkShellApp::run() {
   auto dirs = app_dirs(context_.identity.identifier);
   g_autofree char* data_dir = g_build_filename(dirs.data.c_str(), "webview", nullptr);
   g_autofree char* cache_dir = g_build_filename(dirs.cache.c_str(), "webview", nullptr);
-  // A desktop tool with a few small local pages: the page process gives back
-  // caches early instead of growing like a browser's, and is never killed for
-  // its size (it holds the clipboard panel).
-  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
-  webkit_memory_pressure_settings_set_memory_limit(pressure, 160);
-  webkit_memory_pressure_settings_set_conservative_threshold(pressure, 0.4);
-  webkit_memory_pressure_settings_set_strict_threshold(pressure, 0.6);
-  webkit_memory_pressure_settings_set_kill_threshold(pressure, 0);
-  // Each check measures the process's footprint, some 10-20 ms of CPU in the
-  // page process, and under pressure releases memory again: checked every
-  // 10 s, that alone held the idle program at a third of a percent of a core.
-  webkit_memory_pressure_settings_set_poll_interval(pressure, 30);
-  webkit_website_data_manager_set_memory_pressure_settings(pressure);
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new("base-data-directory", data_dir,
                                                                       "base-cache-directory", cache_dir, nullptr);
-  web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
-                                                 "memory-pressure-settings", pressure, nullptr));
-  webkit_memory_pressure_settings_free(pressure);
+  web_context_ = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager, nullptr));
   g_object_unref(manager);
   webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_schemes(web_context_, this);
@@ -212,6 +197,12 @@ int run(Builder builder, ShellContext context, RunOptions options) {
   g_setenv("JSC_useDFGJIT", "0", FALSE);
   // The page processes' many threads would each get a heap arena too.
   g_setenv("GLIBC_TUNABLES", "glibc.malloc.arena_max=2", FALSE);
+  // The engine watches memory by polling: this process read the system's
+  // memory tables every few seconds, and each page and network process read
+  // its own mappings every half minute and dropped its caches again. That was
+  // most of the idle program's processor time, for some 3 MiB less in the page
+  // processes. With the watch off the page processes keep no size limits either.
+  g_setenv("WEBKIT_DISABLE_MEMORY_PRESSURE_MONITOR", "1", FALSE);
   if (!gtk_init_check(nullptr, nullptr)) {
     std::fprintf(stderr, "error while running application: cannot open display\n");
     return 101;

@@ -88,7 +88,9 @@ export function HistoryList() {
     getScrollElement: () => scroller.current,
     estimateSize: () => ROW_HEIGHT,
     gap: ROW_GAP,
-    overscan: 1,
+    // Only the rows in view: a keystroke mounts every card it renders, and a
+    // scroll renders the next row before the frame that shows it.
+    overscan: 0,
     getItemKey: (i) => state.list[i]?.id ?? i,
   });
 

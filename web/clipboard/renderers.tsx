@@ -246,6 +246,8 @@ interface FileInfo {
   iconPath?: string;
 }
 
+const MISSING_FILE: CSSProperties = { color: 'var(--ant-color-error)', textDecoration: 'line-through' };
+
 export function FileItem({ path, count }: { path: string; count: number }) {
   const [info, setInfo] = useState<FileInfo>({});
   useEffect(() => {
@@ -263,7 +265,8 @@ export function FileItem({ path, count }: { path: string; count: number }) {
         }
         update({ iconPath: file });
       } catch {
-        update({ fullName: baseName(path), name: baseName(path) });
+        // A file whose details cannot be read is shown as missing.
+        if (live) setInfo((old) => ({ ...old, fullName: baseName(path), name: baseName(path), isExist: old.isExist ?? false }));
       }
     })();
     return () => {
@@ -282,11 +285,10 @@ export function FileItem({ path, count }: { path: string; count: number }) {
   return (
     <div dir="auto" className="flex items-center gap-4" style={{ height }} data-file-row>
       {info.isExist && info.iconPath && <ImageView value={info.iconPath} className="h-full" />}
-      <span
-        className="truncate"
-        style={info.isExist ? undefined : { color: 'var(--ant-color-error)', textDecoration: 'line-through' }}
-      >
-        {info.fullName}
+      {/* The name from the path at once: the file's details come a call later,
+          and only a file known to be gone is struck through. */}
+      <span className="truncate" style={info.isExist === false ? MISSING_FILE : undefined}>
+        {info.fullName ?? baseName(path)}
       </span>
     </div>
   );

@@ -315,6 +315,91 @@ test('a Hebrew entry in the English interface reads right to left', async () => 
   assert.deepEqual(dir, { page: 'ltr', he: 'rtl', en: 'ltr', kit: false });
 });
 
+/** The cards the list has rendered, top first, with what each one shows. */
+const shownCards = () =>
+  app.call('main', `
+    const list = document.querySelector('[data-testid="history-list"]').getBoundingClientRect();
+    return [...document.querySelectorAll('[data-entry-id]')]
+      .map((row) => {
+        const r = row.getBoundingClientRect();
+        return {
+          id: row.dataset.entryId, type: row.dataset.entryType, active: row.dataset.active === 'true',
+          inView: r.top >= list.top - 1 && r.bottom <= list.bottom + 1, top: r.top,
+          kind: row.querySelector('[data-testid="item-header"] span').textContent,
+          text: row.querySelector('[data-card-text]')?.textContent ?? null,
+          note: row.querySelector('[data-layer="note"]')?.textContent ?? null,
+          img: !!row.querySelector('[data-layer="content"] img'), swatch: !!row.querySelector('[data-swatch]'),
+        };
+      })
+      .sort((a, b) => a.top - b.top);`);
+
+test('the arrow keys walk a list longer than the panel to its last entry and back, the active card in view', async () => {
+  await showPanel();
+  await app.call('main', `document.activeElement?.blur(); document.querySelector('[data-testid="history-list"]').scrollTop = 0; return true;`);
+  const activeCard = async (id) => {
+    const cards = await shownCards();
+    const active = cards.filter((c) => c.active);
+    return active.length === 1 && active[0].id === id && active[0].inView ? cards : null;
+  };
+  execFileSync('xdotool', ['key', 'Home']);
+  await waitFor(() => activeCard('lines'), { what: 'the newest entry active' });
+  // Newest first: the oldest entry is the last row, six rows below the panel's bottom.
+  const order = ENTRIES.map((e) => e[0]).reverse();
+  for (let i = 1; i < order.length; i++) {
+    execFileSync('xdotool', ['key', 'Down']);
+    await waitFor(() => activeCard(order[i]), { what: `${order[i]} active and in view` });
+  }
+  execFileSync('xdotool', ['key', 'Down']);
+  const last = await waitFor(() => activeCard('en'), { what: 'the last entry still active' });
+  assert.ok(last.length <= 5, `only the cards in view are rendered, not ${last.length}`);
+  for (let i = order.length - 2; i >= 0; i--) {
+    execFileSync('xdotool', ['key', 'Up']);
+    await waitFor(() => activeCard(order[i]), { what: `${order[i]} active and in view again` });
+  }
+});
+
+test('a search that replaces the cards in view shows each result with its own kind, text, note, swatch and picture', async () => {
+  await showPanel();
+  await app.call('main', `document.querySelector('[data-testid="history-list"]').scrollTop = 0; return true;`);
+  const type = (s) =>
+    app.call('main', `
+      const i = document.querySelector('[data-testid="search"] input') || document.querySelector('input[data-testid="search"]');
+      i.focus(); i.select(); document.execCommand(${s ? `'insertText', false, ${JSON.stringify(s)}` : `'delete'`}); return i.value;`);
+  const value = (id) => ENTRIES.find((e) => e[0] === id)[3];
+  const card = (kind, text = null, { note = null, img = false, swatch = false } = {}) => ({ kind, text, note, img, swatch });
+  const whole = {
+    lines: card('Plain Text', value('lines')),
+    rtf: card('Rich Text'),
+    color: card('Color', value('color'), { swatch: true }),
+    mail: card('Email', value('mail'), { note: 'לקוחה חדשה' }),
+  };
+  // Each search starts from the newest four cards; its results take the
+  // places the cards that go leave, one type into another.
+  const cases = [
+    { query: 'a', cards: { mail: whole.mail, url: card('Link', value('url')), image: card('Image', null, { img: true }), en: card('Plain Text', value('en')) } },
+    { query: 't', cards: { lines: whole.lines, rtf: whole.rtf, url: card('Link', value('url')), list: card('HTML') } },
+    { query: '', cards: whole },
+  ];
+  const shows = async (cards) => {
+    const got = await shownCards();
+    if (got.map((c) => c.id).join(' ') !== Object.keys(cards).join(' ')) return null;
+    return got;
+  };
+  await waitFor(() => shows(whole), { what: 'the newest four cards' });
+  for (const { query, cards } of cases) {
+    await type(query);
+    const got = await waitFor(() => shows(cards), { what: `the cards of "${query}"` });
+    for (const c of got) {
+      assert.deepEqual({ kind: c.kind, text: c.text, note: c.note, img: c.img, swatch: c.swatch }, cards[c.id], `"${query}": card ${c.id}`);
+      assert.equal(c.type, ENTRIES.find((e) => e[0] === c.id)[1], `"${query}": type of card ${c.id}`);
+    }
+    assert.deepEqual(got.map((c) => c.active), [true, false, false, false], `"${query}": the first result is active`);
+    if (query) await type('');
+    await waitFor(() => shows(whole), { what: 'the whole list back' });
+  }
+  await app.call('main', `document.activeElement?.blur(); return true;`);
+});
+
 test('Hebrew and dark: content keeps its own direction, dimensions read as written, text has contrast', async () => {
   await app.stop();
   await start({ language: 'he-IL', isDark: true, theme: 'dark' });

@@ -67,8 +67,9 @@ export const HistoryItem = memo(function HistoryItem({ index, data, className, s
   const { $eventBus } = state;
   const active = useIsActive(state, data.id);
   // Most cards of a search are never pointed at: their buttons' tooltips
-  // come with the first pointer over the card's row.
-  const [pointed, setPointed] = useState(false);
+  // come with the first pointer over the card's row, for the entry it shows.
+  const [pointedId, setPointedId] = useState<string | undefined>();
+  const pointed = pointedId === data.id;
   useEffect(() => markCardShown(data.id), [data.id]);
 
   // A saved file is announced; a failure before the file exists too. A
@@ -180,7 +181,7 @@ export const HistoryItem = memo(function HistoryItem({ index, data, className, s
       data-entry-type={data.type}
       data-active={active || undefined}
       data-unreadable={data.unreadable ? true : undefined}
-      onPointerEnter={pointed ? undefined : () => setPointed(true)}
+      onPointerEnter={pointed ? undefined : () => setPointedId(data.id)}
     >
       <div
         className="history-item group flex flex-col gap-4 h-full box-border overflow-hidden mx-12 p-14 rounded-8 border border-solid transition duration-150 hover:-translate-y-[3px] hover:shadow-lg"

@@ -17,6 +17,7 @@ import { CardContext, cachedTexts, type CardContextValue } from './cardContext';
 import { useDirection } from '../shell/theme/direction';
 import { clipboardStore } from '../shell/stores/stores';
 import { markSearch } from './searchStages';
+import { assignCardKeys, type KeyedRow } from './cardKeys';
 
 export const ROW_HEIGHT = 120;
 export const ROW_GAP = 12;
@@ -88,7 +89,9 @@ export function HistoryList() {
     getScrollElement: () => scroller.current,
     estimateSize: () => ROW_HEIGHT,
     gap: ROW_GAP,
-    overscan: 1,
+    // Only the rows in view: a keystroke mounts every card it renders, and a
+    // scroll renders the next row before the frame that shows it.
+    overscan: 0,
     getItemKey: (i) => state.list[i]?.id ?? i,
   });
 
@@ -191,7 +194,15 @@ export function HistoryList() {
     [],
   );
 
-  const items = virtual.getVirtualItems();
+  // Cards are keyed by place as well as by entry: see assignCardKeys.
+  const shownRows = useRef<KeyedRow[]>([]);
+  const lastKey = useRef(0);
+  const rows = virtual.getVirtualItems().flatMap((row) => {
+    const entry = snap.list[row.index] as HistoryEntry | undefined;
+    return entry ? [{ index: row.index, id: entry.id, start: row.start, entry }] : [];
+  });
+  const keys = assignCardKeys(shownRows.current, rows, () => ++lastKey.current);
+  shownRows.current = keys;
   return (
     <>
       <CardContext.Provider value={cards}>
@@ -202,21 +213,17 @@ export function HistoryList() {
             className="relative w-full"
             style={{ height: snap.list.length ? virtual.getTotalSize() : 0 }}
           >
-            {items.map((row) => {
-              const entry = snap.list[row.index] as HistoryEntry;
-              if (!entry) return null;
-              return (
-                <HistoryItem
-                  key={entry.id}
-                  index={row.index}
-                  data={shown(entry)}
-                  deleteModal={deleteModal}
-                  openNoteModel={openNoteModel}
-                  className="absolute left-0 top-0 w-full"
-                  style={rowStyle(row.start)}
-                />
-              );
-            })}
+            {rows.map((row, i) => (
+              <HistoryItem
+                key={keys[i].key}
+                index={row.index}
+                data={shown(row.entry)}
+                deleteModal={deleteModal}
+                openNoteModel={openNoteModel}
+                className="absolute left-0 top-0 w-full"
+                style={rowStyle(row.start)}
+              />
+            ))}
           </div>
         </ScrollArea>
       </CardContext.Provider>

@@ -4,7 +4,6 @@ import { Tooltip } from 'antd';
 import { exists, mkdir, writeFile } from '../platform/fs';
 import { getFileIcon, getMetadata } from '../platform/plugins';
 import { Icon } from '../shell/components/Icon';
-import { ScrollArea } from '../shell/components/ScrollArea';
 import { getIconsDir, joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
 import { isImageFile, isLinux } from '../shell/common/values';
@@ -58,6 +57,10 @@ function pathCount(value: string): number {
 
 const Divider = () => <span className="inline-block shrink-0 w-1 h-14 bg-current opacity-50" data-divider />;
 
+// The scroll area's own box without its bar, for every card: the component
+// would subscribe each card to the theme for a bar it never shows.
+const HEADER_SCROLL = { overflow: 'auto', '--scroll-thumb': '0px', '--scroll-offset': '0px' } as CSSProperties;
+
 const isolated = (text: string) => <bdi dir="ltr">{text}</bdi>;
 
 /** `tips`: the buttons carry the kit's tooltips, which are costly to mount. */
@@ -90,7 +93,7 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
 
   return (
     <div className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0" style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}>
-      <ScrollArea thumbSize={0} className="min-w-0">
+      <div className="scroll-area min-w-0" style={HEADER_SCROLL}>
         {/* Held to the box's width: the last item (the age) ends in an ellipsis rather than under the buttons. */}
         <div className="flex items-center gap-8 whitespace-nowrap text-12 w-full min-w-0" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
           {items.map((text, i) => (
@@ -100,7 +103,7 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
             </Fragment>
           ))}
         </div>
-      </ScrollArea>
+      </div>
       {/* Hidden buttons take no clicks: only the hovered or active card's strip is live. */}
       <div
         className={`item-buttons flex items-center gap-6 transition-opacity duration-150 ${active ? 'opacity-100' : 'opacity-0 pointer-events-none group-hover:opacity-100 group-hover:pointer-events-auto'}`}
@@ -243,6 +246,8 @@ interface FileInfo {
   iconPath?: string;
 }
 
+const MISSING_FILE: CSSProperties = { color: 'var(--ant-color-error)', textDecoration: 'line-through' };
+
 export function FileItem({ path, count }: { path: string; count: number }) {
   const [info, setInfo] = useState<FileInfo>({});
   useEffect(() => {
@@ -260,7 +265,8 @@ export function FileItem({ path, count }: { path: string; count: number }) {
         }
         update({ iconPath: file });
       } catch {
-        update({ fullName: baseName(path), name: baseName(path) });
+        // A file whose details cannot be read is shown as missing.
+        if (live) setInfo((old) => ({ ...old, fullName: baseName(path), name: baseName(path), isExist: old.isExist ?? false }));
       }
     })();
     return () => {
@@ -279,11 +285,10 @@ export function FileItem({ path, count }: { path: string; count: number }) {
   return (
     <div dir="auto" className="flex items-center gap-4" style={{ height }} data-file-row>
       {info.isExist && info.iconPath && <ImageView value={info.iconPath} className="h-full" />}
-      <span
-        className="truncate"
-        style={info.isExist ? undefined : { color: 'var(--ant-color-error)', textDecoration: 'line-through' }}
-      >
-        {info.fullName}
+      {/* The name from the path at once: the file's details come a call later,
+          and only a file known to be gone is struck through. */}
+      <span className="truncate" style={info.isExist === false ? MISSING_FILE : undefined}>
+        {info.fullName ?? baseName(path)}
       </span>
     </div>
   );

@@ -10,7 +10,6 @@ import {
   GALLERY_CACHE_KEY,
   GALLERY_MAX_ENTRIES,
   GALLERY_MAX_ENTRY_BYTES,
-  builtInGalleryPrompts,
   getGalleryError,
   getGalleryPrompts,
   initializeGalleryForStartup,
@@ -18,6 +17,8 @@ import {
   isCacheFresh,
   isGalleryInitialized,
   isGalleryLoading,
+  loadBuiltInGallery,
+  watchGallery,
   resetGallerySource,
 } from './gallerySource';
 
@@ -43,6 +44,7 @@ function serve(byLanguage: Record<string, unknown>) {
     return r;
   });
 }
+const builtInGalleryPrompts = await loadBuiltInGallery();
 const cached = () => JSON.parse(localStorage.getItem(GALLERY_CACHE_KEY)!);
 
 beforeEach(() => {
@@ -191,9 +193,14 @@ describe('the start-up', () => {
           if (language === 'en-US') setTimeout(() => resolve(reply(200, { galleryPrompts: [entry('late en-US')] })), 80);
         }),
     );
+    const heard = vi.fn();
+    watchGallery(heard);
     initializeGalleryForStartup();
     expect(isGalleryLoading()).toBe(true);
-    expect(getGalleryPrompts('en-US')).toBe(builtInGalleryPrompts['en-US']);
+    // The built-in gallery is read on first use; the page hears when it is there.
+    expect(getGalleryPrompts('en-US')).toEqual([]);
+    await vi.waitFor(() => expect(heard).toHaveBeenCalled());
+    expect(getGalleryPrompts('en-US')).toEqual(builtInGalleryPrompts['en-US']);
     expect(localStorage.getItem(GALLERY_CACHE_KEY)).toBeNull();
     answer();
     await vi.waitFor(() => expect(isGalleryInitialized()).toBe(true));

@@ -1,14 +1,13 @@
 // The prompt gallery of this window: from a cache entry shared by the
 // windows while it is younger than a day, else downloaded per language from
 // the maker's site, with the built-in gallery for every language that
-// cannot be had.
+// cannot be had. The built-in gallery is a file of its own, read only when
+// a fallback needs it: most starts never do.
 import { fetch } from '../platform/http';
 import { serviceAddresses } from '../platform/settings';
 import { logger } from '../shell/common/logger';
 import { checkList, droppedSummary, type Dropped } from '../shell/common/outsideData';
 import { isObject } from '../shell/common/tree';
-import builtInEn from './data/gallery.en-US.json';
-import builtInHe from './data/gallery.he-IL.json';
 
 export interface GalleryPrompt {
   title: string;
@@ -34,10 +33,16 @@ const bound = (setting: string | undefined, fallback: number) => {
 export const GALLERY_MAX_ENTRIES = bound(import.meta.env.VITE_GALLERY_MAX_ENTRIES, 1000);
 export const GALLERY_MAX_ENTRY_BYTES = bound(import.meta.env.VITE_GALLERY_MAX_ENTRY_BYTES, 16_384);
 
-export const builtInGalleryPrompts: Gallery = {
-  'en-US': builtInEn as GalleryPrompt[],
-  'he-IL': builtInHe as GalleryPrompt[],
-};
+let builtIn: Gallery | null = null;
+let builtInLoad: Promise<Gallery> | null = null;
+
+/** The built-in gallery, read once on first use. */
+export function loadBuiltInGallery(): Promise<Gallery> {
+  builtInLoad ??= Promise.all([import('./data/gallery.en-US.json'), import('./data/gallery.he-IL.json')]).then(
+    ([en, he]) => (builtIn = { 'en-US': en.default as GalleryPrompt[], 'he-IL': he.default as GalleryPrompt[] }),
+  );
+  return builtInLoad;
+}
 
 /** Where the gallery files of the maker's site live. */
 export const galleryBaseUrl = (): string => `${serviceAddresses().gallerySiteUrl}/tervox-ai-studio`;
@@ -160,9 +165,11 @@ async function fetchLanguage(language: GalleryLanguage): Promise<GalleryPrompt[]
     return list;
   } catch (e) {
     logger.error(`Error fetching gallery prompts for ${language}`, e);
-    return builtInGalleryPrompts[language];
+    return (await loadBuiltInGallery())[language];
   }
 }
+
+const hasEntries = (list: unknown): list is GalleryPrompt[] => Array.isArray(list) && list.length > 0;
 
 const entryCounts = (gallery: Gallery) =>
   Object.fromEntries(GALLERY_LANGUAGES.map((language) => [language, Array.isArray(gallery[language]) ? gallery[language].length : 0]));
@@ -176,6 +183,8 @@ async function load(): Promise<void> {
     const cached = readGalleryCache();
     if (cached && isCacheFresh(cached)) {
       loadedGallery = cached.data;
+      // A language the entry holds nothing for reads as built in.
+      if (!GALLERY_LANGUAGES.every((language) => hasEntries(loadedGallery[language]))) await loadBuiltInGallery();
       initialized = true;
       logger.info('Using cached gallery prompts:', entryCounts(cached.data));
       logger.debug('Using cached gallery prompts');
@@ -183,9 +192,10 @@ async function load(): Promise<void> {
     }
     // Both files at once; the results are combined in the languages' order.
     const results = await Promise.all(GALLERY_LANGUAGES.map(fetchLanguage));
+    const fallback = results.every(hasEntries) ? null : await loadBuiltInGallery();
     const next = {} as Gallery;
     GALLERY_LANGUAGES.forEach((language, i) => {
-      next[language] = results[i].length > 0 ? results[i] : builtInGalleryPrompts[language];
+      next[language] = hasEntries(results[i]) ? results[i] : fallback![language];
     });
     loadedGallery = next;
     logger.info('Saving gallery prompts to cache:', entryCounts(loadedGallery));
@@ -194,7 +204,8 @@ async function load(): Promise<void> {
   } catch (e) {
     logger.error('Error initializing gallery prompts', e);
     errorText = GALLERY_ERROR;
-    loadedGallery = { 'en-US': builtInGalleryPrompts['en-US'], 'he-IL': builtInGalleryPrompts['he-IL'] };
+    const fallback = await loadBuiltInGallery();
+    loadedGallery = { 'en-US': fallback['en-US'], 'he-IL': fallback['he-IL'] };
     initialized = true;
   } finally {
     loading = false;
@@ -225,14 +236,22 @@ export function initializeGalleryForStartup(): void {
   }
 }
 
-/** The loaded list of a language; any other tag reads as English, a missing or empty list as built in. */
+/**
+ * The loaded list of a language; any other tag reads as English, a missing
+ * or empty list as built in. Before the built-in gallery is read that is an
+ * empty list: the read begins, and the watchers hear when it ends.
+ */
 export function getGalleryPrompts(language: string): GalleryPrompt[] {
   const tag: GalleryLanguage = language === 'he-IL' ? 'he-IL' : 'en-US';
   const list = (loadedGallery as Partial<Gallery>)[tag];
-  return Array.isArray(list) && list.length > 0 ? list : builtInGalleryPrompts[tag];
+  if (hasEntries(list)) return list;
+  if (builtIn) return builtIn[tag];
+  void loadBuiltInGallery().then(changed);
+  return [];
 }
 
-export const isGalleryLoading = (): boolean => loading;
+/** Whether the lists are still to come: the download, or the built-in gallery it falls back to. */
+export const isGalleryLoading = (): boolean => loading || (builtInLoad !== null && builtIn === null);
 export const isGalleryInitialized = (): boolean => initialized;
 export const getGalleryError = (): string | null => errorText;
 
@@ -248,5 +267,7 @@ export function resetGallerySource(): void {
   initialized = false;
   loading = false;
   errorText = null;
+  builtIn = null;
+  builtInLoad = null;
   watchers.clear();
 }

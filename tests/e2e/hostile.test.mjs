@@ -22,6 +22,30 @@ const cards = () =>
     `return [...document.querySelectorAll('[data-entry-id]')].map((e) => ({ id: e.dataset.entryId, unreadable: e.dataset.unreadable === 'true', text: e.innerText, html: e.innerHTML }))`,
   );
 const waitCard = (id, what = `card ${id}`) => waitFor(async () => (await cards()).find((c) => c.id === id), { what });
+// The list renders only the cards in view: these walk it by scrolling.
+const WALK = `
+  const list = document.querySelector('[data-testid="history-list"]');
+  const walk = async (visit) => {
+    for (let top = 0; top <= list.scrollHeight; top += 132) {
+      list.scrollTop = top;
+      await new Promise((r) => setTimeout(r, 150));
+      if (visit()) return true;
+    }
+    return false;
+  };`;
+const listedCards = () =>
+  app.call(
+    'main',
+    `${WALK}
+    const seen = new Map();
+    await walk(() => {
+      for (const e of document.querySelectorAll('[data-entry-id]')) {
+        seen.set(e.dataset.entryId, { id: e.dataset.entryId, unreadable: e.dataset.unreadable === 'true', text: e.innerText });
+      }
+    });
+    list.scrollTop = 0;
+    return [...seen.values()];`,
+  );
 
 /** Time the panel's page takes to answer a trivial call. */
 async function answerTime() {
@@ -216,17 +240,26 @@ test('malformed rows show as unreadable cards that can be deleted; the other row
     ('bad-type', 'video', 'text', 'x', '', 0, 0, '${t}3'),
     ('bad-count', 'image', 'image', '1.png', '', 'lots', 0, '${t}4'),
     ('good-row', 'text', 'text', 'a good row among bad ones', 'a good row among bad ones', 25, 0, '${t}5')`);
+  // Shown, as a user sees it: a hidden page does not follow its list's scroll.
+  execFileSync('xdotool', ['key', 'alt+v']);
+  await waitFor(() => app.call('main', `return document.visibilityState === 'visible'`), { what: 'panel shown' });
   // A filter change reloads the list.
   await app.call('main', `document.querySelector('[data-testid="favorite-filter"]').click(); return true;`);
   await app.call('main', `document.querySelector('[data-testid="favorite-filter"]').click(); return true;`);
   const listed = await waitFor(async () => {
-    const all = await cards();
+    const all = await listedCards();
     return all.some((c) => c.id === 'good-row') && all.filter((c) => c.unreadable).length === 4 && all;
   }, { what: 'good and unreadable cards listed' });
   const texts = listed.filter((c) => c.unreadable).map((c) => c.text);
   assert.ok(texts.every((x) => /רשומה לא קריאה|Unreadable entry/.test(x)), texts.join(' | '));
   // The delete button of an unreadable card removes its row.
-  await app.call('main', `document.querySelector('[data-entry-id="bad-files"] [data-button="delete"]').click(); return true;`);
+  const clicked = await app.call('main', `${WALK}
+    return walk(() => {
+      const button = document.querySelector('[data-entry-id="bad-files"] [data-button="delete"]');
+      button?.click();
+      return !!button;
+    });`);
+  assert.ok(clicked, 'the unreadable card has its delete button');
   await app.call('main', `
     for (let i = 0; i < 50; i++) {
       const ok = document.querySelector('.ant-modal-confirm-btns .ant-btn-primary');
@@ -235,7 +268,9 @@ test('malformed rows show as unreadable cards that can be deleted; the other row
     }
     return false;`);
   await waitFor(() => sql(`SELECT COUNT(*) AS n FROM history WHERE id = 'bad-files'`)[0].n === 0, { what: 'bad row deleted' });
-  await waitFor(async () => !(await cards()).some((c) => c.id === 'bad-files'), { what: 'bad card gone' });
+  await waitFor(async () => !(await listedCards()).some((c) => c.id === 'bad-files'), { what: 'bad card gone' });
+  execFileSync('xdotool', ['key', 'alt+v']);
+  await waitFor(() => app.call('main', `return document.visibilityState === 'hidden'`), { what: 'panel hidden' });
 });
 
 test('one huge unknown command name cannot push the log past its size rule', async () => {

@@ -24,16 +24,7 @@ struct TogglePlacements {
   std::map<std::string, PanelPlacement> by_label;
 };
 
-std::shared_ptr<TogglePlacements> placements(shell::App& app) {
-  static std::mutex creating;
-  std::lock_guard lock(creating);
-  auto s = app.state<TogglePlacements>();
-  if (!s) {
-    s = std::make_shared<TogglePlacements>();
-    app.manage(s);
-  }
-  return s;
-}
+std::shared_ptr<TogglePlacements> placements(shell::App& app) { return app.state_or_make<TogglePlacements>(); }
 
 Outcome set_toggle_placement_body(Invocation& call) {
   PanelPlacement p;

@@ -32,6 +32,14 @@ class App {
     auto it = state_.find(std::type_index(typeid(T)));
     return it == state_.end() ? nullptr : std::static_pointer_cast<T>(it->second);
   }
+  // The managed value of type T, made (default-constructed) on first use.
+  template <class T>
+  std::shared_ptr<T> state_or_make() {
+    std::lock_guard lock(state_mutex_);
+    auto& slot = state_[std::type_index(typeid(T))];
+    if (!slot) slot = std::make_shared<T>();
+    return std::static_pointer_cast<T>(slot);
+  }
 
   // Events to every window, or to the window with `label`. Any thread.
   virtual void emit(const std::string& event, const Json& payload) = 0;

@@ -32,16 +32,7 @@ struct ThemeOverrides {
   }
 };
 
-std::shared_ptr<ThemeOverrides> overrides(App& app) {
-  static std::mutex creating;
-  std::lock_guard lock(creating);
-  auto s = app.state<ThemeOverrides>();
-  if (!s) {
-    s = std::make_shared<ThemeOverrides>();
-    app.manage(s);
-  }
-  return s;
-}
+std::shared_ptr<ThemeOverrides> overrides(App& app) { return app.state_or_make<ThemeOverrides>(); }
 
 Json point_json(Point p) { return Json{{"x", p.x}, {"y", p.y}}; }
 Json size_json(Size s) { return Json{{"width", s.width}, {"height", s.height}}; }

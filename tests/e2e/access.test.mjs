@@ -41,7 +41,7 @@ test("the shell's own show, hide and focus are refused; the program's window plu
   assert.deepEqual(await app.invoke('agent', 'plugin:mor-window|show_window'), { ok: true, value: null });
   await waitFor(() => windowInfo(xid).mapped, { what: 'agent shown' });
   assert.deepEqual(await app.invoke('agent', 'plugin:mor-window|show_taskbar_icon', { show: false }), { ok: true, value: null });
-  assert.deepEqual(await app.invoke('agent', 'plugin:mor-window|hide_window'), { ok: true, value: null });
+  assert.deepEqual(await app.invoke('agent', 'plugin:mor-window|hide_window'), { ok: true, value: true });
   await waitFor(() => !windowInfo(xid).mapped, { what: 'agent hidden' });
 });
 

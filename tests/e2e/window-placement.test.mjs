@@ -4,7 +4,7 @@
 // bottom-right corner.
 import { test as nodeTest, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { sleep, startApp, waitFor, windowInfo, x } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 90000 }, fn);
 
@@ -71,12 +71,36 @@ test('the panel opens by its shortcut at the pointer, kept on the monitor, with 
     await waitFor(() => !windowInfo(main).mapped, { what: `the panel hidden before it opens ${c.what}` });
     x('xdotool', ['mousemove', ...c.pointer.map(String)]);
     x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+    let seen;
     const frame = await waitFor(() => {
       const f = frameOf(main);
-      return f.mapped && f.framed && c.spot(f) && activeWindow() === main && f;
-    }, { what: `the panel shown ${c.what} with the focus` });
+      seen = { ...f, active: activeWindow(), main };
+      return f.mapped && f.framed && c.spot(f) && seen.active === main && f;
+    }, { what: `the panel shown ${c.what} with the focus` }).catch((e) => {
+      throw new Error(`${e.message}; last seen ${JSON.stringify(seen)}`);
+    });
     assertInside(frame, screen);
     x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
   }
   await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden by its shortcut' });
+});
+
+test('the panel hidden and shown again in quick succession stays shown', async () => {
+  app ??= await startApp();
+  const main = await app.xid('main');
+  await waitFor(async () => (await app.invoke('main', 'plugin:global-shortcut|is_registered', { shortcut: 'Alt+V' })).value === true, {
+    what: 'the panel shortcut registered',
+  });
+  for (let round = 0; round < 4; round++) {
+    await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden' });
+    x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+    await waitFor(() => windowInfo(main).mapped && activeWindow() === main, { what: 'the panel shown with the focus' });
+    // Hidden, then shown again before the page has answered the loss of focus.
+    x('xdotool', ['key', '--clearmodifiers', '--delay', '30', 'alt+v', 'alt+v']);
+    await waitFor(() => windowInfo(main).mapped && activeWindow() === main, { what: `the panel shown again, round ${round}` });
+    // The page answers a loss of focus within a few hundred ms; nothing is to come.
+    await sleep(700);
+    assert.ok(windowInfo(main).mapped, `the panel still shown, round ${round}`);
+    x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+  }
 });

@@ -5,6 +5,8 @@ import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const invoked = vi.hoisted(() => [] as Array<{ cmd: string; args: unknown }>);
+// What native code answers a hide on blur: false when the window was shown again since.
+const hideAnswer = vi.hoisted(() => ({ hidden: true }));
 vi.mock('../platform/core', async (orig) => {
   const fakes = (await import('../account/testing/fakes')).core;
   return {
@@ -12,7 +14,7 @@ vi.mock('../platform/core', async (orig) => {
     ...fakes,
     invoke: vi.fn(async (cmd: string, args: unknown) => {
       invoked.push({ cmd, args });
-      return null;
+      return cmd === 'plugin:mor-window|hide_window' ? hideAnswer.hidden : null;
     }),
   };
 });
@@ -68,6 +70,7 @@ beforeEach(async () => {
   resetFakes();
   resetStores();
   invoked.length = 0;
+  hideAnswer.hidden = true;
   await changeLanguage('en-US');
   vi.useFakeTimers();
   for (const level of ['log', 'debug', 'info'] as const) vi.spyOn(console, level).mockImplementation(() => {});
@@ -133,7 +136,16 @@ describe('the agent page', { timeout: 30000 }, () => {
     await pass(100);
     expect(clipboardStore.agent).toEqual(cleared);
     expect($('[data-testid="agent-list"]')).toBeNull();
-    expect(invoked.map((c) => c.cmd)).toContain('plugin:mor-window|hide_window');
+    expect(invoked).toContainEqual({ cmd: 'plugin:mor-window|hide_window', args: { ifBlurred: true } });
+  });
+
+  it('a blur heard after the window was shown again keeps the new capture', async () => {
+    hideAnswer.hidden = false;
+    await mount(captured(text('held')));
+    await send('window://blur');
+    await pass(100);
+    expect(invoked).toContainEqual({ cmd: 'plugin:mor-window|hide_window', args: { ifBlurred: true } });
+    expect(clipboardStore.agent?.contextCaptured).toBe(true);
   });
 });
 

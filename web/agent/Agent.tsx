@@ -13,7 +13,7 @@ import { Icon } from '../shell/components/Icon';
 import { useAppEvent, useGlobalShortcut, useWindowFocus } from '../shell/hooks/hooks';
 import { mergeStore } from '../shell/stores/storeFile';
 import { clipboardStore, globalStore, type CapturedContent } from '../shell/stores/stores';
-import { hideWindow } from '../shell/windows/windows';
+import { hideWindowOnBlur } from '../shell/windows/windows';
 import { AgentList } from './AgentList';
 import { agentView, closeAndRetry, resetAgentState } from './agentState';
 import { summarizeCapture } from './summary';
@@ -86,8 +86,8 @@ export function Agent() {
   useWindowFocus({
     onBlur: () => {
       logger.info('Agent: Window blur event triggered');
-      resetAgentState();
-      hideWindow();
+      // A blur heard after the agent was shown again leaves its new capture.
+      void hideWindowOnBlur().then((hidden) => hidden && resetAgentState());
     },
   });
 

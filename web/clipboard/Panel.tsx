@@ -10,7 +10,7 @@ import { useAppEvent, useGlobalShortcut, useKeyBinding, useWatchStoreKey, useWin
 import { logger } from '../shell/common/logger';
 import { mergeStore } from '../shell/stores/storeFile';
 import { clipboardStore, globalStore } from '../shell/stores/stores';
-import { forceViewChange, hideWindow, setTaskbarIconVisible, toggleWindowVisibleClipboard } from '../shell/windows/windows';
+import { forceViewChange, hideWindowOnBlur, setTaskbarIconVisible, toggleWindowVisibleClipboard } from '../shell/windows/windows';
 import { DockLayout, FloatLayout } from './layouts';
 import { HistoryList } from './HistoryList';
 import { toWebShortcut } from '../shell/common/shortcutKeys';
@@ -150,7 +150,7 @@ export function Panel() {
   );
 
   useWatchStoreKey(globalStore.app, 'showTaskbarIcon', (show) => setTaskbarIconVisible(show));
-  useWindowFocus({ onBlur: () => hideWindow() });
+  useWindowFocus({ onBlur: () => void hideWindowOnBlur() });
 
   return (
     <PanelContext.Provider value={context}>

@@ -16,7 +16,9 @@ export const invokeCopy = () => invoke<null>(PASTE_COMMANDS.COPY);
 
 // The calling window shows or hides itself, or its task-bar entry.
 export const showThisWindow = () => invoke<null>(WINDOW_COMMANDS.SHOW_WINDOW);
-export const hideThisWindow = () => invoke<null>(WINDOW_COMMANDS.HIDE_WINDOW);
+export const hideThisWindow = () => invoke<boolean>(WINDOW_COMMANDS.HIDE_WINDOW);
+/** Hides the calling window only if it lost the focus since it was last shown; true when hidden. */
+export const hideThisWindowIfBlurred = () => invoke<boolean>(WINDOW_COMMANDS.HIDE_WINDOW, { ifBlurred: true });
 export const showTaskbarIcon = (show: boolean) => invoke<null>(WINDOW_COMMANDS.SHOW_TASKBAR_ICON, { show });
 /** Where the shortcut action "toggle-window" opens this window. */
 export const setTogglePlacement = (p: { style: string; position: string; backTop: boolean }) =>

@@ -57,8 +57,20 @@ Outcome show_window_body(Invocation& call) {
   return with_calling_window(call, [](shell::Window& w) { show_and_focus(w); });
 }
 
+// With `ifBlurred`, only a window that lost the focus after it was last
+// shown is hidden: the page's answer to a loss of focus may come after the
+// window was shown again. The answer says whether the window was hidden.
 Outcome hide_window_body(Invocation& call) {
-  return with_calling_window(call, [](shell::Window& w) { (void)w.hide(); });
+  std::optional<bool> if_blurred;
+  if (auto e = shell::read_optional_arg(call, "ifBlurred", if_blurred)) return Outcome::failure(*e);
+  bool hidden = false;
+  Outcome o = with_calling_window(call, [&](shell::Window& w) {
+    if (if_blurred.value_or(false) && !w.lost_focus_since_shown()) return;
+    (void)w.hide();
+    hidden = true;
+  });
+  if (!o.ok) return o;
+  return Outcome::success(hidden);
 }
 
 Outcome show_taskbar_icon_body(Invocation& call) {

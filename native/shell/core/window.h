@@ -32,6 +32,10 @@ class Window {
   virtual bool is_visible() const = 0;
   virtual bool is_minimized() const = 0;
   virtual bool is_focused() const = 0;
+  // Whether the window, since it was last shown, had the focus and lost it
+  // again: a loss of focus the page hears of late may belong to an earlier
+  // showing, and must not hide the window shown since.
+  virtual bool lost_focus_since_shown() const { return !is_focused(); }
   virtual std::string title() const = 0;
   virtual bool set_title(const std::string& title) = 0;
 

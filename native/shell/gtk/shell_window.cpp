@@ -179,6 +179,7 @@ gboolean GtkShellWindow::on_configure(GtkWidget*, GdkEventConfigure* e, gpointer
 
 gboolean GtkShellWindow::on_focus_in(GtkWidget*, GdkEvent*, gpointer self) {
   auto* me = static_cast<GtkShellWindow*>(self);
+  me->focused_since_shown_ = true;
   WindowEvent ev{WindowEventKind::Focused, true};
   me->app_.notify(*me, ev);
   return FALSE;
@@ -198,6 +199,7 @@ bool GtkShellWindow::own_popup_shown() const {
 }
 
 void GtkShellWindow::report_blur() {
+  if (focused_since_shown_) lost_focus_since_shown_ = true;
   WindowEvent ev{WindowEventKind::Blurred, false};
   app_.notify(*this, ev);
 }

@@ -42,6 +42,7 @@ class GtkShellWindow final : public Window {
 
   bool show() override {
     load();
+    focused_since_shown_ = lost_focus_since_shown_ = false;
     gtk_widget_show(window_);
     return true;
   }
@@ -67,6 +68,7 @@ class GtkShellWindow final : public Window {
     return g && (gdk_window_get_state(g) & GDK_WINDOW_STATE_ICONIFIED);
   }
   bool is_focused() const override { return gtk_window_is_active(GTK_WINDOW(window_)); }
+  bool lost_focus_since_shown() const override { return lost_focus_since_shown_ && !is_focused(); }
   std::string title() const override {
     const char* t = gtk_window_get_title(GTK_WINDOW(window_));
     return t ? t : "";
@@ -225,6 +227,10 @@ class GtkShellWindow final : public Window {
   guint reload_timer_ = 0;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
   guint popup_watch_ = 0;
+  // Since the last show(): the focus came, and then went again. A focus-out
+  // before the focus came belongs to an earlier showing (X delivers it late).
+  bool focused_since_shown_ = false;
+  bool lost_focus_since_shown_ = false;
 };
 
 }  // namespace shell::gtk

@@ -1,7 +1,7 @@
 // Showing, hiding, switching and placing windows. A window can only act on
 // itself; to reach another one it broadcasts an event carrying that label.
 import { emit } from '../../platform/core';
-import { hideThisWindow, showTaskbarIcon, showThisWindow } from '../../platform/plugins';
+import { hideThisWindow, hideThisWindowIfBlurred, showTaskbarIcon, showThisWindow } from '../../platform/plugins';
 import {
   availableMonitors,
   cursorPosition,
@@ -99,6 +99,20 @@ export function showWindow(label?: string): void {
 
 export function hideWindow(): void {
   void hideThisWindow();
+}
+
+/**
+ * Hides this window for a loss of focus the page has heard of, unless the
+ * window was shown again since (the page hears of focus late). Resolves true
+ * when it was hidden.
+ */
+export async function hideWindowOnBlur(): Promise<boolean> {
+  try {
+    return (await hideThisWindowIfBlurred()) === true;
+  } catch (error) {
+    logger.error('Failed to hide the window on blur', { error });
+    return false;
+  }
 }
 
 export function setTaskbarIconVisible(show = true): void {

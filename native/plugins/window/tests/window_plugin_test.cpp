@@ -68,6 +68,33 @@ TEST_F(WindowPluginTest, HideActsOnTheCallingWindowOnly) {
   EXPECT_FALSE(studio->off_main);
 }
 
+TEST_F(WindowPluginTest, HideOnBlurLeavesAWindowThatHasTheFocus) {
+  struct Case {
+    const char* what;
+    Json args;
+    bool focused;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"plain hide of a focused window", Json::object(), true, true},
+      {"on blur, focus lost", Json{{"ifBlurred", true}}, false, true},
+      {"on blur, shown and focused again since", Json{{"ifBlurred", true}}, true, false},
+      {"ifBlurred false is a plain hide", Json{{"ifBlurred", false}}, true, true},
+  };
+  for (const auto& c : cases) {
+    main->visible = true;
+    main->focused = c.focused;
+    auto a = run("hide_window", c.args);
+    EXPECT_TRUE(a.ok) << c.what;
+    EXPECT_EQ(a.value, Json(c.hidden)) << c.what;
+    EXPECT_EQ(main->visible, !c.hidden) << c.what;
+  }
+  main->visible = true;
+  auto bad = run("hide_window", Json{{"ifBlurred", "yes"}});
+  EXPECT_FALSE(bad.ok);
+  EXPECT_TRUE(main->visible);
+}
+
 TEST_F(WindowPluginTest, TaskbarIconFollowsShowAndLeavesVisibility) {
   main->visible = false;
   EXPECT_TRUE(run("show_taskbar_icon", Json{{"show", false}, {"other", 1}}).ok);

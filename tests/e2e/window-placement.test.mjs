@@ -103,4 +103,12 @@ test('the panel hidden and shown again in quick succession stays shown', async (
     assert.ok(windowInfo(main).mapped, `the panel still shown, round ${round}`);
     x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
   }
+
+  // Shown again while it has the focus, the panel still hides once another window takes it.
+  await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden' });
+  x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+  await waitFor(() => windowInfo(main).mapped && activeWindow() === main, { what: 'the panel shown with the focus' });
+  await app.invoke('main', 'plugin:mor-window|show_window');
+  await app.invoke('preference', 'plugin:mor-window|show_window');
+  await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden once the studio took the focus' });
 });

@@ -42,7 +42,9 @@ class GtkShellWindow final : public Window {
 
   bool show() override {
     load();
-    focused_since_shown_ = lost_focus_since_shown_ = false;
+    // Shown again while it has the focus, it hears of no new focus.
+    focused_since_shown_ = is_visible() && is_focused();
+    lost_focus_since_shown_ = false;
     gtk_widget_show(window_);
     return true;
   }

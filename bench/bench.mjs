@@ -14,7 +14,7 @@ import { makeProfile as makeTestProfile, markToursSeen, profileEnv, startApp as 
 
 const QUICK = process.argv.includes('--quick');
 const PEER = !process.argv.includes('--no-peer');
-// --only=cold,idle,copy,toggle,search,answer runs just those parts.
+// --only=cold,capture,idle,copy,toggle,search,answer runs just those parts.
 const ONLY = (process.argv.find((a) => a.startsWith('--only=')) || '').slice(7).split(',').filter(Boolean);
 const want = (part) => !ONLY.length || ONLY.includes(part);
 const RUNS = QUICK
@@ -226,6 +226,50 @@ class Owners {
 }
 
 // ---- the measurements ----
+
+// From the spawn to the first copy that became a row: another program copies
+// a tagged text every few ms from the spawn on, until the history has a row;
+// the earliest tag among the rows written by then is the figure.
+async function measureCaptureReady(workDir) {
+  const figures = [];
+  let made = 0, kept = 0;
+  for (let i = 0; i < RUNS.cold; i++) {
+    measuring = `spawn to the first copy kept (run ${i + 1} of ${RUNS.cold})`;
+    const profile = makeProfile('capture');
+    const t0 = now();
+    const program = await startProgram({ profile, waitReady: false });
+    track(program.child);
+    let db = null;
+    let n = 0;
+    const tags = [];
+    try {
+      for (;;) {
+        if (program.exited) throw new Error(`program exited: ${program.stderr.slice(-600)}`);
+        const file = join(workDir, `capture-${i}-${n++}`);
+        const tag = Math.round(now() - t0);
+        tags.push(tag);
+        writeFileSync(file, `capture probe ${tag}`);
+        execFileSync('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file], { stdio: 'ignore' });
+        if (now() - t0 > 60000 * SLOW) throw new Error('no row within 60 s');
+        db ??= findDb(profile);
+        if (!db) continue;
+        const rows = execFileSync('sqlite3', ['-readonly', db, "SELECT count(*) FROM history WHERE value LIKE 'capture probe %'"], { encoding: 'utf8' });
+        if (Number(rows.trim()) > 0) break;
+      }
+      // Copies held while the page loaded are written right after the first.
+      await sleep(2000);
+      const [first, rows] = execFileSync('sqlite3', ['-readonly', db, "SELECT min(CAST(substr(value, 15) AS INTEGER)), count(*) FROM history WHERE value LIKE 'capture probe %'"], { encoding: 'utf8' }).trim().split('|').map(Number);
+      figures.push(first);
+      // Of the copies made from the first kept one on, how many became rows.
+      made += tags.filter((t) => t >= first).length;
+      kept += rows;
+    } finally {
+      await program.stop();
+    }
+    await sleep(300);
+  }
+  return { ...stats(figures), made, kept };
+}
 async function measureCopies(app, workDir, results) {
   let db = null;
   try { db = await until(() => findDb(app.profile), { timeout: 15000, interval: 100, what: 'history database' }); } catch (e) { log(e.message); }
@@ -822,6 +866,7 @@ function printTable(R) {
   row(['  spawn→windows made (control socket up)', R.coldShell?.n ?? 0, f(R.coldShell?.median), f(R.coldShell?.p95), '']);
   row(["  spawn→studio page's navigation start", R.coldNav?.n ?? 0, f(R.coldNav?.median), f(R.coldNav?.p95), '']);
   row(['  spawn→studio DOMContentLoaded', R.coldDcl?.n ?? 0, f(R.coldDcl?.median), f(R.coldDcl?.p95), '']);
+  row(['spawn→first copy that became a row', R.captureReady?.n ?? 0, f(R.captureReady?.median), f(R.captureReady?.p95), R.captureReady ? `${R.captureReady.kept} of ${R.captureReady.made} copies since kept` : '']);
   lines.push('');
   if (R.idle) {
     const cpuBudget = R.idle.cpu <= 0.5 ? '≤ 0.5 % ok' : '≤ 0.5 % MISSED';
@@ -919,6 +964,11 @@ async function main() {
     R.cold = stats(cold); R.coldShell = stats(shell); R.coldNav = stats(navs); R.coldDcl = stats(dcls);
     await app.stop();
     await sleep(300);
+  }
+
+  if (want('capture')) {
+    log(`spawn to the first copy kept × ${RUNS.cold}`);
+    R.captureReady = await measureCaptureReady(work).catch((e) => (log(`capture: ${e.message}`), null));
   }
 
   const peer = PEER && (want('idle') || want('copy')) ? await startPeer().catch((e) => (log(`peer: ${e.message}`), null)) : null;

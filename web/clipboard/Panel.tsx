@@ -16,7 +16,9 @@ import { HistoryList } from './HistoryList';
 import { toWebShortcut } from '../shell/common/shortcutKeys';
 import {
   PanelContext,
+  copiedAt,
   createPanelState,
+  firstListLoad,
   getList,
   handleNewEntry,
   quickPasteEntry,
@@ -70,14 +72,27 @@ export function Panel() {
 
   useEffect(() => {
     void startListen();
-    void onClipboardUpdate((entry, change) => {
-      if (clipboardStore.audio.copy) sound.current?.play();
-      void handleNewEntry(state, entry).then((kept) => {
-        if (!kept) return;
-        noteEntryOfChange(change, kept.id);
-        kept.stored.then(() => markStage(change, 'committed'), () => {});
-      });
-    });
+    // Copies whose write failed: their next try does not sound again.
+    const retried = new Set<number>();
+    void onClipboardUpdate(
+      async (entry, change) => {
+        const { seq } = change;
+        if (!(seq !== undefined && retried.has(seq)) && clipboardStore.audio.copy) sound.current?.play();
+        const kept = await handleNewEntry(state, entry, copiedAt(change));
+        if (kept) {
+          noteEntryOfChange(change, kept.id);
+          try {
+            await kept.stored;
+          } catch (error) {
+            if (seq !== undefined) retried.add(seq);
+            throw error;
+          }
+          markStage(change, 'committed');
+        }
+        if (seq !== undefined) retried.delete(seq);
+      },
+      { ready: firstListLoad(state) },
+    );
   }, [state]);
 
   useAppEvent<StoreChanged>(APP_EVENTS.STORE_CHANGED, (m: EventMessage<StoreChanged>) => {

@@ -20,18 +20,20 @@ vi.mock('../platform/path', () => ({}));
 import { clipboardStore, globalStore } from '../shell/stores/stores';
 import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, TRIM_DELAY_MS } from './panelState';
 import type { ReadEntry } from './read';
-import { createReadQueue, createRepeatFilter, deepEqual } from './watcher';
+import type { ClipboardChange } from '../platform/clipboard';
+import { createChangeDrain, createRepeatFilter, deepEqual, RETRY_DELAYS_MS } from './watcher';
 
 const text = (value: string): ReadEntry => ({ type: 'text', group: 'text', value, search: value, count: value.length, subtype: undefined });
 
 describe('the 200 ms repeat rule', () => {
-  function run(steps: Array<[number, ReadEntry]>) {
+  function run(steps: Array<[number, ReadEntry | 'undo']>) {
     let t = 0;
     const filter = createRepeatFilter(() => t);
     const got: string[] = [];
     for (const [at, e] of steps) {
       t = at;
-      filter(e, (x) => got.push(x.value));
+      if (e === 'undo') filter.undo();
+      else filter(e, (x) => got.push(x.value));
     }
     return got;
   }
@@ -45,8 +47,11 @@ describe('the 200 ms repeat rule', () => {
     ['the same content after 200 ms passes', [[1000, A], [1250, A]], ['A', 'A']],
     ['different contents pass however close', [[1000, A], [1001, B], [1002, A]], ['A', 'B', 'A']],
     ['empty text never passes nor resets the memory', [[1000, A], [1050, empty], [1100, A]], ['A']],
+    // A read whose row was not written is tried again at once: not its own repeat.
+    ['a read undone does not make its next try a repeat', [[1000, A], [1001, 'undo'], [1050, A]], ['A', 'A']],
+    ['undone, the read before still counts', [[1000, A], [1100, B], [1101, 'undo'], [1150, A]], ['A', 'B']],
   ] as const)('%s', (_name, steps, expected) => {
-    expect(run(steps as unknown as Array<[number, ReadEntry]>)).toEqual(expected);
+    expect(run(steps as unknown as Array<[number, ReadEntry | 'undo']>)).toEqual(expected);
   });
 
   it('drops HTML with empty plain text but never a zero-sized image or file list', () => {
@@ -179,61 +184,125 @@ describe('quick paste', () => {
   });
 });
 
-describe('reading changes one at a time', () => {
-  it('reads again once after a burst and hands entries on in order', async () => {
-    let clipboard = 'a';
-    const pending: Array<() => void> = [];
-    const read = () =>
-      new Promise<ReadEntry>((resolve) => {
-        const content = clipboard;
-        pending.push(() => resolve(text(content)));
+describe('taking up the changes native code holds', () => {
+  /** Native code's side: the held changes, and what the page acknowledged. */
+  function nativeHolds(seqs: number[]) {
+    const held = seqs.map((seq) => ({ seq, time: 1000 * seq }));
+    const log: string[] = [];
+    return {
+      log,
+      held,
+      copy(seq: number) {
+        held.push({ seq, time: 1000 * seq });
+      },
+      store: {
+        held: async () => held.map((h) => ({ ...h })),
+        ack: async (seq: number) => {
+          log.push(`ack ${seq}`);
+          held.splice(held.findIndex((h) => h.seq === seq), 1);
+        },
+      },
+    };
+  }
+  const readSeq = async (change: ClipboardChange) => text(change.text ?? `copy ${change.seq}`);
+
+  it('takes what was copied before the page listened and each later change, once each and in order, acknowledging each after it is stored', async () => {
+    const native = nativeHolds([1, 2]);
+    const seen: ClipboardChange[] = [];
+    const drain = createChangeDrain(native.store, readSeq, async (e, change) => {
+      seen.push(change);
+      native.log.push(`stored ${e.value}`);
+    });
+    await drain.changed();
+    native.copy(3);
+    await drain.changed({ seq: 3, time: 3000, text: 'announced' });
+    await drain.changed({ seq: 3, time: 3000, text: 'announced' }); // an event late for a change taken already
+    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2', 'stored announced', 'ack 3']);
+    // A change taken from the list keeps the time it was copied.
+    expect(seen.map((c) => c.time)).toEqual([1000, 2000, 3000]);
+  });
+
+  it('keeps a change whose write failed, with the ones after it, and takes them again in order at the next change', async () => {
+    const native = nativeHolds([1, 2, 3]);
+    let failNext = true;
+    const drain = createChangeDrain(native.store, readSeq, async (e) => {
+      if (e.value === 'copy 2' && failNext) {
+        failNext = false;
+        throw new Error('database is locked');
+      }
+      native.log.push(`stored ${e.value}`);
+    });
+    await drain.changed();
+    expect(native.log).toEqual(['stored copy 1', 'ack 1']);
+    expect(native.held.map((h) => h.seq)).toEqual([2, 3]);
+    native.copy(4);
+    await drain.changed({ seq: 4 });
+    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2', 'stored copy 3', 'ack 3', 'stored copy 4', 'ack 4']);
+    drain.stop();
+  });
+
+  it('tries a failed write again after a pause that grows while it keeps failing', async () => {
+    vi.useFakeTimers();
+    try {
+      const native = nativeHolds([1]);
+      let failures = 3;
+      const tries: number[] = [];
+      const drain = createChangeDrain(native.store, readSeq, async () => {
+        tries.push(Date.now());
+        if (failures-- > 0) throw new Error('disk I/O error');
       });
-    const got: string[] = [];
-    const changed = createReadQueue(read, (e) => got.push(e.value));
-    const done = changed();
-    for (const c of ['b', 'c', 'd']) {
-      clipboard = c;
-      changed();
+      const start = Date.now();
+      await drain.changed();
+      for (const pause of RETRY_DELAYS_MS.slice(0, 3)) await vi.advanceTimersByTimeAsync(pause);
+      expect(tries.map((t) => t - start)).toEqual([0, 1000, 3000, 8000]);
+      expect(native.log).toEqual(['ack 1']);
+      await vi.advanceTimersByTimeAsync(60000);
+      expect(tries).toHaveLength(4); // nothing held: no more tries
+    } finally {
+      vi.useRealTimers();
     }
-    pending.shift()!();
-    await Promise.resolve();
+  });
+
+  it('takes nothing before the first list load, which repeats are told by', async () => {
+    const native = nativeHolds([1]);
+    let loaded = () => {};
+    const ready = new Promise<void>((r) => (loaded = r));
+    const drain = createChangeDrain(native.store, readSeq, async (e) => void native.log.push(`stored ${e.value}`), { ready });
+    const done = drain.changed();
     await new Promise((r) => setTimeout(r, 0));
-    pending.shift()!();
+    expect(native.log).toEqual([]);
+    loaded();
     await done;
-    expect(got).toEqual(['a', 'd']);
+    expect(native.log).toEqual(['stored copy 1', 'ack 1']);
   });
 
-  it('reads every numbered change once, in the order announced', async () => {
-    const pending: Array<() => void> = [];
-    const asked: Array<number | undefined> = [];
-    const read = (seq?: number) =>
-      new Promise<ReadEntry>((resolve) => {
-        asked.push(seq);
-        pending.push(() => resolve(text(`copy ${seq}`)));
-      });
-    const got: string[] = [];
-    const changed = createReadQueue(read, (e) => got.push(e.value));
-    const done = changed({ seq: 1 });
-    for (const seq of [2, 3, 4]) changed({ seq });
-    while (got.length < 4) {
-      await vi.waitFor(() => expect(pending.length).toBeGreaterThan(0));
-      pending.shift()!();
-      await new Promise((r) => setTimeout(r, 0));
-    }
-    await done;
-    expect(asked).toEqual([1, 2, 3, 4]);
-    expect(got).toEqual(['copy 1', 'copy 2', 'copy 3', 'copy 4']);
-  });
-
-  it('keeps working after a failed read', async () => {
-    const reads = [() => Promise.reject(new Error('Get text error')), () => Promise.resolve(text('x'))];
-    const got: string[] = [];
+  it('lets a change go that cannot be read, and goes on with the next', async () => {
+    const native = nativeHolds([1, 2]);
     const errors: unknown[] = [];
-    const changed = createReadQueue(() => reads.shift()!(), (e) => got.push(e.value), (e) => errors.push(e));
-    await changed();
-    await changed();
-    expect(got).toEqual(['x']);
+    const read = async (change: ClipboardChange) => {
+      if (change.seq === 1) throw new Error('Get text error');
+      return text('x');
+    };
+    const drain = createChangeDrain(native.store, read, async (e) => void native.log.push(`stored ${e.value}`), {
+      onError: (e) => errors.push(e),
+    });
+    await drain.changed();
+    expect(native.log).toEqual(['ack 1', 'stored x', 'ack 2']);
     expect(errors).toHaveLength(1);
+  });
+
+  it('lists again when changes come while it takes others', async () => {
+    const native = nativeHolds([1]);
+    let drain: ReturnType<typeof createChangeDrain>;
+    drain = createChangeDrain(native.store, readSeq, async (e) => {
+      native.log.push(`stored ${e.value}`);
+      if (e.value === 'copy 1') {
+        native.copy(2);
+        void drain.changed({ seq: 2 });
+      }
+    });
+    await drain.changed();
+    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2']);
   });
 });
 

@@ -230,6 +230,25 @@ export function matchesFilters(state: Pick<PanelState, 'group' | 'favorite' | 's
   return !state.search || matchesSearch(entry, state.search);
 }
 
+// Resolved when the panel's first list load has ended, loaded or not: the
+// copies taken up before it would not know the newest entry to tell repeats by.
+const firstLoads = new WeakMap<PanelState, { done: Promise<void>; resolve: () => void }>();
+function firstLoadOf(state: PanelState) {
+  let entry = firstLoads.get(state);
+  if (!entry) {
+    let resolve = () => {};
+    const done = new Promise<void>((r) => (resolve = r));
+    entry = { done, resolve };
+    firstLoads.set(state, entry);
+  }
+  return entry;
+}
+export const firstListLoad = (state: PanelState): Promise<void> => firstLoadOf(state).done;
+
+/** When a change was copied: the listener's time, which a copy taken up late keeps. */
+export const copiedAt = (change: { time?: number }): Date =>
+  typeof change.time === 'number' && Number.isFinite(change.time) && change.time > 0 ? new Date(change.time) : new Date();
+
 let latestLoad = 0;
 let lastLoad: { group?: EntryGroup; favorite?: boolean; search?: string } | null = null;
 
@@ -288,6 +307,7 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
     }
   } finally {
     state.loading = false;
+    firstLoadOf(state).resolve();
     logger.debug(`Clipboard history fetch completed in ${(performance.now() - started).toFixed(2)}ms`);
   }
 }

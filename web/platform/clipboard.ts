@@ -12,6 +12,10 @@ export interface ImageReadResult {
 
 export const startListen = () => invoke<null>(CLIPBOARD_COMMANDS.START_LISTEN);
 export const stopListen = () => invoke<null>(CLIPBOARD_COMMANDS.STOP_LISTEN);
+/** The changes the listener keeps until the history has them, oldest first. */
+export const heldChanges = () => invoke<Array<{ seq: number; time: number }>>(CLIPBOARD_COMMANDS.HELD_CHANGES);
+/** Change `seq` is stored as a row, or was dropped on purpose. */
+export const ackChange = (seq: number) => invoke<null>(CLIPBOARD_COMMANDS.ACK_CHANGE, { seq });
 
 /**
  * A clipboard change as the listener announces it. `seq` names the change;
@@ -20,6 +24,8 @@ export const stopListen = () => invoke<null>(CLIPBOARD_COMMANDS.STOP_LISTEN);
  */
 export interface ClipboardChange {
   seq?: number;
+  /** When the listener noticed the change: wall clock, ms. */
+  time?: number;
   /** The change's text, when it holds a short text and nothing else the history records. */
   text?: string;
   /** Wall-clock times of the native stages; only the test program sends them. */

@@ -10,6 +10,8 @@ export const WINDOW_COMMANDS = {
 export const CLIPBOARD_COMMANDS = {
   START_LISTEN: 'plugin:mor-clipboard|start_listen',
   STOP_LISTEN: 'plugin:mor-clipboard|stop_listen',
+  HELD_CHANGES: 'plugin:mor-clipboard|held_changes',
+  ACK_CHANGE: 'plugin:mor-clipboard|ack_change',
   HAS_FILES: 'plugin:mor-clipboard|has_files',
   HAS_IMAGE: 'plugin:mor-clipboard|has_image',
   HAS_HTML: 'plugin:mor-clipboard|has_html',

@@ -43,7 +43,7 @@ TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
       {"os", 16, 7, 0, false},           {"process", 4, 2, 0, false},
       {"shell", 10, 1, 0, true},         {"sql", 8, 3, 0, false},
       {"credentials", 6, 3, 0, false},
-      {"mor-autostart", 2, 1, 0, false}, {"mor-clipboard", 34, 17, 0, false},
+      {"mor-autostart", 2, 1, 0, false}, {"mor-clipboard", 38, 19, 0, false},
       {"mor-locale", 2, 1, 0, false},    {"mor-ocr", 2, 1, 0, false},
       {"mor-paste", 4, 2, 0, false},     {"mor-window", 8, 4, 0, false},
   };
@@ -71,7 +71,7 @@ TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
     groups += c.named_groups.size();
     schemas += c.global_scope_schema ? 1 : 0;
   }
-  EXPECT_EQ(entries, 608u);
+  EXPECT_EQ(entries, 612u);
   EXPECT_EQ(groups, 151u);
   EXPECT_EQ(schemas, 3u);
 }

@@ -90,6 +90,12 @@ std::vector<Command> clipboard_commands() {
   return {
       command("start_listen", [](Invocation& call, ClipboardState& s) { return clipboard::start_listen(*call.app, s); }),
       command("stop_listen", [](Invocation&, ClipboardState& s) { return clipboard::stop_listen(s); }),
+      command("held_changes", [](Invocation&, ClipboardState& s) { return clipboard::held_changes(s); }),
+      command("ack_change", [](Invocation& call, ClipboardState& s) {
+        std::uint64_t seq = 0;
+        if (auto e = shell::read_arg(call, "seq", seq)) return Outcome::failure(*e);
+        return clipboard::ack_change(s, seq);
+      }),
       has_command("has_files", ClipboardKind::Files),
       has_command("has_image", ClipboardKind::Image),
       has_command("has_html", ClipboardKind::Html),
@@ -115,7 +121,11 @@ shell::Plugin clipboard_plugin(ClipboardAccessFactory make_access) {
     std::string error;
     auto access = make_access(error);
     if (!access) return error.empty() ? "the clipboard cannot be reached" : error;
-    app.manage(clipboard::new_clipboard_state(std::move(access)));
+    auto state = clipboard::new_clipboard_state(std::move(access));
+    app.manage(state);
+    // Copies are kept from here on, before any page exists: a page that is
+    // still loading (or reloading) takes them up when it is ready.
+    clipboard::start_listen(app, *state);
     return {};
   };
   return shell::make_plugin(CLIPBOARD_PLUGIN_ID, clipboard_commands(), std::move(clipboard_setup));

@@ -266,20 +266,21 @@ void* clipboard_listener_thread(void* arg) {
   std::unique_ptr<ListenerStart> start(static_cast<ListenerStart*>(arg));
   shell::App* app = start->app;
   std::shared_ptr<SnapshotQueue> queue = start->snapshots;
+  shell::log_info("mor_clipboard::listener", "watching the clipboard");
   auto failure = start->watcher->run([app, queue](Snapshot&& snapshot) {
     const bool stamps = shell::stage_stamps_enabled();
     Snapshot kept_stamps;
     kept_stamps.notified_ms = snapshot.notified_ms;
     kept_stamps.ready_ms = snapshot.ready_ms;
     std::optional<std::string> text = announced_text(snapshot);
-    // A change announced with its text needs no read to count as read.
-    const std::uint64_t seq = queue->push(std::move(snapshot), text.has_value());
+    const std::uint64_t seq = queue->push(std::move(snapshot));
     try {
       shell::Json payload = change_payload(kept_stamps, seq, stamps);
       if (text) payload["text"] = std::move(*text);
       app->emit(CLIPBOARD_UPDATE_EVENT, payload);
     } catch (...) {
-      // A failed announcement is not worth ending the listener for.
+      // A failed announcement is not worth ending the listener for: the
+      // change stays held for the page to take up.
     }
   });
   if (failure) std::fprintf(stderr, "clipboard listener stopped: %s\n", failure->c_str());
@@ -323,7 +324,7 @@ std::optional<std::string> announced_text(const Snapshot& snapshot) {
 }
 
 shell::Json change_payload(const Snapshot& snapshot, std::uint64_t seq, bool stamps) {
-  shell::Json payload{{"seq", seq}};
+  shell::Json payload{{"seq", seq}, {"time", snapshot.notified_ms}};
   if (stamps) {
     payload["stamps"] = {{"notified", snapshot.notified_ms}, {"ready", snapshot.ready_ms}, {"emitted", shell::wall_ms()}};
   }
@@ -337,6 +338,18 @@ Outcome stop_listen(ClipboardState& state) {
     slot.reset();
   });
   if (!r) return poisoned();
+  return Outcome::success();
+}
+
+Outcome held_changes(ClipboardState& state) {
+  shell::Json out = shell::Json::array();
+  if (state.snapshots)
+    for (const HeldChange& h : state.snapshots->waiting()) out.push_back({{"seq", h.seq}, {"time", h.time_ms}});
+  return Outcome::success(std::move(out));
+}
+
+Outcome ack_change(ClipboardState& state, std::uint64_t seq) {
+  if (state.snapshots) state.snapshots->ack(seq);
   return Outcome::success();
 }
 

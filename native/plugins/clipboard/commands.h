@@ -35,8 +35,14 @@ shell::Outcome write_image(ClipboardState& state, const std::string& value);
 shell::Outcome start_listen(shell::App& app, ClipboardState& state);
 shell::Outcome stop_listen(ClipboardState& state);
 
-// The payload of the change event: the change's number and, when stage
-// stamps are on (the test program), when it was noticed, read and sent.
+// The changes still owed to the history, oldest first: [{seq, time}].
+shell::Outcome held_changes(ClipboardState& state);
+// The page has stored change `seq` as a row, or dropped it on purpose.
+shell::Outcome ack_change(ClipboardState& state, std::uint64_t seq);
+
+// The payload of the change event: the change's number, when it was
+// noticed and, when stage stamps are on (the test program), when it was
+// noticed, read and sent.
 shell::Json change_payload(const Snapshot& snapshot, std::uint64_t seq, bool stamps);
 
 // The text of a change that holds a short text and nothing the history

@@ -1,5 +1,6 @@
 #include "plugins/clipboard/snapshots.h"
 
+#include <algorithm>
 #include <string>
 
 #include "shell/core/log.h"
@@ -20,45 +21,53 @@ std::vector<ClipboardFormat> formats_to_capture(const std::set<ClipboardFormat>&
   return out;
 }
 
-std::uint64_t SnapshotQueue::push(Snapshot&& snapshot, bool read) {
+SnapshotLimits default_snapshot_limits() {
+  return {CLIPBOARD_HELD_CHANGES, static_cast<std::size_t>(CLIPBOARD_HELD_MIB) << 20};
+}
+
+std::uint64_t SnapshotQueue::push(Snapshot&& snapshot) {
   std::lock_guard lock(mutex_);
   snapshot.seq = ++last_seq_;
-  const std::size_t size = snapshot.bytes();
-  held_.push_back({std::make_shared<const Snapshot>(std::move(snapshot)), read});
-  bytes_ += size;
+  bytes_ += snapshot.bytes();
+  held_.push_back(std::make_shared<const Snapshot>(std::move(snapshot)));
+  std::uint64_t let_go = 0;
   while (held_.size() > 1 && (held_.size() > limits_.entries || bytes_ > limits_.bytes)) {
-    if (!held_.front().read) {
-      ++dropped_;
-      shell::log_warn("mor_clipboard::listener",
-                      "clipboard change " + std::to_string(held_.front().snapshot->seq) +
-                          " was let go before it was read (" + std::to_string(dropped_) + " so far)");
-    }
-    release_front();
+    bytes_ -= held_.front()->bytes();
+    held_.pop_front();
+    ++let_go;
+  }
+  if (let_go > 0) {
+    dropped_ += let_go;
+    shell::log_warn("mor_clipboard::listener",
+                    std::to_string(let_go) + " clipboard change(s) were let go before the history stored them (" +
+                        std::to_string(dropped_) + " so far; " + std::to_string(held_.size()) + " held, " +
+                        std::to_string(bytes_) + " bytes)");
   }
   return last_seq_;
 }
 
-std::shared_ptr<const Snapshot> SnapshotQueue::find(std::uint64_t seq) {
+std::shared_ptr<const Snapshot> SnapshotQueue::find(std::uint64_t seq) const {
   std::lock_guard lock(mutex_);
-  for (auto it = held_.begin(); it != held_.end() && held_.size() > 1 && it->snapshot->seq < seq;) {
-    if (!it->read) {
-      ++it;
-      continue;
-    }
-    bytes_ -= it->snapshot->bytes();
-    it = held_.erase(it);
-  }
-  for (auto& h : held_) {
-    if (h.snapshot->seq != seq) continue;
-    h.read = true;
-    return h.snapshot;
-  }
-  return nullptr;
+  // Held in order of their numbers.
+  auto it = std::lower_bound(held_.begin(), held_.end(), seq, [](const auto& s, std::uint64_t n) { return s->seq < n; });
+  return it != held_.end() && (*it)->seq == seq ? *it : nullptr;
 }
 
-void SnapshotQueue::release_front() {
-  bytes_ -= held_.front().snapshot->bytes();
-  held_.pop_front();
+bool SnapshotQueue::ack(std::uint64_t seq) {
+  std::lock_guard lock(mutex_);
+  auto it = std::lower_bound(held_.begin(), held_.end(), seq, [](const auto& s, std::uint64_t n) { return s->seq < n; });
+  if (it == held_.end() || (*it)->seq != seq) return false;
+  bytes_ -= (*it)->bytes();
+  held_.erase(it);
+  return true;
+}
+
+std::vector<HeldChange> SnapshotQueue::waiting() const {
+  std::lock_guard lock(mutex_);
+  std::vector<HeldChange> out;
+  out.reserve(held_.size());
+  for (const auto& s : held_) out.push_back({s->seq, s->notified_ms});
+  return out;
 }
 
 std::uint64_t SnapshotQueue::newest() const {

@@ -1,5 +1,6 @@
 #pragma once
-// The changes the listener has read, kept until the page has read them.
+// The changes the listener has read, kept until a page has written them to
+// the history (or chosen to drop them), whatever happens to the page.
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -16,43 +17,48 @@ namespace clipboard {
 // comes with it (PNG before a bitmap); else HTML, rich text and text.
 std::vector<ClipboardFormat> formats_to_capture(const std::set<ClipboardFormat>& offered);
 
-// The count bound is loose: a page busy rendering falls hundreds of short
-// copies behind in a burst, and each costs little; the bytes bound is the
-// one that protects memory.
+// The bounds come from the build (clipboard_held_changes and
+// clipboard_held_mib). The count bound is loose: a page that reloads or
+// falls behind in a burst owes hundreds of short copies, each costing
+// little; the bytes bound is the one that protects memory.
 struct SnapshotLimits {
-  std::size_t entries = 4096;
-  std::size_t bytes = 128u << 20;
+  std::size_t entries;
+  std::size_t bytes;
+};
+SnapshotLimits default_snapshot_limits();
+
+// A change still owed to the history: its number and when it was noticed.
+struct HeldChange {
+  std::uint64_t seq;
+  double time_ms;  // wall clock
 };
 
-// Snapshots in arrival order, bounded in count and bytes. The newest is
-// always kept, however large. A snapshot let go before any read of it is
-// counted and logged: under a flood that is a lost copy.
+// Snapshots in arrival order, bounded in count and bytes. Each stays until
+// it is acknowledged; past a bound the oldest go first, counted and logged,
+// since each is a copy that never reaches the history. The newest is always
+// kept, however large.
 class SnapshotQueue {
  public:
-  explicit SnapshotQueue(SnapshotLimits limits = {}) : limits_(limits) {}
+  explicit SnapshotQueue(SnapshotLimits limits = default_snapshot_limits()) : limits_(limits) {}
 
-  // Numbers the snapshot (1, 2, …) and keeps it; answers its number. `read`:
-  // the page has what it needs of it already, so letting it go loses nothing.
-  std::uint64_t push(Snapshot&& snapshot, bool read = false);
-  // Change `seq` when still held, else null. The page reads changes in
-  // order, so snapshots before it that were read are let go, wherever they
-  // stand (one skipped change must not hold back the ones after it).
-  std::shared_ptr<const Snapshot> find(std::uint64_t seq);
+  // Numbers the snapshot (1, 2, …) and keeps it; answers its number.
+  std::uint64_t push(Snapshot&& snapshot);
+  // Change `seq` when still held, else null.
+  std::shared_ptr<const Snapshot> find(std::uint64_t seq) const;
+  // The page has written change `seq` (or dropped it on purpose): let it go.
+  // False when it was not held.
+  bool ack(std::uint64_t seq);
+  // Every change still held, oldest first.
+  std::vector<HeldChange> waiting() const;
   std::uint64_t newest() const;
   std::uint64_t dropped() const;
   std::size_t held() const;
   std::size_t held_bytes() const;
 
  private:
-  struct Held {
-    std::shared_ptr<const Snapshot> snapshot;
-    bool read = false;
-  };
-  void release_front();
-
   SnapshotLimits limits_;
   mutable std::mutex mutex_;
-  std::deque<Held> held_;
+  std::deque<std::shared_ptr<const Snapshot>> held_;
   std::size_t bytes_ = 0;
   std::uint64_t last_seq_ = 0;
   std::uint64_t dropped_ = 0;

@@ -28,6 +28,13 @@ class ClipboardCommands : public ::testing::Test {
     plugin = clipboard_plugin([b = board](std::string&) { return std::make_unique<FakeAccess>(b); });
     ASSERT_EQ(plugin.setup(*app), "");
   }
+  // The listener set-up started sends to the app: it ends before the app does.
+  void TearDown() override {
+    if (!app->state<clipboard::ClipboardState>()) return;
+    call(plugin, *app, "stop_listen");
+    std::unique_lock lock(board->mutex);
+    board->changed.wait_for(lock, 5s, [&] { return board->watchers_running == 0; });
+  }
 
   CallResult run(const std::string& command, Json args = Json::object()) {
     return call(plugin, *app, command, std::move(args));
@@ -40,7 +47,8 @@ class ClipboardCommands : public ::testing::Test {
 
 TEST_F(ClipboardCommands, OnlyTheExactNamesAreCommands) {
   for (const char* name : {"has_text", "has_rtf", "has_html", "has_image", "has_files", "read_text", "read_rtf",
-                           "read_html", "read_files", "write_text", "write_rtf", "write_html", "stop_listen"}) {
+                           "read_html", "read_files", "write_text", "write_rtf", "write_html", "stop_listen",
+                           "held_changes", "ack_change"}) {
     EXPECT_TRUE(run(name, Json{{"value", "x"}, {"text", "x"}, {"rtf", "x"}, {"html", "x"}}).handled) << name;
   }
   for (const char* name : {"Has_text", "has_text ", "HAS_TEXT", "read", ""}) {
@@ -355,10 +363,10 @@ class Listener : public ::testing::Test {
   FakeApp* app;
 };
 
-TEST_F(Listener, StartTwiceIsOneThreadAndOneEventPerChange) {
+TEST_F(Listener, RunsFromSetUpAndStartingItAgainAddsNoThread) {
+  ASSERT_TRUE(wait_running(1));  // no page asked for it
   ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
   ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
-  ASSERT_TRUE(wait_running(1));
   board->set({{ClipboardFormat::Text, "from another program"}});
   // Heard before the next copy: a listener that wakes late reads only the newer content.
   ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 1, 5s));
@@ -367,17 +375,46 @@ TEST_F(Listener, StartTwiceIsOneThreadAndOneEventPerChange) {
   std::this_thread::sleep_for(50ms);  // room for a wrong extra event to show up
   EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), 2u);
   EXPECT_EQ(board->watchers_started, 1u);
-  // Each event names its change, in order, with its text when it holds a
-  // short text alone; stage times only when asked for.
+  // Each event names its change, in order, with when it was noticed and its
+  // text when it holds a short text alone; stage times only when asked for.
   auto payloads = app->payloads(CLIPBOARD_UPDATE_EVENT);
   ASSERT_EQ(payloads.size(), 2u);
+  for (auto& p : payloads) {
+    EXPECT_TRUE(p.contains("time") && p["time"].is_number()) << p.dump();
+    p.erase("time");
+  }
   EXPECT_EQ(payloads[0], (Json{{"seq", 1}, {"text", "from another program"}}));
   EXPECT_EQ(payloads[1], (Json{{"seq", 2}, {"text", "ours"}}));
 }
 
+// The page acknowledges a change once its row is written; until then it
+// stays, read or not, for a page that reloads to take up.
+TEST_F(Listener, AChangeIsHeldUntilThePageAcknowledgesIt) {
+  ASSERT_TRUE(wait_running(1));
+  for (const char* text : {"one", "two", "three"}) {
+    const auto before = app->count(CLIPBOARD_UPDATE_EVENT);
+    board->set({{ClipboardFormat::Text, text}});
+    ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, before + 1, 5s));
+  }
+  auto held = [&] {
+    std::vector<std::uint64_t> seqs;
+    for (const auto& h : call(plugin, *app, "held_changes").value) seqs.push_back(h["seq"].get<std::uint64_t>());
+    return seqs;
+  };
+  EXPECT_EQ(held(), (std::vector<std::uint64_t>{1, 2, 3}));
+  EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 2}}).value, "two");
+  EXPECT_EQ(held(), (std::vector<std::uint64_t>{1, 2, 3}));  // read is not written
+  ASSERT_TRUE(call(plugin, *app, "ack_change", {{"seq", 2}}).ok);
+  ASSERT_TRUE(call(plugin, *app, "ack_change", {{"seq", 2}}).ok);  // twice is harmless
+  EXPECT_EQ(held(), (std::vector<std::uint64_t>{1, 3}));
+  EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 2}}).error, "clipboard change 2 is no longer held");
+  EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 1}}).value, "one");
+  EXPECT_TRUE(call(plugin, *app, "held_changes").value[0]["time"].is_number());
+  EXPECT_NE(call(plugin, *app, "ack_change").error, "");  // the number is required
+}
+
 // Each change is read from what it held, however many copies came after it.
 TEST_F(Listener, ReadsOfAChangeAnswerWhatThatChangeHeld) {
-  ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
   ASSERT_TRUE(wait_running(1));
   board->set({{ClipboardFormat::Text, "first"}, {ClipboardFormat::Html, "<b>first</b>"}});
   ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 1, 5s));
@@ -417,11 +454,10 @@ TEST_F(Listener, ReadsOfAChangeAnswerWhatThatChangeHeld) {
 }
 
 TEST_F(Listener, StopEndsTheThreadAndStartAgainRunsANewOne) {
-  EXPECT_TRUE(call(plugin, *app, "stop_listen").ok);  // nothing running: fine
-  ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
   ASSERT_TRUE(wait_running(1));
   ASSERT_TRUE(call(plugin, *app, "stop_listen").ok);
   ASSERT_TRUE(wait_running(0));
+  EXPECT_TRUE(call(plugin, *app, "stop_listen").ok);  // nothing running: fine
   board->set({{ClipboardFormat::Text, "unheard"}});
   ASSERT_TRUE(call(plugin, *app, "start_listen").ok);
   ASSERT_TRUE(wait_running(1));

@@ -31,14 +31,21 @@ TEST(FormatsToCapture, FollowTheReadingRules) {
   }
 }
 
-Snapshot holding(std::size_t bytes) {
+Snapshot holding(std::size_t bytes, double time_ms = 0) {
   Snapshot s;
   s.offered = {F::Text};
   s.captured[F::Text] = {std::string(bytes, 'x'), std::nullopt};
+  s.notified_ms = time_ms;
   return s;
 }
 
-TEST(SnapshotQueue, NumbersChangesAndFindsThem) {
+std::vector<std::uint64_t> waiting_seqs(const SnapshotQueue& q) {
+  std::vector<std::uint64_t> out;
+  for (const auto& h : q.waiting()) out.push_back(h.seq);
+  return out;
+}
+
+TEST(SnapshotQueue, NumbersChangesAndFindsThemWithoutLettingThemGo) {
   SnapshotQueue q;
   EXPECT_EQ(q.push(holding(1)), 1u);
   EXPECT_EQ(q.push(holding(2)), 2u);
@@ -46,66 +53,94 @@ TEST(SnapshotQueue, NumbersChangesAndFindsThem) {
   ASSERT_TRUE(q.find(1));
   EXPECT_EQ(q.find(2)->captured.at(F::Text).bytes.size(), 2u);
   EXPECT_FALSE(q.find(3));
+  // Reading is not storing: a page that died after its read left the change owed.
+  ASSERT_TRUE(q.find(2));
+  ASSERT_TRUE(q.find(1));
+  EXPECT_EQ(q.held(), 2u);
+  EXPECT_EQ(q.held_bytes(), 3u);
 }
 
-TEST(SnapshotQueue, CountsUnreadChangesLetGoToStayInBounds) {
+// "push n" takes a change of n bytes; "ack n" is a page's acknowledgement of change n.
+TEST(SnapshotQueue, HoldsEachChangeUntilItIsAcknowledged) {
+  struct Step {
+    enum { Push, Ack } op;
+    std::uint64_t n;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::vector<std::uint64_t> waiting;
+    std::size_t bytes;
+  } cases[] = {
+      {"nothing acknowledged: all, oldest first", {{Step::Push, 1}, {Step::Push, 2}, {Step::Push, 3}}, {1, 2, 3}, 6},
+      {"acknowledged in order", {{Step::Push, 1}, {Step::Push, 2}, {Step::Ack, 1}}, {2}, 2},
+      // A write that failed keeps its change while later ones were stored.
+      {"one in the middle still owed", {{Step::Push, 1}, {Step::Push, 2}, {Step::Push, 3}, {Step::Ack, 1}, {Step::Ack, 3}},
+       {2}, 2},
+      {"an acknowledgement twice, or of a change never made",
+       {{Step::Push, 5}, {Step::Ack, 1}, {Step::Ack, 1}, {Step::Ack, 9}, {Step::Push, 5}}, {2}, 5},
+      {"everything stored", {{Step::Push, 4}, {Step::Ack, 1}}, {}, 0},
+  };
+  for (const auto& c : cases) {
+    SnapshotQueue q({10, 1000});
+    for (const auto& s : c.steps) {
+      if (s.op == Step::Push)
+        q.push(holding(s.n));
+      else
+        q.ack(s.n);
+    }
+    EXPECT_EQ(waiting_seqs(q), c.waiting) << c.name;
+    EXPECT_EQ(q.held_bytes(), c.bytes) << c.name;
+    EXPECT_EQ(q.dropped(), 0u) << c.name;
+  }
+}
+
+TEST(SnapshotQueue, APageThatComesBackFindsTheWaitingChangesWithTheirTimes) {
+  SnapshotQueue q({10, 1000});
+  q.push(holding(3, 1000.5));
+  q.push(holding(3, 1100));
+  q.push(holding(3, 1250));
+  q.ack(1);  // the page stored one, then died
+  auto waiting = q.waiting();
+  ASSERT_EQ(waiting.size(), 2u);
+  EXPECT_EQ(waiting[0].seq, 2u);
+  EXPECT_EQ(waiting[0].time_ms, 1100);
+  EXPECT_EQ(waiting[1].seq, 3u);
+  EXPECT_EQ(waiting[1].time_ms, 1250);
+  EXPECT_EQ(q.find(2)->captured.at(F::Text).bytes, "xxx");
+}
+
+TEST(SnapshotQueue, PastABoundKeepsTheNewestAndCountsWhatWasLetGo) {
   struct Case {
     const char* name;
     clipboard::SnapshotLimits limits;
     std::vector<std::size_t> sizes;
     std::uint64_t dropped;
-    std::size_t held;
+    std::vector<std::uint64_t> waiting;
   } cases[] = {
-      {"within both bounds", {4, 100}, {10, 10, 10}, 0, 3},
-      {"past the count", {2, 1000}, {1, 1, 1, 1}, 2, 2},
-      {"past the bytes", {10, 100}, {60, 60, 60}, 2, 1},
-      {"one change larger than the bound is still kept", {10, 100}, {500}, 0, 1},
+      {"within both bounds", {4, 100}, {10, 10, 10}, 0, {1, 2, 3}},
+      {"past the count", {2, 1000}, {1, 1, 1, 1}, 2, {3, 4}},
+      {"past the bytes", {10, 100}, {60, 60, 60}, 2, {3}},
+      {"a large one pushes out several small", {10, 100}, {30, 30, 30, 90}, 3, {4}},
+      {"one change larger than the bound is still kept", {10, 100}, {500}, 0, {1}},
   };
   for (const auto& c : cases) {
     SnapshotQueue q(c.limits);
     for (auto n : c.sizes) q.push(holding(n));
     EXPECT_EQ(q.dropped(), c.dropped) << c.name;
-    EXPECT_EQ(q.held(), c.held) << c.name;
-    EXPECT_TRUE(q.find(q.newest())) << c.name;
+    EXPECT_EQ(waiting_seqs(q), c.waiting) << c.name;
   }
 }
 
-TEST(SnapshotQueue, ReadChangesAreLetGoOnceALaterOneIsRead) {
+TEST(SnapshotQueue, AcknowledgedChangesDoNotCountAgainstTheBounds) {
   SnapshotQueue q({2, 1000});
-  q.push(holding(5));
-  q.push(holding(5));
-  ASSERT_TRUE(q.find(1));
-  ASSERT_TRUE(q.find(2));  // change 1 was read: let go, not dropped
-  EXPECT_EQ(q.held(), 1u);
-  EXPECT_EQ(q.held_bytes(), 5u);
-  q.push(holding(5));
-  q.push(holding(5));  // change 2 was read, so leaving is no loss
+  for (std::uint64_t i = 1; i <= 10; ++i) {
+    q.push(holding(5));
+    q.ack(i);
+  }
   EXPECT_EQ(q.dropped(), 0u);
-  EXPECT_FALSE(q.find(1));
-}
-
-TEST(SnapshotQueue, AChangeAnnouncedWithItsContentIsNotLostWhenLetGo) {
-  SnapshotQueue q({2, 1000});
-  q.push(holding(5), true);
-  q.push(holding(5), true);
-  ASSERT_TRUE(q.find(1));  // still there for a page that reads it anyway
-  q.push(holding(5));
-  q.push(holding(5));
-  EXPECT_EQ(q.dropped(), 0u);
-  EXPECT_EQ(q.held(), 2u);
-}
-
-TEST(SnapshotQueue, AChangeNeverReadDoesNotHoldBackTheReadOnesAfterIt) {
-  SnapshotQueue q({3, 1000});
-  for (int i = 0; i < 3; ++i) q.push(holding(5));
-  ASSERT_TRUE(q.find(2));  // change 1 is passed over
-  ASSERT_TRUE(q.find(3));
-  EXPECT_EQ(q.held(), 2u);  // 1 (unread) and 3
-  EXPECT_EQ(q.held_bytes(), 10u);
-  q.push(holding(5));
-  q.push(holding(5));  // past the count: only the unread change 1 counts as lost
-  EXPECT_EQ(q.dropped(), 1u);
-  EXPECT_TRUE(q.find(5));
+  EXPECT_EQ(q.held(), 0u);
+  EXPECT_EQ(q.held_bytes(), 0u);
 }
 
 TEST(SnapshotQueue, DefaultBoundsHoldABurstThePageIsFarBehindOn) {

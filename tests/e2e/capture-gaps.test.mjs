@@ -1,0 +1,144 @@
+// Copies made while no page can take them: the program's first moments, and
+// a page reload after its page processes died. Native code keeps each one
+// until a page has written it, so every copy still becomes a row, in order.
+import { test, before, after } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawn } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startApp, makeProfile, waitFor, sleep, pageProcesses } from './harness.mjs';
+import { clipboardKit } from './clipboardKit.mjs';
+
+let app;
+let profile;
+const kit = clipboardKit('capture-gaps', () => profile);
+const { work, sql } = kit;
+
+/**
+ * Copies like another program; answers once xclip owns the clipboard (it
+ * then leaves a child behind to serve it until the next copy).
+ */
+let copies = 0;
+function copy(text) {
+  const file = join(work, `copy-${(copies += 1)}`);
+  writeFileSync(file, text);
+  return new Promise((resolve, reject) => {
+    const p = spawn('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file], { stdio: 'ignore' });
+    p.once('error', reject);
+    p.once('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xclip exited ${code}`))));
+  });
+}
+
+const texts = (prefix) =>
+  sql(`SELECT value, createTime FROM history WHERE substr(value, 1, ${prefix.length}) = '${prefix}' ORDER BY rowid`);
+
+const panelUp = () =>
+  waitFor(
+    async () => {
+      if (app.exited) throw new Error(`program exited ${JSON.stringify(app.exited)}: ${app.stderr.slice(-2000)}`);
+      return app.call('main', `return !!document.querySelector('[data-testid="history-list"]')`).catch(() => false);
+    },
+    // A bound, not a speed check: a loaded machine starts the pages slowly.
+    { what: 'the clipboard panel', timeout: 90000 },
+  );
+
+/** The local time of `ms` as the history writes it, to the second. */
+const localSecond = (ms) => {
+  const d = new Date(ms);
+  const p = (n) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${p(d.getMonth() + 1)}-${p(d.getDate())} ${p(d.getHours())}:${p(d.getMinutes())}:${p(d.getSeconds())}`;
+};
+
+before(() => {
+  profile = makeProfile();
+});
+after(async () => {
+  kit.end();
+  await app?.stop();
+});
+
+test("copies made in the program's first second, while its pages still load, all become rows in order", async () => {
+  const spawned = Date.now();
+  app = await startApp({ profile, waitReady: false });
+  // The program says when it watches the clipboard; from then on no copy may
+  // be lost. One that does not say owes every copy made.
+  let watchingAt = null;
+  const heard = () => {
+    if (watchingAt === null && /watching the clipboard/.test(app.stdout)) watchingAt = Date.now();
+  };
+  app.child.stdout.on('data', heard);
+  const made = [];
+  // Every 100 ms through the first second, and on until five copies came
+  // after the program began to watch (a loaded machine starts slowly).
+  for (let i = 0; ; i += 1) {
+    if (app.exited) throw new Error(`program exited ${JSON.stringify(app.exited)}: ${app.stderr.slice(-2000)}`);
+    heard();
+    const after = watchingAt !== null;
+    const text = `first second ${String(i).padStart(2, '0')} at ${Date.now() - spawned} ms`;
+    await copy(text);
+    made.push({ text, after });
+    const since = made.filter((m) => m.after).length;
+    const elapsed = Date.now() - spawned;
+    if (elapsed >= 1000 && (since >= 5 || (watchingAt === null && elapsed > 3000) || elapsed > 20000)) break;
+    await sleep(Math.max(0, spawned + 100 * (i + 1) - Date.now()));
+  }
+  app.child.stdout.off('data', heard);
+  const owed = watchingAt === null ? made : made.filter((m) => m.after);
+  assert.ok(owed.length >= 5, `only ${owed.length} copies made after the program began to watch`);
+  await panelUp();
+  const rows = await waitFor(
+    () => {
+      const r = texts('first second ').map((x) => x.value);
+      return owed.every((m) => r.includes(m.text)) && r;
+    },
+    { what: `rows for the ${owed.length} copies made since the program watched the clipboard`, timeout: 30000 },
+  ).catch((error) => {
+    const r = texts('first second ').map((x) => x.value);
+    throw new Error(`${error.message}; ${r.length} of ${made.length} copies became rows: ${JSON.stringify(r)}`);
+  });
+  // In the order they were made, with no repeats, whichever earlier ones also made it.
+  const order = made.map((m) => m.text);
+  assert.deepEqual(rows, [...rows].sort((a, b) => order.indexOf(a) - order.indexOf(b)));
+  assert.equal(new Set(rows).size, rows.length);
+  assert.equal(app.exited, null, app.stderr.slice(-2000));
+});
+
+test('copies made while the page processes are gone and the pages reload all become rows in order, at the time they were copied', async () => {
+  await panelUp();
+  await copy('reload before');
+  await waitFor(() => texts('reload before').length === 1, { what: 'the row copied before the crash' });
+  const killed = pageProcesses(app);
+  assert.ok(killed.length, 'a page process');
+  for (const pid of killed) process.kill(pid, 'SIGKILL');
+  await sleep(150);
+  const made = [];
+  // While the pages are gone, and while they load again.
+  for (let i = 0; i < 6; i += 1) {
+    const text = `reload during ${i}`;
+    const from = Date.now();
+    await copy(text);
+    made.push({ text, from, to: Date.now() });
+    await sleep(300);
+  }
+  await waitFor(() => !pageProcesses(app).some((p) => killed.includes(p)), { what: 'the killed page processes to go' });
+  await panelUp();
+  await waitFor(() => texts('reload during ').length >= made.length, {
+    what: 'a row for every copy made during the reload',
+    timeout: 30000,
+  }).catch((error) => {
+    throw new Error(`${error.message}; rows: ${JSON.stringify(texts('reload during '))}`);
+  });
+  const rows = texts('reload during ');
+  assert.deepEqual(
+    rows.map((r) => r.value),
+    made.map((m) => m.text),
+  );
+  // A copy taken up late keeps the time it was copied, not the time it was written.
+  for (const [i, r] of rows.entries()) {
+    assert.ok(
+      r.createTime >= localSecond(made[i].from) && r.createTime <= localSecond(made[i].to + 999),
+      `${r.value} written with ${r.createTime}, copied at ${localSecond(made[i].from)}`,
+    );
+  }
+  assert.equal(app.exited, null, app.stderr.slice(-2000));
+});

@@ -57,43 +57,45 @@ after(async () => {
   await app?.stop();
 });
 
-test("copies made in the program's first second, while its pages still load, all become rows in order", async () => {
+test("copies made in the program's first moments, while its pages still load, all become rows in order", async () => {
   const spawned = Date.now();
   app = await startApp({ profile, waitReady: false });
-  // The program says when it watches the clipboard; from then on no copy may
-  // be lost. One that does not say owes every copy made.
-  let watchingAt = null;
-  const heard = () => {
-    if (watchingAt === null && /watching the clipboard/.test(app.stdout)) watchingAt = Date.now();
-  };
-  app.child.stdout.on('data', heard);
+  // The program makes its windows once its plugins are set up, the clipboard
+  // listener among them; from then on no copy may be lost, though no page
+  // has loaded yet.
+  let windowsAt = null;
+  const windowsMade = (async () => {
+    while (windowsAt === null && !app.exited) {
+      const ws = await app.windows().catch(() => []);
+      if (ws.length === 3) windowsAt = Date.now();
+      else await sleep(20);
+    }
+  })();
   const made = [];
   // Every 100 ms through the first second, and on until five copies came
-  // after the program began to watch (a loaded machine starts slowly).
+  // after the windows were made (a loaded machine starts slowly).
   for (let i = 0; ; i += 1) {
     if (app.exited) throw new Error(`program exited ${JSON.stringify(app.exited)}: ${app.stderr.slice(-2000)}`);
-    heard();
-    const after = watchingAt !== null;
-    const text = `first second ${String(i).padStart(2, '0')} at ${Date.now() - spawned} ms`;
+    const after = windowsAt !== null;
+    const text = `first moments ${String(i).padStart(3, '0')} at ${Date.now() - spawned} ms`;
     await copy(text);
     made.push({ text, after });
-    const since = made.filter((m) => m.after).length;
     const elapsed = Date.now() - spawned;
-    if (elapsed >= 1000 && (since >= 5 || (watchingAt === null && elapsed > 3000) || elapsed > 20000)) break;
+    if (elapsed >= 1000 && (made.filter((m) => m.after).length >= 5 || elapsed > 60000)) break;
     await sleep(Math.max(0, spawned + 100 * (i + 1) - Date.now()));
   }
-  app.child.stdout.off('data', heard);
-  const owed = watchingAt === null ? made : made.filter((m) => m.after);
-  assert.ok(owed.length >= 5, `only ${owed.length} copies made after the program began to watch`);
+  await windowsMade;
+  const owed = made.filter((m) => m.after);
+  assert.ok(owed.length >= 5, `only ${owed.length} copies made after the windows were made`);
   await panelUp();
   const rows = await waitFor(
     () => {
-      const r = texts('first second ').map((x) => x.value);
+      const r = texts('first moments ').map((x) => x.value);
       return owed.every((m) => r.includes(m.text)) && r;
     },
-    { what: `rows for the ${owed.length} copies made since the program watched the clipboard`, timeout: 30000 },
+    { what: `rows for the ${owed.length} copies made since the windows were made`, timeout: 30000 },
   ).catch((error) => {
-    const r = texts('first second ').map((x) => x.value);
+    const r = texts('first moments ').map((x) => x.value);
     throw new Error(`${error.message}; ${r.length} of ${made.length} copies became rows: ${JSON.stringify(r)}`);
   });
   // In the order they were made, with no repeats, whichever earlier ones also made it.

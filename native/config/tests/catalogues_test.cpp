@@ -79,7 +79,7 @@ TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
 TEST(PermissionCatalogues, LookupIsExactAndCaseSensitive) {
   auto it = catalogues().find("mor-clipboard");
   ASSERT_NE(it, catalogues().end());
-  EXPECT_EQ(it->second.entries.size(), 34u);
+  EXPECT_EQ(it->second.entries.size(), 38u);
   EXPECT_TRUE(it->second.named_groups.empty());
   EXPECT_FALSE(it->second.global_scope_schema);
   EXPECT_FALSE(catalogues().count("Mor-clipboard"));

@@ -228,7 +228,7 @@ class Owners {
 // ---- the measurements ----
 
 // From the spawn to the first copy that became a row: another program copies
-// a tagged text every few ms from the spawn on, until the history has a row;
+// a tagged text every 20 ms from the spawn on, until the history has a row;
 // the earliest tag among the rows written by then is the figure.
 async function measureCaptureReady(workDir) {
   const figures = [];
@@ -250,7 +250,8 @@ async function measureCaptureReady(workDir) {
         tags.push(tag);
         writeFileSync(file, `capture probe ${tag}`);
         execFileSync('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file], { stdio: 'ignore' });
-        if (now() - t0 > 60000 * SLOW) throw new Error('no row within 60 s');
+        if (now() - t0 > 120000 * SLOW) throw new Error('no row within 120 s');
+        await sleep(Math.max(0, t0 + 20 * n - now()));
         db ??= findDb(profile);
         if (!db) continue;
         const rows = execFileSync('sqlite3', ['-readonly', db, "SELECT count(*) FROM history WHERE value LIKE 'capture probe %'"], { encoding: 'utf8' });

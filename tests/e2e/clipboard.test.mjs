@@ -245,22 +245,6 @@ test('200 texts copied 100 ms apart all become rows, in order', async () => {
   assert.deepEqual(times, [...times].sort());
 });
 
-test('a faster burst never crashes, keeps what it read and ends with the last content', async () => {
-  const tag = `burst-${Date.now()}`;
-  for (let i = 0; i < 100; i += 1) await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
-  await waitRow(`value = ${q(`${tag} 99`)}`, 'last content of the burst');
-  // New entries do not scroll the list (an earlier test scrolled it): Home
-  // brings it back to its top, where the last content is once the panel has
-  // caught up with the burst.
-  await app.call('main', 'document.activeElement?.blur?.(); return true');
-  await pageKey('Home');
-  await waitFor(async () => (await cards())[0]?.text.includes(`${tag} 99`), { what: 'last content on top' });
-  assert.equal(app.exited, null, app.stderr);
-  const rows = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
-  assert.equal(new Set(rows).size, rows.length, 'no content twice');
-  assert.equal(rows.at(-1), 99);
-});
-
 /** The numbers behind `${tag} N` rows, in row order. */
 const taggedRows = (tag) =>
   sql(`SELECT value FROM history WHERE value LIKE ${q(`${tag} %`)} ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
@@ -272,6 +256,30 @@ const taggedRows = (tag) =>
 // silently, that the rows keep the copies' order, and that none comes twice.
 const LOST_COPY = 'a clipboard change could not be read';
 const lostCopies = () => app.stdout.split(LOST_COPY).length - 1;
+
+test('a faster burst never crashes, keeps every copy it could read and ends with the last content', async () => {
+  const tag = `burst-${Date.now()}`;
+  const lostBefore = lostCopies();
+  for (let i = 0; i < 100; i += 1) await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
+  await waitRow(`value = ${q(`${tag} 99`)}`, 'last content of the burst');
+  // The last copy can land before earlier ones still on their way; a copy
+  // lost silently never lands, and the count below names it.
+  await waitFor(() => taggedRows(tag).length + (lostCopies() - lostBefore) >= 100, { what: 'every copy a row or a logged loss' }).catch(() => {});
+  // New entries do not scroll the list (an earlier test scrolled it): Home
+  // brings it back to its top, where the last content is once the panel has
+  // caught up with the burst.
+  await app.call('main', 'document.activeElement?.blur?.(); return true');
+  await pageKey('Home');
+  await waitFor(async () => (await cards())[0]?.text.includes(`${tag} 99`), { what: 'last content on top' });
+  assert.equal(app.exited, null, app.stderr);
+  const rows = taggedRows(tag);
+  assert.equal(new Set(rows).size, rows.length, 'no content twice');
+  assert.deepEqual(rows, [...rows].sort((a, b) => a - b), 'rows in the order copied');
+  assert.equal(rows.at(-1), 99);
+  const lost = lostCopies() - lostBefore;
+  const missing = Array.from({ length: 100 }, (_, i) => i).filter((i) => !rows.includes(i));
+  assert.ok(missing.length <= lost, `copies ${missing.join(',')} missing, only ${lost} losses logged`);
+});
 
 test('500 distinct texts copied 20 ms apart become rows in order, three runs in a row, none lost silently', async () => {
   for (let run = 0; run < 3; run += 1) {

@@ -463,3 +463,45 @@ export function crc32(buf) {
   for (const b of buf) c = CRC_TABLE[(c ^ b) & 0xff] ^ (c >>> 8);
   return (c ^ 0xffffffff) >>> 0;
 }
+
+/**
+ * Page text that defines `listFilled(list)` and `scrollList(list, top)`: the
+ * history list renders only the cards in view, a scroll's cards come a frame
+ * or more after it, and a hidden page does not follow its scroll at all.
+ * `scrollList` scrolls (with `top` null it only waits) and resolves once the
+ * rendered cards cover the list's view at its new place.
+ */
+export const SCROLL_LIST = `
+  const listFilled = (list) => {
+    const view = list.getBoundingClientRect();
+    const end = Math.min(view.bottom, view.top + list.scrollHeight - list.scrollTop) - 1;
+    let covered = view.top + 1;
+    const rows = [...list.querySelectorAll('[data-entry-id]')].map((e) => e.getBoundingClientRect()).sort((a, b) => a.top - b.top);
+    // Rows stand 12 pixels apart.
+    for (const r of rows) if (r.top <= covered + 13 && r.bottom > covered) covered = r.bottom;
+    return covered + 13 >= end;
+  };
+  const scrollList = async (list, top) => {
+    if (top !== null) list.scrollTop = top;
+    for (let end = Date.now() + 10000; Date.now() < end; ) {
+      await new Promise((r) => setTimeout(r, 16));
+      if (listFilled(list)) return true;
+    }
+    throw new Error('the list did not render its cards at ' + list.scrollTop + ' (a hidden page does not follow its scroll)');
+  };`;
+
+/**
+ * Resolves once the page of `label` has no running animation or transition
+ * that ends (spinners run forever) and has drawn a frame since: what a
+ * measurement or a screenshot of a dialog or panel that slides in waits for.
+ */
+export function pageAtRest(app, label = 'preference') {
+  return app.call(label, `
+    const moving = () => document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity);
+    for (let end = Date.now() + 10000; moving(); ) {
+      if (Date.now() > end) throw new Error('the page kept moving');
+      await new Promise((r) => setTimeout(r, 16));
+    }
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return true;`);
+}

@@ -119,12 +119,20 @@ test('a shortcut recorded from the keyboard shows the studio and frees the old o
       await app.invoke('preference', 'plugin:mor-window|hide_window');
       await waitFor(async () => !(await shown(app, 'preference')), { what: 'the studio hidden' });
     };
+    const showByNewShortcut = async () => {
+      const t0 = Date.now();
+      x('xdotool', ['key', 'ctrl+alt+k']);
+      await waitFor(() => shown(app, 'preference'), { what: 'the studio shown by the new shortcut' });
+      return Date.now() - t0;
+    };
+    await hide();
+    const showTime = await showByNewShortcut();
     await hide();
     x('xdotool', ['key', 'alt+x']);
-    await sleep(800); // nothing is to come: allow the time the studio would take to show
+    // Nothing is to come: allow five times what the new shortcut took to show the studio.
+    await sleep(Math.max(5 * showTime, 1000));
     assert.equal(await shown(app, 'preference'), false, 'the old shortcut still shows the studio');
-    x('xdotool', ['key', 'ctrl+alt+k']);
-    await waitFor(() => shown(app, 'preference'), { what: 'the studio shown by the new shortcut' });
+    await showByNewShortcut();
     // The shortcut brings the studio back on its dashboard.
     await waitFor(async () => (await studioState(app)).view === 'home', { what: 'the home view' });
   } finally {
@@ -156,9 +164,14 @@ test('English retitles the studio, turns it left to right and reaches the other 
         return still && at;
       }, { timeout: 5000, what: 'the language options' });
       // Onto the option first: the select's own tooltip, a window of its own
-      // under the pointer's old place, may cover the option and take the click; it goes a moment after the pointer leaves.
+      // under the pointer's old place, may cover the option and take the
+      // click; it goes a moment after the pointer leaves, and the option is
+      // hovered once nothing covers it.
       x('xdotool', ['mousemove', String(option.x), String(option.y)]);
-      await sleep(300);
+      const hovered = await waitFor(() => app.call('preference', 'return !!document.querySelector(\'.ant-select-item-option[title="English"]\')?.matches(":hover")'), {
+        timeout: 3000, what: 'the option under the pointer',
+      }).catch(() => false);
+      if (!hovered) return false;
       x('xdotool', ['click', '1']);
       const english = () => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US';
       return waitFor(english, { timeout: 3000, what: 'English saved' }).catch(() => false);

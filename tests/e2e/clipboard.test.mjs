@@ -161,11 +161,18 @@ test('trimming keeps the table at 1000 rows and never drops a favourite', async 
     const t = `2001-01-01 00:${String(Math.floor(i / 60)).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}`;
     values.push(`('old${i}', 'text', 'text', 'old ${i}', 'old ${i}', 5, ${i === 0 ? 1 : 0}, '${t}')`);
   }
+  const before = sql('SELECT COUNT(*) AS n FROM history')[0].n;
   sql(`INSERT INTO history (id, type, [group], value, search, count, favorite, createTime) VALUES ${values.join(',')}`);
   // A filter change reloads the list, and every load trims first.
   await app.call('main', `document.querySelector('[data-testid="favorite-filter"]').click(); return true;`);
   await waitFor(() => sql('SELECT COUNT(*) AS n FROM history')[0].n === 1000, { what: 'trimmed table' });
   assert.equal(sql(`SELECT COUNT(*) AS n FROM history WHERE id = 'old0' AND favorite = 1`)[0].n, 1);
+  // The oldest rows that are not favourites went, as many as the excess;
+  // the stored day and item limits (a day, ten items) removed nothing more.
+  const kept = new Set(sql(`SELECT id FROM history WHERE id LIKE 'old%'`).map((r) => r.id));
+  const gone = values.map((_, i) => `old${i}`).filter((id) => !kept.has(id));
+  const excess = 1200 + before - 1000;
+  assert.deepEqual(gone, Array.from({ length: excess }, (_, i) => `old${i + 1}`));
   await waitFor(async () => (await cards()).some((c) => c.id === 'old0'), { what: 'favourite listed' });
   await app.call('main', `document.querySelector('[data-testid="favorite-filter"]').click(); return true;`);
   await waitFor(async () => (await cards()).length > 1, { what: 'whole list back' });

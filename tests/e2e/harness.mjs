@@ -505,3 +505,38 @@ export function pageAtRest(app, label = 'preference') {
     await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
     return true;`);
 }
+
+/**
+ * Opens a select of the studio with the pointer and clicks the option titled
+ * `option`, as a user does, until `chosen()` answers true; a click lost on a
+ * busy machine is tried again.
+ */
+export async function pickOption(app, selectSelector, option, chosen) {
+  const xid = await app.xid('preference');
+  const optionSelector = `.ant-select-dropdown:not(.ant-select-dropdown-hidden) .ant-select-item-option[title=${JSON.stringify(option)}]`;
+  await waitFor(async () => {
+    const select = await screenPoint(app, selectSelector);
+    x('xdotool', ['windowactivate', '--sync', String(xid)]);
+    x('xdotool', ['mousemove', String(select.x), String(select.y), 'click', '1']);
+    // The list slides in: take the option's place once it stays put.
+    let last = null;
+    const at = await waitFor(async () => {
+      const visible = await app.call('preference', `return !!document.querySelector(${JSON.stringify(optionSelector)})`);
+      const here = visible && (await screenPoint(app, optionSelector, { scroll: false }));
+      const still = here && last && here.x === last.x && here.y === last.y;
+      last = here;
+      return still && here;
+    }, { timeout: 5000, what: `the option ${option}` });
+    // Onto the option first: the select's own tooltip, a window of its own
+    // under the pointer's old place, may cover the option and take the
+    // click; it goes a moment after the pointer leaves, and the option is
+    // hovered once nothing covers it.
+    x('xdotool', ['mousemove', String(at.x), String(at.y)]);
+    const hovered = await waitFor(() => app.call('preference', `return !!document.querySelector(${JSON.stringify(optionSelector)})?.matches(':hover')`), {
+      timeout: 3000, what: 'the option under the pointer',
+    }).catch(() => false);
+    if (!hovered) return false;
+    x('xdotool', ['click', '1']);
+    return waitFor(chosen, { timeout: 3000, what: `${option} taken` }).catch(() => false);
+  }, { timeout: 40000, what: `${option} chosen` });
+}

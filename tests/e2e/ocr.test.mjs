@@ -6,7 +6,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { join } from 'node:path';
-import { fixture, makeProfile, startApp, waitFor, x } from './harness.mjs';
+import { fixture, makeProfile, startApp, waitFor, windowInfo, x } from './harness.mjs';
 import { clipboardKit } from './clipboardKit.mjs';
 import { openCardMenu, shownIds, showPanel, typeSearch } from './panelKit.mjs';
 
@@ -73,11 +73,11 @@ test("the menu's Paste OCR Text pastes the picture's text into the window used b
   target.stdout.on('data', (d) => (out += d));
   try {
     const wid = await waitFor(() => out.match(/READY (\d+)/)?.[1], { what: 'the paste target' });
-    // The panel shows on the shortcut pressed in the other window, which it then pastes into.
+    // The other window takes the focus (the panel hides on losing it); the
+    // panel shown from there pastes into it.
     const main = await app.xid('main');
-    if ((await app.windows()).find((w) => w.label === 'main') && x('xwininfo', ['-id', String(main)]).includes('IsViewable')) x('xdotool', ['key', 'alt+v']);
-    await waitFor(() => !x('xwininfo', ['-id', String(main)]).includes('IsViewable'), { what: 'the panel hidden' });
     x('xdotool', ['windowactivate', '--sync', wid]);
+    await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden' });
     await showPanel(app);
     await openCardMenu(app, rows.text.id);
     // Copy, Add Note, Paste OCR Text: the third item, there only for a picture with text.

@@ -61,7 +61,7 @@ function chooseFromTrayMenu(icon, downs) {
   return waitFor(popupMenuShown, { what: 'the tray menu' }).then(() => x('xdotool', ['key', ...Array(downs).fill('Down'), 'Return']));
 }
 
-test('the release program keeps a copy, shows it in the panel, and the tray shows the studio and exits', { timeout: 240000 }, async () => {
+test('the release program keeps a copy, shows it in the panel, and the tray shows the studio and exits', { timeout: 400000 }, async () => {
   assert.ok(existsSync(RELEASE), `missing ${RELEASE}: build first`);
   own(spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '120', '--heighttype', 'pixel', '--height', '32', '--transparent', 'false'], { stdio: 'ignore' }));
   await waitForTrayHost();
@@ -75,7 +75,8 @@ test('the release program keeps a copy, shows it in the panel, and the tray show
     timeout: 90000,
     what: 'the studio window on screen',
   });
-  const icon = await waitFor(() => trayIcon(), { timeout: 30000, what: 'the icon in the tray host' });
+  // The studio's page sets the icon up once it has loaded: on a busy machine a while after the window shows.
+  const icon = await waitFor(() => trayIcon(), { timeout: 120000, what: 'the icon in the tray host' });
 
   // Another program's copy, until the row is there: a copy made before the
   // program listens is not its to keep.

@@ -9,6 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
+import { showPanel } from './panelKit.mjs';
 import { makeProfile, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
 
 const APP_ID = 'ai.tervox.agent';
@@ -156,18 +157,7 @@ test('the back-to-top button of a scrolled list stands clear of the header strip
   try {
     await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length >= 3`), { what: 'the cards' });
     // The shortcut is taken a moment after the page draws: press until the panel shows.
-    const main = await app.xid('main');
-    await waitFor(
-      async () => {
-        if (!windowInfo(main).mapped) {
-          x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
-          // A press taken maps the panel; one taken too early never does.
-          await waitFor(() => windowInfo(main).mapped, { timeout: 5000, what: 'the panel mapped' }).catch(() => {});
-        }
-        return windowInfo(main).mapped && (await app.call('main', 'return await new Promise((r) => requestAnimationFrame(() => r(document.visibilityState === "visible")))'));
-      },
-      { what: 'the panel shown' },
-    );
+    await showPanel(app);
     await app.call('main', `document.querySelector('[data-testid="history-list"]').scrollTop = 600; return true`);
     const g = await waitFor(
       () =>

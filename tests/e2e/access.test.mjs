@@ -2,6 +2,7 @@ import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
+import http from 'node:http';
 import { startApp, makeProfile, waitFor, windowInfo, x, sleep } from './harness.mjs';
 
 let app;
@@ -58,12 +59,51 @@ test('the maximize toggle is refused and leaves the size alone', async () => {
 });
 
 test('HTTP to a host outside the scope is refused before anything is sent', async () => {
-  const r = await app.invoke('preference', 'plugin:http|fetch', {
-    url: 'https://example.invalid/x',
-    method: 'GET',
-    headers: [],
-  });
-  assert.equal(r.ok, false);
+  // One handler on two loopback addresses: the test program admits
+  // 127.0.0.1 and nothing else, and 127.0.0.2 answers just as well.
+  const seen = [];
+  const handler = (req, res) => {
+    seen.push(`${req.socket.localAddress} ${req.url}`);
+    res.end('answered');
+  };
+  const admitted = http.createServer(handler);
+  const outside = http.createServer(handler);
+  const connections = [];
+  outside.on('connection', () => connections.push(Date.now()));
+  await new Promise((r) => admitted.listen(0, '127.0.0.1', r));
+  const port = admitted.address().port;
+  await new Promise((r, j) => outside.once('error', j).listen(port, '127.0.0.2', r));
+  try {
+    // Prepares the request and sends it, as the page's HTTP client does.
+    const fetchFromPage = (url) =>
+      app.call('preference', `const ipc = window.__TERVOX_IPC__;
+        try {
+          const rid = await ipc.invoke('plugin:http|fetch', { url: ${JSON.stringify(url)}, method: 'GET', headers: [] });
+          const sent = await ipc.invoke('plugin:http|fetch_send', { rid });
+          return { ok: true, status: sent.status };
+        } catch (e) { return { ok: false, error: String(e) }; }`);
+    assert.equal(await (await fetch(`http://127.0.0.2:${port}/probe`)).text(), 'answered', 'the outside address answers');
+    seen.length = 0;
+    connections.length = 0;
+
+    const t0 = Date.now();
+    const ok = await fetchFromPage(`http://127.0.0.1:${port}/admitted`);
+    assert.equal(ok.ok, true, ok.error);
+    await waitFor(() => seen.includes(`127.0.0.1 /admitted`), { what: 'the admitted request at the server' });
+    const reach = Date.now() - t0;
+
+    const r = await fetchFromPage(`http://127.0.0.2:${port}/outside`);
+    assert.equal(r.ok, false);
+    assert.match(r.error, /url not allowed on the configured scope/);
+    // Nothing is to come: a request sent all the same would have reached the
+    // server in about the time the admitted one took; allow ten times that.
+    await sleep(Math.max(10 * reach, 1000));
+    assert.deepEqual(seen, ['127.0.0.1 /admitted']);
+    assert.deepEqual(connections, [], 'no connection to the outside address');
+  } finally {
+    admitted.close();
+    outside.close();
+  }
 });
 
 test('a drag region moves the window; a double-click there does not maximize it', async () => {

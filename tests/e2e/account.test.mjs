@@ -138,10 +138,17 @@ test('past 24 hours the stored credentials are sent once although three windows 
   const loginsBefore = service.requests({ path: '/webhook/auth', method: 'POST' }).length;
   service.addUser({ username: 'dana', password: PASSWORD, token: 'tok-renewed', delayMs: 300 });
 
-  app = await startApp({ profile, service, env: { TERVOX_TEST_CLOCK_OFFSET_MS: String(25 * HOUR) } });
+  app = await startApp({ profile, service, env: { TERVOX_TEST_CLOCK_OFFSET_MS: String(25 * HOUR), TERVOX_CONSOLE_TO_STDOUT: '1' } });
   try {
+    // Each window logs its check as it makes it, one window at a time.
+    const checked = () => new Set([...app.stdout.matchAll(/^CONSOLE (\w+) debug: \[DEBUG\] Token refresh check /gm)].map((m) => m[1]));
+    const t0 = Date.now();
     await waitFor(async () => (await storageOf(app, 'main')).token === 'tok-renewed', { what: 'the renewed token' });
-    await sleep(2000); // the other windows' checks have run by now
+    await waitFor(() => checked().size === 3, { what: "each window's check" });
+    const renewal = Date.now() - t0;
+    // Nothing is to come: a second re-login would leave with the check that
+    // decided on it; allow it five times what the whole renewal took.
+    await sleep(Math.max(5 * renewal, 1000));
     const relogins = service.requests({ path: '/webhook/auth', method: 'POST' }).slice(loginsBefore);
     assert.equal(relogins.length, 1, 'one re-login');
     assert.equal(relogins[0].rawBody, JSON.stringify({ username: 'dana', password: PASSWORD }));

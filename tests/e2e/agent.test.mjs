@@ -11,7 +11,8 @@ import { startService, startSignedIn, waitFor, windowInfo, x, fixture } from './
 const PASSWORD = 'agent-pw-1';
 const EMAIL = 'dana@firm.example';
 const SELECTED = 'The lessee shall pay the rent on the first day of each month.';
-const ANSWER = '# Lease summary\n\n- Rent is due **monthly**\n- Paid on the first day\n\n<script>document.title = "ran"</script>';
+// The script and the handler would each mark the studio's title if they ran.
+const ANSWER = '# Lease summary\n\n- Rent is due **monthly**\n- Paid on the first day\n\n<script>document.title = "ran"</script><img src="missing.png" onerror="document.title = \'handler ran\'">';
 
 let service;
 let app;
@@ -70,6 +71,7 @@ test('a selection captured by Alt+A is summarised, and the studio shows and copi
   }, { what: 'the agent list under the captured summary' });
   assert.deepEqual([shown.label, shown.preview], [`${SELECTED.length} תווים`, `${SELECTED.slice(0, 50)}...`], 'count and 50-unit preview');
 
+  const titleBefore = await app.call('preference', 'return document.title');
   await app.call('agent', 'document.querySelector(\'[data-agent-type="summarize"]\').click(); return true');
   const sent = await service.waitForRequest((r) => r.path === '/webhook/v2' && r.json?.agentType === 'summarize', 15000);
   assert.deepEqual(sent.json, {
@@ -96,10 +98,9 @@ test('a selection captured by Alt+A is summarised, and the studio shows and copi
     items: ['Rent is due monthly', 'Paid on the first day'],
     bold: 'monthly',
     script: false,
-    title: rendered.title,
+    title: titleBefore,
     agent: 'סיכום',
   });
-  assert.notEqual(rendered.title, 'ran', 'the answer\'s script never ran');
   assert.equal(windowInfo(await app.xid('preference')).mapped, true);
   await waitFor(async () => !(await agentShown()), { what: 'the agent window hidden after the studio took the focus' });
   assert.equal(await app.call('agent', 'return !!document.querySelector(\'[data-testid="agent-list"]\')'), false, 'the capture was cleared on blur');
@@ -110,6 +111,7 @@ test('a selection captured by Alt+A is summarised, and the studio shows and copi
     return text.includes('Lease summary') && text;
   }, { what: 'the rendered answer on the clipboard' });
   assert.equal(copied, 'Lease summary\nRent is due monthly\nPaid on the first day');
+  assert.equal(await app.call('preference', 'return document.title'), titleBefore, 'nothing of the answer ran');
 });
 
 test('with nothing selected the no-selection panel shows, and losing the focus hides the window', async () => {

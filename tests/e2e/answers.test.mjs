@@ -10,7 +10,7 @@ import { execFileSync } from 'node:child_process';
 import { closeSync, mkdirSync, mkdtempSync, openSync, ftruncateSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, chooseInDialog, makeProfile, openView, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
+import { BUILD, chooseInDialog, makeProfile, openView, pageAtRest, startService, startSignedIn, waitFor, x } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
@@ -69,6 +69,20 @@ test('a long answer shows its first part at once, more on request, and Copy take
   try {
     await openView(app, 'agents/workspace', '.workspace-page');
     const answer = longAnswer(1024 * 1024);
+    // Counts what each worker the studio starts is given and gives back.
+    await page(app, `const Real = window.Worker;
+      window.__workers = [];
+      window.Worker = class extends Real {
+        constructor(url, options) {
+          super(url, options);
+          const seen = { url: String(url), name: options?.name ?? null, sent: 0, sentChars: 0, answered: 0 };
+          window.__workers.push(seen);
+          this.addEventListener('message', () => { seen.answered += 1; });
+          const post = this.postMessage.bind(this);
+          this.postMessage = (m, ...rest) => { seen.sent += 1; seen.sentChars += String(m?.source ?? '').length; return post(m, ...rest); };
+        }
+      };
+      return true`);
     service.script('/webhook/v2', { body: answer }, { agentType: 'summarize' });
     await runAgent(app, 'summarize');
     const first = await waitFor(async () => {
@@ -94,7 +108,12 @@ test('a long answer shows its first part at once, more on request, and Copy take
       });
       w.terminate();
       return { url, html };`);
-    assert.doesNotMatch(app.stdout, /Markdown worker/, 'the answer was parsed in the worker');
+    const workers = await page(app, 'return window.__workers');
+    const markdown = workers.filter((w) => w.name === 'markdown');
+    assert.equal(markdown.length, 1, `one parser worker: ${JSON.stringify(workers)}`);
+    assert.ok(markdown[0].sent >= 1 && markdown[0].answered >= markdown[0].sent, `the shown part came back from the worker: ${JSON.stringify(markdown[0])}`);
+    assert.ok(markdown[0].sentChars > 10000, 'the worker was given the answer itself');
+    assert.doesNotMatch(app.stdout, /Markdown worker/, 'no fallback to the page');
     assert.match(worker.url ?? '', /^tervox:\/\/localhost\/assets\/markdown\.worker-.*\.js$/);
     assert.equal(worker.html, '<p><strong>x</strong></p>\n');
 
@@ -216,7 +235,7 @@ nodeTest('screenshots of a long answer in both languages and themes', { skip: !s
         x('xdotool', ['windowsize', '--sync', xid, '1200', '860']);
         x('xdotool', ['windowactivate', '--sync', xid]);
         await page(app, `document.querySelector('.workspace-page .answer-more-button').scrollIntoView({ block: 'center' }); return true`);
-        await sleep(500);
+        await pageAtRest(app);
         const file = join(shots, `answer-${language}-${isDark ? 'dark' : 'light'}.png`);
         execFileSync('import', ['-window', 'root', '-crop', '1210x900+0+0', file]);
       } finally {

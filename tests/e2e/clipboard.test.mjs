@@ -161,11 +161,18 @@ test('trimming keeps the table at 1000 rows and never drops a favourite', async 
     const t = `2001-01-01 00:${String(Math.floor(i / 60)).padStart(2, '0')}:${String(i % 60).padStart(2, '0')}`;
     values.push(`('old${i}', 'text', 'text', 'old ${i}', 'old ${i}', 5, ${i === 0 ? 1 : 0}, '${t}')`);
   }
+  const before = sql('SELECT COUNT(*) AS n FROM history')[0].n;
   sql(`INSERT INTO history (id, type, [group], value, search, count, favorite, createTime) VALUES ${values.join(',')}`);
   // A filter change reloads the list, and every load trims first.
   await app.call('main', `document.querySelector('[data-testid="favorite-filter"]').click(); return true;`);
   await waitFor(() => sql('SELECT COUNT(*) AS n FROM history')[0].n === 1000, { what: 'trimmed table' });
   assert.equal(sql(`SELECT COUNT(*) AS n FROM history WHERE id = 'old0' AND favorite = 1`)[0].n, 1);
+  // The oldest rows that are not favourites went, as many as the excess;
+  // the stored day and item limits (a day, ten items) removed nothing more.
+  const kept = new Set(sql(`SELECT id FROM history WHERE id LIKE 'old%'`).map((r) => r.id));
+  const gone = values.map((_, i) => `old${i}`).filter((id) => !kept.has(id));
+  const excess = 1200 + before - 1000;
+  assert.deepEqual(gone, Array.from({ length: excess }, (_, i) => `old${i + 1}`));
   await waitFor(async () => (await cards()).some((c) => c.id === 'old0'), { what: 'favourite listed' });
   await app.call('main', `document.querySelector('[data-testid="favorite-filter"]').click(); return true;`);
   await waitFor(async () => (await cards()).length > 1, { what: 'whole list back' });
@@ -245,22 +252,6 @@ test('200 texts copied 100 ms apart all become rows, in order', async () => {
   assert.deepEqual(times, [...times].sort());
 });
 
-test('a faster burst never crashes, keeps what it read and ends with the last content', async () => {
-  const tag = `burst-${Date.now()}`;
-  for (let i = 0; i < 100; i += 1) await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
-  await waitRow(`value = ${q(`${tag} 99`)}`, 'last content of the burst');
-  // New entries do not scroll the list (an earlier test scrolled it): Home
-  // brings it back to its top, where the last content is once the panel has
-  // caught up with the burst.
-  await app.call('main', 'document.activeElement?.blur?.(); return true');
-  await pageKey('Home');
-  await waitFor(async () => (await cards())[0]?.text.includes(`${tag} 99`), { what: 'last content on top' });
-  assert.equal(app.exited, null, app.stderr);
-  const rows = sql(`SELECT value FROM history WHERE value LIKE '${tag} %' ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
-  assert.equal(new Set(rows).size, rows.length, 'no content twice');
-  assert.equal(rows.at(-1), 99);
-});
-
 /** The numbers behind `${tag} N` rows, in row order. */
 const taggedRows = (tag) =>
   sql(`SELECT value FROM history WHERE value LIKE ${q(`${tag} %`)} ORDER BY rowid`).map((r) => Number(r.value.split(' ')[1]));
@@ -272,6 +263,30 @@ const taggedRows = (tag) =>
 // silently, that the rows keep the copies' order, and that none comes twice.
 const LOST_COPY = 'a clipboard change could not be read';
 const lostCopies = () => app.stdout.split(LOST_COPY).length - 1;
+
+test('a faster burst never crashes, keeps every copy it could read and ends with the last content', async () => {
+  const tag = `burst-${Date.now()}`;
+  const lostBefore = lostCopies();
+  for (let i = 0; i < 100; i += 1) await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
+  await waitRow(`value = ${q(`${tag} 99`)}`, 'last content of the burst');
+  // The last copy can land before earlier ones still on their way; a copy
+  // lost silently never lands, and the count below names it.
+  await waitFor(() => taggedRows(tag).length + (lostCopies() - lostBefore) >= 100, { what: 'every copy a row or a logged loss' }).catch(() => {});
+  // New entries do not scroll the list (an earlier test scrolled it): Home
+  // brings it back to its top, where the last content is once the panel has
+  // caught up with the burst.
+  await app.call('main', 'document.activeElement?.blur?.(); return true');
+  await pageKey('Home');
+  await waitFor(async () => (await cards())[0]?.text.includes(`${tag} 99`), { what: 'last content on top' });
+  assert.equal(app.exited, null, app.stderr);
+  const rows = taggedRows(tag);
+  assert.equal(new Set(rows).size, rows.length, 'no content twice');
+  assert.deepEqual(rows, [...rows].sort((a, b) => a - b), 'rows in the order copied');
+  assert.equal(rows.at(-1), 99);
+  const lost = lostCopies() - lostBefore;
+  const missing = Array.from({ length: 100 }, (_, i) => i).filter((i) => !rows.includes(i));
+  assert.ok(missing.length <= lost, `copies ${missing.join(',')} missing, only ${lost} losses logged`);
+});
 
 test('500 distinct texts copied 20 ms apart become rows in order, three runs in a row, none lost silently', async () => {
   for (let run = 0; run < 3; run += 1) {

@@ -475,3 +475,80 @@ export function pageProcesses(app) {
     return []; // pgrep found none
   }
 }
+
+/**
+ * Page text that defines `listFilled(list)` and `scrollList(list, top)`: the
+ * history list renders only the cards in view, a scroll's cards come a frame
+ * or more after it, and a hidden page does not follow its scroll at all.
+ * `scrollList` scrolls (with `top` null it only waits) and resolves once the
+ * rendered cards cover the list's view at its new place.
+ */
+export const SCROLL_LIST = `
+  const listFilled = (list) => {
+    const view = list.getBoundingClientRect();
+    const end = Math.min(view.bottom, view.top + list.scrollHeight - list.scrollTop) - 1;
+    let covered = view.top + 1;
+    const rows = [...list.querySelectorAll('[data-entry-id]')].map((e) => e.getBoundingClientRect()).sort((a, b) => a.top - b.top);
+    // Rows stand 12 pixels apart.
+    for (const r of rows) if (r.top <= covered + 13 && r.bottom > covered) covered = r.bottom;
+    return covered + 13 >= end;
+  };
+  const scrollList = async (list, top) => {
+    if (top !== null) list.scrollTop = top;
+    for (let end = Date.now() + 10000; Date.now() < end; ) {
+      await new Promise((r) => setTimeout(r, 16));
+      if (listFilled(list)) return true;
+    }
+    throw new Error('the list did not render its cards at ' + list.scrollTop + ' (a hidden page does not follow its scroll)');
+  };`;
+
+/**
+ * Resolves once the page of `label` has no running animation or transition
+ * that ends (spinners run forever) and has drawn a frame since: what a
+ * measurement or a screenshot of a dialog or panel that slides in waits for.
+ */
+export function pageAtRest(app, label = 'preference') {
+  return app.call(label, `
+    const moving = () => document.getAnimations().some((a) => a.playState === 'running' && a.effect?.getComputedTiming().endTime !== Infinity);
+    for (let end = Date.now() + 10000; moving(); ) {
+      if (Date.now() > end) throw new Error('the page kept moving');
+      await new Promise((r) => setTimeout(r, 16));
+    }
+    await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+    return true;`);
+}
+
+/**
+ * Opens a select of the studio with the pointer and clicks the option titled
+ * `option`, as a user does, until `chosen()` answers true; a click lost on a
+ * busy machine is tried again.
+ */
+export async function pickOption(app, selectSelector, option, chosen) {
+  const xid = await app.xid('preference');
+  const optionSelector = `.ant-select-dropdown:not(.ant-select-dropdown-hidden) .ant-select-item-option[title=${JSON.stringify(option)}]`;
+  await waitFor(async () => {
+    const select = await screenPoint(app, selectSelector);
+    x('xdotool', ['windowactivate', '--sync', String(xid)]);
+    x('xdotool', ['mousemove', String(select.x), String(select.y), 'click', '1']);
+    // The list slides in: take the option's place once it stays put.
+    let last = null;
+    const at = await waitFor(async () => {
+      const visible = await app.call('preference', `return !!document.querySelector(${JSON.stringify(optionSelector)})`);
+      const here = visible && (await screenPoint(app, optionSelector, { scroll: false }));
+      const still = here && last && here.x === last.x && here.y === last.y;
+      last = here;
+      return still && here;
+    }, { timeout: 5000, what: `the option ${option}` });
+    // Onto the option first: the select's own tooltip, a window of its own
+    // under the pointer's old place, may cover the option and take the
+    // click; it goes a moment after the pointer leaves, and the option is
+    // hovered once nothing covers it.
+    x('xdotool', ['mousemove', String(at.x), String(at.y)]);
+    const hovered = await waitFor(() => app.call('preference', `return !!document.querySelector(${JSON.stringify(optionSelector)})?.matches(':hover')`), {
+      timeout: 3000, what: 'the option under the pointer',
+    }).catch(() => false);
+    if (!hovered) return false;
+    x('xdotool', ['click', '1']);
+    return waitFor(chosen, { timeout: 3000, what: `${option} taken` }).catch(() => false);
+  }, { timeout: 40000, what: `${option} chosen` });
+}

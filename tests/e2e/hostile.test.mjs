@@ -8,7 +8,7 @@ import { createServer } from 'node:http';
 import { writeFileSync, existsSync, readdirSync, readFileSync, mkdirSync, statSync } from 'node:fs';
 import { join } from 'node:path';
 import zlib from 'node:zlib';
-import { crc32, startApp, makeProfile, waitFor, webProcessMb, sleep } from './harness.mjs';
+import { crc32, startApp, makeProfile, waitFor, webProcessMb, sleep, SCROLL_LIST } from './harness.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
 
 let app;
@@ -23,12 +23,11 @@ const cards = () =>
   );
 const waitCard = (id, what = `card ${id}`) => waitFor(async () => (await cards()).find((c) => c.id === id), { what });
 // The list renders only the cards in view: these walk it by scrolling.
-const WALK = `
+const WALK = `${SCROLL_LIST}
   const list = document.querySelector('[data-testid="history-list"]');
   const walk = async (visit) => {
     for (let top = 0; top <= list.scrollHeight; top += 132) {
-      list.scrollTop = top;
-      await new Promise((r) => setTimeout(r, 150));
+      await scrollList(list, top);
       if (visit()) return true;
     }
     return false;
@@ -278,7 +277,13 @@ test('one huge unknown command name cannot push the log past its size rule', asy
   const sizeBefore = existsSync(logs) ? readdirSync(logs).reduce((n, f) => n + statSync(join(logs, f)).size, 0) : 0;
   const r = await app.invoke('main', `plugin:nothing|${'A'.repeat(1024 * 1024)}`);
   assert.equal(r.ok, false);
-  await sleep(500); // the log is written behind the answer: allow it the time
+  // Records are written one after another: once a later refusal is in the
+  // file, so is the huge one's.
+  const marker = `marker${Date.now()}`;
+  assert.equal((await app.invoke('main', `plugin:nothing|${marker}`)).ok, false);
+  const logText = () => readdirSync(logs).map((f) => readFileSync(join(logs, f), 'utf8')).join('');
+  await waitFor(() => logText().includes(marker), { what: 'the later refusal in the log' });
+  assert.match(logText(), /plugin:nothing\|A{100}/, 'the huge refusal was logged, cut short');
   const sizeAfter = readdirSync(logs).reduce((n, f) => n + statSync(join(logs, f)).size, 0);
   assert.ok(sizeAfter - sizeBefore < 10000, `the log grew by ${sizeAfter - sizeBefore} bytes`);
 });

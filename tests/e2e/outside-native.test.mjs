@@ -88,9 +88,8 @@ test('a page of another origin in a frame reaches neither local files nor the pr
     'the program page as a script': 'blocked',
     'an image of the program': 'blocked',
   };
-  const reached = Object.fromEntries(Object.entries(out).map(([k, v]) => [k, v === 'no answer' ? 'blocked' : v]));
-  if (Object.values(out).includes('no answer')) console.log('attempts that never settled:', out);
-  assert.deepEqual(reached, expected);
+  // A load that never settles is no proof of a refusal: it fails as well.
+  assert.deepEqual(out, expected);
 });
 
 test('the program pages still show local pictures and load their own files', async () => {

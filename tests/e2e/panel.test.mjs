@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, popupMenuShown, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { makeProfile, popupMenuShown, SCROLL_LIST, startApp, waitFor, windowInfo, x } from './harness.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const profile = makeProfile();
@@ -74,15 +74,12 @@ async function showPanel() {
 
 /** Scrolls the list so the card is in view; answers its box in screen pixels. */
 async function cardOnScreen(id, main) {
-  const box = await app.call('main', `
+  const box = await app.call('main', `${SCROLL_LIST}
     const sel = '[data-entry-id="${id}"]';
     const list = document.querySelector('[data-testid="history-list"]');
-    for (let top = 0; !document.querySelector(sel) && top <= list.scrollHeight; top += 264) {
-      list.scrollTop = top;
-      await new Promise((r) => setTimeout(r, 150));
-    }
+    for (let top = 0; !document.querySelector(sel) && top <= list.scrollHeight; top += 264) await scrollList(list, top);
     document.querySelector(sel).scrollIntoView({ block: 'center' });
-    await new Promise((r) => setTimeout(r, 300));
+    await scrollList(list, null);
     const r = document.querySelector(sel + ' .history-item').getBoundingClientRect();
     return { x: r.left, y: r.top, width: r.width, height: r.height };`);
   const w = windowInfo(main);
@@ -288,9 +285,8 @@ test('export creates the missing download folder, writes the file and says so', 
 test('entries stored in the same second keep their order across reloads', async () => {
   const order = async () => {
     await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length >= 4`), { what: 'cards' });
-    return app.call('main', `
-      document.querySelector('[data-testid="history-list"]').scrollTop = 132 * 5;
-      await new Promise((r) => setTimeout(r, 300));
+    return app.call('main', `${SCROLL_LIST}
+      await scrollList(document.querySelector('[data-testid="history-list"]'), 132 * 5);
       return [...document.querySelectorAll('[data-entry-id]')]
         .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
         .map((e) => e.dataset.entryId).filter((id) => id === 'image' || id === 'files');`);
@@ -305,10 +301,9 @@ test('entries stored in the same second keep their order across reloads', async 
 });
 
 test('a Hebrew entry in the English interface reads right to left', async () => {
-  const dir = await app.call('main', `
+  const dir = await app.call('main', `${SCROLL_LIST}
     const list = document.querySelector('[data-testid="history-list"]');
-    list.scrollTop = list.scrollHeight;
-    await new Promise((r) => setTimeout(r, 300));
+    await scrollList(list, list.scrollHeight);
     const text = (id) => document.querySelector('[data-entry-id="' + id + '"] [data-layer="content"] [dir="auto"]');
     return { page: document.documentElement.dir, he: getComputedStyle(text('he')).direction, en: getComputedStyle(text('en')).direction,
              kit: !!document.querySelector('.ant-input-affix-wrapper-rtl') };`);
@@ -404,12 +399,11 @@ test('Hebrew and dark: content keeps its own direction, dimensions read as writt
   await app.stop();
   await start({ language: 'he-IL', isDark: true, theme: 'dark' });
   await showPanel();
-  const got = await app.call('main', `
+  const got = await app.call('main', `${SCROLL_LIST}
     const list = document.querySelector('[data-testid="history-list"]');
     const find = async (id) => {
       for (let top = 0; top <= list.scrollHeight; top += 264) {
-        list.scrollTop = top;
-        await new Promise((r) => setTimeout(r, 150));
+        await scrollList(list, top);
         const el = document.querySelector('[data-entry-id="' + id + '"]');
         if (el) return el;
       }

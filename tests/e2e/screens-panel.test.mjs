@@ -9,7 +9,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
+import { showPanel } from './panelKit.mjs';
+import { makeProfile, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const PASSWORD = 'pa55-Secret!word';
@@ -156,15 +157,7 @@ test('the back-to-top button of a scrolled list stands clear of the header strip
   try {
     await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length >= 3`), { what: 'the cards' });
     // The shortcut is taken a moment after the page draws: press until the panel shows.
-    const main = await app.xid('main');
-    await waitFor(
-      async () => {
-        if (!windowInfo(main).mapped) x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
-        await sleep(300);
-        return windowInfo(main).mapped && (await app.call('main', 'return await new Promise((r) => requestAnimationFrame(() => r(document.visibilityState === "visible")))'));
-      },
-      { what: 'the panel shown' },
-    );
+    await showPanel(app);
     await app.call('main', `document.querySelector('[data-testid="history-list"]').scrollTop = 600; return true`);
     const g = await waitFor(
       () =>
@@ -284,8 +277,8 @@ test('with the gallery site slow the windows draw at once with the built-in prom
     await waitFor(
       async () => {
         await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view: 'prompts/templates' } });
-        await sleep(300);
-        return (await titles()).length > 0;
+        // The studio sends itself home once after it starts, which can undo the change: ask again if the cards do not come.
+        return waitFor(async () => (await titles()).length > 0, { timeout: 3000, what: 'the gallery cards' }).catch(() => false);
       },
       { what: 'the gallery page' },
     );

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, openView, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
+import { makeProfile, openView, pageAtRest, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
@@ -117,8 +117,7 @@ test('a page opened from the sidebar opens at its top', async () => {
     await waitFor(() => page(app, `return document.querySelector('.content-wrapper').scrollTop > 0`), { what: 'Settings scrolled' });
     await click(app, "[data-child='prompts/tools']");
     await waitFor(() => page(app, `return document.querySelector('.content-wrapper').dataset.view === 'prompts/tools'`), { what: 'the tools page' });
-    await sleep(300);
-    assert.equal(await page(app, `return document.querySelector('.content-wrapper').scrollTop`), 0);
+    await waitFor(() => page(app, `return document.querySelector('.content-wrapper').scrollTop === 0`), { what: 'the tools page at its top' });
   } finally {
     await stop(run);
   }
@@ -155,7 +154,7 @@ test('the prompt editor fits the window with its buttons in view, and creating a
     await openView(app, 'prompts/workspace', '.new-prompt-button');
     await click(app, '.new-prompt-button');
     await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-submit-button')`), { what: 'the new-prompt editor' });
-    await sleep(400);
+    await pageAtRest(app); // the editor zooms in
     assertEditorFits(await editorGeometry(app), ['submit', 'cancel'], 'new prompt');
 
     await page(app, `
@@ -171,7 +170,7 @@ test('the prompt editor fits the window with its buttons in view, and creating a
     // The card's first quick action is Edit.
     await page(app, `document.querySelectorAll('.workspace-response-item .card-actions .action-button')[0].click(); return true`);
     await waitFor(() => page(app, `return document.querySelector('.prompt-modal input')?.value === 'Lease review'`), { what: 'the edit editor' });
-    await sleep(400);
+    await pageAtRest(app); // the editor zooms in
     assertEditorFits(await editorGeometry(app), ['submit', 'cancel', 'delete'], 'edit prompt');
     await waitFor(() => page(app, `return !document.querySelector('.prompt-submit-button').disabled`), { what: 'Save enabled' });
     await click(app, '.prompt-submit-button');
@@ -192,10 +191,19 @@ test('adding a gallery prompt shows one toast, with its text', async () => {
     await waitFor(() => page(app, `return !document.querySelector('.prompt-submit-button').disabled`), { what: 'Save enabled' });
     // The sign-in's own toast may still be up: the count starts once it is gone.
     await waitFor(async () => (await toastTexts(app)).length === 0, { what: 'no toast left from signing in', timeout: 15000 });
+    // Every toast from here on, kept after it leaves.
+    await page(app, `window.__toasts = [];
+      new MutationObserver(() => {
+        for (const n of document.querySelectorAll('.ant-message-notice')) if (!window.__toasts.includes(n)) window.__toasts.push(n);
+      }).observe(document.body, { childList: true, subtree: true });
+      return true`);
+    const toasts = () => page(app, `return window.__toasts.map((n) => n.textContent.trim())`);
+    const t0 = Date.now();
     await click(app, '.prompt-submit-button');
-    await waitFor(async () => (await toastTexts(app)).length > 0, { what: 'a toast' });
-    await sleep(500); // a second toast would come within this
-    assert.deepEqual(await toastTexts(app), ['Prompt created successfully']);
+    await waitFor(async () => (await toasts()).length > 0, { what: 'a toast' });
+    // Nothing is to come: a second toast would follow the first within five times the first one's time.
+    await sleep(Math.max(5 * (Date.now() - t0), 1000));
+    assert.deepEqual(await toasts(), ['Prompt created successfully']);
   } finally {
     await stop(run);
   }
@@ -258,7 +266,7 @@ test('Local Memory with an item selected gives the details a usable width, the c
     await openView(app, 'memory/workspace', '.memory-item');
     await click(app, '.memory-item');
     await waitFor(() => page(app, `return !!document.querySelector('.memory-details .memory-details-close')`), { what: 'the item details' });
-    await sleep(300);
+    await pageAtRest(app);
     const g = await page(app, `
       const rect = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, right: r.right, width: r.width }; };
       const details = document.querySelector('.memory-details');
@@ -338,7 +346,7 @@ nodeTest('screenshots of the studio in both languages and themes', { skip: !shot
       service.addUser(USER);
       const app = await startSignedIn({ service, ...USER, profile, tours: true });
       const snap = async (name) => {
-        await sleep(700);
+        await pageAtRest(app);
         const xid = String(await app.xid('preference'));
         x('xdotool', ['windowactivate', '--sync', xid]);
         execFileSync('import', ['-window', xid, join(shots, `${name}-${language}-${dark ? 'dark' : 'light'}.png`)]);

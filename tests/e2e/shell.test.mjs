@@ -137,15 +137,24 @@ test('an iframe from another origin cannot reach native code', async () => {
 test('the top-level page cannot be navigated to a remote page', async () => {
   const server = http.createServer((req, res) => res.end('<p>remote</p>'));
   await new Promise((r) => server.listen(0, '127.0.0.1', r));
+  const remote = `http://127.0.0.1:${server.address().port}/`;
+  const onOwnPage = async () => (await app.windows()).find((w) => w.label === 'agent').uri.startsWith('tervox://localhost/');
   try {
-    await app.call('agent', `location.href = 'http://127.0.0.1:${server.address().port}/'; return true;`).catch(() => {});
-    // A refused navigation leaves no trace to wait for: allow it the time to have happened.
-    await sleep(1500);
-    const ws = await waitFor(async () => {
-      const w = (await app.windows()).find((w) => w.label === 'agent');
-      return w.uri.startsWith('tervox://localhost/') && w;
-    }, { what: 'agent back on its own page' });
-    assert.ok(ws.uri.startsWith('tervox://localhost/'));
+    await app.call('agent', 'window.__left = false; return true');
+    const t0 = Date.now();
+    await app.call('agent', `location.href = ${JSON.stringify(remote)}; return true;`).catch(() => {});
+    await waitFor(() => app.stdout.includes(`blocked navigation to ${remote}`), { what: 'the navigation blocked' });
+    // Blocked, the window loads its own page afresh.
+    await waitFor(async () => (await onOwnPage()) && (await app.call('agent', 'return document.readyState === "complete" && window.__left === undefined')), {
+      what: 'agent on a fresh load of its own page',
+    });
+    const blocked = Date.now() - t0;
+    await app.call('agent', 'window.__home = true; return true');
+    // Nothing is to come: a remote page still on its way would have shown by
+    // now; allow five times what the block and the reload took.
+    await sleep(Math.max(5 * blocked, 1000));
+    assert.equal(await onOwnPage(), true);
+    assert.equal(await app.call('agent', 'return window.__home === true'), true, 'the own page stayed');
   } finally {
     server.close();
   }

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { RunningApp, makeProfile, popupMenuShown, screenPoint, startApp, startSignedIn, trayIcon, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
+import { RunningApp, makeProfile, pickOption, popupMenuShown, screenPoint, startApp, startSignedIn, trayIcon, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
 
 // A bound for a loaded machine, where signing in and opening a page take their time.
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
@@ -119,12 +119,20 @@ test('a shortcut recorded from the keyboard shows the studio and frees the old o
       await app.invoke('preference', 'plugin:mor-window|hide_window');
       await waitFor(async () => !(await shown(app, 'preference')), { what: 'the studio hidden' });
     };
+    const showByNewShortcut = async () => {
+      const t0 = Date.now();
+      x('xdotool', ['key', 'ctrl+alt+k']);
+      await waitFor(() => shown(app, 'preference'), { what: 'the studio shown by the new shortcut' });
+      return Date.now() - t0;
+    };
+    await hide();
+    const showTime = await showByNewShortcut();
     await hide();
     x('xdotool', ['key', 'alt+x']);
-    await sleep(800); // nothing is to come: allow the time the studio would take to show
+    // Nothing is to come: allow five times what the new shortcut took to show the studio.
+    await sleep(Math.max(5 * showTime, 1000));
     assert.equal(await shown(app, 'preference'), false, 'the old shortcut still shows the studio');
-    x('xdotool', ['key', 'ctrl+alt+k']);
-    await waitFor(() => shown(app, 'preference'), { what: 'the studio shown by the new shortcut' });
+    await showByNewShortcut();
     // The shortcut brings the studio back on its dashboard.
     await waitFor(async () => (await studioState(app)).view === 'home', { what: 'the home view' });
   } finally {
@@ -132,7 +140,7 @@ test('a shortcut recorded from the keyboard shows the studio and frees the old o
   }
 });
 
-test('English retitles the studio, turns it left to right and reaches the other windows and the file', async () => {
+test('English and the dark theme chosen on the Settings page reach all three windows and the file', async () => {
   const app = await startSignedIn();
   try {
     await studioReady(app);
@@ -141,28 +149,8 @@ test('English retitles the studio, turns it left to right and reaches the other 
     // Opening the page sets the translated title even before any change.
     await waitFor(() => windowInfo(xid).title === 'Tervox AI Studio - מערכת הבינה המלאכותית המשפטית הפרטית שלך',
       { what: 'the Hebrew title' });
-    // Open the language select and pick English; a click lost on a busy machine is tried again.
-    await waitFor(async () => {
-      const select = await screenPoint(app, '.content-container .settings-item:nth-child(2) .ant-select');
-      x('xdotool', ['windowactivate', '--sync', String(xid)]);
-      x('xdotool', ['mousemove', String(select.x), String(select.y), 'click', '1']);
-      // The list slides in: take the option's place once it stays put.
-      let last = null;
-      const option = await waitFor(async () => {
-        const visible = await app.call('preference', 'return !!document.querySelector(".ant-select-dropdown:not(.ant-select-dropdown-hidden) .ant-select-item-option[title=\\"English\\"]")');
-        const at = visible && (await screenPoint(app, '.ant-select-item-option[title="English"]', { scroll: false }));
-        const still = at && last && at.x === last.x && at.y === last.y;
-        last = at;
-        return still && at;
-      }, { timeout: 5000, what: 'the language options' });
-      // Onto the option first: the select's own tooltip, a window of its own
-      // under the pointer's old place, may cover the option and take the click; it goes a moment after the pointer leaves.
-      x('xdotool', ['mousemove', String(option.x), String(option.y)]);
-      await sleep(300);
-      x('xdotool', ['click', '1']);
-      const english = () => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US';
-      return waitFor(english, { timeout: 3000, what: 'English saved' }).catch(() => false);
-    }, { timeout: 40000, what: 'English chosen' });
+    const english = () => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US';
+    await pickOption(app, '.content-container .settings-item:nth-child(2) .ant-select', 'English', english);
 
     await waitFor(() => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US', { what: 'en-US in the settings file' });
     await waitFor(() => windowInfo(xid).title === ENGLISH_TITLE && windowInfo(xid).title, { what: 'the English title' });
@@ -173,8 +161,18 @@ test('English retitles the studio, turns it left to right and reaches the other 
     assert.equal(s.sidebarLeft, 0);
     assert.equal(s.view, 'general');
     await waitFor(() => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US', { what: 'en-US in the settings file' });
-    // The clipboard panel merges the broadcast: its window turns left to right too.
-    await waitFor(() => app.call('main', 'return document.documentElement.dir === "ltr"'), { what: 'the panel in English' });
+    // The clipboard panel and the agent window merge the broadcast: they turn left to right too.
+    for (const label of ['main', 'agent']) {
+      await waitFor(() => app.call(label, 'return document.documentElement.dir === "ltr"'), { what: `the ${label} window in English` });
+    }
+
+    // The theme from its row of the same page: all three windows go dark.
+    await app.call('preference', `[...document.querySelectorAll('.content-container .settings-item')]
+      .find((row) => row.textContent.includes('Theme')).querySelector('.ant-select').dataset.row = 'theme'; return true`);
+    await pickOption(app, '[data-row="theme"]', 'Dark', () => readStore(app.profile)?.globalStore?.appearance?.theme === 'dark');
+    for (const label of ['preference', 'main', 'agent']) {
+      await waitFor(() => app.call(label, 'return document.documentElement.classList.contains("dark")'), { what: `the ${label} window dark` });
+    }
     const file = readFileSync(storeFile(app.profile), 'utf8');
     assert.match(file, /^\{\n {2}"globalStore": \{/);
     assert.deepEqual(Object.keys(JSON.parse(file)).sort(), ['betaStore', 'clipboardStore', 'globalStore', 'promptsStore']);

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <thread>
@@ -359,12 +361,20 @@ TEST_F(X11Clipboard, ListenerAnnouncesEachChangeOnce) {
     seen = app->count(CLIPBOARD_UPDATE_EVENT);
   }
   ASSERT_GT(seen, 0u);
-  std::this_thread::sleep_for(100ms);
-  seen = app->count(CLIPBOARD_UPDATE_EVENT);
+  // A warm-up write still on its way is announced late: drain until none
+  // comes within four times the time each warm-up write was given.
+  while (app->wait_count(CLIPBOARD_UPDATE_EVENT, seen + 1, 200ms)) seen = app->count(CLIPBOARD_UPDATE_EVENT);
 
+  // The longest an announcement took: the bound for those that must not come.
+  std::chrono::steady_clock::duration slowest{};
   auto expect_one_more = [&](const char* what) {
+    const auto start = std::chrono::steady_clock::now();
     EXPECT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, seen + 1, 5s)) << what;
-    std::this_thread::sleep_for(100ms);  // a second thread would add another
+    const auto took = std::chrono::steady_clock::now() - start;
+    slowest = std::max(slowest, took);
+    // A second listener would announce the change about as fast as the
+    // first: allow it five times as long.
+    std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(5 * took, 20ms));
     EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), seen + 1) << what;
     seen = app->count(CLIPBOARD_UPDATE_EVENT);
   };
@@ -376,10 +386,10 @@ TEST_F(X11Clipboard, ListenerAnnouncesEachChangeOnce) {
   expect_one_more("our html write");
 
   ASSERT_TRUE(run("stop_listen").ok);
-  std::this_thread::sleep_for(100ms);
   seen = app->count(CLIPBOARD_UPDATE_EVENT);
   ASSERT_TRUE(run("write_text", {{"value", "unheard"}}).ok);
-  std::this_thread::sleep_for(200ms);
+  // Nothing is to come: five times the slowest announcement heard above.
+  std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(5 * slowest, 50ms));
   EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), seen);
   EXPECT_TRUE(run("stop_listen").ok);
 }

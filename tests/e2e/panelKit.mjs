@@ -1,0 +1,83 @@
+// The clipboard panel driven as a user drives it: its shortcut, a real
+// pointer on its cards and real keys in its search field.
+import assert from 'node:assert/strict';
+import { popupMenuShown, waitFor, windowInfo, x } from './harness.mjs';
+
+export const SEARCH_INPUT = '[data-testid="search"] input, input[data-testid="search"]';
+
+/** The ids of the cards the list has rendered, sorted. */
+export const shownIds = (app) => app.call('main', `return [...document.querySelectorAll('[data-entry-id]')].map((e) => e.dataset.entryId).sort()`);
+
+/** Shows the panel by its shortcut; answers its window. */
+export async function showPanel(app) {
+  const main = await app.xid('main');
+  await waitFor(
+    async () => {
+      if (!windowInfo(main).mapped) {
+        x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+        // A press taken maps the panel; one taken before the shortcut is set never does.
+        await waitFor(() => windowInfo(main).mapped, { timeout: 5000, what: 'the panel mapped' }).catch(() => {});
+      }
+      return windowInfo(main).mapped && app.call('main', 'return await new Promise((r) => requestAnimationFrame(() => r(document.visibilityState === "visible")))');
+    },
+    { what: 'the panel shown' },
+  );
+  return main;
+}
+
+/** The screen point of an element of the panel's page, as xdotool arguments. */
+export async function pointOf(app, selector) {
+  const r = await app.call('main', `const b = document.querySelector(${JSON.stringify(selector)})?.getBoundingClientRect();
+    return b ? { x: b.left + b.width / 2, y: b.top + b.height / 2 } : null;`);
+  assert.ok(r, `no ${selector} in the panel`);
+  const w = windowInfo(await app.xid('main'));
+  return { x: String(Math.round(w.x + r.x)), y: String(Math.round(w.y + r.y)) };
+}
+
+/** Points at a card's button, waits until the hovered card's strip takes clicks, and clicks it. */
+export async function clickCardButton(app, id, button) {
+  const p = await pointOf(app, `[data-entry-id="${id}"] [data-button="${button}"]`);
+  x('xdotool', ['mousemove', '--sync', p.x, p.y]);
+  await waitFor(() => app.call('main', `return getComputedStyle(document.querySelector('[data-entry-id="${id}"] .item-buttons')).pointerEvents !== 'none'`), {
+    what: `the buttons of card ${id} live`,
+  });
+  x('xdotool', ['click', '1']);
+}
+
+/** Right-clicks a card and waits for its menu. */
+export async function openCardMenu(app, id) {
+  const p = await pointOf(app, `[data-entry-id="${id}"] .history-item`);
+  x('xdotool', ['mousemove', '--sync', p.x, p.y]);
+  await waitFor(() => app.call('main', `return document.querySelector('[data-entry-id="${id}"] .history-item').matches(':hover')`), { what: `pointer on card ${id}` });
+  x('xdotool', ['click', '3']);
+  await waitFor(popupMenuShown, { what: `the menu of card ${id}` });
+}
+
+/**
+ * Types `text` with real key events into the focused window, as a user
+ * with an English and a Hebrew keyboard layout does: each run of Hebrew
+ * letters on the Hebrew layout, the rest on the English one.
+ */
+export function typeText(text) {
+  for (const [run] of text.matchAll(/[\u0590-\u05ff]+(?:[ \d]+[\u0590-\u05ff]+)*|[^\u0590-\u05ff]+/g)) {
+    const hebrew = /[\u0590-\u05ff]/.test(run);
+    if (hebrew) x('setxkbmap', ['il']);
+    try {
+      x('xdotool', ['type', '--delay', '40', run]);
+    } finally {
+      if (hebrew) x('setxkbmap', ['us']);
+    }
+  }
+}
+
+/** Clicks into the search field and types `text` there with real keys, replacing what it held. */
+export async function typeSearch(app, text) {
+  const p = await pointOf(app, SEARCH_INPUT);
+  x('xdotool', ['mousemove', '--sync', p.x, p.y, 'click', '1']);
+  await waitFor(() => app.call('main', `return !!document.activeElement?.matches(${JSON.stringify(SEARCH_INPUT)})`), { what: 'the search field focused' });
+  x('xdotool', ['key', 'ctrl+a', 'BackSpace']);
+  typeText(text);
+  await waitFor(() => app.call('main', `return document.querySelector(${JSON.stringify(SEARCH_INPUT)}).value === ${JSON.stringify(text)}`), {
+    what: `"${text}" in the search field`,
+  });
+}

@@ -2,7 +2,7 @@
 // instructions step's frame, the step cards' titles and summaries, the busy
 // overlay, the completion dialog and the error panel.
 import { useEffect, useRef, type DragEvent, type ReactNode } from 'react';
-import { Alert, Button, Input, Modal, Spin, Typography, Upload, type FormInstance } from 'antd';
+import { Alert, Button, Modal, Spin, Typography, Upload, type FormInstance } from 'antd';
 import type { MessageInstance } from 'antd/es/message/interface';
 import type { UploadChangeParam, UploadFile } from 'antd/es/upload';
 import { CheckCircleFilled, FileTextOutlined, FileWordOutlined, InboxOutlined, LeftOutlined, SendOutlined } from '@ant-design/icons';
@@ -11,6 +11,7 @@ import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { isTooLarge, MAX_DOCUMENT_MB } from './limits';
 import { extensionSegments, isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
+import { TextArea } from '../shell/components/TextBox';
 
 export type Translate = (key: string, options?: Record<string, unknown>) => string;
 
@@ -210,10 +211,9 @@ export function InstructionsFrame(props: InstructionsFrameProps) {
         <p className="document-instructions-description">{props.description}</p>
         {props.tools}
       </div>
-      <Input.TextArea
+      <TextArea
         className="document-textarea"
         rows={8}
-        dir="auto"
         placeholder={props.placeholder}
         value={instructionsValue}
         onChange={(e) => setInstructionsValue(e.target.value)}

@@ -10,22 +10,14 @@ import { useSnapshot } from 'valtio';
 import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { isTooLarge, MAX_DOCUMENT_MB } from './limits';
-import { extensionSegments, isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
+import { isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
+import { MixedText } from '../shell/components/MixedText';
 import { TextArea } from '../shell/components/TextBox';
 
 export type Translate = (key: string, options?: Record<string, unknown>) => string;
 
 /** A wizard's name in log lines. */
 export type WizardOwner = 'DocumentGenerator' | 'DocumentCompare';
-
-/** A text with its file extensions isolated, so ".docx" reads right in Hebrew. */
-export function WithExtensions({ text }: { text: string }) {
-  return (
-    <>
-      {extensionSegments(text).map((s, i) => (s.extension ? <bdi key={i} dir="ltr">{s.text}</bdi> : s.text))}
-    </>
-  );
-}
 
 /** The Document Architect's right-to-left test: Hebrew and Arabic. */
 export function useRTL(): { isRTL: boolean } {
@@ -112,7 +104,7 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
           </p>
           <p className="ant-upload-text document-upload-text">{t('document_generator.file.upload')}</p>
           <p className="ant-upload-hint">
-            <WithExtensions text={t('document_generator.file.hint')} />
+            <MixedText text={t('document_generator.file.hint')} />
           </p>
         </Upload.Dragger>
       </div>
@@ -121,7 +113,7 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
           <div className="flex items-center gap-8">
             <FileWordOutlined className="document-file-icon" />
             <Typography.Text strong dir="auto">
-              {first.name}
+              <MixedText text={first.name} />
             </Typography.Text>
           </div>
           <Typography.Text type="secondary" style={{ marginLeft: 24 }}>
@@ -145,7 +137,7 @@ export function UploadStep({ isCompleted, onNext, isRTL, description, ...upload 
   return (
     <div className="document-step-content" style={upload.isActive ? undefined : { display: 'none' }}>
       <p>
-        <WithExtensions text={description} />
+        <MixedText text={description} />
       </p>
       <WordUpload {...upload} />
       {upload.isActive && (

@@ -9,6 +9,7 @@ import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../shell/components/blocks';
+import { MixedText } from '../shell/components/MixedText';
 import { startGalleryPromptsTour } from '../dashboard';
 import { CategoryManager } from './CategoryManager';
 import {
@@ -143,7 +144,7 @@ export function GalleryCard({ title, content, category, authorName, className, o
       <Divider style={{ margin: '16px 0', borderColor: colors.divider }} />
       <div className="flex flex-1 items-center justify-center" style={{ padding: '8px 0' }}>
         <Typography.Title level={5} className="card-title" dir="auto" style={{ fontSize: 18, textAlign: 'center', margin: 0, lineHeight: 1.4 }}>
-          {title}
+          <MixedText text={title} />
         </Typography.Title>
       </div>
       <Divider style={{ margin: '16px 0', borderColor: colors.divider }} />

@@ -134,6 +134,13 @@ export interface UploadStepProps extends WordUploadProps {
 
 /** A file step: what to choose, the upload area, and Next once a document is there. */
 export function UploadStep({ isCompleted, onNext, isRTL, description, ...upload }: UploadStepProps) {
+  // In a window of the studio's default height the chosen file and Next stand
+  // below the upload area, out of sight: a choice brings them into view.
+  const nextRow = useRef<HTMLDivElement>(null);
+  const chosen = upload.fileList[0]?.uid;
+  useEffect(() => {
+    if (chosen && upload.isActive) nextRow.current?.scrollIntoView({ block: 'nearest' });
+  }, [chosen, upload.isActive]);
   return (
     <div className="document-step-content" style={upload.isActive ? undefined : { display: 'none' }}>
       <p>
@@ -141,7 +148,7 @@ export function UploadStep({ isCompleted, onNext, isRTL, description, ...upload 
       </p>
       <WordUpload {...upload} />
       {upload.isActive && (
-        <div className="document-next-row">
+        <div ref={nextRow} className="document-next-row">
           <Button
             type="primary"
             size="large"

@@ -337,7 +337,9 @@ const typeInto = (app, selector, text) =>
     el.dispatchEvent(new Event('input', { bubbles: true }));
     return true;`);
 
-const directionOf = (app, selector) => page(app, `const el = document.querySelector(${JSON.stringify(selector)}); return el && getComputedStyle(el).direction`);
+// The box's own direction, which places its placeholder and its text; "auto"
+// resolves it from the content while the computed style still says the page's.
+const directionOf = (app, selector) => page(app, `const el = document.querySelector(${JSON.stringify(selector)}); return el && (el.matches(':dir(rtl)') ? 'rtl' : 'ltr')`);
 
 test('in Hebrew the empty text boxes of the prompt editor, the category manager and the document instructions start at the right, and follow what is typed', async () => {
   const run = await signedIn({ language: 'he-IL' });
@@ -418,7 +420,7 @@ test('at the default 960 × 660 the tools’ action, the chosen document with Ne
   }
 });
 
-/** Words of the gallery's category tags that a line break cuts, and tags over two lines. */
+/** Words of the gallery's category tags that a line break cuts (a break after a hyphen is the word's own), and tags over two lines. */
 const brokenTags = (app) =>
   page(app, `
     const broken = [], tall = [];
@@ -426,7 +428,7 @@ const brokenTags = (app) =>
       const lines = new Set();
       const walker = document.createTreeWalker(tag, NodeFilter.SHOW_TEXT);
       for (let node = walker.nextNode(); node; node = walker.nextNode()) {
-        for (const m of node.data.matchAll(/\\S+/g)) {
+        for (const m of node.data.matchAll(/[^\\s-]+/g)) {
           const range = document.createRange();
           range.setStart(node, m.index);
           range.setEnd(node, m.index + m[0].length);

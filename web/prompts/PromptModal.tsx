@@ -265,8 +265,6 @@ export function PromptModal({
                 padding: '14px 16px',
                 borderRadius: 8,
                 resize: 'vertical',
-                height: '30vh',
-                minHeight: 200,
                 maxHeight: 500,
               }}
             />

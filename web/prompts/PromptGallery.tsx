@@ -119,7 +119,8 @@ export function GalleryCard({ title, content, category, authorName, className, o
       }}
       styles={{ body: { padding: 16, display: 'flex', flexDirection: 'column', height: '100%' } }}
     >
-      <div className="flex items-center justify-between" style={{ gap: 8 }}>
+      {/* A tag too long to stand beside the author in two lines takes a line of its own. */}
+      <div className="flex flex-wrap items-center justify-between" style={{ gap: 8 }}>
         <span
           className="gallery-category"
           style={{

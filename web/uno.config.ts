@@ -7,7 +7,7 @@ export const ICONS = [
   'i-iconamoon:volume-up-light', 'i-lets-icons:setting-alt-line', 'i-logos:linkedin-icon', 'i-lucide-filled:heart',
   'i-carbon:globe', 'i-logos:webkit',
   ...[
-    'alert-triangle', 'align-left', 'arrow-right', 'arrow-up', 'bolt', 'book-open', 'bot', 'brain-circuit', 'check',
+    'alert-triangle', 'align-left', 'arrow-left', 'arrow-right', 'arrow-up', 'bolt', 'book-open', 'bot', 'brain-circuit', 'check',
     'chevron-down', 'chevron-left', 'chevron-right', 'circle-arrow-right', 'circle-check', 'circle-x', 'clipboard',
     'clipboard-list', 'clipboard-paste', 'clipboard-pen-line', 'clock', 'copy', 'diff', 'download', 'edit', 'edit-3',
     'external-link', 'file', 'file-plus', 'file-warning', 'file-scan', 'file-text', 'filter', 'folder', 'folder-cog', 'folder-plus',

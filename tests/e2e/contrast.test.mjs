@@ -1,11 +1,12 @@
 // Readability in the real program: the colours the pages compute for the
 // header's icons, the highlighted sidebar entries, the prompt tools' box, a
 // link in a copied HTML card, the kit's primary buttons, secondary texts and
-// hints, and the prompt pages' tags, against the background they are drawn
-// on, in the light and the dark theme; and cards that follow the theme.
+// hints, the prompt pages' tags, the login card's links, About's links and
+// the results' Copy button, against the background they are drawn on, in the
+// light and the dark theme; and cards that follow the theme.
 import { test as nodeTest, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeProfile, openView, startService, startSignedIn, waitFor, x } from './harness.mjs';
+import { makeProfile, markToursSeen, openView, startApp, startService, startSignedIn, submitLogin, waitFor, x } from './harness.mjs';
 import { clipboardKit } from './clipboardKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
@@ -137,6 +138,33 @@ for (const isDark of [false, true]) {
       for (const [card, l] of Object.entries(cards)) {
         assert.ok(l !== null, `${card} is on the page`);
         assert.ok(isDark ? l < 0.1 : l > 0.8, `${card}: background luminance ${l.toFixed(2)} in the ${isDark ? 'dark' : 'light'} theme`);
+      }
+    } finally {
+      await app.stop();
+    }
+  });
+}
+
+for (const isDark of [false, true]) {
+  test(`${isDark ? 'dark' : 'light'} theme: the login card's links, About's links and the results' Copy button read at 4.5:1 or more`, async () => {
+    service ??= await startService();
+    service.addUser({ username: 'dana', password: 'reader-Pa55', token: 'tok-dana' });
+    const profile = makeProfile({ store: { globalStore: { appearance: { language: 'en-US', isDark } } } });
+    const app = await startApp({ profile, service });
+    const page = (body) => app.call('preference', body);
+    try {
+      await waitFor(() => page(`return document.documentElement.classList.contains('dark') === ${isDark} && document.querySelectorAll('.auth-links .ant-btn').length === 2`), { what: 'the login card' });
+      const ratios = await measure(app, 'preference', ['.auth-links .ant-btn:first-child', '.auth-links .ant-btn:last-child']);
+      await markToursSeen(app);
+      await submitLogin(app, 'dana', 'reader-Pa55');
+      await waitFor(() => page(`return !document.querySelector('.auth-overlay') && !!document.querySelector('.user-profile-button')`), { what: 'signed in' });
+      for (const [view, selector] of [['about', '.about-page .ant-list-item-meta-description a'], ['agents/workspace', '.workspace-footer .copy-button']]) {
+        await openView(app, view, selector);
+        Object.assign(ratios, await measure(app, 'preference', [selector]));
+      }
+      for (const [sel, r] of Object.entries(ratios)) {
+        assert.ok(r !== null, `${sel} is on the page`);
+        assert.ok(r >= 4.5, `${sel}: ${r}:1`);
       }
     } finally {
       await app.stop();

@@ -82,7 +82,7 @@ test('a failed document submission brings its error panel into view', async () =
   }
 });
 
-/** The program started on a history that holds `rows` ([id, text] pairs), all copied on one day. */
+/** The program started on a history that holds `rows` ([id, text] pairs, or [id, text, 'html', html]), all copied on one day. */
 async function startWithHistory(profile, rows) {
   const dataDir = join(profile.data, APP_ID);
   const app = await startApp({ profile });
@@ -93,9 +93,9 @@ async function startWithHistory(profile, rows) {
     execFileSync('sqlite3', [dbFile(), "SELECT count(*) FROM sqlite_master WHERE name = 'history'"], { encoding: 'utf8' }).trim() === '1';
   await waitFor(hasTable, { what: 'the history table' });
   await app.stop();
-  const values = rows.map(([id, text], i) => {
-    const v = text.replaceAll("'", "''");
-    return `('${id}', 'text', 'text', '${v}', '${v}', ${text.length}, 0, 0, 0, '2026-03-01 10:${String(i % 60).padStart(2, '0')}:01')`;
+  const values = rows.map(([id, text, type = 'text', html = text], i) => {
+    const q = (t) => t.replaceAll("'", "''");
+    return `('${id}', '${type}', '${type === 'html' ? 'text' : type}', '${q(html)}', '${q(text)}', ${text.length}, 0, 0, 0, '2026-03-01 10:${String(i % 60).padStart(2, '0')}:01')`;
   });
   execFileSync('sqlite3', [dbFile(), `INSERT INTO history (id, type, [group], value, search, count, width, height, favorite, createTime) VALUES ${values.join(', ')};`]);
   return startApp({ profile });
@@ -151,7 +151,24 @@ test('panel cards show whole lines ending in an ellipsis, and the English header
   }
 });
 
-test('the back-to-top button of a scrolled list stands clear of the header strip', async () => {
+test('an HTML card cut by its row fades out at the cut, one that fits does not', async () => {
+  const table = `<table>${Array.from({ length: 6 }, (_, i) => `<tr><td>Clause ${i + 1}</td><td>Term ${i + 1}</td></tr>`).join('')}</table>`;
+  const app = await startWithHistory(profileWith({ language: 'en-US' }), [
+    ['table', 'Clause 1 Term 1', 'html', table],
+    ['short', 'One line', 'html', '<p>One line</p>'],
+  ]);
+  try {
+    await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id] .html-view').length === 2`), { what: 'the two HTML cards' });
+    const fades = await app.call('main', `
+      const fade = (id) => { const v = document.querySelector('[data-entry-id="' + id + '"] .html-view'); return (getComputedStyle(v).webkitMaskImage || 'none') !== 'none'; };
+      return { table: fade('table'), short: fade('short') };`);
+    assert.deepEqual(fades, { table: true, short: false });
+  } finally {
+    await app.stop();
+  }
+});
+
+test('the back-to-top button of a scrolled list stands clear of the header strip and of the cards’ text', async () => {
   const rows = Array.from({ length: 30 }, (_, i) => [`row${i}`, `Clause ${i + 1}: the tenant keeps the premises in good repair.`]);
   const app = await startWithHistory(profileWith({ language: 'en-US' }), rows);
   try {
@@ -166,11 +183,14 @@ test('the back-to-top button of a scrolled list stands clear of the header strip
           if (!button || button.getBoundingClientRect().width === 0 || getComputedStyle(button).opacity !== '1') return null;
           const rect = (el) => { const r = el.getBoundingClientRect(); return { left: r.left, top: r.top, right: r.right, bottom: r.bottom }; };
           const header = document.querySelector('[data-testid="panel-body"]').firstElementChild;
-          return { button: rect(button), header: rect(header), list: rect(document.querySelector('[data-testid="history-list"]')) };`),
+          const texts = [...document.querySelectorAll('[data-entry-id] [data-layer="content"]')].map(rect);
+          return { button: rect(button), header: rect(header), list: rect(document.querySelector('[data-testid="history-list"]')), texts };`),
       { what: 'the back-to-top button' },
     );
     assert.ok(g.button.top >= g.header.bottom, `the button at ${g.button.top}–${g.button.bottom} floats over the header strip ending at ${g.header.bottom}`);
     assert.ok(g.button.top >= g.list.top && g.button.bottom <= g.list.bottom, `the button ${JSON.stringify(g.button)} is over the list ${JSON.stringify(g.list)}`);
+    const covers = (a, b) => Math.min(a.right, b.right) > Math.max(a.left, b.left) && Math.min(a.bottom, b.bottom) > Math.max(a.top, b.top);
+    assert.deepEqual(g.texts.filter((t) => covers(g.button, t)), [], `the button ${JSON.stringify(g.button)} covers a card's text`);
   } finally {
     await app.stop();
   }

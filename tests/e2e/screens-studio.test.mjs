@@ -57,7 +57,7 @@ function assertSidebarInView(g, what) {
   assert.ok(g.entriesHidden <= 0, `${what}: ${g.entriesHidden} px of entries out of view`);
 }
 
-test('Settings and About are in view with each group unfolded, and the welcome tour leaves the logo in view', async () => {
+test('Settings and About are in view with each group unfolded, and the welcome tour leaves the logo in view and the page as it stood', async () => {
   const run = await signedIn({ tours: true });
   const { app } = run;
   try {
@@ -75,6 +75,13 @@ test('Settings and About are in view with each group unfolded, and the welcome t
     await click(app, '.tervox-tour-next');
     await waitFor(async () => (await tour()) === null, { what: 'the tour gone' });
     assertSidebarInView(await sidebarGeometry(app), 'after the welcome tour');
+    // The steps scroll their targets into view; the page stands as before the tour.
+    const scrolled = await page(app, `
+      const header = document.querySelector('.preference-header');
+      const boxes = [document.querySelector('.content-wrapper')];
+      for (let e = header; e; e = e.parentElement) boxes.push(e);
+      return { header: header.getBoundingClientRect().top, scrolled: boxes.filter((b) => b.scrollTop !== 0).map((b) => b.className || b.tagName) };`);
+    assert.deepEqual(scrolled, { header: 0, scrolled: [] }, 'the page after the welcome tour');
 
     for (const group of ['agents', 'documents', 'memory']) {
       await click(app, `[data-tab='${group}']`);
@@ -317,6 +324,143 @@ test('in Hebrew the open filter panel of My Prompts covers no card', async () =>
     assert.ok(g.panel.left >= g.page.left && g.panel.right <= g.page.right, `the panel ${JSON.stringify(g.panel)} stays on the page ${JSON.stringify(g.page)}`);
   } finally {
     await stop(run);
+  }
+});
+
+/** Drops a small Word document on the open wizard's upload area. */
+const dropDocument = (app, name = 'lease.docx') =>
+  page(app, `
+    const dt = new DataTransfer();
+    dt.items.add(new File([new Uint8Array([80, 75, 3, 4])], ${JSON.stringify(name)}, { type: 'application/vnd.openxmlformats-officedocument.wordprocessingml.document' }));
+    const area = document.querySelector('.ant-upload-drag');
+    area.dispatchEvent(new DragEvent('dragover', { bubbles: true, cancelable: true, dataTransfer: dt }));
+    area.dispatchEvent(new DragEvent('drop', { bubbles: true, cancelable: true, dataTransfer: dt }));
+    return true;`);
+
+/** Types into a box as a user would, so that the page hears it. */
+const typeInto = (app, selector, text) =>
+  page(app, `
+    const el = document.querySelector(${JSON.stringify(selector)});
+    Object.getOwnPropertyDescriptor(Object.getPrototypeOf(el), 'value').set.call(el, ${JSON.stringify(text)});
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+    return true;`);
+
+// The box's own direction, which places its placeholder and its text; "auto"
+// resolves it from the content while the computed style still says the page's.
+const directionOf = (app, selector) => page(app, `const el = document.querySelector(${JSON.stringify(selector)}); return el && (el.matches(':dir(rtl)') ? 'rtl' : 'ltr')`);
+
+test('in Hebrew the empty text boxes of the prompt editor, the category manager and the document instructions start at the right, and follow what is typed', async () => {
+  const run = await signedIn({ language: 'he-IL' });
+  const { app } = run;
+  try {
+    const boxes = [];
+    await openView(app, 'prompts/workspace', '.new-prompt-button');
+    await click(app, '.new-prompt-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal textarea')`), { what: 'the prompt editor' });
+    boxes.push(['the prompt title', '.prompt-modal input'], ['the prompt text', '.prompt-modal textarea']);
+    for (const [what, selector] of boxes) {
+      assert.equal(await directionOf(app, selector), 'rtl', `${what}, empty`);
+      await typeInto(app, selector, 'Lease review');
+      await waitFor(async () => (await directionOf(app, selector)) === 'ltr', { timeout: 5000, what: `${what} left to right once English is typed` });
+    }
+    await click(app, '.prompt-cancel-button');
+    await waitFor(() => page(app, `return !document.querySelector('.prompt-modal .ant-modal-container')`), { what: 'the editor closed' });
+
+    await click(app, '.manage-categories-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.category-manager .new-category-button')`), { what: 'the category manager' });
+    await click(app, '.category-manager .new-category-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.category-form-dialog input')`), { what: 'the new-category form' });
+    assert.equal(await directionOf(app, '.category-form-dialog input'), 'rtl', 'the category name, empty');
+
+    await openView(app, 'documents/workspace', '[data-wizard="generator"] .ant-upload-drag');
+    await dropDocument(app);
+    await waitFor(() => page(app, `const b = document.querySelector('.document-next-button'); return !!b && !b.disabled`), { what: 'Next enabled' });
+    await click(app, '.document-next-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.documents-page textarea')?.offsetParent`), { what: 'the instructions step' });
+    assert.equal(await directionOf(app, '.documents-page textarea'), 'rtl', 'the document instructions, empty');
+  } finally {
+    await stop(run);
+  }
+});
+
+/** The part of each box hidden below the window or under the edge of a box around it that clips. */
+const belowTheFold = (app, selectors) =>
+  page(app, `
+    return Object.fromEntries(${JSON.stringify(selectors)}.map((sel) => {
+      const el = document.querySelector(sel);
+      if (!el) return [sel, null];
+      const r = el.getBoundingClientRect();
+      let bottom = innerHeight;
+      for (let up = el.parentElement; up; up = up.parentElement) {
+        if (getComputedStyle(up).overflowY !== 'visible') bottom = Math.min(bottom, up.getBoundingClientRect().bottom);
+      }
+      return [sel, Math.max(0, Math.round(r.bottom - bottom))];
+    }));`);
+
+test('at the default 960 × 660 the tools’ action, the chosen document with Next and the editor’s Category field show without scrolling', async () => {
+  for (const language of ['en-US', 'he-IL']) {
+    const run = await signedIn({ language });
+    const { app } = run;
+    try {
+      assert.deepEqual(await page(app, 'return [innerWidth, innerHeight]'), [960, 660], 'the studio at its default size');
+      const hidden = {};
+      await openView(app, 'prompts/tools', '.prompt-tools-card');
+      await typeInto(app, '.tools-textarea', 'Review this lease');
+      Object.assign(hidden, await belowTheFold(app, ['.tools-action-button']));
+
+      await openView(app, 'documents/workspace', '[data-wizard="generator"] .ant-upload-drag');
+      await dropDocument(app);
+      await waitFor(() => page(app, `return !!document.querySelector('.document-file-info')`), { what: 'the chosen document' });
+      Object.assign(hidden, await belowTheFold(app, ['.document-file-info', '.document-next-button']));
+
+      await openView(app, 'prompts/workspace', '.new-prompt-button');
+      await click(app, '.new-prompt-button');
+      await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-category-select')`), { what: 'the prompt editor' });
+      await sleep(400);
+      Object.assign(hidden, await belowTheFold(app, ['.prompt-modal .prompt-category-select']));
+      for (const [sel, px] of Object.entries(hidden)) {
+        assert.ok(px !== null, `${language}: ${sel} is on the page`);
+        assert.equal(px, 0, `${language}: ${px} px of ${sel} below the fold`);
+      }
+    } finally {
+      await stop(run);
+    }
+  }
+});
+
+/** Words of the gallery's category tags that a line break cuts (a break after a hyphen is the word's own), and tags over two lines. */
+const brokenTags = (app) =>
+  page(app, `
+    const broken = [], tall = [];
+    for (const tag of document.querySelectorAll('.gallery-category')) {
+      const lines = new Set();
+      const walker = document.createTreeWalker(tag, NodeFilter.SHOW_TEXT);
+      for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+        for (const m of node.data.matchAll(/[^\\s-]+/g)) {
+          const range = document.createRange();
+          range.setStart(node, m.index);
+          range.setEnd(node, m.index + m[0].length);
+          const tops = new Set([...range.getClientRects()].filter((r) => r.width > 0).map((r) => Math.round(r.top)));
+          if (tops.size > 1) broken.push(m[0]);
+          tops.forEach((t) => lines.add(t));
+        }
+      }
+      if (lines.size > 2) tall.push(tag.textContent);
+    }
+    return { tags: document.querySelectorAll('.gallery-category').length, broken, tall };`);
+
+test('the gallery’s category tags break between words only, over two lines at most', async () => {
+  for (const language of ['en-US', 'he-IL']) {
+    const run = await signedIn({ language });
+    const { app } = run;
+    try {
+      await openView(app, 'prompts/templates', '.gallery-category');
+      const g = await brokenTags(app);
+      assert.ok(g.tags > 0, `${language}: tags on the page`);
+      assert.deepEqual({ broken: g.broken, tall: g.tall }, { broken: [], tall: [] }, `${language}: tags in a 960 px window`);
+    } finally {
+      await stop(run);
+    }
   }
 });
 

@@ -1,5 +1,5 @@
 // The user name and password form of the login screen.
-import { App, Button, Form, Input } from 'antd';
+import { App, Button, Form } from 'antd';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
@@ -9,6 +9,7 @@ import { Icon } from '../shell/components/Icon';
 import { logger } from '../shell/common/logger';
 import { announceLogin, announceLoginFailure, performLogin } from './login';
 import { authStore, deleteStoredCredentials, TOKEN_KEY, USER_KEY } from './session';
+import { PasswordInput, TextInput } from '../shell/components/TextBox';
 
 export interface LoginFormProps {
   onStatusChange?: (status: 'loading' | 'success' | 'error') => void;
@@ -77,10 +78,10 @@ export function LoginForm({ onStatusChange, onErrorMessage }: LoginFormProps) {
   return (
     <Form<Fields> name="login" layout="vertical" onFinish={submit} autoComplete="off" className="auth-login-form">
       <Form.Item name="username" rules={[{ required: true, message: t('auth.username_required') }]}>
-        <Input size="large" prefix={<Icon name="i-lucide:user" size={16} />} placeholder={t('auth.username')} />
+        <TextInput size="large" prefix={<Icon name="i-lucide:user" size={16} />} placeholder={t('auth.username')} />
       </Form.Item>
       <Form.Item name="password" rules={[{ required: true, message: t('auth.password_required') }]}>
-        <Input.Password
+        <PasswordInput
           size="large"
           prefix={<Icon name="i-lucide:lock" size={16} />}
           placeholder={t('auth.password')}

@@ -166,6 +166,16 @@ describe('the agent list', { timeout: 30000 }, () => {
     expect($('[data-testid="agent-query"]')!.getAttribute('dir')).toBe('auto');
   });
 
+  it.each([
+    ['he-IL', 'i-lucide:arrow-right'],
+    ['en-US', 'i-lucide:arrow-left'],
+  ] as const)('in %s points the editor\'s Back to the start side (%s)', async (language, icon) => {
+    globalStore.appearance.language = language;
+    await mount(captured(text('held')), { withDirection: true });
+    await click(row('custom'));
+    expect($('.agent-editor-back')!.querySelector('i')!.classList).toContain(icon);
+  });
+
   it('asks My Agent for a query at once, saves it trimmed, and sends nothing on Save', async () => {
     await mount(captured(text('held')));
     await click(row('auto_agent'));

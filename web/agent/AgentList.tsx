@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { loadCustomQueries, saveCustomQueries, type CustomQueries } from '../account';
 import { Icon } from '../shell/components/Icon';
-import { textBoxDir, useDirection } from '../shell/theme/direction';
+import { sideOf, textBoxDir, useDirection } from '../shell/theme/direction';
 import { promptsStore } from '../prompts';
 import {
   AGENT_ROWS,
@@ -119,7 +119,7 @@ export function AgentList() {
             shape="circle"
             className="agent-editor-back"
             aria-label={t('agent.defaultview.customization.backButtonAriaLabel', 'Back to actions')}
-            icon={<Icon name="i-lucide:arrow-right" size={20} />}
+            icon={<Icon name={sideOf('start', direction) === 'left' ? 'i-lucide:arrow-left' : 'i-lucide:arrow-right'} size={20} />}
             onClick={closeEditor}
           />
           <div className="agent-editor-title">

@@ -22,7 +22,9 @@ import { assignCardKeys, type KeyedRow } from './cardKeys';
 export const ROW_HEIGHT = 120;
 export const ROW_GAP = 12;
 
-const BACK_TOP_PLACE = { insetBlockStart: 'auto', insetBlockEnd: 14, insetInlineEnd: 20, width: 32, height: 32 } as const;
+// In the 26 px a card leaves between the list's edge and its text (12 px
+// margin, 14 px padding), so that it covers no card's text.
+const BACK_TOP_PLACE = { insetBlockStart: 'auto', insetBlockEnd: 14, insetInlineEnd: 1, '--ant-float-btn-size': '24px' } as CSSProperties;
 
 /** Top and bottom of the visible area after the least scroll that shows a row. */
 export function scrollToShow(rowTop: number, rowHeight: number, viewTop: number, viewHeight: number): number | null {
@@ -178,7 +180,7 @@ export function HistoryList() {
   const extras = useMemo(
     () => (
       <>
-        {/* In the list's lower corner, off the header strip, in the primary colour for contrast. */}
+        {/* In the list's lower corner, off the header strip and the cards' text, in the primary colour for contrast. */}
         <FloatButton.BackTop
           type="primary"
           target={() => scroller.current ?? window}

@@ -1,10 +1,11 @@
 // The list's one note editor, opened for the active entry.
 import { forwardRef, useImperativeHandle, useRef, useState } from 'react';
-import { Form, Input, Modal, type InputRef } from 'antd';
+import { Form, Modal, type InputRef } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { clipboardStore } from '../shell/stores/stores';
 import { updateHistory, type HistoryEntry } from './history';
 import { updateEntry, usePanel } from './panelState';
+import { TextInput } from '../shell/components/TextBox';
 
 export interface NoteModalHandle {
   open: () => void;
@@ -56,7 +57,7 @@ export const NoteModal = forwardRef<NoteModalHandle>(function NoteModal(_props, 
     >
       <Form form={form} onFinish={save}>
         <Form.Item name="note" className="mb-0">
-          <Input ref={input} autoComplete="off" placeholder={t('component.note_modal.hints.input_note')} />
+          <TextInput ref={input} autoComplete="off" placeholder={t('component.note_modal.hints.input_note')} />
         </Form.Item>
       </Form>
     </Modal>

@@ -1,6 +1,6 @@
 // The panel's two page layouts, its header strip and its search bar.
 import { useCallback, useEffect, useRef, useState, type HTMLAttributes, type ReactNode } from 'react';
-import { Button, Input } from 'antd';
+import { Button } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '../shell/components/Icon';
 import { ScrollArea } from '../shell/components/ScrollArea';
@@ -10,6 +10,7 @@ import { HistoryList } from './HistoryList';
 import { PanelNotices } from './PanelNotices';
 import { usePanel } from './panelState';
 import { markSearch } from './searchStages';
+import { TextInput } from '../shell/components/TextBox';
 
 export function PanelHeader() {
   const { t } = useTranslation();
@@ -60,12 +61,11 @@ export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
 
   return (
     <div {...props} className={`flex items-center ${props.className ?? ''}`}>
-      <Input
+      <TextInput
         size="large"
         allowClear
         className="flex-1"
         data-testid="search"
-        dir="auto"
         prefix={<Icon name="i-lucide:search" />}
         defaultValue=""
         onChange={(e) => {

@@ -1,9 +1,10 @@
 // The Local Memory page's collections: the list, the selection and the add form.
 import { useState } from 'react';
-import { Button, Input, Typography } from 'antd';
+import { Button, Typography } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '../shell/components/Icon';
 import type { MemoryCollection } from './memory';
+import { TextInput } from '../shell/components/TextBox';
 
 export interface CollectionsListProps {
   collections: readonly MemoryCollection[];
@@ -42,7 +43,7 @@ export function CollectionsList({ collections, selectedCollectionId, onSelectCol
       </div>
       {adding && (
         <div style={{ padding: '0 12px 8px' }}>
-          <Input
+          <TextInput
             autoFocus
             className="memory-new-collection"
             value={name}

@@ -1,7 +1,7 @@
 // The Local Memory page: a demonstration of a searchable clipboard memory
 // over built-in sample items. Nothing here is kept once the page goes.
 import { useEffect, useMemo, useState } from 'react';
-import { Button, Input, Tooltip, Typography } from 'antd';
+import { Button, Tooltip, Typography } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { sanitizeHtml } from '../shell/common/sanitizer';
 import { Icon } from '../shell/components/Icon';
@@ -22,6 +22,7 @@ import {
   type MemoryCollection,
   type MemoryItem,
 } from './memory';
+import { TextArea, TextInput } from '../shell/components/TextBox';
 
 const m = 'workspace.prompts.memory.';
 
@@ -152,7 +153,7 @@ export function MemoryDetails({ item, onClose }: { item: MemoryItem; onClose: ()
           <Icon name="i-lucide:message-square" size={14} />
           <span>{t(`${m}details.note`)}</span>
         </div>
-        <Input.TextArea
+        <TextArea
           className="memory-note"
           value={note}
           rows={3}
@@ -264,7 +265,7 @@ export function Memory() {
         <div className="memory-header">
           <div className="memory-search">
             <Icon name="i-lucide:search" size={16} />
-            <Input
+            <TextInput
               variant="borderless"
               className="memory-search-input"
               value={search}

@@ -155,6 +155,8 @@ export class Tour {
     skip: HTMLButtonElement;
   };
   private exitChecked = false;
+  /** Where each box the tour scrolled stood before it, to put back when the tour ends. */
+  private scrolled = new Map<Element, { top: number; left: number }>();
   private readonly onKey = (e: KeyboardEvent) => this.handleKey(e);
   private readonly onLayout = () => this.layout();
 
@@ -267,6 +269,14 @@ export class Tour {
     this.exitChecked = this.parts.check.checked;
     this.root.remove();
     this.root = null;
+    // A step's target brought into view scrolls every box around it, even
+    // ones that never scroll otherwise, and would leave the page's title
+    // under the header.
+    for (const [box, { top, left }] of this.scrolled) {
+      box.scrollTop = top;
+      box.scrollLeft = left;
+    }
+    this.scrolled.clear();
     hooks.onExit?.(reason);
   }
 
@@ -311,7 +321,11 @@ export class Tour {
     const h = view?.innerHeight ?? 0;
     const w = view?.innerWidth ?? 0;
     const visible = r.top >= 0 && r.left >= 0 && r.bottom <= h && r.right <= w;
-    if (!visible && typeof target.scrollIntoView === 'function') target.scrollIntoView({ block: 'center', inline: 'nearest' });
+    if (visible || typeof target.scrollIntoView !== 'function') return;
+    for (let box = target.parentElement; box; box = box.parentElement) {
+      if (!this.scrolled.has(box)) this.scrolled.set(box, { top: box.scrollTop, left: box.scrollLeft });
+    }
+    target.scrollIntoView({ block: 'center', inline: 'nearest' });
   }
 
   private build(): void {

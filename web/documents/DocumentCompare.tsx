@@ -2,7 +2,8 @@
 // with instructions, sent together for the service to compare.
 import { useEffect } from 'react';
 import { message } from 'antd';
-import { FileTextOutlined, LeftOutlined, SendOutlined } from '@ant-design/icons';
+import { FileTextOutlined, LeftOutlined, RightOutlined, SendOutlined } from '@ant-design/icons';
+import { sideOf, useDirection } from '../shell/theme/direction';
 import { useTranslation } from 'react-i18next';
 import { sendDocumentRequest, signedInEmail, type DocumentFile } from '../account';
 import { logger } from '../shell/common/logger';
@@ -11,12 +12,13 @@ import { InstructionsFrame, type InstructionsStepProps } from './parts';
 import { compareSizeLine } from './wizard';
 
 export function CompareInstructionsStep(props: InstructionsStepProps) {
+  const { direction } = useDirection();
   return (
     <InstructionsFrame
       {...props}
       description={props.t('document_compare.instructions.description')}
       placeholder={props.t('document_compare.instructions.placeholder')}
-      backIcon={<LeftOutlined />}
+      backIcon={sideOf('start', direction) === 'left' ? <LeftOutlined /> : <RightOutlined />}
       submitIcon={<SendOutlined />}
     />
   );

@@ -13,6 +13,7 @@ vi.mock('../account/aiClient', () => ai);
 import { authStore } from '../account/session';
 import { changeLanguage, initTranslations } from '../shell/language/i18n';
 import { globalStore } from '../shell/stores/stores';
+import { DirectionContext, type Direction } from '../shell/theme/direction';
 import { resetStores } from '../shell/testing/mocks';
 import { DocumentGenerator } from './DocumentGenerator';
 import { WORD_DOCUMENT_TYPE } from './wizard';
@@ -31,11 +32,17 @@ const toasts = () => [...document.querySelectorAll('.ant-message-notice')].map((
 const steps = () => $$('.ant-steps-item').map((s) => /ant-steps-item-(finish|process|wait)/.exec(s.className)?.[1]);
 const fieldErrors = () => $$('.ant-form-item-has-error .ant-form-item-explain-error').map((e) => e.textContent);
 
-async function mount(initialTab?: string) {
+async function mount(initialTab?: string, direction: Direction = 'ltr') {
   host = document.createElement('div');
   document.body.appendChild(host);
   root = createRoot(host);
-  await act(async () => root.render(<DocumentGenerator initialTab={initialTab} />));
+  await act(async () =>
+    root.render(
+      <DirectionContext.Provider value={{ direction }}>
+        <DocumentGenerator initialTab={initialTab} />
+      </DirectionContext.Provider>,
+    ),
+  );
 }
 
 async function click(el: Element | null | undefined) {
@@ -305,5 +312,24 @@ describe('the comparison', { timeout: 30000 }, () => {
     globalStore.appearance.language = language;
     await mount('compare');
     expect(button('document-next-button')!.querySelector(`.${icon}`)).not.toBeNull();
+  });
+});
+
+describe('the instructions step', () => {
+  // Back points to the line's start, Submit onward to its end, in either direction.
+  it.each([
+    ['generator', 'ltr', 'anticon-arrow-left', 'anticon-right-circle'],
+    ['generator', 'rtl', 'anticon-arrow-right', 'anticon-left-circle'],
+    ['compare', 'ltr', 'anticon-left', 'anticon-send'],
+    ['compare', 'rtl', 'anticon-right', 'anticon-send'],
+  ] as const)('of the %s laid out %s shows Back with %s and Submit with %s', async (wizard, direction, back, submit) => {
+    await mount(wizard === 'compare' ? 'compare' : undefined, direction);
+    const files = wizard === 'compare' ? 2 : 1;
+    for (let i = 0; i < files; i++) {
+      await choose(docx());
+      await click(button('document-next-button'));
+    }
+    expect(button('document-back-button')!.querySelector(`.${back}`)).not.toBeNull();
+    expect(button('document-submit-button')!.querySelector(`.${submit}`)).not.toBeNull();
   });
 });

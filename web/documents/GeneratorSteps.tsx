@@ -1,7 +1,8 @@
 // The generator's instructions step, with its example text and its Improve
 // button. It holds no state: the page passes everything in and hears every action back.
 import { Button, Tooltip } from 'antd';
-import { ArrowRightOutlined, ExperimentOutlined, FileTextOutlined, RightCircleFilled } from '@ant-design/icons';
+import { ArrowLeftOutlined, ArrowRightOutlined, ExperimentOutlined, FileTextOutlined, LeftCircleFilled, RightCircleFilled } from '@ant-design/icons';
+import { sideOf, useDirection } from '../shell/theme/direction';
 import { InstructionsFrame, type InstructionsStepProps } from './parts';
 
 export interface GeneratorInstructionsStepProps extends InstructionsStepProps {
@@ -12,6 +13,7 @@ export interface GeneratorInstructionsStepProps extends InstructionsStepProps {
 
 export function GeneratorInstructionsStep({ handleImproveInstructions, handleInsertExample, isImproving, ...step }: GeneratorInstructionsStepProps) {
   const { t } = step;
+  const { direction } = useDirection();
   return (
     <InstructionsFrame
       {...step}
@@ -26,8 +28,8 @@ export function GeneratorInstructionsStep({ handleImproveInstructions, handleIns
           </Tooltip>
         </div>
       }
-      backIcon={<ArrowRightOutlined />}
-      submitIcon={<RightCircleFilled />}
+      backIcon={sideOf('start', direction) === 'left' ? <ArrowLeftOutlined /> : <ArrowRightOutlined />}
+      submitIcon={sideOf('end', direction) === 'right' ? <RightCircleFilled /> : <LeftCircleFilled />}
       extraActions={
         <Button
           className="document-improve-button"

@@ -2,7 +2,7 @@
 // instructions step's frame, the step cards' titles and summaries, the busy
 // overlay, the completion dialog and the error panel.
 import { useEffect, useRef, type DragEvent, type ReactNode } from 'react';
-import { Alert, Button, Input, Modal, Spin, Typography, Upload, type FormInstance } from 'antd';
+import { Alert, Button, Modal, Spin, Typography, Upload, type FormInstance } from 'antd';
 import type { MessageInstance } from 'antd/es/message/interface';
 import type { UploadChangeParam, UploadFile } from 'antd/es/upload';
 import { CheckCircleFilled, FileTextOutlined, FileWordOutlined, InboxOutlined, LeftOutlined, SendOutlined } from '@ant-design/icons';
@@ -10,21 +10,14 @@ import { useSnapshot } from 'valtio';
 import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { isTooLarge, MAX_DOCUMENT_MB } from './limits';
-import { extensionSegments, isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
+import { isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
+import { MixedText } from '../shell/components/MixedText';
+import { TextArea } from '../shell/components/TextBox';
 
 export type Translate = (key: string, options?: Record<string, unknown>) => string;
 
 /** A wizard's name in log lines. */
 export type WizardOwner = 'DocumentGenerator' | 'DocumentCompare';
-
-/** A text with its file extensions isolated, so ".docx" reads right in Hebrew. */
-export function WithExtensions({ text }: { text: string }) {
-  return (
-    <>
-      {extensionSegments(text).map((s, i) => (s.extension ? <bdi key={i} dir="ltr">{s.text}</bdi> : s.text))}
-    </>
-  );
-}
 
 /** The Document Architect's right-to-left test: Hebrew and Arabic. */
 export function useRTL(): { isRTL: boolean } {
@@ -111,7 +104,7 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
           </p>
           <p className="ant-upload-text document-upload-text">{t('document_generator.file.upload')}</p>
           <p className="ant-upload-hint">
-            <WithExtensions text={t('document_generator.file.hint')} />
+            <MixedText text={t('document_generator.file.hint')} />
           </p>
         </Upload.Dragger>
       </div>
@@ -120,7 +113,7 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
           <div className="flex items-center gap-8">
             <FileWordOutlined className="document-file-icon" />
             <Typography.Text strong dir="auto">
-              {first.name}
+              <MixedText text={first.name} />
             </Typography.Text>
           </div>
           <Typography.Text type="secondary" style={{ marginLeft: 24 }}>
@@ -141,14 +134,21 @@ export interface UploadStepProps extends WordUploadProps {
 
 /** A file step: what to choose, the upload area, and Next once a document is there. */
 export function UploadStep({ isCompleted, onNext, isRTL, description, ...upload }: UploadStepProps) {
+  // In a window of the studio's default height the chosen file and Next stand
+  // below the upload area, out of sight: a choice brings them into view.
+  const nextRow = useRef<HTMLDivElement>(null);
+  const chosen = upload.fileList[0]?.uid;
+  useEffect(() => {
+    if (chosen && upload.isActive) nextRow.current?.scrollIntoView({ block: 'nearest' });
+  }, [chosen, upload.isActive]);
   return (
     <div className="document-step-content" style={upload.isActive ? undefined : { display: 'none' }}>
       <p>
-        <WithExtensions text={description} />
+        <MixedText text={description} />
       </p>
       <WordUpload {...upload} />
       {upload.isActive && (
-        <div className="document-next-row">
+        <div ref={nextRow} className="document-next-row">
           <Button
             type="primary"
             size="large"
@@ -210,10 +210,9 @@ export function InstructionsFrame(props: InstructionsFrameProps) {
         <p className="document-instructions-description">{props.description}</p>
         {props.tools}
       </div>
-      <Input.TextArea
+      <TextArea
         className="document-textarea"
         rows={8}
-        dir="auto"
         placeholder={props.placeholder}
         value={instructionsValue}
         onChange={(e) => setInstructionsValue(e.target.value)}

@@ -3,7 +3,6 @@ import type { AIResult } from '../account/aiClient';
 import {
   cleanInstructions,
   compareSizeLine,
-  extensionSegments,
   extractApiResponse,
   failureNotification,
   generatorSizeLine,
@@ -117,18 +116,6 @@ describe('step states', () => {
     [2, [false, false, false], 0, null, 'document-step-card'],
   ] as const)('card %s with %j, current %s, reopened %s: %s', (step, completed, current, editing, expected) => {
     expect(stepCardClass(step, completed, current, editing)).toBe(expected);
-  });
-});
-
-describe('file extensions in a sentence', () => {
-  const marked = (text: string) => extensionSegments(text).map((s) => (s.extension ? `[${s.text}]` : s.text)).join('');
-  it.each([
-    ['תמיכה בקבצי .docx בלבד', 'תמיכה בקבצי [.docx] בלבד'],
-    ['העלה את הגרסה המקורית של המסמך (.docx)', 'העלה את הגרסה המקורית של המסמך ([.docx])'],
-    ['העלה מסמך Word (.docx) כדי להתחיל ביצירת תוכן משפטי.', 'העלה מסמך Word ([.docx]) כדי להתחיל ביצירת תוכן משפטי.'],
-    ['No extension here.', 'No extension here.'],
-  ])('%s', (text, expected) => {
-    expect(marked(text)).toBe(expected);
   });
 });
 

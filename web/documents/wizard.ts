@@ -57,17 +57,6 @@ export function stepCardClass(step: number, completed: readonly boolean[], curre
     .join(' ');
 }
 
-/**
- * A text split around its file extensions (".docx"): set apart from the text
- * around them, they keep their dot in front in a right-to-left sentence.
- */
-export function extensionSegments(text: string): Array<{ text: string; extension: boolean }> {
-  return text
-    .split(/(\.[A-Za-z0-9]+\b)/)
-    .filter((part) => part !== '')
-    .map((part) => ({ text: part, extension: /^\.[A-Za-z0-9]+$/.test(part) }));
-}
-
 export const SUMMARY_LENGTH = 100;
 
 export const instructionsSummary = (text: string): string =>

@@ -10,6 +10,7 @@ import { Icon } from '../shell/components/Icon';
 import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { useDirection } from '../shell/theme/direction';
+import { MixedText } from '../shell/components/MixedText';
 import { chatServiceUrl } from './chatServices';
 import './prompts.css';
 
@@ -164,7 +165,7 @@ export function CardItem({ title, content, category, categoryColor, isFavorite =
       </div>
       <Divider style={{ margin: '12px 0' }} />
       <Typography.Title level={5} dir="auto" style={{ fontSize: 16, textAlign: 'center', margin: '12px 0 6px' }}>
-        {title}
+        <MixedText text={title} />
       </Typography.Title>
       {text && (
         <div

@@ -1,12 +1,13 @@
 // The category manager: the list of categories with the form that creates,
 // renames and recolours them, and the colour select of that form.
 import { useEffect, useRef, useState } from 'react';
-import { App, Button, Dropdown, Empty, Form, Input, Modal, Table, Tooltip, type InputRef } from 'antd';
+import { App, Button, Dropdown, Empty, Form, Modal, Table, Tooltip, type InputRef } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { Icon } from '../shell/components/Icon';
 import { DEFAULT_CATEGORY_COLOR, categoryColors, categoryTagColors, colorNameKey } from './categoryColors';
 import { promptsStore, type PromptCategory } from './promptsStore';
+import { TextInput } from '../shell/components/TextBox';
 
 const BLUE = '#1677ff';
 const swatch = (color: string) => (
@@ -240,9 +241,8 @@ export function CategoryManager({ isOpen, onClose }: { isOpen: boolean; onClose:
             label={t('workspace.prompts.categories.form_name')}
             rules={[{ required: true, message: t('workspace.prompts.categories.form_name_required') }]}
           >
-            <Input
+            <TextInput
               ref={nameInput}
-              dir="auto"
               className="category-name-input"
               prefix={<Icon name="i-lucide:tag" size={16} color="rgba(0,0,0,0.25)" />}
               placeholder={t('workspace.prompts.categories.form_name_placeholder')}

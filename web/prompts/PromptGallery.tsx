@@ -9,6 +9,7 @@ import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../shell/components/blocks';
+import { MixedText } from '../shell/components/MixedText';
 import { startGalleryPromptsTour } from '../dashboard';
 import { CategoryManager } from './CategoryManager';
 import {
@@ -118,7 +119,8 @@ export function GalleryCard({ title, content, category, authorName, className, o
       }}
       styles={{ body: { padding: 16, display: 'flex', flexDirection: 'column', height: '100%' } }}
     >
-      <div className="flex items-center justify-between" style={{ gap: 8 }}>
+      {/* A tag too long to stand beside the author in two lines takes a line of its own. */}
+      <div className="flex flex-wrap items-center justify-between" style={{ gap: 8 }}>
         <span
           className="gallery-category"
           style={{
@@ -143,7 +145,7 @@ export function GalleryCard({ title, content, category, authorName, className, o
       <Divider style={{ margin: '16px 0', borderColor: colors.divider }} />
       <div className="flex flex-1 items-center justify-center" style={{ padding: '8px 0' }}>
         <Typography.Title level={5} className="card-title" dir="auto" style={{ fontSize: 18, textAlign: 'center', margin: 0, lineHeight: 1.4 }}>
-          {title}
+          <MixedText text={title} />
         </Typography.Title>
       </div>
       <Divider style={{ margin: '16px 0', borderColor: colors.divider }} />

@@ -1,12 +1,13 @@
 // The dialog in which a prompt of the user's own is created, edited or
 // deleted. It stores the prompt itself and then tells its host.
 import { useEffect, useRef, useState, type ReactNode } from 'react';
-import { App, Button, Divider, Form, Input, Modal, Select, Tooltip, type FormInstance } from 'antd';
+import { App, Button, Divider, Form, Modal, Select, Tooltip, type FormInstance } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '../shell/components/Icon';
 import { CONTENT_MAX, canSubmit, exampleKey, nextExample, titleTooLong } from './promptForm';
 import { promptsStore, type Prompt, type PromptCategory } from './promptsStore';
 import './prompts.css';
+import { TextArea, TextInput } from '../shell/components/TextBox';
 
 export interface PromptFormValues {
   title?: string;
@@ -214,9 +215,8 @@ export function PromptModal({
               },
             ]}
           >
-            <Input
+            <TextInput
               autoFocus
-              dir="auto"
               placeholder={t('promptModal.form.title_placeholder')}
               prefix={<Icon name="i-lucide:heading" size={16} color="rgba(0, 0, 0, 0.25)" />}
               style={{ borderRadius: 8, padding: '10px 12px' }}
@@ -254,9 +254,8 @@ export function PromptModal({
             required={false}
             rules={[{ required: true, message: t('promptModal.form.content_required') }]}
           >
-            <Input.TextArea
+            <TextArea
               className="prompt-content-input"
-              dir="auto"
               maxLength={CONTENT_MAX}
               placeholder={t('promptModal.form.content_placeholder')}
               style={{
@@ -266,8 +265,6 @@ export function PromptModal({
                 padding: '14px 16px',
                 borderRadius: 8,
                 resize: 'vertical',
-                height: '30vh',
-                minHeight: 200,
                 maxHeight: 500,
               }}
             />

@@ -167,7 +167,9 @@ export function PromptTools() {
             onChange={(e) => patch(active, { text: e.target.value, done: false, error: null })}
             style={{
               width: '100%',
-              height: 200,
+              // 200 px, less in a window too short to show the action below it
+              // (the studio's default 660 px), never under 120 px.
+              height: 'clamp(120px, calc(100vh - 530px), 200px)',
               padding: 15,
               // Room for the copy button in the box's corner.
               paddingTop: tool.done ? 30 : 15,

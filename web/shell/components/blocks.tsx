@@ -29,7 +29,7 @@ export function Breadcrumbs({ items }: { items?: BreadcrumbItem[] }) {
   if (!items || items.length === 0) return null;
   const rtl = direction === 'rtl';
   const separator = (
-    <span aria-hidden="true" className="mx-8" style={{ display: 'inline-block', transform: rtl ? 'scaleX(-1)' : undefined }}>
+    <span aria-hidden="true" className="mx-8">
       /
     </span>
   );

@@ -23,6 +23,11 @@ export function textBoxDir(value: string, direction: Direction): Direction | 'au
   return value ? 'auto' : direction;
 }
 
+/** The screen side of a line's start or end: Back points to the start, Next to the end. */
+export function sideOf(edge: 'start' | 'end', direction: Direction): 'left' | 'right' {
+  return (edge === 'start') === (direction === 'ltr') ? 'left' : 'right';
+}
+
 export function DirectionProvider({ children }: { children?: ReactNode }) {
   const { language } = useSnapshot(globalStore).appearance;
   const [direction, setDirection] = useState<Direction>('ltr');

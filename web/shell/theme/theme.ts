@@ -20,9 +20,11 @@ export function themeStyleText(selector: string, tokens: Record<string, unknown>
  * The kit's light blue reads at 4.1:1 under white text and as a link on white,
  * this one at 5.4:1 (the dark theme's own primary at 5.2:1); the kit's
  * secondary texts and hints at 3.4:1 on white, these at 5.7:1 and 6:1.
+ * The dark theme's link blue (its primary, #1668dc) reads at 3.2:1 on its
+ * raised cards; its palette's lighter blue at 6.7:1.
  */
 export const LIGHT_TOKENS = { colorPrimary: '#1366d6', colorLink: '#1366d6', colorTextDescription: 'rgba(0, 0, 0, 0.6)' } as const;
-export const DARK_TOKENS = { colorTextDescription: 'rgba(255, 255, 255, 0.55)' } as const;
+export const DARK_TOKENS = { colorLink: '#65a9f3', colorTextDescription: 'rgba(255, 255, 255, 0.55)' } as const;
 
 /** The kit's theme for the light or the dark look. */
 export const kitTheme = (isDark: boolean) =>

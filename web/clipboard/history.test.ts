@@ -2,11 +2,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSqlDriver } from './testing/sqliteDriver';
 
 const driver = createSqlDriver();
-const { files, remove, faults, folders, logged } = vi.hoisted(() => {
+const { files, remove, faults, folders, logged, closed } = vi.hoisted(() => {
   const files = new Set<string>();
   // Failures the shell answers before the statement reaches the database: by command, then by query start.
   const faults: Array<{ command: 'load' | 'execute' | 'select'; query?: string; error: string; times: number }> = [];
-  return { files, remove: vi.fn(async (p: string) => void files.delete(p)), faults, folders: new Set<string>(), logged: [] as string[] };
+  return { files, remove: vi.fn(async (p: string) => void files.delete(p)), faults, folders: new Set<string>(), logged: [] as string[], closed: [] as string[] };
 });
 function fault(command: string, query = ''): void {
   const f = faults.find((x) => x.command === command && x.times > 0 && query.startsWith(x.query ?? ''));
@@ -20,6 +20,7 @@ vi.mock('../platform/sql', () => ({
   execute: async (db: string, q: string, v: unknown[]) => (fault('execute', q), driver.execute(db, q, v)),
   select: async (db: string, q: string, v: unknown[]) => (fault('select', q), driver.select(db, q, v)),
   setAside: (url: string) => driver.setAside(url),
+  close: async (url: string) => (closed.push(url), true),
 }));
 vi.mock('../platform/fsInfo', () => ({ isDir: async (p: string) => folders.has(p) }));
 vi.mock('../platform/log', () => {
@@ -82,6 +83,7 @@ afterEach(() => {
   faults.length = 0;
   folders.clear();
   logged.length = 0;
+  closed.length = 0;
   historyHealth.writeFault = null;
   historyHealth.setAside = null;
   historyHealth.failedWrites = 0;
@@ -459,6 +461,17 @@ describe('opening a history file that cannot be used as it is', () => {
 });
 
 describe('the cause of failing writes', () => {
+  it('opens the file anew after a write met it read-only, so a folder writable again is written to', async () => {
+    faults.push({ command: 'execute', query: 'INSERT', error: 'error returned from database: (code: 8) attempt to write a readonly database', times: 1 });
+    await expect(insertHistory('history', entry(1))).rejects.toMatch(/readonly/);
+    expect(closed).toEqual([URL]);
+    const loads = () => driver.statements.filter((st) => st.query.startsWith('CREATE TABLE IF NOT EXISTS history')).length;
+    const before = loads();
+    await insertHistory('history', entry(2));
+    expect(loads()).toBe(before + 1);
+    expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id2' }]);
+  });
+
   it('is told once per cause in the log, named in the panel state, and cleared with a count by the next write', async () => {
     const locked = 'error returned from database: (code: 5) database is locked';
     faults.push({ command: 'execute', query: 'INSERT', error: locked, times: 2 });

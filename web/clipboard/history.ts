@@ -208,6 +208,12 @@ export async function executeSql(query: string, params: SqlValue[] = []): Promis
     await sql.execute(db, query, params);
     return undefined;
   } catch (error) {
+    // A file met read-only stays open read-only, even once its folder can be
+    // written again: the next call opens it anew.
+    if (storeFault(error) === 'readonly' && historyDb === db && !opening) {
+      historyDb = null;
+      void sql.close(db).catch(() => undefined);
+    }
     await checkDamage(error).catch((e: unknown) => logger.error('Error setting a damaged history file aside:', e));
     throw error;
   }

@@ -15,6 +15,7 @@ describe('storeFault', () => {
     [text(26, 'file is not a database'), 'damaged'],
     [text(1, 'no such table: history'), 'other'],
     [text(10, 'disk I/O error'), 'other'],
+    [text(4874, 'disk I/O error'), 'full'], // the shared-memory index cannot grow
     ['database sqlite:x.db not loaded', 'other'],
     [new Error(text(13, 'full')), 'full'],
   ])('%s is %s', (error, fault) => {

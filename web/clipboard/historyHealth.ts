@@ -20,13 +20,19 @@ const FAULT_OF_CODE: Record<number, StoreFault> = {
   26: 'damaged', // NOTADB
 };
 
+// Extended codes that say more than their primary code.
+const FAULT_OF_EXTENDED_CODE: Record<number, StoreFault> = {
+  4874: 'full', // IOERR_SHMSIZE: the shared-memory index cannot grow, the disk is full
+};
+
 /** What a failed database call says about the history file; 'other' when it names no code. */
 export function storeFault(error: unknown): StoreFault {
   const text = error instanceof Error ? error.message : String(error);
   const match = /\(code: (\d+)\)/.exec(text);
   if (!match) return 'other';
+  const code = Number(match[1]);
   // Extended codes keep the primary code in their low byte.
-  return FAULT_OF_CODE[Number(match[1]) & 0xff] ?? 'other';
+  return FAULT_OF_EXTENDED_CODE[code] ?? FAULT_OF_CODE[code & 0xff] ?? 'other';
 }
 
 export interface WriteFault {

@@ -54,7 +54,7 @@ export function close(db?: string): Promise<boolean> {
  * "<file>.damaged"; answers where it was kept. For a file that is damaged.
  */
 export function setAside(db: string): Promise<string> {
-  return invoke<string>(sql('set_aside'), { db });
+  return invoke<string>(sql('close'), { db, setAside: true });
 }
 
 export const db = { load, execute, select, close, setAside };

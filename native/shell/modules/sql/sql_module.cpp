@@ -170,15 +170,13 @@ shell::Plugin sql_module(std::filesystem::path app_data_dir) {
       {"close", shell::RunOn::Task,
        [connections](shell::Invocation& call) {
          std::optional<std::string> db;
+         std::optional<bool> set_aside;
          if (auto e = shell::read_optional_arg(call, "db", db)) return shell::Outcome::failure(*e);
-         return shell::Outcome::success(connections->close(page_of(call), db));
-       }},
-      {"set_aside", shell::RunOn::Task,
-       [connections](shell::Invocation& call) {
-         std::string db;
-         if (auto e = shell::read_arg(call, "db", db)) return shell::Outcome::failure(*e);
+         if (auto e = shell::read_optional_arg(call, "setAside", set_aside)) return shell::Outcome::failure(*e);
+         if (!set_aside.value_or(false)) return shell::Outcome::success(connections->close(page_of(call), db));
+         if (!db) return shell::Outcome::failure(shell::args_error(call.command, "db", "a database to set aside"));
          try {
-           return shell::Outcome::success(connections->set_aside(db));
+           return shell::Outcome::success(connections->set_aside(*db));
          } catch (const SqlError& e) {
            return shell::Outcome::failure(e.what());
          }

@@ -1,6 +1,6 @@
 #pragma once
 // "sql": SQLite databases named "sqlite:<file>", opened by `load` and used
-// by `execute`, `select` and `close`; `set_aside` moves a damaged file out of
+// by `execute`, `select` and `close`, which also moves a damaged file out of
 // the way. A relative file lies in the application data folder. Each page
 // (one document of one window) has connections of its own, closed when the
 // document ends.

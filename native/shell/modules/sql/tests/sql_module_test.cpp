@@ -133,7 +133,7 @@ TEST_F(SqlModule, SetAsideMovesTheFileAndClosesEveryPagesConnection) {
   for (const auto& page : {panel, studio}) ASSERT_TRUE(call_from(module, app, page, "load", {{"db", db}}).ok);
   ASSERT_TRUE(call_from(module, app, panel, "execute", statement(db, "CREATE TABLE old (x)")).ok);
 
-  auto kept = call_from(module, app, panel, "set_aside", {{"db", db}});
+  auto kept = call_from(module, app, panel, "close", {{"db", db}, {"setAside", true}});
   ASSERT_TRUE(kept.ok) << kept.error;
   EXPECT_EQ(kept.value, file + ".damaged");
   EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
@@ -145,14 +145,14 @@ TEST_F(SqlModule, SetAsideMovesTheFileAndClosesEveryPagesConnection) {
   ASSERT_TRUE(call_from(module, app, panel, "load", {{"db", db}}).ok);
   auto tables = call_from(module, app, panel, "select", statement(db, "SELECT name FROM sqlite_master"));
   EXPECT_EQ(tables.value, Json::array());
-  EXPECT_EQ(call_from(module, app, panel, "set_aside", {{"db", db}}).value, file + ".damaged-2");
+  EXPECT_EQ(call_from(module, app, panel, "close", {{"db", db}, {"setAside", true}}).value, file + ".damaged-2");
 }
 
 TEST_F(SqlModule, SetAsideMovesAFolderInThePlaceOfTheFile) {
   const std::string file = (dir / "data" / "Tervox AI Studio.db").string();
   std::filesystem::create_directories(file);
   EXPECT_FALSE(call(module, app, "load", {{"db", "sqlite:Tervox AI Studio.db"}}).ok);
-  auto kept = call(module, app, "set_aside", {{"db", "sqlite:Tervox AI Studio.db"}});
+  auto kept = call(module, app, "close", {{"db", "sqlite:Tervox AI Studio.db"}, {"setAside", true}});
   ASSERT_TRUE(kept.ok) << kept.error;
   EXPECT_TRUE(std::filesystem::is_directory(file + ".damaged"));
   EXPECT_TRUE(call(module, app, "load", {{"db", "sqlite:Tervox AI Studio.db"}}).ok);
@@ -160,9 +160,10 @@ TEST_F(SqlModule, SetAsideMovesAFolderInThePlaceOfTheFile) {
 
 TEST_F(SqlModule, SetAsideRefusesWhatIsNoFile) {
   for (const char* db : {"sqlite::memory:", "sqlite:file:x.db?mode=memory", "sqlite:" /* no name */}) {
-    auto r = call(module, app, "set_aside", {{"db", db}});
+    auto r = call(module, app, "close", {{"db", db}, {"setAside", true}});
     EXPECT_FALSE(r.ok) << db;
   }
-  auto missing = call(module, app, "set_aside", {{"db", "sqlite:" + (dir / "none.db").string()}});
+  EXPECT_FALSE(call(module, app, "close", {{"setAside", true}}).ok);
+  auto missing = call(module, app, "close", {{"db", "sqlite:" + (dir / "none.db").string()}, {"setAside", true}});
   EXPECT_NE(missing.error.find("cannot set"), std::string::npos) << missing.error;
 }

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "database.h"
+#include "shell/core/app.h"
 #include "shell/core/args.h"
 #include "shell/core/stage_stamps.h"
 

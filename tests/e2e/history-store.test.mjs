@@ -157,29 +157,49 @@ function historyFile(file, n) {
   ]);
 }
 
+/** What the sqlite3 tool reads of a file, or its complaint. */
+function readWithTool(file, query) {
+  try {
+    return execFileSync('sqlite3', [file, query], { encoding: 'utf8', stdio: 'pipe' }).trim();
+  } catch (e) {
+    return `failed: ${String(e.stderr).trim()}`;
+  }
+}
+
+// Each kind of damage, and how to tell that the file kept aside is still
+// the one that was there (opening it may have rewritten a database's header).
 const DAMAGED = [
   {
     name: 'random bytes',
-    make: (file) => writeFileSync(file, randomBytes(64 * 1024)),
+    make: (file) => {
+      const bytes = randomBytes(64 * 1024);
+      writeFileSync(file, bytes);
+      return (kept) => assert.ok(readFileSync(kept).equals(bytes), 'the random bytes kept as they were');
+    },
   },
   {
     name: 'a file cut in half',
     make: (file) => {
       historyFile(file, 400);
-      truncateSync(file, Math.floor(statSync(file).size / 2));
-      const check = execFileSync('sqlite3', [file, 'PRAGMA integrity_check;'], { encoding: 'utf8' }).trim();
-      assert.notEqual(check, 'ok', 'the cut file is damaged');
+      const size = Math.floor(statSync(file).size / 2);
+      truncateSync(file, size);
+      assert.notEqual(readWithTool(file, 'PRAGMA integrity_check;'), 'ok', 'the cut file is damaged');
+      return (kept) => assert.equal(statSync(kept).size, size, 'the cut file kept whole');
     },
   },
   {
     name: 'another program’s history table',
-    make: (file) => execFileSync('sqlite3', [file, "CREATE TABLE history (url TEXT, title TEXT, visits INTEGER); INSERT INTO history VALUES ('https://example.com', 'Example', 3);"]),
+    make: (file) => {
+      readWithTool(file, "CREATE TABLE history (url TEXT, title TEXT, visits INTEGER); INSERT INTO history VALUES ('https://example.com', 'Example', 3);");
+      return (kept) => assert.equal(readWithTool(kept, 'SELECT url FROM history;'), 'https://example.com');
+    },
   },
   {
     name: 'a folder in its place',
     make: (file) => {
       mkdirSync(file);
       writeFileSync(join(file, 'inside'), 'kept');
+      return (kept) => assert.equal(readFileSync(join(kept, 'inside'), 'utf8'), 'kept');
     },
   },
 ];
@@ -188,8 +208,7 @@ for (const { name, make } of DAMAGED) {
   test(`a damaged history file (${name}) is set aside, the user is told once, and capture goes on in a new file`, async () => {
     const profile = makeProfile();
     mkdirSync(dataDir(profile), { recursive: true });
-    make(dbPath(profile));
-    const before = statSync(dbPath(profile)).isDirectory() ? null : readFileSync(dbPath(profile));
+    const assertKept = make(dbPath(profile));
     await withApp(profile, async (app) => {
       const tag = `damaged-${Date.now()}`;
       const copies = [];
@@ -200,8 +219,7 @@ for (const { name, make } of DAMAGED) {
       await assertAllRows(tag, copies);
       const kept = `${dbPath(profile)}.damaged`;
       assert.ok(existsSync(kept), `kept as ${kept}: ${readdirSync(dataDir(profile)).join(', ')}`);
-      if (before) assert.ok(readFileSync(kept).subarray(0, 4096).equals(before.subarray(0, 4096)), 'the damaged file kept as it was');
-      else assert.equal(readFileSync(join(kept, 'inside'), 'utf8'), 'kept');
+      assertKept(kept);
       const shown = await waitNotice(app, 'notice-history-set-aside', 'the user told');
       assert.ok(shown.text.includes(kept), shown.text);
       assert.match(app.stdout, /was damaged .*kept as/);

@@ -56,9 +56,11 @@ shell::Plugin logging_plugin() {
   p.setup = [](shell::App& app) -> std::string {
     auto file = shell::app_dirs(identity().identifier).logs / (package_information().name + ".log");
     shell::App* a = &app;
-    return shell::start_native_log(file, [a](shell::LogLevel level, const std::string&, const std::string& message) {
+    // A log folder that cannot be made sends the log to standard error; it never ends the program.
+    shell::start_native_log(file, [a](shell::LogLevel level, const std::string&, const std::string& message) {
       a->emit("log://log", shell::Json{{"level", static_cast<int>(level)}, {"message", message}});
     });
+    return std::string();
   };
   return p;
 }

@@ -1,28 +1,73 @@
 // What the panel must tell the user about where copies go: a data folder
-// that could not be used, and copies that are not being saved.
+// that could not be used, copies that wait to be saved and why, and a
+// damaged history file that was set aside.
 import { Alert } from 'antd';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { dataFolderState } from '../shell/stores/storeFile';
 import { usePanel } from './panelState';
+import { historyHealth } from './historyHealth';
+
+const WAIT_HINTS = {
+  busy: 'clipboard.notice.copies_waiting_busy',
+  full: 'clipboard.notice.copies_waiting_full',
+  readonly: 'clipboard.notice.copies_waiting_readonly',
+} as const;
+
+/** A path on its own lines, left to right in either interface direction. */
+function PathLines({ label, path }: { label: string; path: string }) {
+  return (
+    <div className="flex flex-col">
+      <span>{label}</span>
+      <div className="break-all">
+        <bdi dir="ltr">{path}</bdi>
+      </div>
+    </div>
+  );
+}
 
 export function PanelNotices({ className }: { className?: string }) {
   const { t } = useTranslation();
   const { state } = usePanel();
   const { historyWriteFailed } = useSnapshot(state);
   const { notice: folder } = useSnapshot(dataFolderState);
+  const { writeFault, setAside } = useSnapshot(historyHealth);
   const [folderSeen, setFolderSeen] = useState(false);
-  if (!historyWriteFailed && (!folder || folderSeen)) return null;
+  const [setAsideSeen, setSetAsideSeen] = useState<string | null>(null);
+  const waitHint = writeFault && writeFault.fault in WAIT_HINTS ? WAIT_HINTS[writeFault.fault as keyof typeof WAIT_HINTS] : null;
+  const showSetAside = setAside && setAsideSeen !== setAside.keptAt;
+  if (!historyWriteFailed && !writeFault && !showSetAside && (!folder || folderSeen)) return null;
   return (
     <div className={`flex flex-col gap-8 ${className ?? ''}`} data-testid="panel-notices">
-      {historyWriteFailed && (
+      {showSetAside && (
+        <Alert
+          type="info"
+          showIcon
+          closable
+          onClose={() => setSetAsideSeen(setAside.keptAt)}
+          data-testid="notice-history-set-aside"
+          message={t('clipboard.notice.history_set_aside')}
+          description={<PathLines label={t('clipboard.notice.history_set_aside_kept')} path={setAside.keptAt} />}
+        />
+      )}
+      {(historyWriteFailed || writeFault) && (
         <Alert
           type="error"
           showIcon
           data-testid="notice-history-write"
-          message={t('clipboard.notice.history_write_failed')}
-          description={t('clipboard.notice.history_write_failed_hint')}
+          data-fault={writeFault?.fault}
+          message={t(waitHint ? 'clipboard.notice.copies_waiting' : 'clipboard.notice.history_write_failed')}
+          description={
+            writeFault && waitHint ? (
+              <div className="flex flex-col gap-4">
+                <span>{t(waitHint)}</span>
+                <PathLines label={t('clipboard.notice.copies_waiting_place')} path={writeFault.path} />
+              </div>
+            ) : (
+              t('clipboard.notice.history_write_failed_hint')
+            )
+          }
         />
       )}
       {folder && !folderSeen && (

@@ -2,16 +2,31 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSqlDriver } from './testing/sqliteDriver';
 
 const driver = createSqlDriver();
-const { files, remove } = vi.hoisted(() => {
+const { files, remove, faults, folders, logged, closed } = vi.hoisted(() => {
   const files = new Set<string>();
-  return { files, remove: vi.fn(async (p: string) => void files.delete(p)) };
+  // Failures the shell answers before the statement reaches the database: by command, then by query start.
+  const faults: Array<{ command: 'load' | 'execute' | 'select'; query?: string; error: string; times: number }> = [];
+  return { files, remove: vi.fn(async (p: string) => void files.delete(p)), faults, folders: new Set<string>(), logged: [] as string[], closed: [] as string[] };
 });
+function fault(command: string, query = ''): void {
+  const f = faults.find((x) => x.command === command && x.times > 0 && query.startsWith(x.query ?? ''));
+  if (!f) return;
+  f.times -= 1;
+  throw f.error;
+}
 
 vi.mock('../platform/sql', () => ({
-  load: (url: string) => driver.load(url),
-  execute: (db: string, q: string, v: unknown[]) => driver.execute(db, q, v),
-  select: (db: string, q: string, v: unknown[]) => driver.select(db, q, v),
+  load: async (url: string) => (fault('load'), driver.load(url)),
+  execute: async (db: string, q: string, v: unknown[]) => (fault('execute', q), driver.execute(db, q, v)),
+  select: async (db: string, q: string, v: unknown[]) => (fault('select', q), driver.select(db, q, v)),
+  setAside: (url: string) => driver.setAside(url),
+  close: async (url: string) => (closed.push(url), true),
 }));
+vi.mock('../platform/fsInfo', () => ({ isDir: async (p: string) => folders.has(p) }));
+vi.mock('../platform/log', () => {
+  const note = (level: string) => async (m: string) => void logged.push(`${level} ${m}`);
+  return { error: note('error'), warn: note('warn'), info: note('info') };
+});
 vi.mock('../platform/fs', () => ({
   exists: vi.fn(async (p: string) => files.has(p)),
   remove,
@@ -36,6 +51,7 @@ import {
   updateHistory,
   type HistoryEntry,
 } from './history';
+import { historyHealth } from './historyHealth';
 
 const URL = 'sqlite:/data/Tervox AI Studio.db';
 
@@ -64,6 +80,13 @@ beforeEach(async () => {
 });
 afterEach(() => {
   driver.close();
+  faults.length = 0;
+  folders.clear();
+  logged.length = 0;
+  closed.length = 0;
+  historyHealth.writeFault = null;
+  historyHealth.setAside = null;
+  historyHealth.failedWrites = 0;
   files.clear();
   remove.mockClear();
 });
@@ -345,5 +368,121 @@ describe('ensureHistoryIndexes', () => {
     expect(cols).toEqual([{ name: 'createTime' }]);
     const names = driver.db(URL).all("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='history'");
     expect(names.map((n: any) => n.name).filter((n: string) => n.startsWith("idx_")).sort()).toEqual(['idx_history_createTime', 'idx_history_search']);
+  });
+});
+
+describe('opening a history file that cannot be used as it is', () => {
+  const FILE = '/data/Tervox AI Studio.db';
+  const code = (n: number, text: string) => `error returned from database: (code: ${n}) ${text}`;
+  const reopen = () => {
+    driver.close();
+    resetHistoryDb();
+  };
+  const tables = () => driver.db(URL).all("SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'history'").length;
+
+  // Each case: what the shell answers on the first opening, and whether the
+  // file is set aside (damage) or kept for the next try (a passing fault).
+  const cases: Array<{ name: string; setUp: () => void; setAside: boolean }> = [
+    {
+      name: 'random bytes (not a database)',
+      setUp: () => {
+        faults.push({ command: 'execute', query: 'CREATE TABLE', error: code(26, 'file is not a database'), times: 1 });
+        faults.push({ command: 'select', query: 'PRAGMA quick_check', error: code(26, 'file is not a database'), times: 1 });
+      },
+      setAside: true,
+    },
+    {
+      name: 'damage the check confirms',
+      setUp: () => {
+        faults.push({ command: 'execute', query: 'CREATE INDEX', error: code(11, 'database disk image is malformed'), times: 1 });
+        faults.push({ command: 'select', query: 'PRAGMA quick_check', error: code(11, 'database disk image is malformed'), times: 1 });
+      },
+      setAside: true,
+    },
+    {
+      name: 'another program’s history table',
+      setUp: () => void driver.load(URL).then(() => driver.db(URL).run('CREATE TABLE history (url TEXT, visits INTEGER)')),
+      setAside: true,
+    },
+    { name: 'a folder in its place', setUp: () => (folders.add(FILE), faults.push({ command: 'load', error: code(14, 'unable to open database file'), times: 1 })), setAside: true },
+    { name: 'a lock held by another program', setUp: () => faults.push({ command: 'execute', query: 'CREATE TABLE', error: code(5, 'database is locked'), times: 1 }), setAside: false },
+    { name: 'a full disk', setUp: () => faults.push({ command: 'execute', query: 'CREATE TABLE', error: code(13, 'database or disk is full'), times: 1 }), setAside: false },
+    { name: 'a read-only folder', setUp: () => faults.push({ command: 'load', error: code(14, 'unable to open database file'), times: 1 }), setAside: false },
+    {
+      name: 'a corruption error the check does not confirm',
+      setUp: () => faults.push({ command: 'execute', query: 'CREATE TABLE', error: code(11, 'database disk image is malformed'), times: 1 }),
+      setAside: false,
+    },
+    {
+      name: 'a check that meets a lock',
+      setUp: () => {
+        faults.push({ command: 'execute', query: 'CREATE TABLE', error: code(11, 'database disk image is malformed'), times: 1 });
+        faults.push({ command: 'select', query: 'PRAGMA quick_check', error: code(5, 'database is locked'), times: 1 });
+      },
+      setAside: false,
+    },
+  ];
+
+  it.each(cases)('$name', async ({ setUp, setAside }) => {
+    reopen();
+    await driver.load(URL);
+    driver.db(URL).run("CREATE TABLE marker (x)");
+    setUp();
+    const first = insertHistory('history', entry(1));
+    if (setAside) {
+      await first;
+      expect(historyHealth.setAside).toEqual({ path: FILE, keptAt: `${FILE}.damaged` });
+      expect(logged.some((l) => l.startsWith('warn ') && l.includes(`kept as ${FILE}.damaged`))).toBe(true);
+      // The new file has the row, and nothing of the old one.
+      expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id1' }]);
+      expect(driver.db(URL).all("SELECT name FROM sqlite_master WHERE name = 'marker'")).toEqual([]);
+    } else {
+      await expect(first).rejects.toBeDefined();
+      expect(historyHealth.setAside).toBeNull();
+      expect(historyHealth.writeFault).not.toBeNull();
+      // The fault has passed: the next write opens again, makes the tables and is written to the same file.
+      await insertHistory('history', entry(2));
+      expect(tables()).toBe(1);
+      expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id2' }]);
+      expect(driver.db(URL).all("SELECT name FROM sqlite_master WHERE name = 'marker'")).toEqual([{ name: 'marker' }]);
+      expect(historyHealth.writeFault).toBeNull();
+    }
+  });
+
+  it('sets a file aside that is found damaged after it was opened, and writes the next copy to a new one', async () => {
+    faults.push({ command: 'execute', query: 'INSERT', error: code(11, 'database disk image is malformed'), times: 1 });
+    faults.push({ command: 'select', query: 'PRAGMA quick_check', error: code(11, 'database disk image is malformed'), times: 1 });
+    await expect(insertHistory('history', entry(1))).rejects.toMatch(/malformed/);
+    expect(historyHealth.writeFault?.fault).toBe('damaged');
+    expect(historyHealth.setAside?.keptAt).toBe(`${FILE}.damaged`);
+    await insertHistory('history', entry(2));
+    expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id2' }]);
+  });
+});
+
+describe('the cause of failing writes', () => {
+  it('opens the file anew after a write met it read-only, so a folder writable again is written to', async () => {
+    faults.push({ command: 'execute', query: 'INSERT', error: 'error returned from database: (code: 8) attempt to write a readonly database', times: 1 });
+    await expect(insertHistory('history', entry(1))).rejects.toMatch(/readonly/);
+    expect(closed).toEqual([URL]);
+    const loads = () => driver.statements.filter((st) => st.query.startsWith('CREATE TABLE IF NOT EXISTS history')).length;
+    const before = loads();
+    await insertHistory('history', entry(2));
+    expect(loads()).toBe(before + 1);
+    expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id2' }]);
+  });
+
+  it('is told once per cause in the log, named in the panel state, and cleared with a count by the next write', async () => {
+    const locked = 'error returned from database: (code: 5) database is locked';
+    faults.push({ command: 'execute', query: 'INSERT', error: locked, times: 2 });
+    await expect(insertHistory('history', entry(1))).rejects.toBe(locked);
+    await expect(insertHistory('history', entry(2))).rejects.toBe(locked);
+    expect(historyHealth.writeFault).toEqual({ fault: 'busy', path: '/data/Tervox AI Studio.db' });
+    expect(logged.filter((l) => l.startsWith('error '))).toEqual([
+      expect.stringContaining('the database is locked by another program: /data/Tervox AI Studio.db'),
+    ]);
+    await insertHistory('history', entry(3));
+    expect(historyHealth.writeFault).toBeNull();
+    expect(logged.at(-1)).toMatch(/^info The clipboard history is written again .*2 writes had failed/);
   });
 });

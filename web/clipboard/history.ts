@@ -3,6 +3,8 @@
 // column list below, never from the keys of an object as given.
 import * as sql from '../platform/sql';
 import { exists, remove } from '../platform/fs';
+import { isDir } from '../platform/fsInfo';
+import { noteSetAside, noteWriteDone, noteWriteFailed, storeFault } from './historyHealth';
 import { logger } from '../shell/common/logger';
 import { getDatabasePath, getImagesDir } from '../shell/common/paths';
 import { pathSeparator } from '../platform/core';
@@ -61,31 +63,87 @@ export function resetHistoryDb(): void {
   opening = null;
 }
 
+const CREATE_HISTORY = `CREATE TABLE IF NOT EXISTS history (id TEXT PRIMARY KEY, type TEXT, [group] TEXT, value TEXT, search TEXT, count INTEGER, width INTEGER, height INTEGER, favorite INTEGER DEFAULT 0, createTime TEXT, note TEXT, subtype TEXT);`;
+
+/**
+ * Opens the database and makes what is missing. Until that has all worked
+ * the database counts as closed, so the next call tries again: a disk full
+ * or read-only at start must not leave the tables unmade until a restart.
+ * A damaged file is set aside and a new one made in its place.
+ */
 export async function openDatabase(): Promise<void> {
   // Callers wait until the tables exist, not only until the file is loaded.
   if (opening) return opening;
   if (historyDb) return;
   opening = (async () => {
     try {
-      const db = await sql.load(`sqlite:${await getDatabasePath()}`);
-      historyDb = db;
-      await sql.execute(
-        db,
-        `CREATE TABLE IF NOT EXISTS history (id TEXT PRIMARY KEY, type TEXT, [group] TEXT, value TEXT, search TEXT, count INTEGER, width INTEGER, height INTEGER, favorite INTEGER DEFAULT 0, createTime TEXT, note TEXT, subtype TEXT);`,
-        [],
-      );
-      await sql.execute(db, 'CREATE INDEX IF NOT EXISTS idx_history_createTime ON history (createTime DESC);', []);
-      await sql.execute(
-        db,
-        'CREATE TABLE IF NOT EXISTS api_responses (id TEXT PRIMARY KEY, agentType TEXT NOT NULL, inputContent TEXT NOT NULL, outputContent TEXT NOT NULL, metadata TEXT NOT NULL, createTime TEXT NOT NULL, favorite INTEGER DEFAULT 0, tags TEXT);',
-        [],
-      );
-      await openSearchIndex(db);
+      const path = await getDatabasePath();
+      const url = `sqlite:${path}`;
+      try {
+        historyDb = await openTables(url, path);
+      } catch (error) {
+        const why = await damageOf(url, path, error);
+        if (!why) throw error;
+        noteSetAside(path, await sql.setAside(url), why);
+        historyDb = await openTables(url, path);
+      }
     } finally {
       opening = null;
     }
   })();
   return opening;
+}
+
+/** Thrown when the file holds a `history` table that is not this program's. */
+class ForeignHistoryTable extends Error {}
+
+async function openTables(url: string, path: string): Promise<string> {
+  const db = await sql.load(url);
+  await sql.execute(db, CREATE_HISTORY, []);
+  const columns = new Set((await sql.select<Row>(db, 'PRAGMA table_info(history);', [])).map((c) => c.name));
+  const missing = HISTORY_COLUMNS.filter((c) => !columns.has(c));
+  if (missing.length > 0) throw new ForeignHistoryTable(`the history table of ${path} lacks the columns ${missing.join(', ')}`);
+  await sql.execute(db, 'CREATE INDEX IF NOT EXISTS idx_history_createTime ON history (createTime DESC);', []);
+  await sql.execute(
+    db,
+    'CREATE TABLE IF NOT EXISTS api_responses (id TEXT PRIMARY KEY, agentType TEXT NOT NULL, inputContent TEXT NOT NULL, outputContent TEXT NOT NULL, metadata TEXT NOT NULL, createTime TEXT NOT NULL, favorite INTEGER DEFAULT 0, tags TEXT);',
+    [],
+  );
+  await openSearchIndex(db);
+  return db;
+}
+
+/**
+ * Why the file at `path` must be set aside, or null when it must stay: only a
+ * folder in its place, another program's table, or damage that SQLite's own
+ * check confirms. A lock, a full disk or a read-only folder never counts.
+ */
+async function damageOf(url: string, path: string, error: unknown): Promise<string | null> {
+  if (error instanceof ForeignHistoryTable) return error.message;
+  const fault = storeFault(error);
+  if (fault === 'readonly') return (await isDir(path).catch(() => false)) ? 'a folder stands in its place' : null;
+  if (fault !== 'damaged') return null;
+  try {
+    const db = await sql.load(url);
+    const [first] = await sql.select<Row>(db, 'PRAGMA quick_check(1);', []);
+    return first && Object.values(first)[0] !== 'ok' ? String(Object.values(first)[0]) : null;
+  } catch (check) {
+    return storeFault(check) === 'damaged' ? String(check instanceof Error ? check.message : check) : null;
+  }
+}
+
+/**
+ * A statement failed on the open database: a file found damaged now is set
+ * aside and the next call makes a new one. The statement fails either way.
+ */
+async function checkDamage(error: unknown): Promise<void> {
+  if (storeFault(error) !== 'damaged' || !historyDb || opening) return;
+  const path = await getDatabasePath();
+  const url = `sqlite:${path}`;
+  const why = await damageOf(url, path, error);
+  if (!why || !historyDb) return;
+  historyDb = null;
+  noteSetAside(path, await sql.setAside(url), why);
 }
 
 // The search index: every trigram of `search` and `note`, without positions
@@ -143,11 +201,22 @@ export async function executeSql(query: string, params: SqlValue[] = []): Promis
   // Once open, the call goes out in the caller's own turn.
   if (!historyDb || opening) await openDatabase();
   const db = historyDb as string;
-  if (query.startsWith('SELECT') || query.startsWith('PRAGMA')) {
-    return sql.select<Row>(db, query, params);
+  try {
+    if (query.startsWith('SELECT') || query.startsWith('PRAGMA')) {
+      return await sql.select<Row>(db, query, params);
+    }
+    await sql.execute(db, query, params);
+    return undefined;
+  } catch (error) {
+    // A file met read-only stays open read-only, even once its folder can be
+    // written again: the next call opens it anew.
+    if (storeFault(error) === 'readonly' && historyDb === db && !opening) {
+      historyDb = null;
+      void sql.close(db).catch(() => undefined);
+    }
+    await checkDamage(error).catch((e: unknown) => logger.error('Error setting a damaged history file aside:', e));
+    throw error;
   }
-  await sql.execute(db, query, params);
-  return undefined;
 }
 
 export interface SelectOptions {
@@ -357,10 +426,20 @@ export function bindOnce(values: SqlValue[]): { marks: string[]; values: SqlValu
   return { marks, values: distinct };
 }
 
+/**
+ * Stores a new row. A failure is the caller's to handle (the copy waits and
+ * is written again); the panel and the log hear why writes fail.
+ */
 export async function insertHistory(table: string, entry: Partial<HistoryEntry>): Promise<void> {
   const { keys, values: columnValues } = toColumns(entry as Record<string, unknown>);
   const { marks, values } = bindOnce(columnValues);
-  await inserts(() => executeSql(`INSERT INTO ${tableName(table)} (${keys.join(', ')}) VALUES (${marks.join(', ')});`, values));
+  try {
+    await inserts(() => executeSql(`INSERT INTO ${tableName(table)} (${keys.join(', ')}) VALUES (${marks.join(', ')});`, values));
+  } catch (error) {
+    noteWriteFailed(await getDatabasePath().catch(() => ''), error);
+    throw error;
+  }
+  noteWriteDone();
 }
 
 export async function updateHistory(table: string, fields: Partial<HistoryEntry> & { id: string }): Promise<void> {

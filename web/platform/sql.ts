@@ -49,4 +49,12 @@ export function close(db?: string): Promise<boolean> {
   return invoke<boolean>(sql('close'), db === undefined ? {} : { db });
 }
 
-export const db = { load, execute, select, close };
+/**
+ * Closes every connection to the file of `db` and moves the file aside, as
+ * "<file>.damaged"; answers where it was kept. For a file that is damaged.
+ */
+export function setAside(db: string): Promise<string> {
+  return invoke<string>(sql('close'), { db, setAside: true });
+}
+
+export const db = { load, execute, select, close, setAside };

@@ -18,4 +18,18 @@ void App::run_on_main_sync(const std::function<void()>& fn) {
   fut.wait();
 }
 
+void App::on_page_ended(PageEnded listener) {
+  std::lock_guard lock(page_ended_mutex_);
+  page_ended_.push_back(std::move(listener));
+}
+
+void App::page_ended(const std::string& window, std::uint64_t page) {
+  std::vector<PageEnded> listeners;
+  {
+    std::lock_guard lock(page_ended_mutex_);
+    listeners = page_ended_;
+  }
+  for (const auto& l : listeners) l(window, page);
+}
+
 }  // namespace shell

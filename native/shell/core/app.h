@@ -1,5 +1,6 @@
 #pragma once
 // The application handle that plugins and modules receive.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -65,7 +66,17 @@ class App {
   // The configuration entry of one plugin or module; null when it has none.
   virtual Json plugin_config(std::string_view) const { return nullptr; }
 
+  // A window's document (`CallOrigin::page`) ended: replaced by another load,
+  // or lost with its page process. Work a page left half done (an open
+  // transaction) is undone here, since the page never comes back for it.
+  using PageEnded = std::function<void(const std::string& window, std::uint64_t page)>;
+  void on_page_ended(PageEnded listener);
+  // Told by the toolkit, on the main thread; may come twice for one page.
+  void page_ended(const std::string& window, std::uint64_t page);
+
  private:
+  std::mutex page_ended_mutex_;
+  std::vector<PageEnded> page_ended_;
   mutable std::mutex state_mutex_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
 };

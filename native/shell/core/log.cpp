@@ -12,6 +12,7 @@ struct LogState {
   std::mutex mutex;
   bool started = false;
   std::ofstream file;
+  bool to_stderr = false;  // in place of a file that cannot be written
   LogEmitter to_windows;
 };
 LogState& state() {
@@ -62,22 +63,33 @@ bool trim_log_file(const std::filesystem::path& file, std::uintmax_t limit) {
 
 std::string start_native_log(const std::filesystem::path& file, LogEmitter to_windows) {
   auto& s = state();
-  std::lock_guard lock(s.mutex);
-  std::error_code ec;
-  std::filesystem::create_directories(file.parent_path(), ec);
-  if (ec) return "cannot create log folder " + file.parent_path().string() + ": " + ec.message();
-  trim_log_file(file);
-  s.file.open(file, std::ios::app);
-  if (!s.file) return "cannot open log file " + file.string();
-  s.to_windows = std::move(to_windows);
-  s.started = true;
-  return {};
+  std::string problem;
+  {
+    std::lock_guard lock(s.mutex);
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    if (ec) {
+      problem = "cannot create log folder " + file.parent_path().string() + ": " + ec.message();
+    } else {
+      trim_log_file(file);
+      s.file.open(file, std::ios::app);
+      if (!s.file) problem = "cannot open log file " + file.string();
+    }
+    // A read-only or full disk must not keep the program from starting: the
+    // records the file would hold go to standard error instead.
+    s.to_stderr = !problem.empty();
+    s.to_windows = std::move(to_windows);
+    s.started = true;
+  }
+  if (!problem.empty()) log(LogLevel::Warn, "log", problem + "; the log goes to standard error");
+  return problem;
 }
 
 void stop_native_log() {
   auto& s = state();
   std::lock_guard lock(s.mutex);
   s.started = false;
+  s.to_stderr = false;
   s.to_windows = nullptr;
   if (s.file.is_open()) s.file.close();
 }
@@ -103,6 +115,9 @@ void log(LogLevel level, std::string_view target, std::string_view message) {
     if (s.file.is_open()) {
       s.file << line << '\n';
       s.file.flush();
+    } else if (s.to_stderr) {
+      std::fwrite(line.data(), 1, line.size(), stderr);
+      std::fputc('\n', stderr);
     }
     emitter = s.to_windows;
   }

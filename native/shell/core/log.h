@@ -30,8 +30,9 @@ bool trim_log_file(const std::filesystem::path& file, std::uintmax_t limit = 400
 
 using LogEmitter = std::function<void(LogLevel, const std::string& line, const std::string& message)>;
 
-// Opens the log file for appending (creating folders) and enables the three targets.
-// Returns an error text, empty on success.
+// Opens the log file for appending (creating folders) and enables the three
+// targets. A file that cannot be opened gives way to standard error; the log
+// starts either way. Returns what kept the file from opening, empty when none.
 std::string start_native_log(const std::filesystem::path& file, LogEmitter to_windows);
 void stop_native_log();
 bool native_log_started();

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -35,6 +36,7 @@ struct CallOrigin {
   bool local = true;  // a page the application serves itself
   std::string url;    // the page's URL
   double arrived_ms = 0;  // when the call reached native code, with stage stamps on
+  std::uint64_t page = 0;  // the window's document that called: each load counts one
 };
 
 // Scope values handed to a module with an admitted call.

@@ -146,7 +146,7 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
     return TRUE;
   }
   const char* uri = webkit_web_view_get_uri(me->webview());
-  CallOrigin origin{is_app_page(uri), uri ? uri : "", arrived};
+  CallOrigin origin{is_app_page(uri), uri ? uri : "", arrived, me->page()};
   Json args = msg.contains("args") ? std::move(msg["args"]) : Json::object();
   if (msg.contains("held") &&
       !restore_held_texts(args, msg["held"], [me](std::uint64_t n) { return me->held_texts.find(me->page(), n); })) {

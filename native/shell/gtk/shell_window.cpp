@@ -239,6 +239,7 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
   // From the start of a load on, answers meant for the old document are dropped;
   // the new one cannot have asked anything before it.
   if (event == WEBKIT_LOAD_STARTED) {
+    if (me->page_ > 0) me->app_.page_ended(me->def_.label, me->page_);
     ++me->page_;
     me->page_gone_ = false;
     me->held_texts.clear();
@@ -257,6 +258,7 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessT
   // Answers and events still on their way to that page are dropped.
   me->page_gone_ = true;
   me->listeners.clear();
+  me->app_.page_ended(me->def_.label, me->page_);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || me->reload_timer_) return;
   // Load the page again, or the window stays blank and its work (the
   // clipboard history's capture) stops for good.

@@ -65,6 +65,12 @@ export function createSqlDriver() {
       statements.push({ query, values });
       return guard(() => wrap(get(db)).all(query, values));
     },
+    /** Drops the database, as the shell moves its file aside; the next load makes a new one. */
+    async setAside(url: string) {
+      open.get(url)?.close();
+      open.delete(url);
+      return `${url.slice('sqlite:'.length)}.damaged`;
+    },
     close() {
       for (const d of open.values()) d.close();
       open.clear();

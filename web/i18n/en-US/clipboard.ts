@@ -22,6 +22,13 @@ export default {
     notice: {
       history_write_failed: 'Copies are not being saved',
       history_write_failed_hint: 'The history cannot be written (the disk may be full or the database read-only). Saving resumes by itself once writing works again.',
+      copies_waiting: 'Copies are waiting to be saved',
+      copies_waiting_busy: 'Another program holds the history locked. The copies are kept and saved as soon as it lets go.',
+      copies_waiting_full: 'The disk that holds the history is full. The copies are kept and saved once there is space again.',
+      copies_waiting_readonly: 'The history cannot be written: its folder is read-only or missing. The copies are kept and saved once it can be written.',
+      copies_waiting_place: 'History file:',
+      history_set_aside: 'The history file was damaged, and a new one was started',
+      history_set_aside_kept: 'The damaged file is kept as:',
       data_folder: 'The data folder in the settings cannot be used',
       data_folder_wanted: 'In the settings:',
       data_folder_used: 'Copies are kept in:',

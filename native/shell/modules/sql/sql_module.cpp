@@ -3,8 +3,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <tuple>
 
 #include "database.h"
+#include "shell/core/app.h"
 #include "shell/core/args.h"
 #include "shell/core/stage_stamps.h"
 
@@ -14,48 +16,78 @@ namespace {
 
 constexpr std::string_view kPrefix = "sqlite:";
 
+// Connections are a page's own: one window document's transaction never
+// takes in another's statements, and when the document ends (reloaded, or
+// its page process died) its connections close, which rolls back whatever
+// it left open, so the lock it held goes with it.
 class Connections {
  public:
   explicit Connections(std::filesystem::path dir) : dir_(std::move(dir)) {}
 
-  void load(const std::string& db) {
+  void load(const Page& page, const std::string& db) {
     std::lock_guard lock(mutex_);
-    if (open_.count(db)) return;
+    if (open_.count({page, db})) return;
     std::string file = database_file(dir_, db);
-    if (file != ":memory:" && file.rfind("file:", 0) != 0) {
+    if (on_disk(file)) {
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
     }
-    open_.emplace(db, std::make_shared<Database>(file));
+    open_.emplace(Key{page, db}, Open{file, std::make_shared<Database>(file)});
   }
 
-  std::shared_ptr<Database> get(const std::string& db) {
+  std::shared_ptr<Database> get(const Page& page, const std::string& db) {
     std::lock_guard lock(mutex_);
-    auto it = open_.find(db);
+    auto it = open_.find({page, db});
     if (it == open_.end()) throw SqlError("database " + db + " not loaded");
-    return it->second;
+    return it->second.database;
   }
 
   // A statement still running keeps its connection until it ends.
-  bool close(const std::optional<std::string>& db) {
+  bool close(const Page& page, const std::optional<std::string>& db) {
     std::lock_guard lock(mutex_);
-    if (!db) {
-      open_.clear();
-      return true;
-    }
-    return open_.erase(*db) > 0;
+    if (db) return open_.erase({page, *db}) > 0;
+    std::erase_if(open_, [&](const auto& e) { return e.first.page == page; });
+    return true;
+  }
+
+  // Every document of `window` up to `page` is gone.
+  void page_ended(const std::string& window, std::uint64_t page) {
+    std::lock_guard lock(mutex_);
+    std::erase_if(open_, [&](const auto& e) { return e.first.page.window == window && e.first.page.number <= page; });
+  }
+
+  // Closes every page's connection to the file of `db` and moves it aside.
+  std::string set_aside(const std::string& db) {
+    std::lock_guard lock(mutex_);
+    std::string file = database_file(dir_, db);
+    if (!on_disk(file)) throw SqlError("database " + db + " is not a file that can be set aside");
+    std::erase_if(open_, [&](const auto& e) { return e.second.file == file; });
+    return set_aside_database_file(file);
   }
 
  private:
+  struct Key {
+    Page page;
+    std::string db;
+    bool operator<(const Key& o) const { return std::tie(page, db) < std::tie(o.page, o.db); }
+  };
+  struct Open {
+    std::string file;
+    std::shared_ptr<Database> database;
+  };
+  static bool on_disk(const std::string& file) { return file != ":memory:" && file.rfind("file:", 0) != 0; }
+
   std::filesystem::path dir_;
   std::mutex mutex_;
-  std::map<std::string, std::shared_ptr<Database>> open_;
+  std::map<Key, Open> open_;
 };
 
 struct Statement {
   std::string db, query;
   Json values = Json::array();
 };
+
+Page page_of(const shell::Invocation& call) { return {call.window, call.origin.page}; }
 
 std::optional<std::string> read_statement(const shell::Invocation& call, Statement& s) {
   if (auto e = shell::read_arg(call, "db", s.db)) return e;
@@ -71,6 +103,21 @@ std::optional<std::string> read_statement(const shell::Invocation& call, Stateme
 }
 
 }  // namespace
+
+std::string set_aside_database_file(const std::string& file) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  std::string kept = file + ".damaged";
+  for (int n = 2; fs::symlink_status(kept, ec).type() != fs::file_type::not_found; ++n)
+    kept = file + ".damaged-" + std::to_string(n);
+  fs::rename(file, kept, ec);
+  if (ec) throw SqlError("cannot set " + file + " aside: " + ec.message());
+  // The log of unwritten pages belongs to the damaged file; the shared-memory
+  // index is rebuilt from it by whoever opens that file.
+  fs::rename(file + "-wal", kept + "-wal", ec);
+  fs::remove(file + "-shm", ec);
+  return kept;
+}
 
 std::string database_file(const std::filesystem::path& app_data_dir, const std::string& db) {
   if (db.rfind(kPrefix, 0) != 0) throw SqlError("database " + db + " must start with \"sqlite:\"");
@@ -89,7 +136,7 @@ shell::Plugin sql_module(std::filesystem::path app_data_dir) {
          std::string db;
          if (auto e = shell::read_arg(call, "db", db)) return shell::Outcome::failure(*e);
          try {
-           connections->load(db);
+           connections->load(page_of(call), db);
          } catch (const SqlError& e) {
            return shell::Outcome::failure(e.what());
          }
@@ -102,7 +149,7 @@ shell::Plugin sql_module(std::filesystem::path app_data_dir) {
          try {
            const bool stamps = shell::stage_stamps_enabled();
            const double started = stamps ? shell::wall_ms() : 0;
-           auto r = connections->get(s.db)->execute(s.query, s.values);
+           auto r = connections->get(page_of(call), s.db)->execute(s.query, s.values);
            Json answer = Json::array({r.rows_affected, r.last_insert_id});
            // The test program's bench: when the call arrived, its worker began, the commit ended.
            if (stamps) answer.push_back({{"arrived", call.origin.arrived_ms}, {"started", started}, {"done", shell::wall_ms()}});
@@ -116,7 +163,7 @@ shell::Plugin sql_module(std::filesystem::path app_data_dir) {
          Statement s;
          if (auto e = read_statement(call, s)) return shell::Outcome::failure(*e);
          try {
-           return shell::Outcome::success(connections->get(s.db)->select(s.query, s.values));
+           return shell::Outcome::success(connections->get(page_of(call), s.db)->select(s.query, s.values));
          } catch (const SqlError& e) {
            return shell::Outcome::failure(e.what());
          }
@@ -124,11 +171,24 @@ shell::Plugin sql_module(std::filesystem::path app_data_dir) {
       {"close", shell::RunOn::Task,
        [connections](shell::Invocation& call) {
          std::optional<std::string> db;
+         std::optional<bool> set_aside;
          if (auto e = shell::read_optional_arg(call, "db", db)) return shell::Outcome::failure(*e);
-         return shell::Outcome::success(connections->close(db));
+         if (auto e = shell::read_optional_arg(call, "setAside", set_aside)) return shell::Outcome::failure(*e);
+         if (!set_aside.value_or(false)) return shell::Outcome::success(connections->close(page_of(call), db));
+         if (!db) return shell::Outcome::failure(shell::args_error(call.command, "db", "a database to set aside"));
+         try {
+           return shell::Outcome::success(connections->set_aside(*db));
+         } catch (const SqlError& e) {
+           return shell::Outcome::failure(e.what());
+         }
        }},
   };
-  return shell::make_plugin("sql", std::move(commands));
+  return shell::make_plugin("sql", std::move(commands), [connections](shell::App& app) {
+    app.on_page_ended([connections](const std::string& window, std::uint64_t page) {
+      connections->page_ended(window, page);
+    });
+    return std::string();
+  });
 }
 
 }  // namespace shell::modules

@@ -1,14 +1,31 @@
 #pragma once
 // "sql": SQLite databases named "sqlite:<file>", opened by `load` and used
-// by `execute`, `select` and `close`. A relative file lies in the
-// application data folder.
+// by `execute`, `select` and `close`, which also moves a damaged file out of
+// the way. A relative file lies in the application data folder. Each page
+// (one document of one window) has connections of its own, closed when the
+// document ends.
+#include <compare>
+#include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "shell/core/plugin.h"
 
 namespace shell::modules {
 
 shell::Plugin sql_module(std::filesystem::path app_data_dir);
+
+// Whose connection: a window's label and the number of its document.
+struct Page {
+  std::string window;
+  std::uint64_t number = 0;
+  auto operator<=>(const Page&) const = default;
+};
+
+// Moves a database file (or whatever stands at its path) to "<file>.damaged",
+// or "<file>.damaged-N" when that is taken, its write-ahead log with it;
+// answers the new path. Throws SqlError.
+std::string set_aside_database_file(const std::string& file);
 
 // The file SQLite opens for a database name; throws SqlError for a name
 // that does not start with "sqlite:".

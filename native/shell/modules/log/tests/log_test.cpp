@@ -31,3 +31,20 @@ TEST(Log, APageRecordReachesTheNativeLog) {
   EXPECT_NE(text.str().find("[webview:App.tsx][ERROR] Unhandled promise rejection"), std::string::npos) << text.str();
   std::filesystem::remove_all(file.parent_path());
 }
+
+TEST(Log, ALogFolderThatCannotBeMadeSendsTheLogToStandardError) {
+  // A file where the folder should be: no user, root included, can make it.
+  auto base = std::filesystem::temp_directory_path() / ("tervox-log-blocked-" + std::to_string(getpid()));
+  std::filesystem::remove_all(base);
+  std::filesystem::create_directories(base);
+  std::ofstream(base / "logs") << "not a folder";
+  testing::internal::CaptureStderr();
+  auto problem = shell::start_native_log(base / "logs" / "app.log", nullptr);
+  shell::log_info("test", "still logged");
+  shell::stop_native_log();
+  std::string err = testing::internal::GetCapturedStderr();
+  EXPECT_NE(problem.find("cannot create log folder"), std::string::npos) << problem;
+  EXPECT_NE(err.find("the log goes to standard error"), std::string::npos) << err;
+  EXPECT_NE(err.find("[test][INFO] still logged"), std::string::npos) << err;
+  std::filesystem::remove_all(base);
+}

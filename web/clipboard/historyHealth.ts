@@ -1,0 +1,90 @@
+// Why the history cannot be written, as the panel tells it and the native
+// log records it: a lock another program holds, a full disk, a folder that
+// cannot be written, a damaged file that was set aside. Only real damage
+// moves a file aside; every other fault passes once the disk or the lock
+// lets go, and the copies wait for it.
+import { proxy } from 'valtio';
+import { error as nativeError, info as nativeInfo, warn as nativeWarn } from '../platform/log';
+
+export type StoreFault = 'busy' | 'full' | 'readonly' | 'damaged' | 'other';
+
+// SQLite's primary result codes, as the shell's error text carries them ("(code: N)").
+const FAULT_OF_CODE: Record<number, StoreFault> = {
+  3: 'readonly', // PERM
+  5: 'busy', // BUSY
+  6: 'busy', // LOCKED
+  8: 'readonly', // READONLY
+  11: 'damaged', // CORRUPT
+  13: 'full', // FULL
+  14: 'readonly', // CANTOPEN: the folder is missing or cannot be written
+  26: 'damaged', // NOTADB
+};
+
+// Extended codes that say more than their primary code.
+const FAULT_OF_EXTENDED_CODE: Record<number, StoreFault> = {
+  4874: 'full', // IOERR_SHMSIZE: the shared-memory index cannot grow, the disk is full
+};
+
+/** What a failed database call says about the history file; 'other' when it names no code. */
+export function storeFault(error: unknown): StoreFault {
+  const text = error instanceof Error ? error.message : String(error);
+  const match = /\(code: (\d+)\)/.exec(text);
+  if (!match) return 'other';
+  const code = Number(match[1]);
+  // Extended codes keep the primary code in their low byte.
+  return FAULT_OF_EXTENDED_CODE[code] ?? FAULT_OF_CODE[code & 0xff] ?? 'other';
+}
+
+export interface WriteFault {
+  fault: StoreFault;
+  /** The database file the history is written to. */
+  path: string;
+}
+
+export interface SetAside {
+  path: string;
+  keptAt: string;
+}
+
+export const historyHealth = proxy<{ writeFault: WriteFault | null; setAside: SetAside | null; failedWrites: number }>({
+  writeFault: null,
+  setAside: null,
+  failedWrites: 0,
+});
+
+const CAUSES: Record<StoreFault, string> = {
+  busy: 'the database is locked by another program',
+  full: 'the disk is full',
+  readonly: 'the data folder or the database cannot be written',
+  damaged: 'the database file is damaged',
+  other: 'the database answered with an error',
+};
+
+const quiet = () => {};
+
+/** A copy's write failed: the panel says why, and the log hears of each new cause once. */
+export function noteWriteFailed(path: string, error: unknown): StoreFault {
+  const fault = storeFault(error);
+  historyHealth.failedWrites += 1;
+  if (historyHealth.writeFault?.fault !== fault || historyHealth.writeFault.path !== path) {
+    historyHealth.writeFault = { fault, path };
+    const reason = error instanceof Error ? error.message : String(error);
+    nativeError(`The clipboard history cannot be written, ${CAUSES[fault]}: ${path} (${reason}); copies wait until it can`).catch(quiet);
+  }
+  return fault;
+}
+
+/** A copy's write succeeded: whatever kept the history from being written has passed. */
+export function noteWriteDone(): void {
+  if (!historyHealth.writeFault) return;
+  const { fault, path } = historyHealth.writeFault;
+  nativeInfo(`The clipboard history is written again (${CAUSES[fault]} before: ${path}; ${historyHealth.failedWrites} writes had failed)`).catch(quiet);
+  historyHealth.writeFault = null;
+  historyHealth.failedWrites = 0;
+}
+
+/** A damaged history file was moved aside and a new one made. */
+export function noteSetAside(path: string, keptAt: string, why: string): void {
+  historyHealth.setAside = { path, keptAt };
+  nativeWarn(`The clipboard history file ${path} was damaged (${why}); it is kept as ${keptAt} and a new history was started`).catch(quiet);
+}

@@ -2,6 +2,7 @@
 // it back; it keeps the newest answers only, so it cannot fill the storage
 // the sign-in shares.
 import { logger } from '../shell/common/logger';
+import { isObject } from '../shell/common/tree';
 
 export const API_RESPONSES_KEY = 'api_responses';
 export const MAX_LOGGED_RESPONSES = 200;
@@ -83,12 +84,10 @@ export function keptIds(log: ApiResponsesLog, maxCount = MAX_LOGGED_RESPONSES, m
 /** Where a damaged log is set aside when a fresh one replaces it. */
 export const DAMAGED_RESPONSES_KEY = `${API_RESPONSES_KEY}.damaged`;
 
-const isRecordMap = (v: unknown): v is Record<string, LoggedResponse> => v !== null && typeof v === 'object' && !Array.isArray(v);
-
 function parsedLog(text: string): ApiResponsesLog | null {
   try {
-    const log = JSON.parse(text) as Partial<ApiResponsesLog> | null;
-    return isRecordMap(log) && isRecordMap(log.responses) ? (log as ApiResponsesLog) : null;
+    const log: unknown = JSON.parse(text);
+    return isObject(log) && isObject(log.responses) ? (log as unknown as ApiResponsesLog) : null;
   } catch {
     return null;
   }

@@ -7,10 +7,10 @@
 
 namespace shell::gtk {
 
-// The deepest nesting a call's arguments may have. The bridge writes each
-// call with the page's JSON.stringify, which recurses and fails with a stack
-// overflow somewhere past this depth; and native code that writes the
-// arguments out again (logs, events to other windows) recurses as well.
+// The deepest nesting a call's arguments may have. Native code writes values
+// back out recursively (answers, and events, which reach the pages as script
+// text that each page's parser reads recursively as well): this depth keeps
+// both far inside their stacks.
 constexpr int kMaxCallDepth = 10000;
 
 // Characters of text and members of lists and objects one call may hold in

@@ -115,6 +115,9 @@ test('the panel hidden and shown again in quick succession stays shown', async (
 });
 
 test('with the position "remember", the shortcut shows the panel where it was and leaves its list where it was scrolled', async () => {
+  // The shortcut can be held by one program on the display at a time.
+  await app?.stop();
+  app = undefined;
   const profile = makeProfile({ store: { clipboardStore: { window: { style: 'float', position: 'remember', backTop: true } } } });
   const kit = clipboardKit('remember', () => profile);
   const own = await startApp({ profile });

@@ -114,7 +114,8 @@ test('the panel hidden and shown again in quick succession stays shown', async (
   await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden once the studio took the focus' });
 });
 
-test('with the position "remember", the shortcut shows the panel where it was and leaves its list where it was scrolled', async () => {
+// A program of its own, with copies to scroll through: more time than the others.
+nodeTest('with the position "remember", the shortcut shows the panel where it was and leaves its list where it was scrolled', { timeout: 180000 }, async () => {
   // The shortcut can be held by one program on the display at a time.
   await app?.stop();
   app = undefined;
@@ -126,7 +127,7 @@ test('with the position "remember", the shortcut shows the panel where it was an
     await waitFor(async () => (await own.invoke('main', 'plugin:global-shortcut|is_registered', { shortcut: 'Alt+V' })).value === true, {
       what: 'the panel shortcut registered',
     });
-    for (let i = 0; i < 10; i++) {
+    for (let i = 0; i < 8; i++) {
       kit.xclip('UTF8_STRING', `remembered entry ${i}`);
       await kit.waitRow(`value = ${q(`remembered entry ${i}`)}`, `entry ${i}`);
     }

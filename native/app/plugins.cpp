@@ -76,12 +76,7 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   list.push_back(m::autostart_module(identity().identifier, package_information().name, {"--auto-launch"}));
   list.push_back(m::sql_module(dirs.data));
   list.push_back(logging_plugin());
-  // The panel's shortcut shows the panel natively, before its page hears of it.
-  auto desktop = m::platform_desktop();
-  list.push_back(m::global_shortcut_module(
-      {{"toggle-window", [desktop](shell::App& app, const std::string& window) {
-          return toggle_window(app, *desktop, window);
-        }}}));
+  list.push_back(m::global_shortcut_module());
   list.push_back(m::os_module());
   list.push_back(m::dialog_module());
   list.push_back(m::fs_module(resource_table()));

@@ -287,3 +287,28 @@ test('one huge unknown command name cannot push the log past its size rule', asy
   const sizeAfter = readdirSync(logs).reduce((n, f) => n + statSync(join(logs, f)).size, 0);
   assert.ok(sizeAfter - sizeBefore < 10000, `the log grew by ${sizeAfter - sizeBefore} bytes`);
 });
+
+test('an argument too large for one call is refused at once with the path to it, and the page keeps answering', async () => {
+  const settle = (args) =>
+    app.call(
+      'main',
+      `const call = window.__TERVOX_IPC__.invoke('plugin:event|emit', ${args});
+       return await Promise.race([call.then(() => 'sent', (e) => String(e)), new Promise((r) => setTimeout(() => r('never settled'), 10000))]);`,
+    );
+  const first = await settle(`({ event: 'x', l: new Array(2 ** 32 - 1) })`);
+  assert.match(first, /^invalid args for command plugin:event\|emit: args\.l is too large to send: a call holds at most \d+/);
+  const limit = Number(/at most (\d+)/.exec(first)[1]);
+  const cases = [
+    ['a 64 MB byte list', `({ event: 'x', payload: { bytes: new Uint8Array(64 << 20) } })`, /args\.payload\.bytes is too large/],
+    ['a text one past the limit', `({ event: 'x', payload: ['a', 'x'.repeat(${limit} + 1)] })`, /args\.payload\[1\] is too large/],
+  ];
+  for (const [name, args, refusal] of cases) assert.match(await settle(args), refusal, name);
+  assert.ok((await answerTime()) < 5000, 'the page answers again');
+});
+
+test('a lone surrogate in a text argument is taken, as U+FFFD', async () => {
+  const got = await app.invoke('main', 'plugin:mor-clipboard|write_text', { value: 'a\ud800b\udc00c' });
+  assert.deepEqual(got, { ok: true, value: null });
+  const text = execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'UTF8_STRING'], { encoding: 'utf8', timeout: 5000 });
+  assert.equal(text, 'a\ufffdb\ufffdc');
+});

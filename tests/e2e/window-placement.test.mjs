@@ -4,7 +4,8 @@
 // bottom-right corner.
 import { test as nodeTest, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { sleep, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { makeProfile, sleep, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { clipboardKit, q } from './clipboardKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 90000 }, fn);
 
@@ -111,4 +112,56 @@ test('the panel hidden and shown again in quick succession stays shown', async (
   await app.invoke('main', 'plugin:mor-window|show_window');
   await app.invoke('preference', 'plugin:mor-window|show_window');
   await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden once the studio took the focus' });
+});
+
+// A program of its own, with copies to scroll through: more time than the others.
+nodeTest('with the position "remember", the shortcut shows the panel where it was and leaves its list where it was scrolled', { timeout: 180000 }, async () => {
+  // The shortcut can be held by one program on the display at a time.
+  await app?.stop();
+  app = undefined;
+  const profile = makeProfile({ store: { clipboardStore: { window: { style: 'float', position: 'remember', backTop: true } } } });
+  const kit = clipboardKit('remember', () => profile);
+  const own = await startApp({ profile });
+  try {
+    const main = await own.xid('main');
+    await waitFor(async () => (await own.invoke('main', 'plugin:global-shortcut|is_registered', { shortcut: 'Alt+V' })).value === true, {
+      what: 'the panel shortcut registered',
+    });
+    for (let i = 0; i < 8; i++) {
+      kit.xclip('UTF8_STRING', `remembered entry ${i}`);
+      await kit.waitRow(`value = ${q(`remembered entry ${i}`)}`, `entry ${i}`);
+    }
+    const press = async (what) => {
+      const before = windowInfo(main).mapped;
+      x('xdotool', ['key', '--clearmodifiers', 'alt+v']);
+      await waitFor(() => windowInfo(main).mapped !== before, { what });
+    };
+    await press('the panel shown');
+    const scrolled = await waitFor(
+      () =>
+        own.call(
+          'main',
+          `const l = document.querySelector('[data-testid="history-list"]');
+           if (document.querySelectorAll('[data-entry-id]').length < 3) return false;
+           l.scrollTop = l.scrollHeight;
+           return l.scrollTop > 0 && l.scrollTop;`,
+        ),
+      { what: 'the list scrolled down' },
+    );
+    const placed = windowInfo(main);
+    await press('the panel hidden');
+    x('xdotool', ['mousemove', '300', '250']);
+    const painted = (await own.call('main', `return window.__tervoxToggleStages().length`)) + 1;
+    await press('the panel shown again');
+    // A back-to-top would have been heard before the panel's frame was painted.
+    await waitFor(() => own.call('main', `const m = window.__tervoxToggleStages(); return m.length >= ${painted} && m.at(-1).painted !== undefined`), {
+      what: 'the shown panel painted',
+    });
+    assert.equal(await own.call('main', `return document.querySelector('[data-testid="history-list"]').scrollTop`), scrolled);
+    const shown = windowInfo(main);
+    assert.deepEqual([shown.x, shown.y], [placed.x, placed.y]);
+  } finally {
+    kit.end();
+    await own.stop();
+  }
 });

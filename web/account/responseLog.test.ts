@@ -80,11 +80,21 @@ describe('response log', () => {
     expect(keptIds({ responses: { a: record, b: record, c: record }, lastUpdated: 0 }, count, chars)).toEqual(kept);
   });
 
-  it('a corrupt entry fails the write and is not replaced', async () => {
-    storage.setItem('api_responses', '{oops');
-    await expect(storeApiResponse('custom', 'x', '')).rejects.toThrow();
-    expect(storage.getItem('api_responses')).toBe('{oops');
-    const lines = vi.mocked(console.error).mock.calls.map((c) => String(c[0]));
-    expect(lines).toEqual([expect.stringMatching(/Failed to save API response with ID custom_/), '[ERROR] Failed to store API response']);
+  it.each([
+    ['text cut short', '{"responses":'],
+    ['no record map', '{"responses":null}'],
+    ['a list', '[1,2]'],
+    ['a text', '"log"'],
+    ['no JSON at all', '{oops'],
+  ])('a damaged log (%s) is set aside once and the next answers are logged afresh', async (_, damaged) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    storage.setItem('api_responses', damaged);
+    await storeApiResponse('custom', 'first', '');
+    await storeApiResponse('custom', 'second', '');
+    expect(Object.values(log().responses).map((r) => (r as { data: { result: string } }).data.result)).toEqual(['first', 'second']);
+    expect(storage.getItem('api_responses.damaged')).toBe(damaged);
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(String(warn.mock.calls[0][0])).toMatch(/response log was damaged and starts afresh; the damaged log is kept as api_responses.damaged/);
+    expect(console.error).not.toHaveBeenCalled();
   });
 });

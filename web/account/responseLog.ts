@@ -2,6 +2,7 @@
 // it back; it keeps the newest answers only, so it cannot fill the storage
 // the sign-in shares.
 import { logger } from '../shell/common/logger';
+import { isObject } from '../shell/common/tree';
 
 export const API_RESPONSES_KEY = 'api_responses';
 export const MAX_LOGGED_RESPONSES = 200;
@@ -80,6 +81,37 @@ export function keptIds(log: ApiResponsesLog, maxCount = MAX_LOGGED_RESPONSES, m
   return ids.slice(from, newest);
 }
 
+/** Where a damaged log is set aside when a fresh one replaces it. */
+export const DAMAGED_RESPONSES_KEY = `${API_RESPONSES_KEY}.damaged`;
+
+function parsedLog(text: string): ApiResponsesLog | null {
+  try {
+    const log: unknown = JSON.parse(text);
+    return isObject(log) && isObject(log.responses) ? (log as unknown as ApiResponsesLog) : null;
+  } catch {
+    return null;
+  }
+}
+
+/**
+ * A log that is no log (cut short, or of another shape) would fail every
+ * later write: it is set aside, within the log's own size bound, and the log
+ * starts afresh.
+ */
+function startAfresh(text: string): ApiResponsesLog {
+  let kept = false;
+  if (text.length <= MAX_LOG_CHARS) {
+    try {
+      localStorage.setItem(DAMAGED_RESPONSES_KEY, text);
+      kept = true;
+    } catch {
+      // No room for the copy: the fresh log matters more.
+    }
+  }
+  logger.warn(`The API response log was damaged and starts afresh${kept ? `; the damaged log is kept as ${DAMAGED_RESPONSES_KEY}` : ''}`);
+  return { responses: {}, lastUpdated: Date.now() };
+}
+
 /** Adds or replaces the record, then drops the oldest beyond the bounds. */
 export async function saveApiResponse(id: string, record: LoggedResponse): Promise<void> {
   try {
@@ -89,7 +121,7 @@ export async function saveApiResponse(id: string, record: LoggedResponse): Promi
       await initializeApiResponsesStore();
       log = { responses: {}, lastUpdated: Date.now() };
     } else {
-      log = JSON.parse(text) as ApiResponsesLog;
+      log = parsedLog(text) ?? startAfresh(text);
     }
     log.responses[id] = record;
     // Keys keep their insertion order: the first ones are the oldest.

@@ -4,13 +4,12 @@ import { subscribe } from 'valtio';
 import { useSnapshot } from 'valtio';
 import type { EventMessage } from '../platform/core';
 import { startListen } from '../platform/clipboard';
-import { setTogglePlacement } from '../platform/plugins';
 import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { useAppEvent, useGlobalShortcut, useKeyBinding, useWatchStoreKey, useWindowFocus } from '../shell/hooks/hooks';
 import { logger } from '../shell/common/logger';
 import { mergeStore } from '../shell/stores/storeFile';
 import { clipboardStore, globalStore } from '../shell/stores/stores';
-import { forceViewChange, hideWindowOnBlur, setTaskbarIconVisible, toggleWindowVisibleClipboard } from '../shell/windows/windows';
+import { hideWindowOnBlur, setTaskbarIconVisible, toggleWindowVisibleClipboard } from '../shell/windows/windows';
 import { DockLayout, FloatLayout } from './layouts';
 import { HistoryList } from './HistoryList';
 import { toWebShortcut } from '../shell/common/shortcutKeys';
@@ -111,24 +110,10 @@ export function Panel() {
     if (windowLabel === WINDOW_LABELS.MAIN && (view === 'agent' || view === 'clipboard')) context.setView?.(view);
   });
 
-  // The shortcut shows or hides the panel natively, placed as set here; the
-  // page then only follows up. Until native code has the placement, the page
-  // toggles the panel itself.
-  const placement = useSnapshot(clipboardStore).window;
-  useEffect(() => {
-    setTogglePlacement({ style: placement.style, position: placement.position, backTop: placement.backTop }).catch(
-      (error) => logger.error('Failed to set the panel placement', { error }),
-    );
-  }, [placement.style, placement.position, placement.backTop]);
-  useGlobalShortcut(
-    (event) => {
-      noteTogglePress(event.stamps);
-      if (!event.handled) void toggleWindowVisibleClipboard();
-      else if (event.handled.shown) void forceViewChange(WINDOW_LABELS.MAIN, 'clipboard');
-    },
-    [shortcuts.clipboard],
-    'toggle-window',
-  );
+  useGlobalShortcut((event) => {
+    noteTogglePress(event.stamps);
+    void toggleWindowVisibleClipboard();
+  }, [shortcuts.clipboard]);
 
   const logged = useRef<string | undefined>(undefined);
   useEffect(() => {

@@ -42,7 +42,7 @@
     try {
       args = args === undefined ? {} : args;
       const bad = unsendable(args);
-      if (bad) return Promise.reject('invalid args for command ' + String(cmd) + ': ' + bad + ', which cannot be sent as JSON');
+      if (bad) return Promise.reject('invalid args for command ' + String(cmd) + ': ' + bad);
       const refs = [];
       if (held.size) find(args, [], refs, 0);
       if (!refs.length) return send(cmd, args);

@@ -26,7 +26,7 @@ function load(answer: (message: Record<string, unknown>) => Answer | Error) {
   });
   const win: Record<string, unknown> = { webkit: { messageHandlers: { tervox: { postMessage } } } };
   const bridge = new Function('window', `return (${source})`)(win);
-  const unsendable = (v: Record<string, unknown>) => (typeof v.f === 'function' ? 'args.f is a function' : null);
+  const unsendable = (v: Record<string, unknown>) => (typeof v.f === 'function' ? 'args.f is a function, which cannot be sent as JSON' : null);
   bridge(
     {
       key: 'k3y',

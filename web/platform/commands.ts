@@ -4,7 +4,6 @@ export const WINDOW_COMMANDS = {
   SHOW_WINDOW: 'plugin:mor-window|show_window',
   HIDE_WINDOW: 'plugin:mor-window|hide_window',
   SHOW_TASKBAR_ICON: 'plugin:mor-window|show_taskbar_icon',
-  SET_TOGGLE_PLACEMENT: 'plugin:mor-window|set_toggle_placement',
 } as const;
 
 export const CLIPBOARD_COMMANDS = {

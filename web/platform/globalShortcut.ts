@@ -10,10 +10,8 @@ export interface ShortcutEvent {
   shortcut: string;
   id: number;
   state: ShortcutState;
-  /** Wall-clock times the press was read and its action done natively; only the test program sends them. */
-  stamps?: { pressed: number; acted?: number };
-  /** With a registration's action: its native answer (null: left to the page). */
-  handled?: { shown?: boolean } | null;
+  /** Wall-clock time the press was read natively; only the test program sends it. */
+  stamps?: { pressed: number };
 }
 export type ShortcutHandler = (event: ShortcutEvent) => void;
 
@@ -27,14 +25,11 @@ function ensureListening() {
   return unlistenNative;
 }
 
-/**
- * Registers shortcuts; rejects with the native text when one cannot be taken.
- * `action` ("toggle-window") is done natively on each press, before the handler hears of it.
- */
-export async function register(shortcuts: string | string[], handler: ShortcutHandler, action?: string): Promise<void> {
+/** Registers shortcuts; rejects with the native text when one cannot be taken. */
+export async function register(shortcuts: string | string[], handler: ShortcutHandler): Promise<void> {
   const list = Array.isArray(shortcuts) ? shortcuts : [shortcuts];
   await ensureListening();
-  await invoke<null>(gs('register'), action ? { shortcuts: list, action } : { shortcuts: list });
+  await invoke<null>(gs('register'), { shortcuts: list });
   for (const s of list) handlers.set(s, handler);
 }
 

@@ -20,9 +20,6 @@ export const hideThisWindow = () => invoke<boolean>(WINDOW_COMMANDS.HIDE_WINDOW)
 /** Hides the calling window only if it lost the focus since it was last shown; true when hidden. */
 export const hideThisWindowIfBlurred = () => invoke<boolean>(WINDOW_COMMANDS.HIDE_WINDOW, { ifBlurred: true });
 export const showTaskbarIcon = (show: boolean) => invoke<null>(WINDOW_COMMANDS.SHOW_TASKBAR_ICON, { show });
-/** Where the shortcut action "toggle-window" opens this window. */
-export const setTogglePlacement = (p: { style: string; position: string; backTop: boolean }) =>
-  invoke<null>(WINDOW_COMMANDS.SET_TOGGLE_PLACEMENT, p);
 
 /** The system's locale tag, for example "he-IL". */
 export const getLocale = () => invoke<string>(LOCALE_COMMANDS.GET_LOCALE);

@@ -102,7 +102,7 @@ TEST(OwnPlugins, MatchTheirCatalogueAndTheAccessTable) {
     EXPECT_EQ(granted, expected);
   }
   EXPECT_EQ(own, 6u);
-  EXPECT_EQ(total, 28u);
+  EXPECT_EQ(total, 27u);
 }
 
 }  // namespace

@@ -45,7 +45,7 @@ TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
       {"credentials", 6, 3, 0, false},
       {"mor-autostart", 2, 1, 0, false}, {"mor-clipboard", 38, 19, 0, false},
       {"mor-locale", 2, 1, 0, false},    {"mor-ocr", 2, 1, 0, false},
-      {"mor-paste", 4, 2, 0, false},     {"mor-window", 8, 4, 0, false},
+      {"mor-paste", 4, 2, 0, false},     {"mor-window", 6, 3, 0, false},
   };
   ASSERT_EQ(catalogues().size(), std::size(shapes));
   std::size_t entries = 0, groups = 0, schemas = 0;
@@ -71,7 +71,7 @@ TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
     groups += c.named_groups.size();
     schemas += c.global_scope_schema ? 1 : 0;
   }
-  EXPECT_EQ(entries, 612u);
+  EXPECT_EQ(entries, 610u);
   EXPECT_EQ(groups, 151u);
   EXPECT_EQ(schemas, 3u);
 }
@@ -89,12 +89,10 @@ TEST(PermissionCatalogues, LookupIsExactAndCaseSensitive) {
 TEST(PermissionCatalogues, OwnCataloguesKeepEntryAndGroupOrder) {
   const auto& window = catalogues().at("mor-window");
   EXPECT_EQ(keys_of(window.entries),
-            (std::vector<std::string>{"allow-hide-window", "allow-set-toggle-placement", "allow-show-taskbar-icon",
-                                      "allow-show-window", "deny-hide-window", "deny-set-toggle-placement",
-                                      "deny-show-taskbar-icon", "deny-show-window"}));
-  EXPECT_EQ(window.default_group->members, (std::vector<std::string>{"allow-show-window", "allow-hide-window",
-                                                                     "allow-show-taskbar-icon",
-                                                                     "allow-set-toggle-placement"}));
+            (std::vector<std::string>{"allow-hide-window", "allow-show-taskbar-icon", "allow-show-window",
+                                      "deny-hide-window", "deny-show-taskbar-icon", "deny-show-window"}));
+  EXPECT_EQ(window.default_group->members,
+            (std::vector<std::string>{"allow-show-window", "allow-hide-window", "allow-show-taskbar-icon"}));
   EXPECT_EQ(window.default_group->description, "Default permissions for the plugin");
 
   const auto& paste = catalogues().at("mor-paste");

@@ -12,24 +12,6 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";
 
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
-
 // Length of the valid sequence at `i`, or of the ill-formed bytes one U+FFFD
 // stands for (negated).
 int next_sequence(std::string_view s, size_t i, char32_t* cp) {
@@ -72,10 +54,6 @@ std::optional<size_t> parse_offset(std::string_view v) {
   return n;
 }
 
-bool is_char_boundary(std::string_view s, size_t i) {
-  return i == s.size() || (static_cast<unsigned char>(s[i]) & 0xC0) != 0x80;
-}
-
 // windows-1252 at 0x80..0x9F; the five unassigned bytes map to themselves.
 constexpr char16_t kCp1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
@@ -85,7 +63,7 @@ constexpr char16_t kCp1252High[32] = {
 std::string cp1252_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size() + bytes.size() / 4);
-  for (unsigned char c : bytes) append_utf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
+  for (unsigned char c : bytes) shell::append_utf8(out, c >= 0x80 && c < 0xA0 ? kCp1252High[c - 0x80] : c);
   return out;
 }
 
@@ -104,14 +82,14 @@ std::string utf16_to_utf8(std::string_view bytes, bool big_endian) {
     if (u >= 0xD800 && u <= 0xDBFF && i + 3 < bytes.size()) {
       char16_t low = unit(i + 2);
       if (low >= 0xDC00 && low <= 0xDFFF) {
-        append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
+        shell::append_utf8(out, 0x10000 + ((static_cast<char32_t>(u) - 0xD800) << 10) + (low - 0xDC00));
         i += 2;
         continue;
       }
     }
-    append_utf8(out, u >= 0xD800 && u <= 0xDFFF ? 0xFFFD : u);
+    shell::append_utf8(out, u);
   }
-  if (i < bytes.size()) append_utf8(out, 0xFFFD);
+  if (i < bytes.size()) shell::append_utf8(out, 0xFFFD);
   return out;
 }
 
@@ -189,7 +167,7 @@ std::optional<std::string> html_to_utf8(std::string_view bytes) {
 std::string latin1_to_utf8(std::string_view bytes) {
   std::string out;
   out.reserve(bytes.size());
-  for (unsigned char c : bytes) append_utf8(out, c);
+  for (unsigned char c : bytes) shell::append_utf8(out, c);
   return out;
 }
 
@@ -254,7 +232,7 @@ std::optional<std::string> html_from_clipboard(std::string_view data) {
     (key == "StartHTML" ? start : end) = *n;
   }
   if (end < start || end > data.size()) return std::nullopt;
-  if (!is_char_boundary(data, start) || !is_char_boundary(data, end)) return std::nullopt;
+  if (!shell::is_utf8_char_start(data, start) || !shell::is_utf8_char_start(data, end)) return std::nullopt;
   return std::string(data.substr(start, end - start));
 }
 

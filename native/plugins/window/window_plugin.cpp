@@ -1,42 +1,15 @@
 #include "plugins/window/window_plugin.h"
 
-#include <algorithm>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
+#include <optional>
 
-#include "native_desktop.h"
-#include "plugins/window/panel_placement.h"
 #include "shell/core/args.h"
 
 namespace {
 
 using shell::Invocation;
 using shell::Outcome;
-
-// The list's own event for going back to its top.
-constexpr const char* kBackTopEvent = "activate-back-top";
-
-// Placements the pages gave for their windows' toggles, by window label.
-struct TogglePlacements {
-  std::mutex mutex;
-  std::map<std::string, PanelPlacement> by_label;
-};
-
-std::shared_ptr<TogglePlacements> placements(shell::App& app) { return app.state_or_make<TogglePlacements>(); }
-
-Outcome set_toggle_placement_body(Invocation& call) {
-  PanelPlacement p;
-  if (auto e = shell::read_arg(call, "style", p.style)) return Outcome::failure(*e);
-  if (auto e = shell::read_arg(call, "position", p.position)) return Outcome::failure(*e);
-  if (auto e = shell::read_arg(call, "backTop", p.back_top)) return Outcome::failure(*e);
-  auto all = placements(*call.app);
-  std::lock_guard lock(all->mutex);
-  all->by_label[call.window] = p;
-  return Outcome::success();
-}
-
 
 // Runs `op` on the calling window on the main thread. A page that is not the
 // only one of its window has no calling window; then the call is refused.
@@ -89,43 +62,6 @@ Outcome show_taskbar_icon_body(Invocation& call) {
 
 }  // namespace
 
-shell::Json toggle_window(shell::App& app, shell::modules::NativeDesktop& desktop, const std::string& label) {
-  PanelPlacement placement;
-  {
-    auto all = placements(app);
-    std::lock_guard lock(all->mutex);
-    auto it = all->by_label.find(label);
-    if (it == all->by_label.end()) return nullptr;
-    placement = it->second;
-  }
-  auto w = app.window(label);
-  if (!w) return nullptr;
-  if (w->is_visible()) {
-    (void)w->hide();
-    return shell::Json{{"shown", false}};
-  }
-  auto cursor = desktop.cursor_position();
-  if (cursor) {
-    auto monitors = desktop.monitors();
-    shell::Point at = w->outer_position();
-    shell::Size outer = w->outer_size(), inner = w->inner_size();
-    auto current = shell::modules::monitor_for_rect(monitors, {at.x, at.y, outer.width, outer.height});
-    // A window that has never been framed reports its client area as its outer size.
-    shell::Size framed{std::max(inner.width, outer.width), std::max(inner.height, outer.height)};
-    auto spot = place_panel(placement, monitors, desktop.primary_monitor(), *cursor, framed,
-                            current ? std::optional<double>(monitors[*current].scale) : std::nullopt,
-                            w->scale_factor());
-    if (spot) {
-      if (spot->size) (void)w->set_size(*spot->size);
-      (void)w->set_position(spot->position);
-    }
-  }
-  // Heard before the window is shown, so the first frame shown is the top.
-  if (placement.back_top) app.emit_to(label, kBackTopEvent, nullptr);
-  show_and_focus(*w);
-  return shell::Json{{"shown", true}};
-}
-
 void show_and_focus(shell::Window& window) {
   (void)window.show();
   (void)window.unminimize();
@@ -148,6 +84,5 @@ shell::Plugin window_plugin() {
       {"show_window", shell::RunOn::Inline, show_window_body},
       {"hide_window", shell::RunOn::Inline, hide_window_body},
       {"show_taskbar_icon", shell::RunOn::Inline, show_taskbar_icon_body},
-      {"set_toggle_placement", shell::RunOn::Inline, set_toggle_placement_body},
   });
 }

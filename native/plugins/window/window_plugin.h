@@ -1,11 +1,9 @@
 #pragma once
 // "mor-window": show, hide and task-bar presence of the calling window, and
 // the labels and title of the program's windows.
-#include <memory>
 #include <string>
 
 #include "shell/core/app.h"
-#include "shell/core/json.h"
 #include "shell/core/plugin.h"
 #include "shell/core/window.h"
 
@@ -15,20 +13,7 @@ inline constexpr const char* AGENT_WINDOW_LABEL = "agent";
 // The studio window's title; the paste plugin never remembers a window with it.
 inline constexpr const char* PRODUCT_TITLE = "Tervox AI Studio";
 
-namespace shell::modules {
-class NativeDesktop;
-}
-
-// Also "set_toggle_placement" {style, position, backTop}: where the shortcut's
-// toggle (below) opens the calling window.
 shell::Plugin window_plugin();
-
-// The global shortcut's native action for the clipboard panel: hides the
-// window when it is shown, else places it as the page last asked, has its list
-// go back to the top, then shows and focuses it, all before the page hears of
-// the press. Answers {"shown": bool}; null (the page does it) until the page
-// has given a placement. Main thread.
-shell::Json toggle_window(shell::App& app, shell::modules::NativeDesktop& desktop, const std::string& label);
 
 // Show, restore, focus: each step is asked for whatever became of the one
 // before. Main thread only.

@@ -105,7 +105,7 @@ std::string percent_decode(std::string_view in) {
 
 std::size_t utf8_first_char_length(std::string_view s) {
   std::size_t n = 1;
-  while (n < s.size() && (static_cast<unsigned char>(s[n]) & 0xC0) == 0x80) ++n;
+  while (!is_utf8_char_start(s, n)) ++n;
   return n;
 }
 

@@ -35,24 +35,6 @@ bool needs_escape(std::uint64_t w) {
   return ((((w - 0x20 * kOnes) & ~w) | zero_byte(w ^ ('"' * kOnes)) | zero_byte(w ^ ('\\' * kOnes))) & kHighs) != 0;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out += static_cast<char>(cp);
-  } else if (cp < 0x800) {
-    out += static_cast<char>(0xC0 | (cp >> 6));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else if (cp < 0x10000) {
-    out += static_cast<char>(0xE0 | (cp >> 12));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (cp >> 18));
-    out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (cp & 0x3F));
-  }
-}
-
 // Numbers are read as in the "C" locale whatever the program's locale says.
 locale_t c_locale() {
   static locale_t loc = newlocale(LC_NUMERIC_MASK, "C", nullptr);
@@ -231,14 +213,16 @@ class Parser {
         case 'u': {
           std::uint32_t cp;
           if (!hex4(p, end, cp)) return false;
-          if (cp >= 0xDC00 && cp <= 0xDFFF) return false;
-          if (cp >= 0xD800 && cp <= 0xDBFF) {
-            // A high surrogate stands only with the low one after it.
+          // A high surrogate pairs with a low one right after it; any other
+          // surrogate stands alone, as JSON.stringify writes one, and is
+          // repaired by the program's one rule (append_utf8).
+          if (cp >= 0xD800 && cp <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
+            const Byte* next = p + 2;
             std::uint32_t low;
-            if (end - p < 2 || p[0] != '\\' || p[1] != 'u') return false;
-            p += 2;
-            if (!hex4(p, end, low) || low < 0xDC00 || low > 0xDFFF) return false;
-            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            if (hex4(next, end, low) && low >= 0xDC00 && low <= 0xDFFF) {
+              cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+              p = next;
+            }
           }
           append_utf8(out, cp);
           break;

@@ -1,5 +1,7 @@
 #include "shell/core/log.h"
 
+#include "shell/core/utf8.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -46,9 +48,8 @@ std::string format_log_line(std::time_t utc, std::string_view target, LogLevel l
 
 std::string cap_log_message(std::string_view message, std::size_t limit) {
   if (message.size() <= limit) return std::string(message);
-  std::size_t keep = limit;
-  // Back off to the start of a character so the kept part stays valid UTF-8.
-  while (keep > 0 && (static_cast<unsigned char>(message[keep]) & 0xC0) == 0x80) --keep;
+  // Cut at the start of a character so the kept part stays valid UTF-8.
+  const std::size_t keep = utf8_char_start_before(message, limit);
   std::string out(message.substr(0, keep));
   out += "\xE2\x80\xA6 [" + std::to_string(message.size() - keep) + " bytes dropped]";
   return out;

@@ -24,4 +24,17 @@ char32_t utf8_decode(const unsigned char* p, std::size_t length);
 // repair rule, so the same bytes read the same through every path.
 std::string utf8_lossy(std::string_view s);
 
+// Appends the UTF-8 form of `cp`. What UTF-8 cannot hold (a surrogate, as a
+// lone one in UTF-16 text; a value past U+10FFFF) is written as one U+FFFD,
+// as the repair rule above writes a bad sequence.
+void append_utf8(std::string& out, char32_t cp);
+
+// Whether `i` is where a character of `s` starts (or the end of `s`): a cut
+// there splits no sequence.
+bool is_utf8_char_start(std::string_view s, std::size_t i);
+
+// The nearest character start at or before `i`: where to cut `s` to at most
+// `i` bytes without splitting a character.
+std::size_t utf8_char_start_before(std::string_view s, std::size_t i);
+
 }  // namespace shell

@@ -1,19 +1,25 @@
 #pragma once
-// What a page's call may carry, checked in the page before it is sent. The
-// engine's message serialiser drops a call that holds a function or a symbol
-// without a word, loses big integers and gives up on deep nesting: the
-// caller would wait for ever. A refused call fails at once, naming the value.
+// What a page's call may carry, checked in the page before it is sent: a
+// refused call fails at once, naming the value, instead of never settling or
+// holding the page while a huge value is walked and written out.
+#include <cstddef>
 #include <string>
 
 namespace shell::gtk {
 
-// The deepest nesting a call's arguments may have. The serialiser of this
-// WebKitGTK carries 20,000 levels and gives up before 30,000.
+// The deepest nesting a call's arguments may have. Native code writes values
+// back out recursively (answers, and events, which reach the pages as script
+// text that each page's parser reads recursively as well): this depth keeps
+// both far inside their stacks.
 constexpr int kMaxCallDepth = 10000;
 
+// Characters of text and members of lists and objects one call may hold in
+// all, a build setting (TERVOX_MAX_CALL_MB, in units of 2^20). It must hold
+// the largest document a wizard sends, as base64 text.
+extern const std::size_t kMaxCallSize;
+
 // Script text that defines `unsendable(value)`: null when the value can be
-// sent, else why not ("args.list[3] is a symbol"). It walks without
-// recursion, so no nesting exhausts the page's stack.
+// sent, else why not ("args.list[3] is a symbol, ...").
 std::string call_check_script();
 
 }  // namespace shell::gtk

@@ -138,7 +138,12 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
     return TRUE;
   }
   g_autofree char* text = jsc_value_to_string(value);
-  Json msg = parse_json_text(text ? text : "null").value_or(Json());
+  auto parsed = parse_json_text(text ? text : "");
+  if (!parsed) {
+    answer_now("malformed call: its text is not JSON");
+    return TRUE;
+  }
+  Json msg = std::move(*parsed);
   if (!msg.is_object() || !msg.contains("key") || !msg["key"].is_string() || msg["key"] != me->key_ ||
       !msg.contains("cmd") || !msg["cmd"].is_string()) {
     // Frames other than the top-level page never see the key.

@@ -23,6 +23,8 @@ export interface Rules {
   kinds?: Readonly<Record<string, readonly Kind[]>>;
   /** Members that an object at a path must hold ("a.list[]": ["title"]); one without them is left out whole. */
   required?: Readonly<Record<string, readonly string[]>>;
+  /** The top object takes only the members its sample declares; any other is left out and named. */
+  closed?: boolean;
 }
 
 const DESCRIPTION_LIMIT = 120;
@@ -52,15 +54,21 @@ function checkObject(
   path: string,
   dropped: Dropped[],
   rules: Rules,
+  closed = false,
 ): Record<string, unknown> {
   const out: Record<string, unknown> = {};
   for (const key of Object.keys(value)) {
     if (key === '__proto__' || key === 'constructor') continue;
     const at = join(path, key);
     const member = value[key];
-    const expected = Object.prototype.hasOwnProperty.call(sample, key) ? sample[key] : undefined;
+    const declared = Object.prototype.hasOwnProperty.call(sample, key);
+    if (closed && !declared) {
+      dropped.push({ path: at, value: describe(member) });
+      continue;
+    }
+    const expected = declared ? sample[key] : undefined;
     const kinds = allowed(expected, at, rules);
-    // A member no sample describes is kept as it stands.
+    // Deeper down, a member no sample describes is kept as it stands.
     if (kinds === undefined) {
       out[key] = member;
       continue;
@@ -115,7 +123,7 @@ export function checkAgainst<T>(value: unknown, sample: T, path: string, dropped
       dropped.push({ path, value: describe(value) });
       return undefined;
     }
-    return checkObject(value, sample, path, dropped, rules) as Partial<T>;
+    return checkObject(value, sample, path, dropped, rules, rules.closed) as Partial<T>;
   }
   const kinds = allowed(sample, path, rules) ?? [];
   if (!kinds.includes(kindOf(value))) {

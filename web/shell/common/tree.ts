@@ -11,13 +11,16 @@ function copyList(list: unknown[]): unknown[] {
 
 /**
  * Deep merge with overwrite: objects merge key by key, lists and anything
- * else replace whole (copied, never shared); an undefined value changes nothing.
+ * else replace whole (copied, never shared); an undefined value changes nothing,
+ * and a function of the target stays.
  */
 export function deepMerge(target: Tree, source: Tree): Tree {
   for (const key of Object.keys(source)) {
     if (key === '__proto__' || key === 'constructor') continue;
     const incoming = source[key];
     const current = target[key];
+    // A store's own functions are never data to merge over.
+    if (typeof current === 'function') continue;
     if (Array.isArray(current)) {
       // A list is replaced whole, never merged element by element.
       target[key] = Array.isArray(incoming) ? copyList(incoming) : isObject(incoming) ? deepMerge({}, incoming) : incoming;

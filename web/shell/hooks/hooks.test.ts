@@ -8,9 +8,9 @@ function fakeShortcuts(refuse: string[] = []) {
   const calls: string[] = [];
   const service: ShortcutService = {
     isRegistered: async (s) => held.has(s),
-    register: async (s, h, action) => {
+    register: async (s, h) => {
       if (refuse.includes(s)) throw `${s} is held by another program`;
-      calls.push(action ? `register ${s} (${action})` : `register ${s}`);
+      calls.push(`register ${s}`);
       held.set(s, h);
     },
     unregister: async (s) => {
@@ -33,13 +33,6 @@ describe('shortcut registration', () => {
     expect([...held.keys()]).toEqual(['Alt+B']);
     expect(calls).toEqual(['register Alt+V', 'unregister Alt+V', 'register Control+Shift+V', 'unregister Control+Shift+V', 'register Alt+B']);
     expect(remembered).toBe('Alt+B');
-  });
-
-  it('registers every new value with the native action named', async () => {
-    const { service, calls } = fakeShortcuts();
-    const remembered = await syncShortcuts(service, undefined, 'Alt+V', () => {}, 'toggle-window');
-    await syncShortcuts(service, remembered, 'Alt+C', () => {}, 'toggle-window');
-    expect(calls).toEqual(['register Alt+V (toggle-window)', 'unregister Alt+V', 'register Alt+C (toggle-window)']);
   });
 
   it('calls the handler on a press, never on the release', async () => {

@@ -51,7 +51,7 @@ export type ShortcutValue = string | string[] | undefined | null;
 
 export interface ShortcutService {
   isRegistered(shortcut: string): Promise<boolean>;
-  register(shortcut: string, handler: (event: ShortcutEvent) => void, action?: string): Promise<void>;
+  register(shortcut: string, handler: (event: ShortcutEvent) => void): Promise<void>;
   unregister(shortcut: string): Promise<void>;
 }
 
@@ -67,7 +67,6 @@ export async function syncShortcuts(
   remembered: ShortcutValue,
   next: ShortcutValue,
   handler: (event: ShortcutEvent) => void,
-  action?: string,
 ): Promise<ShortcutValue> {
   for (const s of listOf(remembered)) {
     if (await service.isRegistered(s)) await service.unregister(s);
@@ -78,7 +77,7 @@ export async function syncShortcuts(
     if (!(await service.isRegistered(s))) {
       await service.register(s, (event) => {
         if (event.state !== 'Released') handler(event);
-      }, action);
+      });
     }
   }
   return next;
@@ -86,16 +85,11 @@ export async function syncShortcuts(
 
 const shellShortcuts: ShortcutService = {
   isRegistered: (s) => shortcuts.isRegistered(s),
-  register: (s, h, action) => shortcuts.register(s, h, action),
+  register: (s, h) => shortcuts.register(s, h),
   unregister: (s) => shortcuts.unregister(s),
 };
 
-/** `action` names native work each press does before `handler` hears of it. */
-export function useGlobalShortcut(
-  handler: (event: ShortcutEvent) => void,
-  deps: [ShortcutValue, ...unknown[]],
-  action?: string,
-): void {
+export function useGlobalShortcut(handler: (event: ShortcutEvent) => void, deps: [ShortcutValue, ...unknown[]]): void {
   const remembered = useRef<ShortcutValue>(deps[0]);
   const current = useRef<ShortcutValue>(deps[0]);
   current.current = deps[0];
@@ -104,7 +98,7 @@ export function useGlobalShortcut(
   useEffect(() => {
     const next = deps[0];
     const run = chain.current.then(async () => {
-      remembered.current = await syncShortcuts(shellShortcuts, remembered.current, next, handler, action);
+      remembered.current = await syncShortcuts(shellShortcuts, remembered.current, next, handler);
     });
     // A refused registration still reaches the native log as an unhandled rejection.
     chain.current = run.catch((e) => void Promise.reject(e));

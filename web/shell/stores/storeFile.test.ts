@@ -223,6 +223,32 @@ describe('members of the wrong kind', () => {
     expect(promptsStore.prompts).toEqual([good]);
   });
 
+  // A store's own members are all the file may set: anything else, its
+  // functions above all, is left out with the same one warning.
+  it.each([
+    ['a number for the prompts\' functions', { actions: 5 }, 'promptsStore.actions = 5'],
+    ['a list for the prompts\' functions', { actions: ['addPrompt'] }, 'promptsStore.actions = ["addPrompt"]'],
+    ['a text for one function', { actions: { addPrompt: 'x' } }, 'promptsStore.actions = {"addPrompt":"x"}'],
+    ['a member the store never had', { addPrompt: 'x' }, 'promptsStore.addPrompt = "x"'],
+  ])('%s changes no function of the store', async (_, tree, named) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    warn.mockClear();
+    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { ...tree, categories: [] } }));
+    await restoreStore();
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(String(warn.mock.calls[0][1])).toContain(named);
+    expect(Object.keys(promptsStore)).not.toContain('addPrompt');
+    expect(promptsStore.categories).toEqual([]);
+    for (const op of Object.values(promptsStore.actions)) expect(typeof op).toBe('function');
+  });
+
+  it('merges no stored value over a function of a store', () => {
+    const store = { actions: { run: () => 1 }, n: 0 };
+    mergeStore(store, { actions: { run: 'x' }, n: 2 });
+    expect(store.actions.run()).toBe(1);
+    expect(store.n).toBe(2);
+  });
+
   it('keeps keys that no store defines, as they are', async () => {
     native.files.set(STORE_FILE, JSON.stringify({ globalStore: { app: { later: { n: 1 } } } }));
     await restoreStore();

@@ -95,7 +95,10 @@ function fileSample(): Record<string, Tree> {
   };
 }
 
+// A store takes from the file only the members it declares: its functions
+// (the prompts' `actions`) are never in a sample, so never replaced.
 const FILE_RULES: Rules = {
+  closed: true,
   kinds: {
     'globalStore.appearance.language': ['string', 'null'],
     'globalStore.env.saveDataDir': ['string', 'null'],

@@ -40,11 +40,10 @@ function watch() {
 }
 
 /** A press of the panel's shortcut: the next show is timed against it. */
-export function noteTogglePress(stamps?: { pressed?: number; acted?: number }): void {
+export function noteTogglePress(stamps?: { pressed?: number }): void {
   if (!isTestBuild()) return;
   watch();
-  // A show done natively was asked for before the page heard of the press.
-  current = { pressed: stamps?.pressed, heard: wallNow(), show: stamps?.acted };
+  current = { pressed: stamps?.pressed, heard: wallNow() };
   marks.push(current);
 }
 

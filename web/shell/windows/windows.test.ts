@@ -210,6 +210,14 @@ describe('the clipboard shortcut', () => {
     ]);
   });
 
+  it('a second quick press asks whether the panel is shown only once the first has hidden it', async () => {
+    // The panel stays shown until a hide has been asked for.
+    const shown = async () => !native.invoked.some((c) => c.cmd === 'plugin:mor-window|hide_window');
+    win.isVisible.mockImplementationOnce(shown).mockImplementationOnce(shown);
+    await Promise.all([toggleWindowVisibleClipboard(), toggleWindowVisibleClipboard()]);
+    expect(native.invoked.map((c) => c.cmd)).toEqual(['plugin:mor-window|hide_window', 'plugin:mor-window|show_window']);
+  });
+
   it('hides a shown panel and sends nothing', async () => {
     win.isVisible.mockResolvedValueOnce(true);
     await toggleWindowVisibleClipboard();

@@ -189,22 +189,37 @@ export async function forceViewChange(label: string, view: string): Promise<void
   logger.debug('forceViewChange: View change completed', { label, view });
 }
 
+// Presses of the shortcut take turns: each asks whether the panel is shown
+// only once the press before has asked to hide or show it, so two quick
+// presses hide the panel and show it again rather than both hiding it.
+let pressBefore: Promise<void> = Promise.resolve();
+
 export async function toggleWindowVisibleClipboard(): Promise<void> {
-  const win = getCurrentWindow();
-  // Linux window managers do not always report focus for a shown panel.
-  const active = isLinux() ? await win.isVisible() : await win.isFocused();
-  logger.info('Shortcut.clipboard process: Starting toggleWindowVisibleClipboard');
-  if (active) {
-    logger.debug('Shortcut.clipboard process: Window already focused, hiding window');
-    hideWindow();
-  } else {
-    logger.debug('Shortcut.clipboard process: Window not focused, showing window with clipboard view');
-    await positionWindow(WINDOW_LABELS.MAIN);
-    // This is the "main" window itself: it shows at once, without the
-    // round trip of a "show-window" to every window.
-    showWindow();
-    await forceViewChange(WINDOW_LABELS.MAIN, 'clipboard');
-    logger.info('Shortcut.clipboard process: Window shown with clipboard view');
+  const turn = pressBefore;
+  let acted = () => {};
+  pressBefore = new Promise<void>((resolve) => (acted = resolve));
+  try {
+    await turn;
+    const win = getCurrentWindow();
+    // Linux window managers do not always report focus for a shown panel.
+    const active = isLinux() ? await win.isVisible() : await win.isFocused();
+    logger.info('Shortcut.clipboard process: Starting toggleWindowVisibleClipboard');
+    if (active) {
+      logger.debug('Shortcut.clipboard process: Window already focused, hiding window');
+      hideWindow();
+      acted();
+    } else {
+      logger.debug('Shortcut.clipboard process: Window not focused, showing window with clipboard view');
+      await positionWindow(WINDOW_LABELS.MAIN);
+      // This is the "main" window itself: it shows at once, without the
+      // round trip of a "show-window" to every window.
+      showWindow();
+      acted();
+      await forceViewChange(WINDOW_LABELS.MAIN, 'clipboard');
+      logger.info('Shortcut.clipboard process: Window shown with clipboard view');
+    }
+    logger.info('Shortcut.clipboard process: Completed toggleWindowVisibleClipboard');
+  } finally {
+    acted();
   }
-  logger.info('Shortcut.clipboard process: Completed toggleWindowVisibleClipboard');
 }

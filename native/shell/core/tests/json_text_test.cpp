@@ -48,13 +48,38 @@ TEST(JsonText, ParsesEveryTextAsTheLibraryDoes) {
       "01", "1.", ".5", "-", "+1", "1e", "1e+", "0x10", "NaN", "Infinity",
       // strings: escapes, surrogate pairs, UTF-8 of every length
       R"("a\"b\\c\/d\b\f\n\r\t")", R"("\u0000\u001f\u00e9\u05e9\ud83d\ude00")", "\"\xc3\xa9\xd7\xa9\xe2\x82\xac\xf0\x9f\x98\x80\"",
-      R"("\ud83d")", R"("\ude00")", R"("\ud83d\u0041")", R"("\ud83dx")", R"("\u12")", R"("\x")", "\"a\tb\"",
+      R"("\u12")", R"("\x")", "\"a\tb\"",
       "\"\xc0\xaf\"", "\"\xed\xa0\x80\"", "\"\xf4\x90\x80\x80\"", "\"\xe2\x82\"", "\"\x80\"", "\"\xff\"",
       // structure errors
       "", " ", "{", "[", "}", "[1,]", "{\"a\":1,}", "{\"a\"}", "{\"a\" 1}", "{1:2}", "[1 2]", "[1]]", "{} {}",
       "tru", "nulls", "\"open", "[\"a\",", "{\"a\":",
   };
   for (const auto& text : texts) expect_parsed_like_library(text);
+}
+
+// JSON.stringify writes a lone surrogate of a page's text as its escape; the
+// text is taken, each lone one as U+FFFD, where the library refuses it.
+TEST(JsonText, TakesLoneSurrogatesAsReplacementCharacters) {
+  const std::string R = "\xEF\xBF\xBD";
+  const struct {
+    const char* text;
+    std::string want;
+  } cases[] = {
+      {R"("a\ud800b")", "a" + R + "b"},
+      {R"("\ude00")", R},
+      {R"("\ud83d")", R},
+      {R"("\ud83dx")", R + "x"},
+      {R"("\ud83d\u0041")", R + "A"},
+      {R"("\ude00\ud83d")", R + R},
+      {R"("\ud83d\ud83d\ude00")", R + "\xF0\x9F\x98\x80"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+  };
+  for (const auto& c : cases) {
+    auto got = parse_json_text(c.text);
+    ASSERT_TRUE(got.has_value()) << c.text;
+    EXPECT_EQ(got->get<std::string>(), c.want) << c.text;
+  }
+  for (const char* bad : {R"("\ud83d\u12")", R"("\ud83d\")", R"("\ud8")"}) EXPECT_FALSE(parse_json_text(bad)) << bad;
 }
 
 TEST(JsonText, ParsesDeepNestingWithoutRecursion) {

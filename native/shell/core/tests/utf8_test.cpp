@@ -51,5 +51,36 @@ TEST(Utf8, LossyReplacesEachIllFormedSequenceOnce) {
   for (const auto& c : cases) EXPECT_EQ(utf8_lossy(c.in), c.out) << c.in;
 }
 
+TEST(Utf8, AppendsCodePointsAndWhatUtf8CannotHoldAsOneReplacement) {
+  const std::string R = "\xEF\xBF\xBD";
+  const struct {
+    char32_t cp;
+    std::string out;
+  } cases[] = {
+      {U'A', "A"},          {0x7F, "\x7F"},           {0x80, "\xC2\x80"},   {0x5E9, "\xD7\xA9"},
+      {0xFFFF, "\xEF\xBF\xBF"}, {0x1F600, "\xF0\x9F\x98\x80"}, {0x10FFFF, "\xF4\x8F\xBF\xBF"},
+      {0xD800, R},          {0xDFFF, R},               {0x110000, R},
+  };
+  for (const auto& c : cases) {
+    std::string out;
+    append_utf8(out, c.cp);
+    EXPECT_EQ(out, c.out) << static_cast<unsigned>(c.cp);
+  }
+}
+
+TEST(Utf8, CutsFallOnTheStartOfACharacter) {
+  const std::string s = "a\xD7\xA9\xF0\x9F\x98\x80";  // 1 + 2 + 4 bytes
+  const struct {
+    std::size_t at;
+    bool start;
+    std::size_t before;
+  } cases[] = {{0, true, 0}, {1, true, 1}, {2, false, 1}, {3, true, 3}, {4, false, 3},
+               {6, false, 3}, {7, true, 7}, {99, true, 7}};
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_utf8_char_start(s, c.at), c.start) << c.at;
+    EXPECT_EQ(utf8_char_start_before(s, c.at), c.before) << c.at;
+  }
+}
+
 }  // namespace
 }  // namespace shell

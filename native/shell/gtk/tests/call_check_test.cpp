@@ -50,6 +50,8 @@ TEST(CallCheck, RefusesWhatTheChannelCannotCarryAndNamesItsPath) {
       {"nesting one past the limit", "{deep:nested(" + limit + ")}", "is nested deeper than " + limit + " levels"},
       {"nesting of 100,000 lists", "nested(100000)", "args[0][0][0][0][0][0]\u2026[0][0][0][0] is nested deeper than " + limit + " levels"},
       {"a function under deep nesting", "nested(5000,[()=>1])", "[0][0][0][0] is a function"},
+      {"a list of 2^32 - 1 holes", "{l:new Array(2**32-1)}", "args.l is too large to send: a call holds at most " + std::to_string(shell::gtk::kMaxCallSize)},
+      {"a text one past the size limit", "{t:'x'.repeat(" + std::to_string(shell::gtk::kMaxCallSize + 1) + ")}", "args.t is too large"},
   };
   for (const auto& c : cases) {
     std::string got = check(c.args);

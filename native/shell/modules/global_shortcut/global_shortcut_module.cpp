@@ -2,7 +2,6 @@
 
 #include <map>
 #include <mutex>
-#include <optional>
 #include <variant>
 
 #include "shell/core/app.h"
@@ -19,13 +18,11 @@ struct Registration {
   std::string text;    // as the page wrote it; events carry it back
   std::string window;  // who hears the presses
   std::int64_t id = 0;
-  std::string action;  // run natively on each press; empty for none
 };
 
 // Main-thread state: the grabber and what this program holds.
 struct Shortcuts {
   KeyGrabberFactory make;
-  ShortcutActions actions;
   std::unique_ptr<KeyGrabber> grabber;
   std::map<std::string, Registration> held;  // by canonical form
   std::int64_t next_id = 0;
@@ -46,13 +43,6 @@ struct Shortcuts {
             }
             Json payload{{"shortcut", r.text}, {"id", r.id}, {"state", pressed ? "Pressed" : "Released"}};
             if (read_at) payload["stamps"] = {{"pressed", read_at}};
-            // The action acts before the page hears, so the press's effect
-            // does not wait for a trip through the page.
-            if (pressed && !r.action.empty()) {
-              auto it = actions.find(r.action);
-              payload["handled"] = it == actions.end() ? Json(nullptr) : it->second(*a, r.window);
-              if (read_at) payload["stamps"]["acted"] = wall_ms();
-            }
             a->emit_to(r.window, kEvent, payload);
           },
           error);
@@ -73,17 +63,13 @@ std::variant<std::vector<Shortcut>, std::string> parse_all(const std::vector<std
 
 }  // namespace
 
-shell::Plugin global_shortcut_module(ShortcutActions actions, KeyGrabberFactory make_grabber) {
+shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
   auto state = std::make_shared<Shortcuts>();
   state->make = std::move(make_grabber);
-  state->actions = std::move(actions);
 
   auto reg = [state](Invocation& c) {
     std::vector<std::string> texts;
     if (auto e = read_arg(c, "shortcuts", texts)) return Outcome::failure(*e);
-    std::optional<std::string> action;
-    if (auto e = read_optional_arg(c, "action", action)) return Outcome::failure(*e);
-    if (action && !state->actions.count(*action)) return Outcome::failure("unknown shortcut action \"" + *action + "\"");
     auto parsed = parse_all(texts);
     if (auto* e = std::get_if<std::string>(&parsed)) return Outcome::failure(*e);
     auto list = std::get<std::vector<Shortcut>>(parsed);
@@ -123,7 +109,7 @@ shell::Plugin global_shortcut_module(ShortcutActions actions, KeyGrabberFactory 
           return;
         }
         std::lock_guard lock(state->mutex);
-        state->held[s.canonical] = {texts[i], c.window, ++state->next_id, action.value_or("")};
+        state->held[s.canonical] = {texts[i], c.window, ++state->next_id};
         taken.push_back(&s);
       }
     });

@@ -3,11 +3,7 @@
 // registered shortcut emits "global-shortcut" {shortcut, id, state:
 // "Pressed"|"Released"} to the window that registered it; with stage stamps
 // on (the test program), also "stamps" {"pressed": when the press was read}.
-// A registration may name an action: native work done on each press before
-// the page hears of it, whose answer the event carries as "handled" (null
-// when the action left the press to the page).
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 
@@ -18,14 +14,8 @@ namespace shell::modules {
 
 using KeyGrabberFactory = std::function<std::unique_ptr<KeyGrabber>(KeyGrabber::Handler, std::string& error)>;
 
-// Runs on the main thread for a press, with the registering window's label;
-// its answer goes out with the event.
-using ShortcutAction = std::function<Json(App& app, const std::string& window)>;
-using ShortcutActions = std::map<std::string, ShortcutAction>;
-
 // The grabber is made on the main thread at the first registration; the
 // default is the platform's.
-shell::Plugin global_shortcut_module(ShortcutActions actions = {},
-                                     KeyGrabberFactory make_grabber = make_platform_key_grabber);
+shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber = make_platform_key_grabber);
 
 }  // namespace shell::modules

@@ -36,17 +36,11 @@ class FakeGrabber : public KeyGrabber {
 class GlobalShortcutTest : public ::testing::Test {
  protected:
   GlobalShortcutTest()
-      : plugin(global_shortcut_module(
-            {{"note", [this](shell::App&, const std::string& window) {
-                acted.push_back(window);
-                return Json{{"done", true}};
-              }}},
-            [this](KeyGrabber::Handler h, std::string&) {
-              keys.press = std::move(h);
-              return std::make_unique<FakeGrabber>(keys);
-            })) {}
+      : plugin(global_shortcut_module([this](KeyGrabber::Handler h, std::string&) {
+          keys.press = std::move(h);
+          return std::make_unique<FakeGrabber>(keys);
+        })) {}
   FakeKeys keys;
-  std::vector<std::string> acted;
   HarnessApp app;
   shell::Plugin plugin;
 };
@@ -92,24 +86,4 @@ TEST_F(GlobalShortcutTest, ASecondRegistrationOfOneCombinationIsRefused) {
   auto r = call(plugin, app, "register", {{"shortcuts", {"V+Alt"}}});
   EXPECT_EQ(r.error, "\"V+Alt\" is already registered");
   EXPECT_EQ(keys.grabbed.size(), 1u);
-}
-
-TEST_F(GlobalShortcutTest, AnActionRunsOnEachPressBeforeTheEventThatCarriesItsAnswer) {
-  EXPECT_EQ(call(plugin, app, "register", {{"shortcuts", {"Alt+Y"}}, {"action", "nothing"}}).error,
-            "unknown shortcut action \"nothing\"");
-  EXPECT_EQ(call(plugin, app, "is_registered", {{"shortcut", "Alt+Y"}}).value, false);
-
-  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+V"}}, {"action", "note"}}).ok);
-  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+X"}}}).ok);
-  auto v = std::get<Shortcut>(parse_shortcut("Alt+V"));
-  auto x = std::get<Shortcut>(parse_shortcut("Alt+X"));
-  keys.press(v, true);
-  keys.press(v, false);
-  keys.press(x, true);
-  ASSERT_EQ(acted.size(), 1u);
-  EXPECT_EQ(acted[0], "main");  // the window that registered it
-  ASSERT_EQ(app.emitted.size(), 3u);
-  EXPECT_EQ(app.emitted[0].second["handled"], (Json{{"done", true}}));
-  EXPECT_FALSE(app.emitted[1].second.contains("handled"));
-  EXPECT_FALSE(app.emitted[2].second.contains("handled"));
 }

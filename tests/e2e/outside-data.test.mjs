@@ -65,6 +65,8 @@ const SETTINGS_CASES = [
       return { globalStore: { env: { saveDataDir: join(profile.base, 'plain-file', 'history') } } };
     },
     folder: (profile) => join(profile.base, 'plain-file', 'history'),
+    // A folder that may be there at the next start stays in the settings.
+    kept: true,
   },
 ];
 
@@ -88,7 +90,7 @@ for (const c of SETTINGS_CASES) {
       const saved = JSON.parse(readFileSync(storeFile(current), 'utf8')).globalStore;
       assert.equal(typeof saved.appearance, 'object');
       assert.equal(typeof saved.shortcut.clipboard, 'string');
-      assert.equal(saved.env.saveDataDir, dataDir(current));
+      assert.equal(saved.env.saveDataDir, c.kept ? c.folder(current) : dataDir(current));
     } finally {
       await app.stop();
     }

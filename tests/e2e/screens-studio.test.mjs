@@ -108,17 +108,25 @@ test('in Hebrew the slogan keeps to one line and every entry, Settings and About
   }
 });
 
-test('a page opened from the sidebar opens at its top', async () => {
+test('a view event leaves the content where it is scrolled and the dashboard in place; Dashboard highlights itself, keeps the page and goes to the top', async () => {
   const run = await signedIn();
   const { app } = run;
+  const content = () => page(app, `const c = document.querySelector('.content-wrapper'); return { view: c.dataset.view, top: c.scrollTop, kept: document.querySelector('.home-container')?.dataset.mark === 'kept' }`);
   try {
-    await openView(app, 'general', "[data-tab='general'].is-active");
-    await page(app, `document.querySelector('.content-wrapper').scrollTop = 400; return true`);
-    await waitFor(() => page(app, `return document.querySelector('.content-wrapper').scrollTop > 0`), { what: 'Settings scrolled' });
-    await click(app, "[data-child='prompts/tools']");
-    await waitFor(() => page(app, `return document.querySelector('.content-wrapper').dataset.view === 'prompts/tools'`), { what: 'the tools page' });
-    await sleep(300);
-    assert.equal(await page(app, `return document.querySelector('.content-wrapper').scrollTop`), 0);
+    await openView(app, 'home', '.home-container');
+    await page(app, `document.querySelector('.home-container').dataset.mark = 'kept'; document.querySelector('.content-wrapper').scrollTop = 120; return true`);
+    await waitFor(async () => (await content()).top > 0, { what: 'the dashboard scrolled' });
+    const scrolled = (await content()).top;
+    // "workspace", which the agent window sends, shows the same dashboard.
+    await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view: 'workspace' } });
+    await waitFor(async () => (await content()).view === 'workspace', { what: 'the view "workspace"' });
+    assert.deepEqual(await content(), { view: 'workspace', top: scrolled, kept: true });
+    assert.equal(await page(app, `return document.querySelectorAll('.preference-sidebar .is-active').length`), 0, 'no entry highlighted');
+
+    await click(app, "[data-tab='dashboard']");
+    await waitFor(() => page(app, `return !!document.querySelector("[data-tab='dashboard'].is-active")`), { what: 'Dashboard highlighted' });
+    await waitFor(async () => (await content()).top === 0, { what: 'the content at its top' });
+    assert.deepEqual(await content(), { view: 'dashboard', top: 0, kept: true });
   } finally {
     await stop(run);
   }
@@ -182,7 +190,7 @@ test('the prompt editor fits the window with its buttons in view, and creating a
   }
 });
 
-test('adding a gallery prompt shows one toast, with its text', async () => {
+test('adding a gallery prompt shows the two confirmations, each with its text', async () => {
   const run = await signedIn();
   const { app } = run;
   try {
@@ -193,9 +201,9 @@ test('adding a gallery prompt shows one toast, with its text', async () => {
     // The sign-in's own toast may still be up: the count starts once it is gone.
     await waitFor(async () => (await toastTexts(app)).length === 0, { what: 'no toast left from signing in', timeout: 15000 });
     await click(app, '.prompt-submit-button');
-    await waitFor(async () => (await toastTexts(app)).length > 0, { what: 'a toast' });
-    await sleep(500); // a second toast would come within this
-    assert.deepEqual(await toastTexts(app), ['Prompt created successfully']);
+    // The store's confirmation and the gallery page's own.
+    await waitFor(async () => (await toastTexts(app)).length === 2, { what: 'two toasts' });
+    assert.deepEqual(await toastTexts(app), ['Prompt created successfully', 'Prompt created successfully']);
   } finally {
     await stop(run);
   }

@@ -123,9 +123,17 @@ test('a copy made while the studio is busy becomes a row within a second', async
   }
 });
 
-test('a panel page killed four times within a minute is loaded again each time, and the studio says so', async () => {
+test('a panel page killed four times within a minute is loaded again each time, and the studio says so until it is back', async () => {
   const studio = await processOf('preference');
   let last = (await copyToRow(`before the kills ${Date.now()}`)).row;
+  // Every text the notice shows, however briefly.
+  await app.call('preference', `
+    window.__crashNotices = [];
+    new MutationObserver(() => {
+      const text = document.querySelector('.page-crash-notice')?.innerText;
+      if (text && window.__crashNotices.at(-1) !== text) window.__crashNotices.push(text);
+    }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    return true;`);
   const started = Date.now();
   for (let kill = 1; kill <= 4; kill += 1) {
     await waitFor(async () => (await cards().catch(() => [])).includes(String(last.id)), {
@@ -146,10 +154,10 @@ test('a panel page killed four times within a minute is loaded again each time, 
   assert.ok(Date.now() - started < 60000, 'four kills within a minute');
   assert.ok(pageProcesses().includes(studio), 'the studio\'s page process lived through it');
 
-  const notice = await waitFor(
-    () => app.call('preference', `return document.querySelector('.page-crash-notice')?.innerText ?? null`),
-    { what: 'the notice in the studio' },
-  );
+  // The panel is back: the notice is gone.
+  await waitFor(() => app.call('preference', `return !document.querySelector('.page-crash-notice')`), { what: 'the notice gone' });
+  const notices = await app.call('preference', `return window.__crashNotices`);
+  const notice = notices.at(-1) ?? '';
   // The studio's default language is Hebrew.
   assert.match(notice, /חלון לוח ההעתקה נעצר 4 פעמים ברציפות/);
   assert.match(notice, /העתקות שייעשו עד שיחזור לא יישמרו/);

@@ -65,6 +65,8 @@ const SETTINGS_CASES = [
       return { globalStore: { env: { saveDataDir: join(profile.base, 'plain-file', 'history') } } };
     },
     folder: (profile) => join(profile.base, 'plain-file', 'history'),
+    // A folder that may be there at the next start stays in the settings.
+    kept: true,
   },
 ];
 
@@ -88,7 +90,7 @@ for (const c of SETTINGS_CASES) {
       const saved = JSON.parse(readFileSync(storeFile(current), 'utf8')).globalStore;
       assert.equal(typeof saved.appearance, 'object');
       assert.equal(typeof saved.shortcut.clipboard, 'string');
-      assert.equal(saved.env.saveDataDir, dataDir(current));
+      assert.equal(saved.env.saveDataDir, c.kept ? c.folder(current) : dataDir(current));
     } finally {
       await app.stop();
     }
@@ -140,23 +142,33 @@ const openPage = async (app, view, ready) => {
 const galleryTitles = (app) =>
   app.call('preference', `return [...document.querySelectorAll('[data-tour="prompts-gallery-card"] .card-title')].map((e) => e.textContent)`);
 
-test('gallery entries with an object or a number for a title are left out, in the page and the cache', async () => {
+test('gallery entries with an object or a number for a title are left out, in the page and the cache; those with no author or date are kept', async () => {
   const service = await startService();
   for (const language of ['en-US', 'he-IL']) {
     service.setFile(GALLERY_FILE(language), {
-      galleryPrompts: [entry('Good One'), entry({ text: 'object title' }), entry(7), entry('Good Two', { content: { x: 1 } }), entry('Good Three')],
+      galleryPrompts: [
+        entry('Good One'),
+        entry({ text: 'object title' }),
+        entry(7),
+        entry('Good Two', { content: { x: 1 } }),
+        entry('No Author', { author: null }),
+        entry('No Date', { createdAt: undefined }),
+        entry('Good Three'),
+      ],
     });
   }
   current = profileWith({ globalStore: { appearance: { language: 'en-US' } } });
   const app = await startApp({ service, profile: current });
   try {
     await openPage(app, 'prompts/templates', '[data-tour="prompts-gallery-card"]');
-    assert.deepEqual(await galleryTitles(app), ['Good One', 'Good Three']);
+    assert.deepEqual(await galleryTitles(app), ['Good One', 'No Author', 'No Date', 'Good Three']);
+    const authors = await app.call('preference', `return [...document.querySelectorAll('[data-tour="prompts-gallery-card"]')].map((c) => c.innerText)`);
+    assert.ok(!authors[1].includes('Site') && authors[2].includes('Site'), `the default author for none, the entry's own otherwise: ${authors}`);
     // Picking a prompt opens the editor with it.
     await app.call('preference', `document.querySelector('[data-tour="prompts-gallery-add"]').click(); return true`);
     await waitFor(() => app.call('preference', `return document.querySelector('.prompt-modal input')?.value === 'Good One'`), { what: 'the editor' });
     const cache = JSON.parse(await app.call('preference', `return localStorage.getItem('gallery_prompts_cache')`));
-    assert.deepEqual(cache.data['he-IL'].map((e) => e.title), ['Good One', 'Good Three']);
+    assert.deepEqual(cache.data['he-IL'].map((e) => e.title), ['Good One', 'No Author', 'No Date', 'Good Three']);
     await assertWindowsWork(app);
   } finally {
     await app.stop();

@@ -17,6 +17,7 @@ let app;
 
 const q = (s) => (s === null ? 'NULL' : typeof s === 'number' ? String(s) : `'${String(s).replaceAll("'", "''")}'`);
 const dbFile = () => join(dataDir, readdirSync(dataDir).find((f) => f.endsWith('.db')));
+const sqlite = (query) => execFileSync('sqlite3', [dbFile(), query], { encoding: 'utf8' }).trim();
 
 // Ten mixed entries, oldest first; "image" and "files" share one second.
 const ENTRIES = [
@@ -320,6 +321,7 @@ const shownCards = () =>
         return {
           id: row.dataset.entryId, type: row.dataset.entryType, active: row.dataset.active === 'true',
           inView: r.top >= list.top - 1 && r.bottom <= list.bottom + 1, top: r.top,
+          visible: r.bottom > list.top && r.top < list.bottom,
           kind: row.querySelector('[data-testid="item-header"] span').textContent,
           text: row.querySelector('[data-card-text]')?.textContent ?? null,
           note: row.querySelector('[data-layer="note"]')?.textContent ?? null,
@@ -346,11 +348,72 @@ test('the arrow keys walk a list longer than the panel to its last entry and bac
   }
   execFileSync('xdotool', ['key', 'Down']);
   const last = await waitFor(() => activeCard('en'), { what: 'the last entry still active' });
-  assert.ok(last.length <= 5, `only the cards in view are rendered, not ${last.length}`);
+  // At the end of the list only the row above the view is rendered beyond it.
+  const beyond = last.filter((c) => !c.visible).map((c) => c.id);
+  assert.ok(beyond.length <= 1, `only the cards in view and the row above are rendered, not also ${beyond}`);
   for (let i = order.length - 2; i >= 0; i--) {
     execFileSync('xdotool', ['key', 'Up']);
     await waitFor(() => activeCard(order[i]), { what: `${order[i]} active and in view again` });
   }
+});
+
+test('the keys act on the active entry after a wheel scroll takes its card out of view', async () => {
+  const main = await showPanel();
+  await app.call('main', `document.activeElement?.blur(); document.querySelector('[data-testid="history-list"]').scrollTop = 0; return true;`);
+  execFileSync('xdotool', ['key', 'Home']);
+  await waitFor(async () => (await shownCards()).find((c) => c.active)?.id === 'lines', { what: 'the newest entry active' });
+  const list = await app.call('main', `const r = document.querySelector('[data-testid="history-list"]').getBoundingClientRect(); return { x: r.left + r.width / 2, y: r.top + r.height / 2 };`);
+  const w = windowInfo(main);
+  execFileSync('xdotool', ['mousemove', String(Math.round(w.x + list.x)), String(Math.round(w.y + list.y))]);
+  const place = (id) =>
+    app.call('main', `
+      const list = document.querySelector('[data-testid="history-list"]');
+      const card = document.querySelector('[data-entry-id="${id}"]');
+      const r = card?.getBoundingClientRect();
+      return { top: list.scrollTop, mounted: !!card, hidden: !card || r.bottom <= list.getBoundingClientRect().top + 1 };`);
+  /** Turns the wheel a notch at a time until `done` holds of the card's place, each notch once the list has stopped moving. */
+  const wheelUntil = async (id, done, what) => {
+    for (let notch = 0; notch < 40; notch++) {
+      const now = await place(id);
+      if (done(now)) return now;
+      execFileSync('xdotool', ['click', '5']);
+      let seen = now.top;
+      await waitFor(
+        async () => {
+          const top = (await place(id)).top;
+          const still = top === seen && top !== now.top;
+          seen = top;
+          return still;
+        },
+        { what: `the list moved by a wheel notch towards ${what}` },
+      );
+    }
+    throw new Error(`the wheel never brought ${what}`);
+  };
+  const active = async () => (await shownCards()).find((c) => c.active) ?? null;
+  const favorite = (id) => sqlite(`SELECT favorite FROM history WHERE id = '${id}'`);
+
+  // Just out of view: Down moves the mark to the next entry and brings it into view.
+  await wheelUntil('lines', (p) => p.hidden, 'the active card just out of view');
+  execFileSync('xdotool', ['key', 'Down']);
+  await waitFor(async () => {
+    const a = await active();
+    return a?.id === 'rtf' && a.inView;
+  }, { what: 'the next entry active and in view' });
+
+  // Far out of view, with no card mounted for it: the favourite key and Delete still act.
+  await wheelUntil('rtf', (p) => !p.mounted, 'the active card far out of view');
+  execFileSync('xdotool', ['key', 'ctrl+d']);
+  await waitFor(() => favorite('rtf') === '1', { what: 'the active entry marked a favourite' });
+  execFileSync('xdotool', ['key', 'ctrl+d']);
+  await waitFor(() => favorite('rtf') === '0', { what: 'the mark taken off again' });
+  assert.equal((await place('rtf')).mounted, false, 'the favourite key does not scroll');
+  execFileSync('xdotool', ['key', 'Delete']);
+  const question = await waitFor(() => app.call('main', `return document.querySelector('.ant-modal-confirm-content')?.innerText ?? null`), { what: 'the delete question' });
+  assert.ok(question.length > 0);
+  await app.call('main', `document.querySelector('.ant-modal-confirm-btns .ant-btn:not(.ant-btn-primary)').click(); return true;`);
+  await waitFor(() => app.call('main', `return !document.querySelector('.ant-modal-confirm-content')`), { what: 'the question gone' });
+  assert.equal(favorite('rtf'), '0', 'the entry is still there');
 });
 
 test('a search that replaces the cards in view shows each result with its own kind, text, note, swatch and picture', async () => {
@@ -376,7 +439,7 @@ test('a search that replaces the cards in view shows each result with its own ki
     { query: '', cards: whole },
   ];
   const shows = async (cards) => {
-    const got = await shownCards();
+    const got = (await shownCards()).filter((c) => c.visible);
     if (got.map((c) => c.id).join(' ') !== Object.keys(cards).join(' ')) return null;
     return got;
   };

@@ -125,7 +125,7 @@ test('a download that ends after the start-up limit still fills the cache', asyn
   }
 });
 
-test('a gallery prompt added to My Prompts is still there after a restart', async () => {
+test('a gallery prompt added to My Prompts is confirmed twice and is still there after a restart', async () => {
   const profile = profileWith({ appearance: { language: 'en-US' } });
   const service = await startService();
   let app = await startApp({ service, profile });
@@ -138,6 +138,11 @@ test('a gallery prompt added to My Prompts is still there after a restart', asyn
     assert.equal(await page(app, `return document.querySelector('.prompt-modal .ant-modal-title').textContent`), 'Edit Prompt');
     await waitFor(() => page(app, `return !document.querySelector('.prompt-submit-button').disabled`), { what: 'Save enabled' });
     await page(app, click('.prompt-submit-button'));
+    // The store's confirmation and the gallery page's own, both at once.
+    await waitFor(
+      () => page(app, `return [...document.querySelectorAll('.ant-message-notice')].filter((n) => n.innerText.includes('Prompt created successfully')).length === 2`),
+      { what: 'the two success messages' },
+    );
     await waitFor(() => existsSync(storeFile(profile)) && readFileSync(storeFile(profile), 'utf8').includes(BUILT_IN_FIRST['en-US']), {
       what: 'the prompt in the settings file',
     });

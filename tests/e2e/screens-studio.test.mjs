@@ -115,16 +115,25 @@ test('in Hebrew the slogan keeps to one line and every entry, Settings and About
   }
 });
 
-test('a page opened from the sidebar opens at its top', async () => {
+test('a view event leaves the content where it is scrolled and the dashboard in place; Dashboard highlights itself, keeps the page and goes to the top', async () => {
   const run = await signedIn();
   const { app } = run;
+  const content = () => page(app, `const c = document.querySelector('.content-wrapper'); return { view: c.dataset.view, top: c.scrollTop, kept: document.querySelector('.home-container')?.dataset.mark === 'kept' }`);
   try {
-    await openView(app, 'general', "[data-tab='general'].is-active");
-    await page(app, `document.querySelector('.content-wrapper').scrollTop = 400; return true`);
-    await waitFor(() => page(app, `return document.querySelector('.content-wrapper').scrollTop > 0`), { what: 'Settings scrolled' });
-    await click(app, "[data-child='prompts/tools']");
-    await waitFor(() => page(app, `return document.querySelector('.content-wrapper').dataset.view === 'prompts/tools'`), { what: 'the tools page' });
-    await waitFor(() => page(app, `return document.querySelector('.content-wrapper').scrollTop === 0`), { what: 'the tools page at its top' });
+    await openView(app, 'home', '.home-container');
+    await page(app, `document.querySelector('.home-container').dataset.mark = 'kept'; document.querySelector('.content-wrapper').scrollTop = 120; return true`);
+    await waitFor(async () => (await content()).top > 0, { what: 'the dashboard scrolled' });
+    const scrolled = (await content()).top;
+    // "workspace", which the agent window sends, shows the same dashboard.
+    await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view: 'workspace' } });
+    await waitFor(async () => (await content()).view === 'workspace', { what: 'the view "workspace"' });
+    assert.deepEqual(await content(), { view: 'workspace', top: scrolled, kept: true });
+    assert.equal(await page(app, `return document.querySelectorAll('.preference-sidebar .is-active').length`), 0, 'no entry highlighted');
+
+    await click(app, "[data-tab='dashboard']");
+    await waitFor(() => page(app, `return !!document.querySelector("[data-tab='dashboard'].is-active")`), { what: 'Dashboard highlighted' });
+    await waitFor(async () => (await content()).top === 0, { what: 'the content at its top' });
+    assert.deepEqual(await content(), { view: 'dashboard', top: 0, kept: true });
   } finally {
     await stop(run);
   }
@@ -188,7 +197,7 @@ test('the prompt editor fits the window with its buttons in view, and creating a
   }
 });
 
-test('adding a gallery prompt shows one toast, with its text', async () => {
+test('adding a gallery prompt shows the two confirmations, each with its text', async () => {
   const run = await signedIn();
   const { app } = run;
   try {
@@ -207,10 +216,11 @@ test('adding a gallery prompt shows one toast, with its text', async () => {
     const toasts = () => page(app, `return window.__toasts.map((n) => n.textContent.trim())`);
     const t0 = Date.now();
     await click(app, '.prompt-submit-button');
-    await waitFor(async () => (await toasts()).length > 0, { what: 'a toast' });
-    // Nothing is to come: a second toast would follow the first within five times the first one's time.
+    // The store's confirmation and the gallery page's own.
+    await waitFor(async () => (await toasts()).length >= 2, { what: 'two toasts' });
+    // Nothing is to come: a third toast would follow within five times the first two's time.
     await sleep(Math.max(5 * (Date.now() - t0), 1000));
-    assert.deepEqual(await toasts(), ['Prompt created successfully']);
+    assert.deepEqual(await toasts(), ['Prompt created successfully', 'Prompt created successfully']);
   } finally {
     await stop(run);
   }

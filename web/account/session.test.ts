@@ -187,19 +187,30 @@ describe('the daily re-login', () => {
     vi.stubGlobal('navigator', { locks });
   }
 
-  it('a failed re-login is sent once for all windows, and again at the next hourly check', async () => {
+  it('a failed re-login: the windows send theirs one at a time, and a restart checks again at once', async () => {
     stubLocks();
     storeCredentials(25);
-    const { fetchImpl, bodies } = service({ status: 500, statusText: 'Internal Server Error' }, { status: 500 });
+    let sending = 0;
+    let overlapped = false;
+    const { fetchImpl: failing, bodies } = service(...Array.from({ length: 4 }, () => ({ status: 500, statusText: 'Internal Server Error' })));
+    const fetchImpl = (async (...args: Parameters<typeof failing>) => {
+      overlapped ||= sending > 0;
+      sending += 1;
+      try {
+        return await failing(...args);
+      } finally {
+        sending -= 1;
+      }
+    }) as typeof failing;
     const checkAll = () => Promise.all([runTokenRefreshCheck(fetchImpl), runTokenRefreshCheck(fetchImpl), runTokenRefreshCheck(fetchImpl)]);
     expect(await checkAll()).toEqual([false, false, false]);
-    expect(bodies).toHaveLength(1);
-    vi.setSystemTime(NOW + 59 * 60_000);
-    await checkAll();
-    expect(bodies).toHaveLength(1);
-    vi.setSystemTime(NOW + HOUR);
-    await checkAll();
-    expect(bodies).toHaveLength(2);
+    expect(bodies).toHaveLength(3);
+    expect(overlapped).toBe(false);
+    // The start-up check of the next run, a minute later.
+    vi.setSystemTime(NOW + 60_000);
+    await runTokenRefreshCheck(fetchImpl);
+    expect(bodies).toHaveLength(4);
+    expect(storage.getItem('auth_refresh_attempt')).toBeNull();
     vi.unstubAllGlobals();
   });
 

@@ -48,9 +48,10 @@ export const REFRESH_CHECK_INTERVAL_MS = 3_600_000;
 export const REFRESH_AFTER_HOURS = 24;
 // The page's fetch has no limit of its own; a hung service must not hold the form.
 export const LOGIN_TIMEOUT_MS = 30_000;
+// Held by the window that checks, so the windows re-login one at a time and
+// each reads the record after the one before it; nothing of it outlives the
+// program, so a restart checks afresh.
 const REFRESH_LOCK = 'tervox-auth-refresh';
-/** When a window last sent a re-login, on the session clock: shared, so a failed one is not sent again by every window. */
-export const REFRESH_ATTEMPT_KEY = 'auth_refresh_attempt';
 
 export const authStore = proxy<AuthState>({ isAuthenticated: false, userInfo: null });
 
@@ -266,22 +267,6 @@ async function credentialsOrNone(): Promise<StoredCredentials | null> {
   }
 }
 
-/**
- * Claims this hour's re-login for this window; false when a window already
- * sent one within the check interval, whatever its outcome. Runs inside the
- * windows' shared lock, so the read and the write are not interleaved.
- */
-export function takeRefreshAttempt(at: number): boolean {
-  try {
-    const last = Number(localStorage.getItem(REFRESH_ATTEMPT_KEY));
-    if (Number.isFinite(last) && last > 0 && at >= last && at - last < REFRESH_CHECK_INTERVAL_MS) return false;
-    localStorage.setItem(REFRESH_ATTEMPT_KEY, String(at));
-  } catch {
-    // Without storage every window decides alone.
-  }
-  return true;
-}
-
 /** One check: re-logs in when the stored record is 24 hours old. Answers whether it renewed the token. */
 export async function runTokenRefreshCheck(fetchImpl?: FetchLike): Promise<boolean> {
   await pendingCleanup;
@@ -296,10 +281,6 @@ export async function runTokenRefreshCheck(fetchImpl?: FetchLike): Promise<boole
       lastRefreshTime: credentials.lastRefresh,
     });
     if (!isRefreshDue(hours)) return false;
-    if (!takeRefreshAttempt(now())) {
-      logger.debug('Token refresh already attempted by a window within the hour');
-      return false;
-    }
     logger.info('Token refresh needed - more than 24 hours since last refresh', { hoursSinceRefresh: hours });
     return refreshAuthToken(fetchImpl);
   });

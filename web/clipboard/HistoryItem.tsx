@@ -3,7 +3,6 @@
 import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
 import { subscribeKey } from 'valtio/utils';
 import { Menu } from '../platform/menu';
-import { APP_EVENTS } from '../shell/common/constants';
 import { Icon } from '../shell/components/Icon';
 import { hideWindow } from '../shell/windows/windows';
 import { clipboardStore } from '../shell/stores/stores';
@@ -14,8 +13,6 @@ import {
   exportAsFile,
   openInBrowser,
   previewImage,
-  removeEntry,
-  selectItem,
   sendEmail,
   showInFolder,
   toggleFavorite,
@@ -28,8 +25,9 @@ import { markCardShown } from './stages';
 import { CARD_TEXT_CLAMP, FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';
 import { CardBoundary, UnreadableContent } from './UnreadableCard';
 import { pasteEntry, writeClipboard } from './writeBack';
+import { deleteItem, runKeyEvent, type DeleteModal } from './keyActions';
 
-export type DeleteModal = (options: { content: string; centered?: boolean }) => Promise<boolean>;
+export type { DeleteModal } from './keyActions';
 
 export interface HistoryItemProps {
   index: number;
@@ -85,19 +83,13 @@ export const HistoryItem = memo(function HistoryItem({ index, data, className, s
     });
   };
 
+  const question = { confirm: deleteModal, text: t('clipboard.hints.delete_modal_content') };
   const ops = {
     copy: () => void writeClipboard(data),
     pastePlain: () => void pasteEntry(data, true),
     openNoteModel,
     toggleFavorite: () => toggleFavorite(state, data),
-    deleteItem: async () => {
-      if (clipboardStore.content.deleteConfirm) {
-        const ok = await deleteModal({ content: t('clipboard.hints.delete_modal_content'), centered: true });
-        (document.activeElement as HTMLElement | null)?.blur?.();
-        if (!ok) return;
-      }
-      removeEntry(state, data, index);
-    },
+    deleteItem: () => deleteItem(state, data, index, question),
     pasteItem: () => void pasteEntry(data),
     previewImage: () => void previewImage(data),
     openInBrowser: () => void openInBrowser(data),
@@ -107,8 +99,8 @@ export const HistoryItem = memo(function HistoryItem({ index, data, className, s
     showInFolder: () => void showInFolder(data),
   };
   // The bus handler reads the latest render's entry and position.
-  const latest = useRef({ ops, data, index });
-  latest.current = { ops, data, index };
+  const latest = useRef({ ops, data, index, question });
+  latest.current = { ops, data, index, question };
   // The header is memoised: stable operations keep it from rendering again
   // every time an entry arriving above moves this card down.
   const headerOps = useMemo(
@@ -125,24 +117,9 @@ export const HistoryItem = memo(function HistoryItem({ index, data, className, s
   useEffect(() => {
     if (!$eventBus) return undefined;
     return $eventBus.subscribe((name) => {
-      const { ops: o, data: d, index: i } = latest.current;
-      if (state.eventBusId !== d.id) return;
-      switch (name) {
-        case APP_EVENTS.CLIPBOARD_ITEM_PREVIEW:
-          return o.previewImage();
-        case APP_EVENTS.CLIPBOARD_ITEM_PASTE:
-          return o.pasteItem();
-        case APP_EVENTS.CLIPBOARD_ITEM_DELETE:
-          return void o.deleteItem();
-        case APP_EVENTS.CLIPBOARD_ITEM_SELECT_PREV:
-          return void selectItem(state, i, false);
-        case APP_EVENTS.CLIPBOARD_ITEM_SELECT_NEXT:
-          return void selectItem(state, i, true);
-        case APP_EVENTS.CLIPBOARD_ITEM_FAVORITE:
-          return o.toggleFavorite();
-        default:
-          return undefined;
-      }
+      const { data: d, index: i, question: q } = latest.current;
+      if (state.eventBusId !== d.id) return false;
+      return runKeyEvent(name, state, d, i, q);
     });
   }, [$eventBus, state]);
 

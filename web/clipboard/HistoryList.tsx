@@ -10,7 +10,8 @@ import { isMacOS } from '../shell/common/values';
 import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { ScrollArea } from '../shell/components/ScrollArea';
 import { imageFilePath, type HistoryEntry } from './history';
-import { HistoryItem, type DeleteModal } from './HistoryItem';
+import { HistoryItem } from './HistoryItem';
+import { runKeyEvent, type DeleteModal } from './keyActions';
 import { NoteModal, type NoteModalHandle } from './NoteModal';
 import { usePanel } from './panelState';
 import { CardContext, cachedTexts, type CardContextValue } from './cardContext';
@@ -91,9 +92,9 @@ export function HistoryList() {
     getScrollElement: () => scroller.current,
     estimateSize: () => ROW_HEIGHT,
     gap: ROW_GAP,
-    // Only the rows in view: a keystroke mounts every card it renders, and a
-    // scroll renders the next row before the frame that shows it.
-    overscan: 0,
+    // The rows in view and one beyond each end, so a scroll by a row shows
+    // a card already made.
+    overscan: 1,
     getItemKey: (i) => state.list[i]?.id ?? i,
   });
 
@@ -145,25 +146,6 @@ export function HistoryList() {
 
   useAppEvent(APP_EVENTS.ACTIVATE_BACK_TOP, () => backToTop());
 
-  // The keys belong to the list only while no field or button has the focus.
-  const latestBackToTop = useRef(backToTop);
-  latestBackToTop.current = backToTop;
-  useEffect(() => {
-    const onKey = (e: KeyboardEvent) => {
-      const focused = document.activeElement;
-      if (focused && focused !== document.body && focused !== document.documentElement) return;
-      const matched = matchKeyBinding(e, Object.keys(KEY_EVENTS), isMacOS());
-      if (matched === null) return;
-      e.preventDefault();
-      state.eventBusId = state.activeId;
-      const name = KEY_EVENTS[matched];
-      if (name === null) latestBackToTop.current();
-      else state.$eventBus?.emit(name);
-    };
-    window.addEventListener('keydown', onKey);
-    return () => window.removeEventListener('keydown', onKey);
-  }, [state]);
-
   // Stable, so that cards whose entry and place stay the same are not rendered again.
   const latestModal = useRef(modal);
   latestModal.current = modal;
@@ -174,6 +156,36 @@ export function HistoryList() {
       }),
     [],
   );
+
+  // The keys belong to the list only while no field or button has the focus.
+  const latestBackToTop = useRef(backToTop);
+  latestBackToTop.current = backToTop;
+  const latestT = useRef(t);
+  latestT.current = t;
+  useEffect(() => {
+    const onKey = (e: KeyboardEvent) => {
+      const focused = document.activeElement;
+      if (focused && focused !== document.body && focused !== document.documentElement) return;
+      const matched = matchKeyBinding(e, Object.keys(KEY_EVENTS), isMacOS());
+      if (matched === null) return;
+      e.preventDefault();
+      state.eventBusId = state.activeId;
+      const name = KEY_EVENTS[matched];
+      if (name === null) latestBackToTop.current();
+      else if (!state.$eventBus?.emit(name)) actWithoutCard(name);
+    };
+    // The active entry's card is not mounted (scrolled out of view): the key
+    // acts on the entry all the same.
+    const actWithoutCard = (name: string) => {
+      const index = state.list.findIndex((entry) => entry.id === state.eventBusId);
+      if (index < 0) return;
+      const question = { confirm: deleteModal, text: latestT.current('clipboard.hints.delete_modal_content') };
+      runKeyEvent(name, state, shown(state.list[index]), index, question);
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, [state, deleteModal]);
+
   const openNoteModel = useCallback(() => note.current?.open(), []);
 
   // Made once: the list renders again for every load, these never need to.

@@ -23,9 +23,11 @@ import { markSearch } from './searchStages';
 
 export const HISTORY_LIMIT = 1000;
 
-export type BusListener = (name: string) => void;
+/** Answers whether it acted on the event. */
+export type BusListener = (name: string) => boolean;
 export interface EventBus {
-  emit(name: string): void;
+  /** Answers whether any listener acted on it. */
+  emit(name: string): boolean;
   subscribe(listener: BusListener): () => void;
 }
 
@@ -33,7 +35,9 @@ export function createEventBus(): EventBus {
   const listeners = new Set<BusListener>();
   return {
     emit(name) {
-      for (const l of [...listeners]) l(name);
+      let acted = false;
+      for (const l of [...listeners]) acted = l(name) || acted;
+      return acted;
     },
     subscribe(listener) {
       listeners.add(listener);

@@ -37,10 +37,10 @@ function CardTitle({ icon, text, rtl }: { icon: string; text: string; rtl: boole
 }
 
 /**
- * The greeting for the hour, read at mount and again when it changes: the
- * studio stays mounted while hidden, and waking it every minute bought
- * nothing. A suspend or a clock change makes the timer late, so the hour is
- * read again whenever the page is shown.
+ * The greeting for the hour, read again every minute (and at the turn of the
+ * hour) while the page is shown, so a clock or time-zone change or a suspend
+ * shows within a minute. A hidden studio stays mounted: it keeps no timer,
+ * and reads the hour again when it is shown.
  */
 function useGreeting(): GreetingKey {
   const [key, setKey] = useState(() => greetingKey(new Date()));
@@ -48,9 +48,11 @@ function useGreeting(): GreetingKey {
     let timer: ReturnType<typeof setTimeout> | undefined;
     const update = () => {
       clearTimeout(timer);
+      timer = undefined;
+      if (document.visibilityState === 'hidden') return;
       const now = new Date();
       setKey(greetingKey(now));
-      timer = setTimeout(update, msUntilGreetingChange(now));
+      timer = setTimeout(update, Math.min(GREETING_RECHECK_MS, msUntilGreetingChange(now)));
     };
     update();
     document.addEventListener('visibilitychange', update);
@@ -61,6 +63,8 @@ function useGreeting(): GreetingKey {
   }, []);
   return key;
 }
+
+const GREETING_RECHECK_MS = 60_000;
 
 export function Home() {
   const { t } = useTranslation();

@@ -126,6 +126,43 @@ describe('the dashboard', () => {
   });
 });
 
+describe('the greeting while the clock moves under it', () => {
+  const greeting = () => q('.user-greeting')!.textContent;
+  let hidden = false;
+  beforeEach(async () => {
+    await i18n.changeLanguage('en-US');
+    hidden = false;
+    vi.spyOn(document, 'visibilityState', 'get').mockImplementation(() => (hidden ? 'hidden' : 'visible'));
+    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout', 'Date'] });
+    vi.setSystemTime(new Date(2026, 5, 1, 13, 0, 0));
+  });
+
+  // A clock set forward, a time-zone change or a resume from suspend: the
+  // wall clock jumps while the page stays shown and no timer fires.
+  it.each([
+    ['the clock set to the evening', new Date(2026, 5, 1, 19, 30, 0), 'Good evening!'],
+    ['a resume the next morning', new Date(2026, 5, 2, 8, 15, 0), 'Good morning!'],
+  ])('shows the new greeting within a minute of %s', async (_, jump, shown) => {
+    await render(<Home />);
+    expect(greeting()).toBe('Good afternoon!');
+    vi.setSystemTime(jump);
+    await act(async () => void vi.advanceTimersByTime(60_000));
+    expect(greeting()).toBe(shown);
+  });
+
+  it('keeps no timer while the studio is hidden, and reads the hour again when shown', async () => {
+    await render(<Home />);
+    hidden = true;
+    await act(async () => void document.dispatchEvent(new Event('visibilitychange')));
+    expect(vi.getTimerCount()).toBe(0);
+    vi.setSystemTime(new Date(2026, 5, 1, 21, 0, 0));
+    hidden = false;
+    await act(async () => void document.dispatchEvent(new Event('visibilitychange')));
+    expect(greeting()).toBe('Good evening!');
+    expect(vi.getTimerCount()).toBe(1);
+  });
+});
+
 describe('the support page', () => {
   const frames = () => document.querySelectorAll('iframe');
 

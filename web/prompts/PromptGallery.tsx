@@ -182,7 +182,7 @@ export function PromptGallery() {
   const [editing, setEditing] = useState<Prompt | null>(null);
   const [managerOpen, setManagerOpen] = useState(false);
   const [form] = Form.useForm<PromptFormValues>();
-  const [, toastHolder] = kitMessage.useMessage();
+  const [toasts, toastHolder] = kitMessage.useMessage();
   usePromptPageLook();
 
   // The tour waits for the page; leaving the page cancels a tour not yet shown.
@@ -220,8 +220,9 @@ export function PromptGallery() {
     promptsStore.actions.addPrompt({ title: title ?? '', content: content ?? '', ...(categoryId ? { categoryId } : {}) });
     setDialogOpen(false);
     form.resetFields();
-    // The store says the one confirmation.
     setEditing(null);
+    // The store has said its own confirmation; the page says it again in its own area.
+    void toasts.success(t('workspace.prompts.myprompts.create_success'));
   };
 
   if (isGalleryLoading() && entries.length === 0) {

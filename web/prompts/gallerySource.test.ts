@@ -148,8 +148,6 @@ describe('entries of the wrong shape', () => {
     ['a number title', { title: 7 }],
     ['no title', { title: undefined }],
     ['a list content', { content: ['a'] }],
-    ['an object author', { author: { name: 'a' } }],
-    ['a number date', { createdAt: 20240119 }],
   ])('one with %s is left out, in the download and in the cache', async (_, change) => {
     const warn = vi.spyOn(console, 'warn');
     const bad = JSON.parse(JSON.stringify({ ...entry('Bad'), ...change }));
@@ -158,6 +156,22 @@ describe('entries of the wrong shape', () => {
     expect(getGalleryPrompts('en-US').map((p) => p.title)).toEqual(['A', 'B']);
     expect(cached().data['en-US'].map((p: { title: string }) => p.title)).toEqual(['A', 'B']);
     expect(warn).toHaveBeenCalledTimes(1);
+  });
+
+  it.each([
+    ['no author', { author: undefined }, { author: '' }],
+    ['a null author', { author: null }, { author: '' }],
+    ['an object author', { author: { name: 'a' } }, { author: '' }],
+    ['no date', { createdAt: undefined }, { createdAt: '' }],
+    ['a null date', { createdAt: null }, { createdAt: '' }],
+    ['a number date', { createdAt: 20240119 }, { createdAt: '' }],
+  ])('one with %s is kept with the default, its other members as received', async (_, change, defaulted) => {
+    const odd = JSON.parse(JSON.stringify({ ...entry('Odd', { extra: 7 }), ...change }));
+    serve({ 'en-US': reply(200, { galleryPrompts: [entry('A'), odd] }), 'he-IL': reply(200, { galleryPrompts: [entry('C')] }) });
+    await initializeGalleryPrompts();
+    const expected = { ...entry('Odd', { extra: 7 }), ...defaulted };
+    expect(getGalleryPrompts('en-US')).toEqual([entry('A'), expected]);
+    expect(cached().data['en-US'][1]).toEqual(expected);
   });
 
   it('a fresh cache written before the check loses its bad entries too', async () => {

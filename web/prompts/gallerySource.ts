@@ -102,16 +102,21 @@ export function isCacheFresh(entry: unknown, now = Date.now()): entry is Gallery
   return typeof timestamp === 'number' && now - timestamp < CACHE_LIFETIME_MS;
 }
 
-const ENTRY_SAMPLE = { title: '', content: '', author: '', createdAt: '' };
+const ENTRY_SAMPLE = { title: '', content: '' };
 const ENTRY_RULES = { required: { 'entry[]': ['title', 'content'] } };
 const byteLength = (text: string) => new TextEncoder().encode(text).length;
 const LOGGED_DROPS = 5;
 
+/** A text member, or the empty text when it is missing, null or of another kind. */
+const textOr = (value: unknown, fallback: string) => (typeof value === 'string' ? value : fallback);
+
 /**
  * A language's entries as the page may show them: an element that is not an
  * object fails the list; an entry with a title or text that is no text, or
- * a member of the wrong kind, or more than the byte bound, is left out; past
- * the count bound the rest is left out. What was left out is logged once.
+ * more than the byte bound, is left out; past the count bound the rest is
+ * left out. What was left out is logged once. A category, author or date
+ * that is missing or no text takes its default and the entry stays: the card
+ * shows the default author for an empty one, and the date is shown nowhere.
  */
 function checkedEntries(list: unknown[], language: string, source: string): GalleryPrompt[] {
   const kept: GalleryPrompt[] = [];
@@ -130,8 +135,8 @@ function checkedEntries(list: unknown[], language: string, source: string): Gall
       oversized += 1;
       continue;
     }
-    const category = typeof checked.category === 'string' && checked.category !== '' ? checked.category : 'General';
-    kept.push({ ...checked, category } as GalleryPrompt);
+    const category = textOr(checked.category, '') || 'General';
+    kept.push({ ...checked, category, author: textOr(checked.author, ''), createdAt: textOr(checked.createdAt, '') } as GalleryPrompt);
   }
   const over = list.length - i;
   if (dropped.length + oversized + over > 0) {

@@ -3,17 +3,27 @@ import type { MyPromptsFilter, Prompt, SortBy } from './promptsStore';
 
 type Order = (a: Prompt, b: Prompt) => number;
 
-// Titles collate by the interface language: the web view's own default
-// follows the session's locale, and a C or POSIX session sorts by code point
-// ("Banana" before "apple"). Case still decides between otherwise equal titles.
-function orderFor(sortBy: SortBy, language: string): Order | null {
+/**
+ * The locale titles collate by: the web view's default, which follows the
+ * session's locale. A C or POSIX session collates by code point ("Banana"
+ * before "apple"), so there the interface language stands in.
+ */
+export function collationLocale(defaultLocale: string, language: string): string {
+  const posix = /^(c|posix|und|root)$/i.test(defaultLocale) || /[-_]posix(?=$|[-_])/i.test(defaultLocale);
+  return posix ? language : defaultLocale;
+}
+
+const webViewLocale = () => new Intl.Collator().resolvedOptions().locale;
+
+// Default options: case decides only between otherwise equal titles.
+function orderFor(sortBy: SortBy, locale: string): Order | null {
   switch (sortBy) {
     case 'name-asc': {
-      const collator = new Intl.Collator(language, { sensitivity: 'variant' });
+      const collator = new Intl.Collator(locale);
       return (a, b) => collator.compare(a.title, b.title);
     }
     case 'name-desc': {
-      const collator = new Intl.Collator(language, { sensitivity: 'variant' });
+      const collator = new Intl.Collator(locale);
       return (a, b) => collator.compare(b.title, a.title);
     }
     case 'favorites':
@@ -29,11 +39,12 @@ export function visiblePrompts(
   prompts: readonly Prompt[],
   filter: Pick<MyPromptsFilter, 'showFavorites' | 'categoryFilter' | 'sortBy'>,
   language: string,
+  defaultLocale = webViewLocale(),
 ): Prompt[] {
   const kept = prompts.filter(
     (p) => (!filter.categoryFilter || p.categoryId === filter.categoryFilter) && (!filter.showFavorites || p.isFavorite),
   );
-  const order = orderFor(filter.sortBy, language);
+  const order = orderFor(filter.sortBy, collationLocale(defaultLocale, language));
   return order ? kept.sort(order) : kept;
 }
 

@@ -28,16 +28,20 @@ describe('the visible list', () => {
     expect(ids(visiblePrompts(prompts, { ...all, sortBy }, 'en-US'))).toEqual(expected);
   });
 
-  // The interface language decides, not the session's locale: Chinese puts
-  // 阿 (a) before 中 (zhong) by reading, code-point order the other way round;
-  // Hebrew and Chinese put their own script first.
+  // The web view's default locale decides, not the interface language: Hebrew
+  // and Chinese put their own script first, and Chinese puts 阿 (a) before
+  // 中 (zhong) by reading, code-point order the other way round. A C or POSIX
+  // default sorts by code point, so there the interface language decides.
   it.each([
-    ['en-US', ['Cherry', 'apple', 'Banana', 'Äpfel'], ['Äpfel', 'apple', 'Banana', 'Cherry']],
-    ['he-IL', ['Cherry', 'בית', 'Banana', 'apple', 'אב'], ['אב', 'בית', 'apple', 'Banana', 'Cherry']],
-    ['zh-CN', ['中文', 'Banana', '阿姨', 'apple'], ['阿姨', '中文', 'apple', 'Banana']],
-  ])('names A-Z in %s', (language, titles, expected) => {
+    ['en-US', 'he-IL', ['Cherry', 'apple', 'Banana', 'Äpfel'], ['Äpfel', 'apple', 'Banana', 'Cherry']],
+    ['he-IL', 'en-US', ['Cherry', 'בית', 'Banana', 'apple', 'אב'], ['אב', 'בית', 'apple', 'Banana', 'Cherry']],
+    ['zh-CN', 'he-IL', ['中文', 'Banana', '阿姨', 'apple'], ['阿姨', '中文', 'apple', 'Banana']],
+    ['en-US-u-va-posix', 'he-IL', ['Cherry', 'בית', 'Banana', 'apple', 'אב'], ['אב', 'בית', 'apple', 'Banana', 'Cherry']],
+    ['en-US-POSIX', 'en-US', ['Cherry', 'apple', 'Banana'], ['apple', 'Banana', 'Cherry']],
+    ['und', 'en-US', ['Cherry', 'apple', 'Banana'], ['apple', 'Banana', 'Cherry']],
+  ])('names A-Z with the default locale %s and the interface in %s', (defaultLocale, language, titles, expected) => {
     const list = titles.map((title, i) => p(String(i), title));
-    expect(visiblePrompts(list, { ...all, sortBy: 'name-asc' }, language).map((x) => x.title)).toEqual(expected);
+    expect(visiblePrompts(list, { ...all, sortBy: 'name-asc' }, language, defaultLocale).map((x) => x.title)).toEqual(expected);
   });
 
   it.each([

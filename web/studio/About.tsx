@@ -77,7 +77,9 @@ export function AboutPage() {
                 {appName}
               </Typography.Title>
               <Typography.Text type="secondary" className="about-version">
-                {t('about.app_info.version')} <bdi>{appVersion}</bdi>
+                {/* The prefix touches the number: "v0.1.0". */}
+                {t('about.app_info.version')}
+                <bdi>{appVersion}</bdi>
               </Typography.Text>
             </div>
           </Flex>

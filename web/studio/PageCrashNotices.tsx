@@ -1,8 +1,9 @@
-// Tells the user when a window's page stopped and is being loaded again.
+// Tells the user when a window's page stopped and is being loaded again,
+// until it has loaded again.
 import { App } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useAppEvent } from '../shell/hooks/hooks';
-import { PAGE_CRASHED_EVENT, crashNotice } from './pageCrash';
+import { PAGE_CRASHED_EVENT, PAGE_LOADED_EVENT, crashNotice, noticeKey } from './pageCrash';
 
 export function PageCrashNotices() {
   const { t } = useTranslation();
@@ -18,6 +19,10 @@ export function PageCrashNotices() {
       duration: 0,
       className: 'page-crash-notice',
     });
+  });
+  useAppEvent(PAGE_LOADED_EVENT, (m) => {
+    const key = noticeKey(m.payload);
+    if (key) notification.destroy(key);
   });
   return null;
 }

@@ -1,7 +1,7 @@
 // The studio window's page: sidebar, header and the content area that
 // shows the page of the current view; also the tray icon, the studio
 // shortcut and the broadcast and saving of every settings change.
-import { useEffect, useLayoutEffect, useMemo, useRef, useState } from 'react';
+import { useEffect, useMemo, useRef, useState } from 'react';
 import { snapshot, subscribe, useSnapshot } from 'valtio';
 import './studio.css';
 import { emit } from '../platform/core';
@@ -18,7 +18,7 @@ import { AuthOverlay, HEADER_CONTROLS, headerFallback, useAuth } from './account
 import { ErrorBoundary, FaultNotice } from '../shell/components/ErrorBoundary';
 import { AppTray } from './AppTray';
 import { PageCrashNotices } from './PageCrashNotices';
-import { isPageReady, preparePage, renderView } from './pages';
+import { isPageReady, pageKey, preparePage, renderView } from './pages';
 import { createViewSwitch } from './viewSwitch';
 import { isRegistrable } from '../shell/common/shortcutKeys';
 import { INITIAL_SIDEBAR, clickChild, clickGroup, clickSingle, followView, type SidebarState, type Step } from './sidebar';
@@ -72,14 +72,6 @@ export function PreferenceLayout() {
     () => debounce(() => content.current?.scrollTo({ top: 0, behavior: 'smooth' }), 50),
     [],
   );
-  // Each page opens at its top, whatever the page before it was scrolled to.
-  // The first page starts there: scrolling it would force a layout of the
-  // whole studio in the middle of its first render, and then another one.
-  const firstView = useRef(true);
-  useLayoutEffect(() => {
-    if (firstView.current) firstView.current = false;
-    else content.current?.scrollTo({ top: 0 });
-  }, [state.view]);
   const apply = ({ state: next, scroll }: Step) => {
     setState((prev) => (prev.view === next.view && prev.openGroup === next.openGroup ? prev : next));
     if (scroll) scrollToTop();
@@ -160,8 +152,8 @@ export function PreferenceLayout() {
           })}
         </header>
         <div ref={content} className="content-wrapper" data-view={state.view}>
-          {/* Another view is a fresh start for the boundary. */}
-          <ErrorBoundary key={state.view} where={`The studio's view ${state.view}`} fallback={(retry) => <FaultNotice retry={retry} />}>
+          {/* Another page is a fresh start for the boundary; views that keep the page keep it. */}
+          <ErrorBoundary key={pageKey(resolved)} where={`The studio's view ${state.view}`} fallback={(retry) => <FaultNotice retry={retry} />}>
             {renderView(resolved)}
           </ErrorBoundary>
         </div>

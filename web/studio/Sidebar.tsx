@@ -25,7 +25,7 @@ export interface SidebarProps {
   onChild: (group: GroupEntry, child: string) => void;
 }
 
-const ACTIVE = 'var(--text-accent)';
+const ACTIVE = 'var(--primary, #58427c)';
 
 function Entry(props: {
   icon: string;
@@ -91,12 +91,13 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
           style={{ objectFit: 'contain', background: 'transparent', margin: '4px 0' }}
         />
         <div style={{ fontSize: 18, fontWeight: 600, color: 'var(--ant-color-text)' }}>{appName}</div>
-        {/* 12 px keeps the Hebrew slogan to one line: on two it pushes the entries out of view. */}
-        <div style={{ fontSize: 12, whiteSpace: 'nowrap', color: 'var(--ant-color-text-secondary)' }}>{t('preference.slogan')}</div>
+        <div style={{ fontSize: 16, whiteSpace: 'nowrap', color: 'var(--ant-color-text-secondary)' }}>{t('preference.slogan')}</div>
       </div>
       <Divider space={8} />
-      {/* Compact enough for the 660 px window with a group unfolded; should the
-          entries still not fit, only they scroll, never Settings and About. */}
+      {/* The 660 px window holds every entry with a second group unfolded only
+          with the entries 8 px high inside, a 48 px logo and 8 px below the
+          brand; should they still not fit, only the entries scroll, never
+          Settings and About. */}
       <nav
         className="sidebar-entries flex flex-col gap-2"
         data-drag-region
@@ -137,7 +138,7 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
                       key={child.key}
                       role="button"
                       tabIndex={0}
-                      className="sidebar-child flex items-center gap-8 cursor-pointer rounded-8 py-4 px-12"
+                      className="sidebar-child flex items-center gap-8 cursor-pointer rounded-8 py-2 px-12"
                       data-child={`${group.key}/${child.key}`}
                       style={{
                         marginInlineStart: 36,
@@ -155,7 +156,7 @@ export function Sidebar({ state, signedIn, onSingle, onGroup, onChild }: Sidebar
           );
         })}
       </nav>
-      <Divider space={6} />
+      <Divider space={10} />
       <Entry
         icon="i-lucide:bolt"
         text={t('preference.menu.title.settings')}

@@ -71,8 +71,11 @@ export async function preparePage(page: StudioPage): Promise<void> {
   await loaders[page]?.().catch(() => {});
 }
 
+/** Identity of the page in the content area: the full view for group pages, the page for the others. */
+export const pageKey = (v: ResolvedView): string => v.key ?? `page-${v.page}`;
+
 export function renderView(v: ResolvedView): ReactElement {
   const element = PAGES[v.page](v);
   // Group pages are keyed by the full view so that every view change creates them afresh.
-  return <Fragment key={v.key ?? `page-${v.page}`}>{element}</Fragment>;
+  return <Fragment key={pageKey(v)}>{element}</Fragment>;
 }

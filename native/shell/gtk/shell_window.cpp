@@ -18,6 +18,8 @@ namespace {
 // Sent to every window when a page process died and its window is loaded
 // again: {windowLabel, crashes (in a row), reloadInMs}.
 constexpr const char* kPageCrashedEvent = "window-page-crashed";
+// Sent to every window when such a page has loaded again: {windowLabel}.
+constexpr const char* kPageLoadedEvent = "window-page-loaded";
 
 // Links a page opens in a new window go to the desktop under the opener's rule.
 void open_in_browser(const char* uri) {
@@ -248,6 +250,11 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
   if (event == WEBKIT_LOAD_COMMITTED) {
     me->listeners.clear();
   }
+  // The page that crashed is back: the notice of its crash can go.
+  if (event == WEBKIT_LOAD_FINISHED && me->reloading_after_crash_ && !me->page_gone_) {
+    me->reloading_after_crash_ = false;
+    me->app_.emit(kPageLoadedEvent, Json{{"windowLabel", me->def_.label}});
+  }
 }
 
 void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
@@ -271,6 +278,7 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessT
   me->reload_timer_ = g_timeout_add(static_cast<guint>(step.pause_ms), +[](gpointer self) {
     auto* w = static_cast<GtkShellWindow*>(self);
     w->reload_timer_ = 0;
+    w->reloading_after_crash_ = true;
     webkit_web_view_reload(w->webview());
     return G_SOURCE_REMOVE;
   }, me);

@@ -227,6 +227,7 @@ class GtkShellWindow final : public Window {
   bool page_gone_ = false;
   ReloadBackoff reload_backoff_;
   guint reload_timer_ = 0;
+  bool reloading_after_crash_ = false;
   int last_x_ = INT32_MIN, last_y_ = INT32_MIN, last_w_ = -1, last_h_ = -1;
   guint popup_watch_ = 0;
   // Since the last show(): the focus came, and then went again. A focus-out

@@ -9,7 +9,7 @@ export default {
       reloading: '{{window}} stopped unexpectedly and is being loaded again.',
       retrying: '{{window}} stopped {{crashes}} times in a row; it is loaded again in {{seconds}} s.',
       capture_lost: 'Copies made until it is back are not recorded.',
-      window: { main: 'The clipboard panel', agent: 'The agent window' },
+      window: { main: 'The clipboard panel' },
     },
     slogan: 'Your private legal AI ecosystem',
     title: 'Tervox AI Studio - Your Private Legal AI Ecosystem',

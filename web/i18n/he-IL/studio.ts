@@ -9,9 +9,9 @@ export default {
       reloading: '{{window}} נעצר באופן בלתי צפוי ונטען מחדש.',
       retrying: '{{window}} נעצר {{crashes}} פעמים ברציפות; הוא ייטען מחדש בעוד {{seconds}} שניות.',
       capture_lost: 'העתקות שייעשו עד שיחזור לא יישמרו.',
-      window: { main: 'חלון לוח ההעתקה', agent: 'חלון הסוכן' },
+      window: { main: 'חלון לוח ההעתקה' },
     },
-    slogan: 'מערכת הבינה המלאכותית המשפטית הפרטית שלך',
+    slogan: 'מערכת ה-AI המשפטית הפרטית שלך',
     title: 'Tervox AI Studio - מערכת הבינה המלאכותית המשפטית הפרטית שלך',
     menu: {
       title: {

@@ -9,8 +9,16 @@ export function joinPaths(...parts: string[]): string {
   return parts.map((p) => (p.endsWith(sep) ? p.slice(0, -sep.length) : p)).join(sep);
 }
 
+// A stored data folder that could not be made at start stays in the settings
+// for the next start; this run keeps its data in the default folder instead.
+let folderForThisRun: string | null = null;
+
+export function setFolderForThisRun(dir: string | null): void {
+  folderForThisRun = dir;
+}
+
 export function getSaveDataDir(): string {
-  const dir = globalStore.env.saveDataDir;
+  const dir = folderForThisRun ?? globalStore.env.saveDataDir;
   if (!dir) throw new Error('the data folder is not known yet');
   return joinPaths(dir);
 }

@@ -11,6 +11,7 @@ import * as native from '../testing/fakeNative';
 import { resetStores } from '../testing/mocks';
 import { DamagedSettingsFile, dataFolderState, mergeStore, restoreStore, saveStore, serializeStores } from './storeFile';
 import { promptsStore } from '../../prompts/promptsStore';
+import { getSaveDataDir } from '../common/paths';
 import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, globalStore } from './stores';
 // The application root loads the prompts, whose store registers itself.
 import '../../prompts/promptsStore';
@@ -269,16 +270,27 @@ describe('the data folder', () => {
     expect(dataFolderState.notice).toEqual({ wanted: shown, used: native.env.appData });
   });
 
-  it('that cannot be made gives way to the default folder, and the user is told', async () => {
+  it('that cannot be made gives way to the default folder for this run only, and the user is told', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     native.fs.mkdir.mockImplementationOnce(async () => {
-      throw 'cannot create /proc/nope: Permission denied';
+      throw 'cannot create /media/usb/tervox: No such device';
     });
-    native.files.set(STORE_FILE, JSON.stringify({ globalStore: { env: { saveDataDir: '/proc/nope' } } }));
+    native.files.set(STORE_FILE, JSON.stringify({ globalStore: { env: { saveDataDir: '/media/usb/tervox' } } }));
     await restoreStore();
-    expect(globalStore.env.saveDataDir).toBe(native.env.appData);
+    expect(getSaveDataDir()).toBe(native.env.appData);
     expect(native.made).toEqual([native.env.appData]);
-    expect(dataFolderState.notice).toEqual({ wanted: '/proc/nope', used: native.env.appData });
+    expect(dataFolderState.notice).toEqual({ wanted: '/media/usb/tervox', used: native.env.appData });
+    // The stored folder survives the saves of this run...
+    expect(globalStore.env.saveDataDir).toBe('/media/usb/tervox');
+    await saveStore();
+    expect(JSON.parse(native.files.get(STORE_FILE)!).globalStore.env.saveDataDir).toBe('/media/usb/tervox');
+    // ...and is in force again at the next start where it can be made.
+    resetStores();
+    dataFolderState.notice = null;
+    await restoreStore();
+    expect(getSaveDataDir()).toBe('/media/usb/tervox');
+    expect(native.made).toContain('/media/usb/tervox');
+    expect(dataFolderState.notice).toBeNull();
   });
 
   it('the default folder itself failing is a failure of the start-up step', async () => {

@@ -7,7 +7,7 @@ import { currentWindowLabel, osType } from '../../platform/core';
 import { WINDOW_LABELS } from '../common/constants';
 import { logger } from '../common/logger';
 import { detectLanguage } from '../language/i18n';
-import { getStoreFilePath } from '../common/paths';
+import { getStoreFilePath, setFolderForThisRun } from '../common/paths';
 import { proxy } from 'valtio';
 import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, defaultGlobalStore, globalStore } from './stores';
 import { serialQueue } from './serialQueue';
@@ -194,16 +194,19 @@ export async function fillEnv(wrongFolder?: string): Promise<void> {
   env.appVersion = version;
   if (env.saveDataDir === null || env.saveDataDir === undefined) env.saveDataDir = folder ?? (await appDataDir());
   if (wrongFolder !== undefined) dataFolderState.notice = { wanted: wrongFolder, used: env.saveDataDir };
+  setFolderForThisRun(null);
   try {
     await mkdir(env.saveDataDir, { recursive: true });
   } catch (e) {
-    // Capture must go on: the default folder takes over, and the user hears why.
+    // Capture must go on: the default folder takes over for this run, and the
+    // user hears why. The stored folder stays in the settings (a drive that is
+    // not mounted now may be at the next start).
     const fallback = await appDataDir();
     if (env.saveDataDir === fallback) throw e;
-    logger.error(`The data folder ${describe(env.saveDataDir)} cannot be made; using ${fallback}`, e);
+    logger.error(`The data folder ${describe(env.saveDataDir)} cannot be made; using ${fallback} until the next start`, e);
     dataFolderState.notice = { wanted: env.saveDataDir, used: fallback };
-    env.saveDataDir = fallback;
     await mkdir(fallback, { recursive: true });
+    setFolderForThisRun(fallback);
   }
 }
 

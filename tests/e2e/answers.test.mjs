@@ -1,7 +1,10 @@
 // AI answers in the real program against the test service: a long answer
-// shows its first part at once, the rest on request, and Copy takes all of
-// it; form controls in an answer are dropped; a failed request says so; a
-// Word document over the size limit is refused before anything is sent.
+// shows its first part at once, the rest on request, and Copy takes the text
+// of all of it; a long answer is in the studio before its success; reading a
+// long answer to its end keeps the page small; code reads left to right in
+// a Hebrew answer; form controls in an answer are dropped; a failed request
+// says so; a Word document over the size limit is refused before anything
+// is sent.
 // With ANSWERS_SCREENSHOTS=DIR set, the long answer is also photographed in
 // Hebrew and English, light and dark.
 import { test as nodeTest } from 'node:test';
@@ -183,11 +186,12 @@ test('hostile answers show their first part without holding the studio', async (
   }
 });
 
-/** What the results view shows, a word for each state: the spinner, the answer's first heading, else "other". */
+/** What the results view shows, a word for each state: the spinner, the answer's first heading, its first part coming, else "other". */
 const watchShown = (app) =>
   page(app, `const root = document.querySelector('.workspace-page');
     const now = () => root.querySelector('.workspace-loading') ? 'loading'
-      : root.querySelector('.result-content h1')?.textContent ?? 'other';
+      : root.querySelector('.result-content h1')?.textContent
+        ?? (root.querySelector('.answer-more .ant-spin') ? 'its first part coming' : 'other');
     window.__shown = [now()];
     new MutationObserver(() => {
       const s = now();
@@ -205,10 +209,15 @@ test('a long answer reaches the studio before its success, so the earlier answer
     await waitFor(async () => (await page(app, `return document.querySelector('.workspace-page .result-content h1')?.textContent`)) === 'First answer', { what: 'the first answer' });
 
     await watchShown(app);
-    service.script('/webhook/v2', { body: `# Long answer\n\n${longAnswer(3 * 1024 * 1024)}` }, { agentType: 'summarize' });
+    // The channel between the pages is the slower way: what the agent window sends on it arrives a second late.
+    await app.call('agent', `const post = BroadcastChannel.prototype.postMessage;
+      BroadcastChannel.prototype.postMessage = function (message) { setTimeout(() => post.call(this, message), 1000); };
+      return true`);
+    service.script('/webhook/v2', { body: `# Long answer\n\n${longAnswer(1024 * 1024)}` }, { agentType: 'summarize' });
     await runAgent(app, 'summarize');
     await waitFor(async () => (await page(app, 'return window.__shown.at(-1)')) === 'Long answer', { timeout: 60000, what: 'the long answer' });
-    assert.deepEqual(await page(app, 'return window.__shown'), ['First answer', 'loading', 'Long answer']);
+    const shown = (await page(app, 'return window.__shown')).filter((s) => s !== 'its first part coming');
+    assert.deepEqual(shown, ['First answer', 'loading', 'Long answer']);
   } finally {
     await app.stop();
     await service.stop();

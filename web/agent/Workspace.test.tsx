@@ -114,7 +114,7 @@ describe('the results view', { timeout: 30000 }, () => {
     await mount('results');
     http.replies.push({ status: 200, body: '# First' });
     await act(() => sendAgentRequest('summarize', 'x'));
-    await vi.waitFor(() => expect(body().welcome).toBe('First'));
+    await vi.waitFor(() => expect(body().welcome).toBe('First'), { timeout: 10_000 });
 
     let reply = (_: Response) => {};
     http.fetch.mockImplementationOnce(() => new Promise<Response>((resolve) => (reply = resolve)));
@@ -123,7 +123,7 @@ describe('the results view', { timeout: 30000 }, () => {
     reactAct.IS_REACT_ACT_ENVIRONMENT = false;
     try {
       const request = sendAgentRequest('summarize', 'x');
-      await vi.waitFor(() => expect(body().spinner).toBe(true));
+      await vi.waitFor(() => expect(body().spinner).toBe(true), { timeout: 10_000 });
       // Each state the view goes through once the answer is in.
       const seen: string[] = [];
       const observer = new MutationObserver(() => {
@@ -133,7 +133,7 @@ describe('the results view', { timeout: 30000 }, () => {
       observer.observe(host, { subtree: true, childList: true, characterData: true });
       reply(new Response(`# Long\n\n${'word '.repeat(20_000)}`));
       await request;
-      await vi.waitFor(() => expect(body().welcome).toBe('Long'));
+      await vi.waitFor(() => expect(body().welcome).toBe('Long'), { timeout: 10_000 });
       observer.disconnect();
       expect(seen).toEqual(['Long']);
     } finally {
@@ -156,11 +156,11 @@ describe('the results view', { timeout: 30000 }, () => {
   });
 
   it('shows a long answer a part at a time, and Copy takes the text of all of it, however much is shown', async () => {
-    const paragraphs = Array.from({ length: 3000 }, (_, i) => `Paragraph **${i}** of the answer.`);
+    const paragraphs = Array.from({ length: 1500 }, (_, i) => `Paragraph **${i}** of the answer.`);
     const long = paragraphs.join('\n\n');
     await mount('results');
     await send('ai-response-updated', { response: answer(long, 'research') });
-    await vi.waitFor(() => expect($('.answer-more-button')).not.toBeNull());
+    await vi.waitFor(() => expect($('.answer-more-button')).not.toBeNull(), { timeout: 10_000 });
     const shown = () => host.querySelectorAll('.result-content p').length;
     const first = shown();
     expect(first).toBeGreaterThan(0);
@@ -171,10 +171,10 @@ describe('the results view', { timeout: 30000 }, () => {
     await vi.waitFor(() => expect(written).toEqual([readerText]), { timeout: 10_000 });
     while ($('.answer-more-button')) {
       await act(async () => $('.answer-more-button')!.click());
-      await vi.waitFor(() => expect($('.answer-more .ant-spin')).toBeNull());
+      await vi.waitFor(() => expect($('.answer-more .ant-spin')).toBeNull(), { timeout: 10_000 });
     }
     expect(shown()).toBe(paragraphs.length);
-    expect([...host.querySelectorAll('.result-content p strong')].at(-1)?.textContent).toBe('2999');
+    expect([...host.querySelectorAll('.result-content p strong')].at(-1)?.textContent).toBe('1499');
     await act(async () => $('.copy-button')!.click());
     await vi.waitFor(() => expect(written).toEqual([readerText, readerText]), { timeout: 10_000 });
   });

@@ -27,10 +27,10 @@ function Markdown({ text, innerRef }: { text: string; innerRef?: RefObject<HTMLD
   return <div ref={innerRef} className="markdown result-content" dir="auto" dangerouslySetInnerHTML={{ __html: html }} />;
 }
 
-/** The element that scrolls `el`, or null for the window. */
+/** The element that scrolls `el`: one that may scroll and holds more than it shows; null for the window. */
 function scrollParent(el: HTMLElement): HTMLElement | null {
   for (let at = el.parentElement; at; at = at.parentElement) {
-    if (/(auto|scroll)/.test(getComputedStyle(at).overflowY)) return at;
+    if (/(auto|scroll)/.test(getComputedStyle(at).overflowY) && at.scrollHeight > at.clientHeight) return at;
   }
   return null;
 }

@@ -252,11 +252,11 @@ nodeTest('reading a 3 MiB answer to its end keeps the page small, and Copy takes
     // One part is a few hundred elements: the page holds those in view, not the whole answer.
     assert.ok(most < 5000, `at most ${most} elements on the page`);
     const last = answer.slice(answer.lastIndexOf('\n\n') + 2);
-    const end = await page(app, `const s = document.querySelector('.workspace-page .workspace-scroll');
-      s.scrollTop = s.scrollHeight;
-      await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-      return document.querySelector('.workspace-page .result-content').textContent.includes(${JSON.stringify(last)})`);
-    assert.ok(end, 'the end of the answer shows at the bottom');
+    await page(app, `document.querySelector('.workspace-page .answer-part:last-child').scrollIntoView({ block: 'end' }); return true`);
+    await waitFor(
+      () => page(app, `return document.querySelector('.workspace-page .result-content').textContent.includes(${JSON.stringify(last)})`),
+      { what: 'the end of the answer at the bottom' },
+    );
 
     await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
     const expected = readerText(answer);

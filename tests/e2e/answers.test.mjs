@@ -1,7 +1,10 @@
 // AI answers in the real program against the test service: a long answer
-// shows its first part at once, the rest on request, and Copy takes all of
-// it; form controls in an answer are dropped; a failed request says so; a
-// Word document over the size limit is refused before anything is sent.
+// shows its first part at once, the rest on request, and Copy takes the text
+// of all of it; a long answer is in the studio before its success; reading a
+// long answer to its end keeps the page small; code reads left to right in
+// a Hebrew answer; form controls in an answer are dropped; a failed request
+// says so; a Word document over the size limit is refused before anything
+// is sent.
 // With ANSWERS_SCREENSHOTS=DIR set, the long answer is also photographed in
 // Hebrew and English, light and dark.
 import { test as nodeTest } from 'node:test';
@@ -33,6 +36,14 @@ function longAnswer(bytes) {
   return blocks.join('\n\n');
 }
 
+/** The text a reader sees of `longAnswer`: no marks, a line for each block and list item. */
+const readerText = (markdown) =>
+  markdown
+    .split('\n')
+    .filter((line) => line !== '')
+    .map((line) => line.replace(/^#+ /, '').replace(/^- /, '').replace(/\*\*/g, ''))
+    .join('\n');
+
 function profileWith({ language = 'en-US', isDark = false } = {}) {
   const profile = makeProfile();
   mkdirSync(join(profile.data, APP_ID), { recursive: true });
@@ -55,7 +66,7 @@ const runAgent = (app, agentType) =>
 
 const answerState = (app) =>
   page(app, `const m = document.querySelector('.workspace-page .markdown.result-content');
-    return m && { complete: m.dataset.complete, paragraphs: m.querySelectorAll('p').length,
+    return m && { paragraphs: m.querySelectorAll('p').length,
       more: !!document.querySelector('.workspace-page .answer-more-button'),
       note: document.querySelector('.workspace-page .answer-more-note')?.textContent ?? null,
       agent: document.querySelector('.workspace-page .agent-type-name')?.textContent ?? null,
@@ -89,7 +100,7 @@ test('a long answer shows its first part at once, more on request, and Copy take
       const s = await answerState(app);
       return s?.more && s;
     }, { what: 'the first part of the long answer' });
-    assert.equal(first.complete, 'false');
+    assert.ok(first.more, 'parts are still hidden');
     assert.ok(first.paragraphs > 20, 'the first part holds a good part of a page');
     assert.ok(first.paragraphs < answer.split('\n\n').length / 10, 'not the whole answer');
     assert.match(first.note, /^A long answer: \d+% of it is shown/);
@@ -126,8 +137,9 @@ test('a long answer shows its first part at once, more on request, and Copy take
     assert.ok(second.paragraphs < first.paragraphs * 3);
 
     await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
-    await waitFor(() => clipboard().length === answer.length, { timeout: 30000, what: 'the whole answer on the clipboard' });
-    assert.equal(clipboard(), answer);
+    const text = readerText(answer);
+    await waitFor(() => clipboard().length === text.length, { timeout: 30000, what: 'the whole answer on the clipboard' });
+    assert.equal(clipboard(), text);
   } finally {
     await app.stop();
     await service.stop();
@@ -172,9 +184,10 @@ test('hostile answers show their first part without holding the studio', async (
   const app = await startStudio(service);
   try {
     await openView(app, 'agents/workspace', '.workspace-page');
-    for (const [agentType, label, answer] of [
-      ['summarize', 'Summarize', '<div>'.repeat(100_000)],
-      ['translate', 'Translate', '['.repeat(60_000) + '*a'.repeat(60_000)],
+    // What Copy takes: the text a reader sees of the whole answer, a line between its parts.
+    for (const [agentType, label, answer, copied] of [
+      ['summarize', 'Summarize', '<div>x'.repeat(100_000), 'x'.repeat(100_000)],
+      ['translate', 'Translate', '['.repeat(60_000) + '*a'.repeat(60_000), '['.repeat(60_000) + 'a'.repeat(60_000)],
     ]) {
       service.script('/webhook/v2', { body: answer }, { agentType });
       await runAgent(app, agentType);
@@ -184,8 +197,121 @@ test('hostile answers show their first part without holding the studio', async (
         return s?.more && s.agent === label;
       }, { what: `the first part of the ${agentType} answer` });
       await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
-      await waitFor(() => clipboard().length === answer.length, { what: `the whole ${agentType} answer on the clipboard` });
+      await waitFor(() => clipboard().replace(/\n/g, '') === copied, { timeout: 30000, what: `the whole ${agentType} answer on the clipboard` });
     }
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+/** What the results view shows, a word for each state: the spinner, the answer's first heading, its first part coming, else "other". */
+const watchShown = (app) =>
+  page(app, `const root = document.querySelector('.workspace-page');
+    const now = () => root.querySelector('.workspace-loading') ? 'loading'
+      : root.querySelector('.result-content h1')?.textContent
+        ?? (root.querySelector('.answer-more .ant-spin') ? 'its first part coming' : 'other');
+    window.__shown = [now()];
+    new MutationObserver(() => {
+      const s = now();
+      if (s !== window.__shown.at(-1)) window.__shown.push(s);
+    }).observe(root, { subtree: true, childList: true, characterData: true });
+    return true`);
+
+test('a long answer reaches the studio before its success, so the earlier answer never shows as its own', async () => {
+  const service = await startService();
+  const app = await startStudio(service);
+  try {
+    await openView(app, 'agents/workspace', '.workspace-page');
+    service.script('/webhook/v2', { body: '# First answer' }, { agentType: 'summarize' });
+    await runAgent(app, 'summarize');
+    await waitFor(async () => (await page(app, `return document.querySelector('.workspace-page .result-content h1')?.textContent`)) === 'First answer', { what: 'the first answer' });
+
+    await watchShown(app);
+    // The channel between the pages is the slower way: what the agent window sends on it arrives a second late.
+    await app.call('agent', `const post = BroadcastChannel.prototype.postMessage;
+      BroadcastChannel.prototype.postMessage = function (message) { setTimeout(() => post.call(this, message), 1000); };
+      return true`);
+    service.script('/webhook/v2', { body: `# Long answer\n\n${longAnswer(1024 * 1024)}` }, { agentType: 'summarize' });
+    await runAgent(app, 'summarize');
+    await waitFor(async () => (await page(app, 'return window.__shown.at(-1)')) === 'Long answer', { timeout: 60000, what: 'the long answer' });
+    const shown = (await page(app, 'return window.__shown')).filter((s) => s !== 'its first part coming');
+    assert.deepEqual(shown, ['First answer', 'loading', 'Long answer']);
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+nodeTest('reading a 3 MiB answer to its end keeps the page small, and Copy takes the whole answer', { timeout: 600000 }, async () => {
+  const service = await startService();
+  const app = await startStudio(service);
+  try {
+    await openView(app, 'agents/workspace', '.workspace-page');
+    const answer = longAnswer(3 * 1024 * 1024);
+    service.script('/webhook/v2', { body: answer }, { agentType: 'summarize' });
+    await runAgent(app, 'summarize');
+    await waitFor(async () => (await answerState(app))?.more, { what: 'the first part' });
+    // Read on as a user does: scroll down to "Show more" and press it, until the end.
+    let most = 0;
+    let clicks = 0;
+    for (;;) {
+      const step = await page(app, `const b = document.querySelector('.workspace-page .answer-more-button');
+        const elements = document.querySelectorAll('.workspace-page .result-content *').length;
+        if (!b) return { done: true, elements };
+        b.scrollIntoView({ block: 'end' });
+        b.click();
+        return { done: false, elements }`);
+      most = Math.max(most, step.elements);
+      if (step.done) break;
+      clicks += 1;
+      await waitFor(() => page(app, `return !document.querySelector('.workspace-page .answer-more .ant-spin')`), { what: `part ${clicks + 1}` });
+    }
+    assert.ok(clicks > 100, `the answer came in ${clicks + 1} parts`);
+    // One part is a few hundred elements: the page holds those in view, not the whole answer.
+    assert.ok(most < 5000, `at most ${most} elements on the page`);
+    const last = answer.slice(answer.lastIndexOf('\n\n') + 2);
+    await page(app, `document.querySelector('.workspace-page .answer-part:last-child').scrollIntoView({ block: 'end' }); return true`);
+    await waitFor(
+      () => page(app, `return document.querySelector('.workspace-page .result-content').textContent.includes(${JSON.stringify(last)})`),
+      { what: 'the end of the answer at the bottom' },
+    );
+
+    await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
+    const expected = readerText(answer);
+    await waitFor(() => clipboard().length === expected.length, { timeout: 60000, what: 'the whole answer on the clipboard' });
+    assert.equal(clipboard(), expected);
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('code in a Hebrew answer runs left to right and opens at its start', async () => {
+  const service = await startService();
+  const app = await startStudio(service, { language: 'he-IL' });
+  try {
+    await openView(app, 'agents/workspace', '.workspace-page');
+    const code = `const total = items.reduce((sum, item) => sum + item.price, 0); // ${'x'.repeat(300)}`;
+    service.script('/webhook/v2', { body: `הנה הקוד המבוקש:\n\n\`\`\`\n${code}\nreturn total;\n\`\`\`\n\nהמשתנה \`total\` מחזיק את הסכום.` }, { agentType: 'summarize' });
+    await runAgent(app, 'summarize');
+    const shown = await waitFor(
+      () => page(app, `const m = document.querySelector('.workspace-page .result-content');
+        const pre = m?.querySelector('pre');
+        if (!pre) return null;
+        const range = document.createRange();
+        const text = pre.querySelector('code').firstChild;
+        range.setStart(text, 0);
+        range.setEnd(text, 1);
+        const first = range.getBoundingClientRect();
+        const box = pre.getBoundingClientRect();
+        return { answer: getComputedStyle(m).direction, block: getComputedStyle(pre).direction,
+          inline: getComputedStyle(m.querySelector('p code')).direction,
+          scrolls: pre.scrollWidth > pre.clientWidth,
+          firstFromLeft: Math.round(first.left - box.left), firstVisible: first.left >= box.left && first.right <= box.right }`),
+      { what: 'the Hebrew answer with code' },
+    );
+    assert.deepEqual(shown, { answer: 'rtl', block: 'ltr', inline: 'ltr', scrolls: true, firstFromLeft: 12, firstVisible: true });
   } finally {
     await app.stop();
     await service.stop();
@@ -227,17 +353,21 @@ nodeTest('screenshots of a long answer in both languages and themes', { skip: !s
       const app = await startStudio(service, { language, isDark });
       try {
         await openView(app, 'agents/workspace', '.workspace-page');
-        service.script('/webhook/v2', { body: longAnswer(200 * 1024) }, { agentType: 'summarize' });
+        const intro = language === 'he-IL' ? 'סיכום החוזה, והקוד שמחשב את דמי השכירות (`rent`) לכל התקופה:' : 'A summary of the lease, and the code that works out the rent (`rent`) for the whole term:';
+        const code = '```\nconst rent = (months, monthly) => months * monthly; // the whole term, before any discount is taken off the total\nconsole.log(rent(12, 4500));\n```';
+        service.script('/webhook/v2', { body: `${intro}\n\n${code}\n\n${longAnswer(200 * 1024)}` }, { agentType: 'summarize' });
         await runAgent(app, 'summarize');
         await waitFor(async () => (await answerState(app))?.more, { what: 'the first part' });
         const xid = String(await app.xid('preference'));
         x('xdotool', ['windowmove', '--sync', xid, '0', '0']);
         x('xdotool', ['windowsize', '--sync', xid, '1200', '860']);
         x('xdotool', ['windowactivate', '--sync', xid]);
+        const name = `${language}-${isDark ? 'dark' : 'light'}`;
+        await pageAtRest(app);
+        execFileSync('import', ['-window', 'root', '-crop', '1210x900+0+0', join(shots, `answer-top-${name}.png`)]);
         await page(app, `document.querySelector('.workspace-page .answer-more-button').scrollIntoView({ block: 'center' }); return true`);
         await pageAtRest(app);
-        const file = join(shots, `answer-${language}-${isDark ? 'dark' : 'light'}.png`);
-        execFileSync('import', ['-window', 'root', '-crop', '1210x900+0+0', file]);
+        execFileSync('import', ['-window', 'root', '-crop', '1210x900+0+0', join(shots, `answer-${name}.png`)]);
       } finally {
         await app.stop();
         await service.stop();

@@ -5,7 +5,7 @@ vi.mock('../platform/http', async () => ({ fetch: (await import('./testing/fakes
 vi.mock('../platform/settings', async () => (await import('./testing/fakes')).settings);
 vi.mock('../platform/credentials', async () => (await import('./testing/fakes')).credentials);
 
-import { bodyText, emitted, http, resetFakes, settings, storage } from './testing/fakes';
+import { bodyText, emitted, http, listeners, resetFakes, settings, storage } from './testing/fakes';
 import { resetStores } from '../shell/testing/mocks';
 import { globalStore } from '../shell/stores/stores';
 import {
@@ -14,6 +14,7 @@ import {
   getCurrentStatus,
   hasValidInputContent,
   listenAIResponses,
+  listenAIStatus,
   loadCustomQueries,
   readGenericReply,
   saveCustomQueries,
@@ -246,21 +247,60 @@ describe('failures and events', () => {
     http.replies.push({ status: 200, body: 'done' });
     const r = await sendAgentRequest('custom', 'x');
     expect(statusEvents()).toEqual(['loading', 'updated', 'success']);
-    expect(emitted.find((e) => e.event === 'ai-response-updated')!.payload).toEqual({ response: r });
+    expect(emitted.find((e) => e.event === 'ai-response-updated')!.payload).toMatchObject({ response: r });
     expect(getCurrentResponse()).toEqual(r);
   });
 
+  const generic = (inputContent = 'x') =>
+    sendGenericRequest({ userToken: '', userEmail: '', agentType: 'prompt_improver', inputType: 'Text_Entered', customQuery: '', responseLang: 'en-US', inputContent });
+  const big = 'z'.repeat(CHANNEL_ANSWER_CHARS);
+
   it.each([
-    ['a short answer by event', 'x'.repeat(CHANNEL_ANSWER_CHARS - 1), ['loading', 'updated', 'success']],
-    ['a long answer over the channel, never as an event', 'y'.repeat(CHANNEL_ANSWER_CHARS), ['loading', 'success']],
-  ])('every listener of the window hears %s', async (_, text, statuses) => {
+    ['a short answer by event too', () => sendAgentRequest('custom', 'x'), 'x'.repeat(CHANNEL_ANSWER_CHARS - 100), true],
+    ['a long answer over the channel alone', () => sendAgentRequest('custom', 'x'), 'y'.repeat(CHANNEL_ANSWER_CHARS), false],
+    ['a short text with a long original reply over the channel alone', generic, JSON.stringify([{ responseContent: 'ok', responseTitle: 't', notes: big }]), false],
+    ['a document reply that is long over the channel alone', () => sendDocumentRequest(file('a.docx', [1]), 'x'), JSON.stringify({ message: 'ok', echo: big }), false],
+  ])('every listener of the window hears %s', async (_, send, body, byEvent) => {
     const heard: string[][] = [[], []];
     const stops = await Promise.all(heard.map((list) => listenAIResponses((r) => list.push(r.data.result))));
     try {
-      http.replies.push({ status: 200, body: text });
-      await sendAgentRequest('custom', 'x');
-      await vi.waitFor(() => expect(heard).toEqual([[text], [text]]));
-      expect(statusEvents()).toEqual(statuses);
+      http.replies.push({ status: 200, body });
+      const r = await send();
+      await vi.waitFor(() => expect(heard).toEqual([[r.data.result], [r.data.result]]));
+      expect(statusEvents()).toEqual(byEvent ? ['loading', 'updated', 'success'] : ['loading', 'success']);
+    } finally {
+      for (const stop of stops) stop();
+    }
+  });
+
+  it('a window hears each answer before the status that follows it, however late the channel brings it', async () => {
+    const heard: string[] = [];
+    const stops = await Promise.all([
+      listenAIResponses((r) => heard.push(r.data.result.slice(0, 5))),
+      listenAIStatus((status) => heard.push(status)),
+    ]);
+    try {
+      for (const body of ['short', 'long '.repeat(CHANNEL_ANSWER_CHARS / 4)]) {
+        http.replies.push({ status: 200, body });
+        await sendAgentRequest('custom', 'x');
+      }
+      await vi.waitFor(() => expect(heard).toHaveLength(6));
+      expect(heard).toEqual(['loading', 'short', 'success', 'loading', 'long ', 'success']);
+    } finally {
+      for (const stop of stops) stop();
+    }
+  });
+
+  it('a status or answer that only an event carried is still heard', async () => {
+    const heard: string[] = [];
+    const stops = await Promise.all([
+      listenAIResponses((r) => heard.push(r.data.result)),
+      listenAIStatus((status) => heard.push(status)),
+    ]);
+    try {
+      for (const h of listeners.get('ai-response-status-changed') ?? []) h({ event: 'ai-response-status-changed', payload: { status: 'loading' } });
+      for (const h of listeners.get('ai-response-updated') ?? []) h({ event: 'ai-response-updated', payload: { response: { success: true, data: { result: 'from afar', metadata: {} } } } });
+      expect(heard).toEqual(['loading', 'from afar']);
     } finally {
       for (const stop of stops) stop();
     }

@@ -1,13 +1,13 @@
 // The one way to the AI service's task path: the four request forms, reading
 // their replies, this window's current result and status, and the two events
-// that carry them to every window (a long answer takes its channel instead).
+// that carry them to every window (and the channel the pages hear them on).
 import { emit, listen, type UnlistenFn } from '../platform/core';
 import { fetch as nativeFetch } from '../platform/http';
 import { aiTimeoutOverrideMs, isTestBuild, serviceAddresses } from '../platform/settings';
 import { globalStore } from '../shell/stores/stores';
-import { AIRequestStatus, readAIResult, type AIResult } from './aiReply';
+import { AIRequestStatus, readAIResult, readAIStatus, type AIResult } from './aiReply';
 import { encodeMultipart, type FilePart, type FormField } from './multipart';
-import { hearLongAnswers, sendLongAnswer } from './answerChannel';
+import { CHANNEL_ANSWER_CHARS, hearChannel, sendOnChannel, sentLength } from './answerChannel';
 import { storeApiResponse } from './responseLog';
 import { signedInEmail, TOKEN_KEY } from './session';
 import { logger } from '../shell/common/logger';
@@ -77,30 +77,59 @@ export const getCurrentStatus = (): AIRequestStatus => currentStatus;
 
 export function setCurrentResponse(result: AIResult): void {
   currentResponse = result;
-  if (sendLongAnswer(result)) return;
-  void emit(AI_EVENTS.RESPONSE_UPDATED, { response: result }).catch(() => {});
-}
-
-/** Hears the answers every window holds: short ones by event, long ones over their channel. */
-export async function listenAIResponses(handler: (result: AIResult) => void): Promise<UnlistenFn> {
-  const stopEvents = await listen<{ response?: unknown }>(AI_EVENTS.RESPONSE_UPDATED, (m) => {
-    const result = readAIResult(m.payload?.response, AI_EVENTS.RESPONSE_UPDATED, m.payload);
-    if (result) handler(result);
-  });
-  const stopChannel = hearLongAnswers((response) => {
-    const result = readAIResult(response, 'the answers channel');
-    if (result) handler(result);
-  });
-  return () => {
-    stopEvents();
-    stopChannel();
-  };
+  const long = sentLength(result) >= CHANNEL_ANSWER_CHARS;
+  const onChannel = sendOnChannel({ response: result });
+  if (long && onChannel) return;
+  void emit(AI_EVENTS.RESPONSE_UPDATED, onChannel ? { response: result, onChannel } : { response: result }).catch(() => {});
 }
 
 export function setCurrentStatus(status: AIRequestStatus): void {
   currentStatus = status;
-  void emit(AI_EVENTS.STATUS_CHANGED, { status }).catch(() => {});
+  const onChannel = sendOnChannel({ status });
+  void emit(AI_EVENTS.STATUS_CHANGED, onChannel ? { status, onChannel } : { status }).catch(() => {});
 }
+
+/**
+ * Hears one of the two over the channel and by event. A page with a channel
+ * takes from the events only what went by them alone: what went both ways
+ * it takes from the channel, where an answer and its status keep their order.
+ */
+async function follow<T>(
+  event: string,
+  key: 'response' | 'status',
+  read: (value: unknown, source: string, carrier: object) => T | null,
+  handler: (value: T) => void,
+): Promise<UnlistenFn> {
+  const stopChannel = hearChannel((message) => {
+    if (!(key in message)) return;
+    const value = read((message as Record<string, unknown>)[key], 'the answers channel', message);
+    if (value !== null) handler(value);
+  });
+  let stopEvents: UnlistenFn;
+  try {
+    stopEvents = await listen<Record<string, unknown> | null>(event, (m) => {
+      const payload = m.payload;
+      if (!payload || (stopChannel && payload.onChannel === true)) return;
+      const value = read(payload[key], event, payload);
+      if (value !== null) handler(value);
+    });
+  } catch (e) {
+    stopChannel?.();
+    throw e;
+  }
+  return () => {
+    stopEvents();
+    stopChannel?.();
+  };
+}
+
+/** Hears the answers every window holds, in the order each window sent them and its statuses. */
+export const listenAIResponses = (handler: (result: AIResult) => void): Promise<UnlistenFn> =>
+  follow(AI_EVENTS.RESPONSE_UPDATED, 'response', readAIResult, handler);
+
+/** Hears the statuses every window sets, never before the answer each follows. */
+export const listenAIStatus = (handler: (status: AIRequestStatus) => void): Promise<UnlistenFn> =>
+  follow(AI_EVENTS.STATUS_CHANGED, 'status', (value) => readAIStatus(value), handler);
 
 // ---- console lines -------------------------------------------------------------------
 

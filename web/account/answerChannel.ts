@@ -1,17 +1,26 @@
-// How a long answer reaches the other windows that show answers: over a
-// channel of the pages' origin, never as a native event. An event's text is
-// read, written again and run in every listening page on the program's main
-// thread, which for a megabyte answer held every window and the clipboard
-// capture for seconds. Only pages that listen here get the text: the panel
-// never does.
+// How the AI client's answers and statuses reach the pages that show them:
+// over a channel of the pages' origin, where what one window sends arrives
+// in the order it was sent, so no window hears a status before the answer it
+// follows. The native events go too, for every other listener, except for a
+// long answer: an event's text is read, written again and run in every
+// listening page on the program's main thread, which for a megabyte answer
+// held every window and the clipboard capture for seconds. Only pages that
+// listen here get a long answer: the panel never does.
 
-/** From this many characters of answer text on, the answer takes the channel. */
+/** From this many characters of the answer as an event would carry it, it takes the channel alone. */
 export const CHANNEL_ANSWER_CHARS = 64 * 1024;
 
 const NAME = 'tervox-ai-answers';
 
-interface AnswerMessage {
-  response: unknown;
+export type ChannelMessage = { response: unknown } | { status: unknown };
+
+/** The length of the event that would carry `response`; one no event can carry is endless. */
+export function sentLength(response: unknown): number {
+  try {
+    return JSON.stringify({ response }).length;
+  } catch {
+    return Infinity;
+  }
 }
 
 let sender: BroadcastChannel | null | undefined;
@@ -27,16 +36,12 @@ function sendingChannel(): BroadcastChannel | null {
   return sender;
 }
 
-/**
- * Sends a long answer to every listener of every window, this one's too;
- * false when it is short or no channel can be had: send it as an event then.
- */
-export function sendLongAnswer(response: { data: { result: string } }): boolean {
-  if (response.data.result.length < CHANNEL_ANSWER_CHARS) return false;
+/** Sends to every listener of every window, this one's too; false when no channel can be had. */
+export function sendOnChannel(message: ChannelMessage): boolean {
   const channel = sendingChannel();
   if (!channel) return false;
   try {
-    channel.postMessage({ response } satisfies AnswerMessage);
+    channel.postMessage(message);
     return true;
   } catch {
     return false;
@@ -47,19 +52,24 @@ export function sendLongAnswer(response: { data: { result: string } }): boolean 
 // It is not the sending one, which never hears itself, so the sending
 // window's listeners hear its answers as the others do.
 let receiver: BroadcastChannel | null = null;
-const handlers = new Set<(response: unknown) => void>();
+const handlers = new Set<(message: ChannelMessage) => void>();
 
-/** Hears the long answers any window sends; the returned function stops. */
-export function hearLongAnswers(handler: (response: unknown) => void): () => void {
+/**
+ * Hears what any window sends, in its order; the returned function stops.
+ * Null when this page can have no channel: it hears the events alone then.
+ */
+export function hearChannel(handler: (message: ChannelMessage) => void): (() => void) | null {
   if (!receiver) {
-    if (typeof BroadcastChannel !== 'function') return () => {};
+    if (typeof BroadcastChannel !== 'function') return null;
     try {
       receiver = new BroadcastChannel(NAME);
     } catch {
-      return () => {};
+      return null;
     }
-    receiver.onmessage = (e: MessageEvent<AnswerMessage>) => {
-      for (const h of [...handlers]) h(e.data?.response);
+    receiver.onmessage = (e: MessageEvent<unknown>) => {
+      const message = e.data;
+      if (typeof message !== 'object' || message === null) return;
+      for (const h of [...handlers]) h(message as ChannelMessage);
     };
   }
   handlers.add(handler);

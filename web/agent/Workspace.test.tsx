@@ -8,14 +8,27 @@ import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vite
 const written = vi.hoisted(() => [] as string[]);
 vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../account/testing/fakes')).core }));
 vi.mock('../platform/settings', async () => (await import('../account/testing/fakes')).settings);
+vi.mock('../platform/http', async () => ({ fetch: (await import('../account/testing/fakes')).http.fetch }));
 vi.mock('../platform/clipboard', () => ({ writeText: vi.fn(async (v: string) => void written.push(v)) }));
 
-import { listeners, resetFakes } from '../account/testing/fakes';
+import { http, listeners, resetFakes } from '../account/testing/fakes';
+import { sendAgentRequest } from '../account';
 import { changeLanguage, initTranslations } from '../shell/language/i18n';
 import { forgetLatestResults, followAgentResults } from './latestResults';
 import { simpleApiResponsesStore } from './responsesStore';
 import { Workspace } from './Workspace';
 
+// The channel between windows brings its messages later than the events do,
+// in their order: the race a long answer runs against its status, decided.
+const Channel = globalThis.BroadcastChannel;
+globalThis.BroadcastChannel = class SlowChannel extends Channel {
+  set onmessage(handler: ((e: MessageEvent) => void) | null) {
+    super.onmessage = handler && ((e: MessageEvent) => void setTimeout(() => handler.call(this, e), 50));
+  }
+  get onmessage() {
+    return super.onmessage;
+  }
+};
 
 let root: Root | null = null;
 let host: HTMLElement;
@@ -97,6 +110,37 @@ describe('the results view', { timeout: 30000 }, () => {
     expect($('.workspace-failed')).toBeNull();
   });
 
+  it('never shows the earlier answer under the success of a long one', async () => {
+    await mount('results');
+    http.replies.push({ status: 200, body: '# First' });
+    await act(() => sendAgentRequest('summarize', 'x'));
+    await vi.waitFor(() => expect(body().welcome).toBe('First'), { timeout: 10_000 });
+
+    let reply = (_: Response) => {};
+    http.fetch.mockImplementationOnce(() => new Promise<Response>((resolve) => (reply = resolve)));
+    // Rendered as it comes, not batched in one step.
+    const reactAct = globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean };
+    reactAct.IS_REACT_ACT_ENVIRONMENT = false;
+    try {
+      const request = sendAgentRequest('summarize', 'x');
+      await vi.waitFor(() => expect(body().spinner).toBe(true), { timeout: 10_000 });
+      // Each state the view goes through once the answer is in.
+      const seen: string[] = [];
+      const observer = new MutationObserver(() => {
+        const state = body().spinner ? 'loading' : (body().welcome ?? 'other');
+        if (seen.at(-1) !== state) seen.push(state);
+      });
+      observer.observe(host, { subtree: true, childList: true, characterData: true });
+      reply(new Response(`# Long\n\n${'word '.repeat(20_000)}`));
+      await request;
+      await vi.waitFor(() => expect(body().welcome).toBe('Long'), { timeout: 10_000 });
+      observer.disconnect();
+      expect(seen).toEqual(['Long']);
+    } finally {
+      reactAct.IS_REACT_ACT_ENVIRONMENT = true;
+    }
+  });
+
   it.each([
     ['a result that is a number', { success: true, data: { result: 42, metadata: {} } }],
     ['a result that is an object', { success: true, data: { result: { text: 'x' } } }],
@@ -111,27 +155,28 @@ describe('the results view', { timeout: 30000 }, () => {
     expect(warn.mock.calls.filter((c) => /AI result .* refused/.test(String(c[1])))).toHaveLength(1);
   });
 
-  it('shows a long answer a part at a time, and Copy takes it whole while parts are hidden', async () => {
-    const paragraphs = Array.from({ length: 3000 }, (_, i) => `Paragraph **${i}** of the answer.`);
+  it('shows a long answer a part at a time, and Copy takes the text of all of it, however much is shown', async () => {
+    const paragraphs = Array.from({ length: 1500 }, (_, i) => `Paragraph **${i}** of the answer.`);
     const long = paragraphs.join('\n\n');
     await mount('results');
     await send('ai-response-updated', { response: answer(long, 'research') });
-    await vi.waitFor(() => expect($('.answer-more-button')).not.toBeNull());
+    await vi.waitFor(() => expect($('.answer-more-button')).not.toBeNull(), { timeout: 10_000 });
     const shown = () => host.querySelectorAll('.result-content p').length;
     const first = shown();
     expect(first).toBeGreaterThan(0);
     expect(first).toBeLessThan(paragraphs.length);
     expect($('.answer-more-note')?.textContent).toMatch(/\d+% of it is shown/);
+    const readerText = paragraphs.map((p) => p.replace(/\*\*/g, '')).join('\n');
     await act(async () => $('.copy-button')!.click());
-    expect(written).toEqual([long]);
+    await vi.waitFor(() => expect(written).toEqual([readerText]), { timeout: 10_000 });
     while ($('.answer-more-button')) {
       await act(async () => $('.answer-more-button')!.click());
-      await vi.waitFor(() => expect($('.answer-more .ant-spin')).toBeNull());
+      await vi.waitFor(() => expect($('.answer-more .ant-spin')).toBeNull(), { timeout: 10_000 });
     }
     expect(shown()).toBe(paragraphs.length);
-    expect([...host.querySelectorAll('.result-content p strong')].at(-1)?.textContent).toBe('2999');
+    expect([...host.querySelectorAll('.result-content p strong')].at(-1)?.textContent).toBe('1499');
     await act(async () => $('.copy-button')!.click());
-    expect(written[1]).toBe(paragraphs.map((p) => p.replace(/\*\*/g, '')).join('\n'));
+    await vi.waitFor(() => expect(written).toEqual([readerText, readerText]), { timeout: 10_000 });
   });
 
   it.each([

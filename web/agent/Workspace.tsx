@@ -1,11 +1,11 @@
 // The studio's results view: the answer of the last AI request as rendered
 // Markdown under its agent's name, the recent answers, Copy and Activate.
-import { useEffect, useMemo, useRef, useState, type RefObject } from 'react';
+import { useEffect, useLayoutEffect, useMemo, useRef, useState, type RefObject } from 'react';
 import { Alert, App, Button, Spin } from 'antd';
 import { CopyOutlined } from '@ant-design/icons';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { AI_EVENTS, type AIRequestStatus, type AIResult } from '../account';
+import { type AIRequestStatus, type AIResult } from '../account';
 import { writeText } from '../platform/clipboard';
 import { VIEW_VERSIONS } from '../shell/common/constants';
 import { formatDate, logger } from '../shell/common/logger';
@@ -13,11 +13,11 @@ import { Icon } from '../shell/components/Icon';
 import { ScrollArea } from '../shell/components/ScrollArea';
 import { useAppEvent } from '../shell/hooks/hooks';
 import { PageHeader } from '../shell/components/blocks';
-import { listenAIResponses, readAIStatus } from '../account';
-import { answerPart, shownPercent } from './answerParts';
-import { renderPart, renderPartNow } from './answerRenderer';
+import { listenAIResponses, listenAIStatus } from '../account';
+import { shownPercent } from './answerParts';
+import { renderedAnswer, type RenderedAnswer } from './renderedAnswer';
 import { latestResponse, latestStatus } from './latestResults';
-import { renderMarkdown, renderedText } from './markdown';
+import { renderMarkdown } from './markdown';
 import { RESPONSES_STORE_CHANGED, simpleApiResponsesStore } from './responsesStore';
 import { agentLabelKey, copySource, getAgentIcon, getResponseTitle, toAIResult, welcomeMarkdown, type ResponseRecord } from './results';
 import './workspace.css';
@@ -27,76 +27,110 @@ function Markdown({ text, innerRef }: { text: string; innerRef?: RefObject<HTMLD
   return <div ref={innerRef} className="markdown result-content" dir="auto" dangerouslySetInnerHTML={{ __html: html }} />;
 }
 
-interface ShownParts {
-  text: string;
-  html: string[];
-  /** Where the next part starts, and the fence open there; null once all is shown. */
-  next: { start: number; openFence: string | null } | null;
-  busy: boolean;
-}
-
-function firstState(text: string): ShownParts {
-  const part = answerPart(text, 0);
-  const now = renderPartNow(part.source);
-  const next = part.end < text.length ? { start: part.end, openFence: part.openFence } : null;
-  return now === null ? { text, html: [], next: { start: 0, openFence: null }, busy: true } : { text, html: [now], next, busy: false };
+/** The element that scrolls `el`: one that may scroll and holds more than it shows; null for the window. */
+function scrollParent(el: HTMLElement): HTMLElement | null {
+  for (let at = el.parentElement; at; at = at.parentElement) {
+    if (/(auto|scroll)/.test(getComputedStyle(at).overflowY) && at.scrollHeight > at.clientHeight) return at;
+  }
+  return null;
 }
 
 /**
+ * One shown part of a long answer. Far from view it keeps only its height:
+ * the page holds the parts near the reader, not the whole answer, however
+ * far they read on.
+ */
+function AnswerPartView({ html }: { html: string }) {
+  const ref = useRef<HTMLDivElement | null>(null);
+  const [farHeight, setFarHeight] = useState<number | null>(null);
+  useEffect(() => {
+    const el = ref.current;
+    if (!el || typeof IntersectionObserver !== 'function') return;
+    const observer = new IntersectionObserver(
+      ([entry]) => setFarHeight(entry.isIntersecting ? null : entry.boundingClientRect.height),
+      // A view's height beyond each edge is ready before it scrolls in.
+      { root: scrollParent(el), rootMargin: '100% 0px' },
+    );
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, []);
+  return (
+    <div
+      ref={ref}
+      className="answer-part"
+      style={farHeight === null ? undefined : { height: farHeight }}
+      dangerouslySetInnerHTML={{ __html: farHeight === null ? html : '' }}
+    />
+  );
+}
+
+interface Shown {
+  answer: RenderedAnswer;
+  /** How many parts are shown. */
+  count: number;
+  busy: boolean;
+}
+
+const firstShown = (answer: RenderedAnswer): Shown => ({ answer, count: answer.htmlNow(0) === null ? 0 : 1, busy: false });
+
+/**
  * An answer of any length: a part at a time, the first at once, the rest on
- * request, so rendering never holds the page. Copy takes the whole answer
- * while parts are still hidden (`data-complete`).
+ * request, so rendering never holds the page.
  */
 function Answer({ text, innerRef }: { text: string; innerRef: RefObject<HTMLDivElement | null> }) {
   const { t } = useTranslation();
-  const [shown, setShown] = useState<ShownParts>(() => firstState(text));
-  const current = shown.text === text ? shown : firstState(text);
+  const answer = useMemo(() => renderedAnswer(text), [text]);
+  const [shown, setShown] = useState<Shown>(() => firstShown(answer));
+  const current = shown.answer === answer ? shown : firstShown(answer);
   if (current !== shown) setShown(current);
 
   const more = () => {
-    const from = current.next;
-    if (!from) return;
-    const part = answerPart(text, from.start, from.openFence);
+    const next = current.count;
+    if (!answer.part(next)) return;
     setShown({ ...current, busy: true });
-    void renderPart(part.source).then((html) =>
-      setShown((s) =>
-        s.text !== text || s.next?.start !== from.start
-          ? s
-          : { text, html: [...s.html, html], next: part.end < text.length ? { start: part.end, openFence: part.openFence } : null, busy: false },
-      ),
-    );
+    void answer.htmlOf(next).then(() => setShown((s) => (s.answer !== answer || s.count !== next ? s : { answer, count: next + 1, busy: false })));
   };
 
   // The first part of a long answer comes from the worker.
-  const waitingForFirst = current.busy && current.html.length === 0;
+  const waitingForFirst = current.count === 0;
   useEffect(() => {
     if (waitingForFirst) more();
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [text, waitingForFirst]);
+  }, [answer, waitingForFirst]);
 
-  const complete = current.next === null;
-  const single = complete && current.html.length === 1;
+  const next = answer.part(current.count);
+  const single = !next && current.count === 1;
+
+  // Parts far from view are emptied: the direction the first one gave the
+  // answer is kept, not taken again from whatever part is left.
+  const [direction, setDirection] = useState<{ answer: number; dir: string } | null>(null);
+  const dir = direction?.answer === answer.id ? direction.dir : 'auto';
+  useLayoutEffect(() => {
+    const el = innerRef.current;
+    if (single || dir !== 'auto' || current.count === 0 || !el) return;
+    const resolved = getComputedStyle(el).direction;
+    if (resolved === 'rtl' || resolved === 'ltr') setDirection({ answer: answer.id, dir: resolved });
+  });
+
   return (
     <>
       {single ? (
-        <div ref={innerRef} className="markdown result-content" dir="auto" data-complete="true" dangerouslySetInnerHTML={{ __html: current.html[0] }} />
+        <div ref={innerRef} className="markdown result-content" dir="auto" dangerouslySetInnerHTML={{ __html: answer.htmlNow(0)! }} />
       ) : (
-        <div ref={innerRef} className="markdown result-content" dir="auto" data-complete={complete ? 'true' : 'false'}>
-          {current.html.map((html, i) => (
-            <div key={i} className="answer-part" dangerouslySetInnerHTML={{ __html: html }} />
+        <div ref={innerRef} className="markdown result-content" dir={dir}>
+          {Array.from({ length: current.count }, (_, i) => (
+            <AnswerPartView key={`${answer.id}-${i}`} html={answer.htmlNow(i)!} />
           ))}
         </div>
       )}
-      {current.busy && (
+      {(current.busy || current.count === 0) && (
         <div className="answer-more">
           <Spin size="small" />
         </div>
       )}
-      {!complete && !current.busy && (
+      {next && current.count > 0 && !current.busy && (
         <div className="answer-more">
-          <span className="answer-more-note">
-            {t('workspace.agent.result.partial', { percent: shownPercent(current.next!.start, text.length) })}
-          </span>
+          <span className="answer-more-note">{t('workspace.agent.result.partial', { percent: shownPercent(next.start, text.length) })}</span>
           <Button className="answer-more-button" onClick={more}>
             {t('workspace.agent.result.show_more')}
           </Button>
@@ -214,10 +248,16 @@ export function WorkspaceFooter({ response, activeTab, markdownRef, failed = fal
   const { t } = useTranslation();
   const { message, modal } = App.useApp();
 
-  const copy = () => {
-    const shown = markdownRef.current;
-    // Parts not yet shown: the whole answer as it came, not just what is on screen.
-    const rendered = shown && shown.dataset.complete !== 'false' ? renderedText(shown) : null;
+  const [copying, setCopying] = useState(false);
+  const copy = async () => {
+    const raw = response?.data?.result;
+    // The rendered answer is read from its parts, whole, whatever of it is shown.
+    const shown = activeTab === 'results' && markdownRef.current !== null && typeof raw === 'string';
+    let rendered: string | null = null;
+    if (shown) {
+      setCopying(true);
+      rendered = await renderedAnswer(raw).readerText().finally(() => setCopying(false));
+    }
     const text = failed ? '' : copySource(activeTab, rendered, response);
     if (text === '') {
       void message.warning(t('workspace.agent.result.actions.copy_no_content', 'No content to copy'));
@@ -243,7 +283,13 @@ export function WorkspaceFooter({ response, activeTab, markdownRef, failed = fal
   return (
     <div className="workspace-footer">
       <div className="action-buttons">
-        <Button className="workspace-button copy-button" icon={<CopyOutlined />} aria-label={t('workspace.agent.result.actions.copy')} onClick={copy}>
+        <Button
+          className="workspace-button copy-button"
+          icon={<CopyOutlined />}
+          loading={copying}
+          aria-label={t('workspace.agent.result.actions.copy')}
+          onClick={() => void copy()}
+        >
           {t('workspace.agent.result.actions.copy')}
         </Button>
         <Button className="workspace-button primary-button" type="primary" aria-label={t('workspace.agent.activate')} onClick={activate}>
@@ -253,10 +299,6 @@ export function WorkspaceFooter({ response, activeTab, markdownRef, failed = fal
       </div>
     </div>
   );
-}
-
-interface StatusPayload {
-  status?: AIRequestStatus;
 }
 
 export function Workspace({ initialTab = 'results' }: { initialTab?: string }) {
@@ -275,21 +317,18 @@ export function Workspace({ initialTab = 'results' }: { initialTab?: string }) {
     setActiveTab(initialTab);
   }, [initialTab]);
 
-  useAppEvent<StatusPayload>(AI_EVENTS.STATUS_CHANGED, (m) => {
-    const next = readAIStatus(m.payload?.status);
-    if (next) setStatus(next);
-  });
+  // The two come over one channel, so a long answer is never behind its "success".
   useEffect(() => {
-    let stop: (() => void) | null = null;
+    let stops: Array<() => void> = [];
     let unmounted = false;
-    void listenAIResponses(setResponse).then((fn) => {
+    void Promise.all([listenAIResponses(setResponse), listenAIStatus(setStatus)]).then((fns) => {
       // Unmounted while the listeners were being set up: let them go at once.
-      if (unmounted) fn();
-      else stop = fn;
+      if (unmounted) fns.forEach((stop) => stop());
+      else stops = fns;
     });
     return () => {
       unmounted = true;
-      stop?.();
+      stops.forEach((stop) => stop());
     };
   }, []);
   useAppEvent(RESPONSES_STORE_CHANGED, () => {

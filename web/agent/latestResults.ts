@@ -2,8 +2,7 @@
 // for the whole life of the page. The results view exists only while it is
 // on screen; without this an answer that arrived while another view was
 // shown would never be seen.
-import { listen } from '../platform/core';
-import { AI_EVENTS, getCurrentResponse, getCurrentStatus, listenAIResponses, readAIStatus, type AIRequestStatus, type AIResult } from '../account';
+import { getCurrentResponse, getCurrentStatus, listenAIResponses, listenAIStatus, type AIRequestStatus, type AIResult } from '../account';
 
 let heardResponse: AIResult | null = null;
 let heardStatus: AIRequestStatus | null = null;
@@ -15,9 +14,8 @@ export function followAgentResults(): Promise<void> {
     await listenAIResponses((response) => {
       heardResponse = response;
     });
-    await listen<{ status?: AIRequestStatus }>(AI_EVENTS.STATUS_CHANGED, (m) => {
-      const status = readAIStatus(m.payload?.status);
-      if (status) heardStatus = status;
+    await listenAIStatus((status) => {
+      heardStatus = status;
     });
   })();
   return following;

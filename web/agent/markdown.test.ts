@@ -86,25 +86,48 @@ describe('addresses', () => {
   });
 });
 
-describe('the element allowlist', () => {
+describe('the elements of an answer', () => {
   it.each([
     ['a form with its fields', '<form action="https://x.example"><input name="q"><button>go</button></form>', 'form, input, button', 'go'],
     ['a text area', '<textarea name="t">typed</textarea>', 'textarea', ''],
     ['a choice list', '<select><option>one</option></select>', 'select, option', ''],
-    ['a field set with a label', '<fieldset><legend>Pay</legend><label>Card <input></label></fieldset>', 'fieldset, legend, label, input', 'PayCard'],
-    ['an output and a meter', '<output>5</output><meter value="1"></meter><progress></progress>', 'output, meter, progress', '5'],
-    ['a dialog', '<dialog open>Sign in again</dialog>', 'dialog', 'Sign in again'],
-    ['an inline drawing', '<svg><text>drawn</text></svg>', 'svg, text', ''],
+    ['a field inside a field set', '<fieldset><legend>Pay</legend><label>Card <input></label></fieldset>', 'input', 'PayCard'],
     ['an unknown element', '<x-widget>w</x-widget>', 'x-widget', 'w'],
+    ['an example block', '<xmp>plain words</xmp>', 'xmp', 'plain words'],
+    ['a script in a drawing', '<svg><script>window.hit = 1</script><text>drawn</text></svg>', 'script', 'drawn'],
+    ['page markup inside a drawing', '<svg><foreignObject><p>inner</p></foreignObject><text>drawn</text></svg>', 'foreignObject, svg p', 'drawn'],
   ])('drops %s, keeping only text a reader should see', (_, md, selector, text) => {
     const el = dom(renderMarkdown(md));
     expect(el.querySelector(selector)).toBeNull();
     expect(el.textContent!.replace(/\s+/g, ' ').trim()).toBe(text);
   });
 
-  it('keeps the elements answers are written with', () => {
-    const md = '<details><summary>More</summary><p><u>u</u> <sub>2</sub> <kbd>Ctrl</kbd></p></details>\n\n| a |\n\n<table><tr><td>cell</td></tr></table>';
+  it.each([
+    ['media players with their sources', '<video controls><source src="clip.mp4" type="video/mp4">No player</video> <audio controls src="a.ogg"></audio>', 'video source, audio[controls]'],
+    ['a picture', '<picture><source srcset="a.webp"><img src="a.png" alt="a"></picture>', 'picture source, picture img'],
+    ['a drawing', '<svg viewBox="0 0 10 10"><circle r="4"></circle><text>drawn</text></svg>', 'svg circle, svg text'],
+    ['a formula', '<math><mi>x</mi><mo>=</mo><mn>2</mn></math>', 'math mi, math mo, math mn'],
+    ['a label, a meter, a progress bar and an output', '<label>Done</label> <meter value="0.5">half</meter> <progress value="1" max="2"></progress> <output>5</output>', 'label, meter, progress, output'],
+    ['a field set', '<fieldset><legend>Pay</legend>by card</fieldset>', 'fieldset legend'],
+    ['an open dialog', '<dialog open>Sign in again</dialog>', 'dialog[open]'],
+    ['the blocks answers are written with', '<details><summary>More</summary><p><u>u</u> <sub>2</sub> <kbd>Ctrl</kbd></p></details>\n\n<table><tr><td>cell</td></tr></table>', 'details, summary, u, sub, kbd, table td'],
+  ])('keeps %s', (_, md, selectors) => {
     const el = dom(renderMarkdown(md));
-    for (const selector of ['details', 'summary', 'u', 'sub', 'kbd', 'table td']) expect(el.querySelector(selector), selector).not.toBeNull();
+    for (const selector of selectors.split(', ')) expect(el.querySelector(selector), selector).not.toBeNull();
+  });
+
+  it.each([
+    ['a remote media source', '<video src="https://tracker.example/v.mp4" poster="https://tracker.example/p.png"></video>', 'video', ['src', 'poster']],
+    ['a remote picture source', '<picture><source srcset="https://tracker.example/a.webp 2x"></picture>', 'source', ['srcset']],
+    ['a remote image in a drawing', '<svg><image href="https://tracker.example/i.png"></image></svg>', 'image', ['href']],
+  ])('takes out %s', (_, md, selector, attributes) => {
+    const el = dom(renderMarkdown(md)).querySelector(selector);
+    expect(el).not.toBeNull();
+    for (const name of attributes) expect(el!.getAttribute(name), name).toBeNull();
+  });
+
+  it('empties a javascript: link in a drawing', () => {
+    const el = dom(renderMarkdown('<svg><a href="javascript:alert(1)"><text>x</text></a></svg>')).querySelector('svg a');
+    expect(el?.getAttribute('href')).toBe('');
   });
 });

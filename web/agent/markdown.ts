@@ -16,30 +16,46 @@ const BLOCKS = new Set([
 ]);
 
 /**
- * The text a reader sees in rendered output: text in document order, a line
+ * The text a reader sees in rendered output, gathered one block of it after
+ * another (each read as a block of its own): text in document order, a line
  * break between blocks, no Markdown marks.
  */
-export function renderedText(root: Node): string {
-  const parts: string[] = [];
-  const breakLine = () => {
-    if (parts.length > 0 && !parts[parts.length - 1].endsWith('\n')) parts.push('\n');
-  };
-  const walk = (node: Node) => {
+export class ReaderText {
+  private readonly pieces: string[] = [];
+
+  private breakLine(): void {
+    if (this.pieces.length > 0 && !this.pieces[this.pieces.length - 1].endsWith('\n')) this.pieces.push('\n');
+  }
+
+  private walk(node: Node): void {
     if (node.nodeType === 3) {
-      parts.push(node.nodeValue ?? '');
+      this.pieces.push(node.nodeValue ?? '');
       return;
     }
     if (node.nodeType !== 1) return;
     const name = (node as Element).localName;
     if (name === 'br') {
-      parts.push('\n');
+      this.pieces.push('\n');
       return;
     }
     const block = BLOCKS.has(name);
-    if (block) breakLine();
-    for (const child of Array.from(node.childNodes)) walk(child);
-    if (block) breakLine();
-  };
-  for (const child of Array.from(root.childNodes)) walk(child);
-  return parts.join('').replace(/\n{2,}/g, '\n').trim();
+    if (block) this.breakLine();
+    for (const child of Array.from(node.childNodes)) this.walk(child);
+    if (block) this.breakLine();
+  }
+
+  /** Adds the content of `root`. */
+  add(root: Node): this {
+    this.breakLine();
+    for (const child of Array.from(root.childNodes)) this.walk(child);
+    this.breakLine();
+    return this;
+  }
+
+  text(): string {
+    return this.pieces.join('').replace(/\n{2,}/g, '\n').trim();
+  }
 }
+
+/** The text a reader sees in the rendered output under `root`. */
+export const renderedText = (root: Node): string => new ReaderText().add(root).text();

@@ -1,6 +1,6 @@
 // The one sanitiser of HTML the page shows: nothing in it loads from the
-// network, and markup from the AI service keeps only an allowlist of tags and
-// safe addresses.
+// network, and markup from the AI service keeps what a reader should see
+// and only safe addresses.
 import DOMPurify from 'dompurify';
 
 /** Addresses a card may load: the page's own files, data: and local files. */
@@ -105,20 +105,25 @@ export function isSafeAddress(value: string): boolean {
 
 const ADDRESS_ATTRIBUTES = ['href', 'src', 'srcset', 'action', 'formaction', 'poster', 'cite', 'background', 'data', 'longdesc', 'xlink:href', 'ping'];
 
-// Only these elements stay; others go, their text kept where it is text a
-// reader should see (a button's label, for one). No form controls: a field
-// inside an answer would pass for the program's own.
-export const ALLOWED_ELEMENTS = [
-  'a', 'abbr', 'address', 'article', 'aside', 'b', 'bdi', 'bdo', 'blockquote', 'br', 'caption', 'center', 'cite', 'code',
-  'col', 'colgroup', 'dd', 'del', 'details', 'dfn', 'div', 'dl', 'dt', 'em', 'figcaption', 'figure', 'font', 'footer',
-  'h1', 'h2', 'h3', 'h4', 'h5', 'h6', 'header', 'hr', 'i', 'img', 'ins', 'kbd', 'li', 'main', 'mark', 'nav', 'ol', 'p',
-  'pre', 'q', 'rp', 'rt', 'ruby', 's', 'samp', 'section', 'small', 'span', 'strike', 'strong', 'sub', 'summary', 'sup',
-  'table', 'tbody', 'td', 'tfoot', 'th', 'thead', 'time', 'tr', 'tt', 'u', 'ul', 'var', 'wbr',
+// What goes of an answer's markup, and why; every other element the HTML,
+// SVG and MathML of a page know stays with its standard rendering.
+// - Scripts, frames and embedded objects (and an SVG's or MathML's way of
+//   holding them: foreignObject, annotation-xml, use, animate, set): they
+//   run code or show other pages. The sanitiser drops them without a list.
+// - Form controls: a field or button inside an answer would pass for the
+//   program's own. A button's label stays as text.
+// - style, link, meta and base: they restyle, reload or re-aim the whole
+//   studio, not the answer. The sanitiser drops the last three without a list.
+// - Unknown and custom elements: the program's own components could take
+//   them for theirs. Their text stays.
+const REMOVED_ELEMENTS = ['form', 'input', 'button', 'select', 'option', 'optgroup', 'datalist', 'textarea', 'style'];
+
+// Where an element goes, its text stays, except in these: their content is
+// code, a field's value, or what a page never shows.
+const DROPPED_WITH_CONTENT = [
+  'script', 'style', 'iframe', 'frame', 'frameset', 'object', 'embed', 'applet', 'noscript', 'noembed', 'noframes',
+  'template', 'title', 'head', 'select', 'datalist', 'textarea', 'foreignobject', 'annotation-xml',
 ];
-
-// Elements whose content is no text for a reader: it goes with them.
-const DROPPED_WITH_CONTENT = ['script', 'style', 'noscript', 'template', 'iframe', 'frame', 'frameset', 'object', 'embed', 'select', 'textarea', 'svg', 'math', 'title', 'head', 'xmp', 'noembed', 'noframes', 'plaintext', 'audio', 'video'];
-
 
 let servicePurifier: ReturnType<typeof DOMPurify> | null = null;
 
@@ -142,7 +147,7 @@ function sanitizer(): ReturnType<typeof DOMPurify> {
 /** Sanitised HTML of raw markup from the service. */
 export function sanitizeHtml(html: string): string {
   return sanitizer().sanitize(html, {
-    ALLOWED_TAGS: ALLOWED_ELEMENTS,
+    FORBID_TAGS: REMOVED_ELEMENTS,
     FORBID_CONTENTS: DROPPED_WITH_CONTENT,
     FORBID_ATTR: ['style', 'target'],
     // The address rule above decides; the sanitiser's own one would differ.

@@ -6,12 +6,16 @@
 // A registration may name an action: native work done on each press before
 // the page hears of it, whose answer the event carries as "handled" (null
 // when the action left the press to the page).
+// "suspend" gives every combination back to the system while a window's
+// shortcut field records keys, "resume" takes them again; the calling
+// window's loss of focus resumes too.
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
 #include "key_grabber.h"
+#include "shell/core/builder.h"
 #include "shell/core/plugin.h"
 
 namespace shell::modules {
@@ -27,5 +31,8 @@ using ShortcutActions = std::map<std::string, ShortcutAction>;
 // default is the platform's.
 shell::Plugin global_shortcut_module(ShortcutActions actions = {},
                                      KeyGrabberFactory make_grabber = make_platform_key_grabber);
+
+// Resumes the shortcuts when the window that suspended them loses the focus.
+shell::WindowEventHandler global_shortcut_window_events();
 
 }  // namespace shell::modules

@@ -113,3 +113,87 @@ TEST_F(GlobalShortcutTest, AnActionRunsOnEachPressBeforeTheEventThatCarriesItsAn
   EXPECT_FALSE(app.emitted[1].second.contains("handled"));
   EXPECT_FALSE(app.emitted[2].second.contains("handled"));
 }
+
+namespace {
+
+// A window known only by its label, for the window events.
+class LabelledWindow : public shell::Window {
+ public:
+  explicit LabelledWindow(std::string label) : label_(std::move(label)) {}
+  const std::string& label() const override { return label_; }
+  bool show() override { return true; }
+  bool hide() override { return true; }
+  bool unminimize() override { return true; }
+  bool focus() override { return true; }
+  bool set_skip_taskbar(bool) override { return true; }
+  bool is_visible() const override { return true; }
+  bool is_minimized() const override { return false; }
+  bool is_focused() const override { return false; }
+  std::string title() const override { return {}; }
+  bool set_title(const std::string&) override { return true; }
+  shell::Point outer_position() const override { return {}; }
+  shell::Point inner_position() const override { return {}; }
+  shell::Size outer_size() const override { return {}; }
+  shell::Size inner_size() const override { return {}; }
+  double scale_factor() const override { return 1; }
+  bool set_position(shell::Point) override { return true; }
+  bool set_size(shell::Size) override { return true; }
+  bool center() override { return true; }
+  bool start_dragging() override { return true; }
+  std::uint64_t native_id() const override { return 0; }
+
+ private:
+  std::string label_;
+};
+
+void blur(shell::App& app, const std::string& label) {
+  LabelledWindow w(label);
+  shell::WindowEvent ev{shell::WindowEventKind::Blurred, false};
+  global_shortcut_window_events()(app, w, ev);
+}
+
+}  // namespace
+
+TEST_F(GlobalShortcutTest, SuspendedShortcutsGiveTheirKeysBackUntilResumed) {
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+V", "Alt+X"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "suspend").ok);
+  EXPECT_TRUE(keys.grabbed.empty());
+  // Still this program's: the page's own bookkeeping does not change.
+  EXPECT_EQ(call(plugin, app, "is_registered", {{"shortcut", "Alt+V"}}).value, true);
+  ASSERT_TRUE(call(plugin, app, "suspend").ok);  // a second suspend changes nothing
+  ASSERT_TRUE(call(plugin, app, "resume").ok);
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+V", "Alt+X"}));
+  ASSERT_TRUE(call(plugin, app, "resume").ok);  // nor does a second resume
+  EXPECT_EQ(keys.grabbed.size(), 2u);
+}
+
+TEST_F(GlobalShortcutTest, ChangesWhileSuspendedAreCheckedAtOnceAndTakeEffectAtTheResume) {
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+V"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "suspend").ok);
+  keys.taken_elsewhere = {"Alt+Q"};
+  EXPECT_FALSE(call(plugin, app, "register", {{"shortcuts", {"Alt+Q"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+B"}}}).ok);
+  EXPECT_TRUE(keys.grabbed.empty()) << "nothing taken while suspended";
+  ASSERT_TRUE(call(plugin, app, "unregister", {{"shortcuts", {"Alt+V"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "resume").ok);
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+B"}));
+}
+
+TEST_F(GlobalShortcutTest, ACombinationTakenElsewhereWhileSuspendedIsGivenUp) {
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+V", "Alt+X"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "suspend").ok);
+  keys.taken_elsewhere = {"Alt+V"};
+  ASSERT_TRUE(call(plugin, app, "resume").ok);
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+X"}));
+  // So that the page registers it again.
+  EXPECT_EQ(call(plugin, app, "is_registered", {{"shortcut", "Alt+V"}}).value, false);
+}
+
+TEST_F(GlobalShortcutTest, OnlyTheSuspendingWindowsLossOfFocusResumes) {
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+V"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "suspend").ok);  // the harness calls from "main"
+  blur(app, "preference");
+  EXPECT_TRUE(keys.grabbed.empty());
+  blur(app, "main");
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+V"}));
+}

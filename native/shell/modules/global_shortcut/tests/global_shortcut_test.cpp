@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "fake_shell.h"
 #include "global_shortcut_module.h"
 #include "module_harness.h"
 
@@ -116,38 +117,8 @@ TEST_F(GlobalShortcutTest, AnActionRunsOnEachPressBeforeTheEventThatCarriesItsAn
 
 namespace {
 
-// A window known only by its label, for the window events.
-class LabelledWindow : public shell::Window {
- public:
-  explicit LabelledWindow(std::string label) : label_(std::move(label)) {}
-  const std::string& label() const override { return label_; }
-  bool show() override { return true; }
-  bool hide() override { return true; }
-  bool unminimize() override { return true; }
-  bool focus() override { return true; }
-  bool set_skip_taskbar(bool) override { return true; }
-  bool is_visible() const override { return true; }
-  bool is_minimized() const override { return false; }
-  bool is_focused() const override { return false; }
-  std::string title() const override { return {}; }
-  bool set_title(const std::string&) override { return true; }
-  shell::Point outer_position() const override { return {}; }
-  shell::Point inner_position() const override { return {}; }
-  shell::Size outer_size() const override { return {}; }
-  shell::Size inner_size() const override { return {}; }
-  double scale_factor() const override { return 1; }
-  bool set_position(shell::Point) override { return true; }
-  bool set_size(shell::Size) override { return true; }
-  bool center() override { return true; }
-  bool start_dragging() override { return true; }
-  std::uint64_t native_id() const override { return 0; }
-
- private:
-  std::string label_;
-};
-
 void blur(shell::App& app, const std::string& label) {
-  LabelledWindow w(label);
+  fake::Window w(label);
   shell::WindowEvent ev{shell::WindowEventKind::Blurred, false};
   global_shortcut_window_events()(app, w, ev);
 }

@@ -4,9 +4,8 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { App, Button, Divider, Form, Input, Modal, Select, Tooltip, type FormInstance } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '../shell/components/Icon';
-import { CONTENT_MAX, canSubmit, exampleKey, nextExample, titleTooLong } from './promptForm';
+import { CONTENT_MAX, canSubmit, draftAfterManager, exampleKey, nextExample, titleTooLong } from './promptForm';
 import { promptsStore, type Prompt, type PromptCategory } from './promptsStore';
-import { draftAfterManager } from './useEditorDetour';
 import './prompts.css';
 
 export interface PromptFormValues {

@@ -4,14 +4,6 @@
 import { useState } from 'react';
 import type { FormInstance } from 'antd';
 import type { PromptFormValues } from './PromptModal';
-import type { PromptCategory } from './promptsStore';
-
-/** The typed values to fill in again; a category deleted meanwhile is no longer chosen. */
-export function draftAfterManager(draft: PromptFormValues, categories: readonly Pick<PromptCategory, 'id'>[]): PromptFormValues {
-  const id = draft.categoryId;
-  const gone = !!id && !categories.some((c) => c.id === id);
-  return gone ? { ...draft, categoryId: undefined } : draft;
-}
 
 export function useEditorDetour(form: FormInstance<PromptFormValues>, setEditorOpen: (open: boolean) => void) {
   const [managerOpen, setManagerOpen] = useState(false);

@@ -47,6 +47,7 @@ int main() {
     a.api_base_url = a.website_url = a.gallery_site_url = a.support_site_url = service;
     a.linkedin_company_url = std::string(service) + "/linkedin/company";
     a.linkedin_group_url = std::string(service) + "/linkedin/group";
+    a.thanks_avatar_url = std::string(service) + "/thanks/avatar.png";
     hooks.addresses = a;
   }
   // Tests frame pages of their own loopback servers as well as the test service's.

@@ -111,7 +111,7 @@ std::vector<shell::Plugin> builtin_modules() {
 }
 
 std::vector<shell::WindowEventHandler> window_event_handlers() {
-  return {shell::modules::window_event_handler()};
+  return {shell::modules::window_event_handler(), shell::modules::global_shortcut_window_events()};
 }
 
 }  // namespace tervox

@@ -12,6 +12,7 @@
 #include "app/plugins.h"
 #include "app/shell_setup.h"
 #include "shell/core/builder.h"
+#include "shell/scope/url.h"
 
 namespace tervox {
 
@@ -79,6 +80,11 @@ int run(RunHooks hooks) {
   const config::ServiceAddresses addresses = hooks.addresses.value_or(config::release_service_addresses());
   options.page_values = config::service_addresses_json(addresses);
   options.frame_sources = hooks.frame_sources.value_or(std::vector<std::string>{addresses.support_site_url});
+  if (auto picture = shell::scope::parse_url(addresses.thanks_avatar_url)) {
+    std::string origin = picture->scheme + "://" + picture->host;
+    if (picture->port) origin += ":" + std::to_string(*picture->port);
+    options.image_sources = {origin};
+  }
   options.page_values.update(hooks.page_values);
   return shell::gtk::run(std::move(builder), std::move(*job.result), std::move(options));
 }

@@ -16,6 +16,8 @@ struct ServiceAddresses {
   std::string linkedin_group_url;
   // An origin: the support page is "/studio/support.html" below it.
   std::string support_site_url;
+  // A picture the about page shows; its origin is the only remote one pages load images from.
+  std::string thanks_avatar_url;
 };
 
 ServiceAddresses release_service_addresses();

@@ -5,7 +5,7 @@
 import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { createHash } from 'node:crypto';
-import { mkdirSync, mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chooseInDialog, crc32, makeProfile, openView, sleep, startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
@@ -276,6 +276,55 @@ test('a dropped document, and a service that never answers ending the improvemen
     assert.equal(await overlay(), false);
     assert.equal(await fileInfo(app), null, 'the instructions step stays current');
     assert.equal(await page(app, `return document.querySelector('.documents-page textarea').value`), 'Tighten the indemnity');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+const UNREADABLE = 'לא ניתן לקרוא את הקובץ';
+const UPLOADED = 'הקובץ הועלה בהצלחה';
+
+for (const view of ['documents/workspace', 'documents/compare']) {
+  test(`in ${view} a path that names no file is refused in Hebrew and never called uploaded`, async () => {
+    const files = makeFiles();
+    const service = await startService();
+    const app = await startStudio(service, { language: 'he-IL' });
+    try {
+      await openWizard(app, view);
+      await chooseInDialog(app, join(files.original, '..', 'no-such-contract.docx'));
+      await waitFor(async () => (await toasts(app)).includes(UNREADABLE), { what: 'the read error' });
+      assert.equal((await toasts(app)).includes(UPLOADED), false, 'no success toast');
+      assert.equal(await fileInfo(app), null, 'nothing chosen');
+      assert.equal(await page(app, `return document.querySelector('.document-next-button').disabled`), true);
+    } finally {
+      await app.stop();
+      await service.stop();
+    }
+  });
+}
+
+test('a document gone from the disk by Submit is chosen again, and the engine\'s text never shows', async () => {
+  const files = makeFiles();
+  const service = await startService();
+  const app = await startStudio(service, { language: 'he-IL' });
+  try {
+    service.script('/webhook/v2', { body: { message: 'Accepted' } }, { agentType: 'doc_architect' });
+    await openWizard(app, 'documents/workspace');
+    await chooseInDialog(app, files.original);
+    await waitFor(() => fileInfo(app), { what: 'the chosen document' });
+    await clickIn(app, '.document-next-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.documents-page textarea')`), { what: 'the instructions step' });
+    await typeInstructions(app, 'Add an arbitration clause');
+    rmSync(files.original);
+    await clickIn(app, '.document-submit-button');
+    await waitFor(async () => (await toasts(app)).includes(UNREADABLE), { what: 'the read error' });
+    await waitFor(() => page(app, `return !!document.querySelector('.active-step-0') && !document.querySelector('.document-loading-overlay')`), {
+      what: 'the upload step again',
+    });
+    assert.equal(await fileInfo(app), null);
+    assert.doesNotMatch(await page(app, 'return document.body.innerText'), /can not be found/);
+    assert.equal(service.requests().some((r) => r.path === '/webhook/v2' && r.parts), false, 'nothing sent');
   } finally {
     await app.stop();
     await service.stop();

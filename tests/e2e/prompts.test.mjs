@@ -280,3 +280,37 @@ test('Escape closes the prompt editor and leaves the studio window shown', async
     await service.stop();
   }
 });
+
+// Both pages that host the editor: how it opens there, and what it shows first.
+for (const [where, view, open, first] of [
+  ['My Prompts', 'prompts/workspace', '.new-prompt-button', ''],
+  ['the gallery', 'prompts/templates', '[data-tour="prompts-gallery-add"]', BUILT_IN_FIRST['en-US']],
+]) {
+  test(`in ${where} the editor comes back from the category manager with what was typed`, async () => {
+    const service = await startService();
+    const app = await startApp({ service, profile: profileWith({ appearance: { language: 'en-US' } }) });
+    const editor = () =>
+      page(app, `const m = document.querySelector('.prompt-modal');
+        return m && { title: m.querySelector('input').value, content: m.querySelector('textarea').value }`);
+    try {
+      await openPage(app, view, open);
+      await page(app, click(open));
+      await waitFor(async () => (await editor())?.title === first, { what: 'the editor open' });
+      await page(app, typeInto('.prompt-modal input', 'A title typed by hand'));
+      await page(app, typeInto('.prompt-modal textarea', 'A text typed by hand'));
+      // The manager is reached through the category list, as a user reaches it.
+      await page(app, `document.querySelector('.prompt-category-select .ant-select-selector, .prompt-category-select').dispatchEvent(new MouseEvent('mousedown', { bubbles: true })); return true`);
+      await waitFor(() => page(app, `return !!document.querySelector('.manage-categories-link')`), { what: 'the category list' });
+      await page(app, click('.manage-categories-link'));
+      await waitFor(() => page(app, `return !!document.querySelector('.category-manager-close') && !document.querySelector('.prompt-modal')`), {
+        what: 'the manager in place of the editor',
+      });
+      await page(app, click('.category-manager-close'));
+      await waitFor(() => editor(), { what: 'the editor back' });
+      assert.deepEqual(await editor(), { title: 'A title typed by hand', content: 'A text typed by hand' });
+    } finally {
+      await app.stop();
+      await service.stop();
+    }
+  });
+}

@@ -7,7 +7,7 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { RunningApp, makeProfile, pickOption, popupMenuShown, screenPoint, startApp, startSignedIn, trayIcon, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
+import { RunningApp, makeProfile, openView, pickOption, popupMenuShown, screenPoint, startApp, startSignedIn, trayIcon, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
 
 // A bound for a loaded machine, where signing in and opening a page take their time.
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
@@ -135,6 +135,119 @@ test('a shortcut recorded from the keyboard shows the studio and frees the old o
     await showByNewShortcut();
     // The shortcut brings the studio back on its dashboard.
     await waitFor(async () => (await studioState(app)).view === 'home', { what: 'the home view' });
+  } finally {
+    await app.stop();
+  }
+});
+
+/** Puts the pointer on a field of the studio and clicks, as a user would. */
+async function clickField(app, selector) {
+  const p = await screenPoint(app, selector);
+  x('xdotool', ['windowactivate', '--sync', String(p.xid)]);
+  x('xdotool', ['mousemove', '--sync', String(p.x), String(p.y), 'click', '1']);
+  await waitFor(() => app.call('preference', `return !!document.querySelector(${JSON.stringify(`${selector}[data-recording]`)})`),
+    { what: 'the field recording' });
+}
+
+test('a recording field takes the program\'s own shortcut, which acts again once the recording ends', async () => {
+  const app = await startSignedIn();
+  try {
+    await studioReady(app);
+    await openGeneral(app);
+    const panelShown = () => shown(app, 'main');
+    const hidePanel = async () => {
+      await app.invoke('main', 'plugin:mor-window|hide_window');
+      await waitFor(async () => !(await panelShown()), { what: 'the panel hidden' });
+    };
+    const field = '.shortcut-input';
+    const notices = () => app.call('preference', 'return [...document.querySelectorAll(".ant-message-notice")].map((n) => n.textContent)');
+    const before = await notices();
+    // Alt+V is the panel's: while the field records it reaches the field.
+    await clickField(app, field);
+    x('xdotool', ['key', 'alt+v']);
+    await waitFor(() => readStore(app.profile)?.globalStore?.shortcut?.preference === 'Alt+V', { what: 'Alt+V in the settings file' });
+    assert.equal(await app.call('preference', 'return document.querySelector(".shortcut-input").innerText.trim()'), 'Alt + V');
+    assert.equal(await panelShown(), false, 'the panel stayed hidden');
+    // The two rows share the combination without a message; the panel keeps it.
+    assert.deepEqual((await notices()).filter((n) => !before.includes(n)), []);
+    x('xdotool', ['key', 'alt+v']);
+    await waitFor(panelShown, { what: 'the panel shown by its shortcut after the recording' });
+    await hidePanel();
+
+    // A recording left by a click elsewhere, and one ended by hiding the window, give the keys back too.
+    for (const leave of [
+      async () => {
+        const p = await screenPoint(app, '.page-header');
+        x('xdotool', ['mousemove', '--sync', String(p.x), String(p.y), 'click', '1']);
+        await waitFor(() => app.call('preference', 'return !document.querySelector(".shortcut-input[data-recording]")'), { what: 'the recording ended' });
+      },
+      async () => {
+        await app.invoke('preference', 'plugin:mor-window|hide_window');
+        await waitFor(async () => !(await shown(app, 'preference')), { what: 'the studio hidden' });
+      },
+    ]) {
+      await app.invoke('preference', 'plugin:mor-window|show_window');
+      await waitFor(() => shown(app, 'preference'), { what: 'the studio shown' });
+      await clickField(app, field);
+      await leave();
+      x('xdotool', ['key', 'alt+v']);
+      await waitFor(panelShown, { what: 'the panel shown by its shortcut' });
+      await hidePanel();
+    }
+  } finally {
+    await app.stop();
+  }
+});
+
+// Each pop-up: how it opens, and the selector of it while it is open.
+for (const [what, open, popup] of [
+  ['the user menu', '.user-profile-button', '.ant-dropdown:not(.ant-dropdown-hidden)'],
+  ['a select\'s list', '.settings-item .ant-select', '.ant-select-dropdown:not(.ant-select-dropdown-hidden)'],
+]) {
+  test(`Escape on ${what} closes it and leaves the studio shown`, async () => {
+    const app = await startSignedIn();
+    try {
+      await studioReady(app);
+      if (open !== '.user-profile-button') await openGeneral(app);
+      const isOpen = () => app.call('preference', `const p = document.querySelector(${JSON.stringify(popup)}); return !!p && p.getBoundingClientRect().height > 0`);
+      const p = await screenPoint(app, open);
+      x('xdotool', ['windowactivate', '--sync', String(p.xid)]);
+      x('xdotool', ['mousemove', '--sync', String(p.x), String(p.y), 'click', '1']);
+      await waitFor(isOpen, { what: `${what} open` });
+      x('xdotool', ['key', 'Escape']);
+      await waitFor(async () => !(await isOpen()), { what: `${what} closed` });
+      await sleep(500); // nothing is to come: allow the time the window would take to hide
+      assert.equal(await shown(app, 'preference'), true, 'the studio is still shown');
+      // Nothing open any more: Escape hides the window as before.
+      x('xdotool', ['key', 'Escape']);
+      await waitFor(async () => !(await shown(app, 'preference')), { what: 'the studio hidden' });
+    } finally {
+      await app.stop();
+    }
+  });
+}
+
+test('About shows the credited project\'s picture, while the pages load no picture from elsewhere', async () => {
+  const app = await startSignedIn();
+  try {
+    app.ownService.setFile('/thanks/avatar.png', readFileSync(new URL('../../web/public/logo.png', import.meta.url)), 'image/png');
+    await studioReady(app);
+    await openView(app, 'about', '.about-page .settings-item');
+    const picture = await waitFor(
+      () => app.call('preference', `const img = document.querySelector('.about-page .settings-item img'); return img?.complete && img.naturalWidth > 0 && img.src`),
+      { what: 'the picture shown' },
+    );
+    assert.match(picture, /\/thanks\/avatar\.png$/);
+    // Any other remote origin stays refused by the policy.
+    const refused = await app.call('preference', `
+      const other = new URL(${JSON.stringify(app.ownService.url)});
+      other.port = String(Number(other.port) + 1);
+      return await new Promise((resolve) => {
+        document.addEventListener('securitypolicyviolation', (e) => resolve(e.violatedDirective), { once: true });
+        const img = new Image();
+        img.src = other.origin + '/elsewhere.png';
+      });`);
+    assert.match(refused, /^img-src/);
   } finally {
     await app.stop();
   }

@@ -191,7 +191,7 @@ export class FakeService {
   #send(res, reply, extraHeaders = {}) {
     if (reply.hang) return; // never answered; stop() ends the connection
     const write = () => {
-      const body = reply.body === undefined ? '' : typeof reply.body === 'string' ? reply.body : JSON.stringify(reply.body);
+      const body = reply.body === undefined ? '' : typeof reply.body === 'string' || Buffer.isBuffer(reply.body) ? reply.body : JSON.stringify(reply.body);
       const headers = {
         'Content-Type': typeof reply.body === 'string' ? 'text/plain; charset=utf-8' : 'application/json',
         ...extraHeaders,

@@ -111,7 +111,7 @@ export function Agent() {
   const content = slice?.capturedContent as CapturedContent | null | undefined;
 
   return (
-    <div ref={root} data-route="agent" className="agent-page flex flex-col">
+    <div ref={root} data-route="agent" className="agent-page floating-window flex flex-col">
       <div className="agent-window-header flex items-center" onMouseDown={onDragRegionMouseDown}>
         <div className="agent-window-title font-500 mr-8" style={{ fontSize: 16 }}>
           {view.showSummary && content ? <CapturedContentHeader content={content} /> : t('agent.title', 'AI Assistant')}

@@ -84,6 +84,19 @@ export function hasOpenDialog(root: Pick<ParentNode, 'querySelectorAll'> = docum
   return [...root.querySelectorAll<HTMLElement>('.ant-modal-wrap')].some((wrap) => wrap.style.display !== 'none');
 }
 
+// The kit's pop-ups, each hidden by its class with "-hidden" appended once closed.
+const POPUPS = ['ant-dropdown', 'ant-select-dropdown', 'ant-popover', 'ant-picker-dropdown', 'ant-cascader-dropdown'];
+
+/**
+ * Whether a pop-up (a drop-down menu, a select's list) is open: Escape then
+ * closes it (the kit hears the key itself) and must not also hide the window.
+ */
+export function hasOpenPopup(root: Pick<ParentNode, 'querySelectorAll'> = document): boolean {
+  return POPUPS.some((name) =>
+    [...root.querySelectorAll<HTMLElement>(`.${name}`)].some((el) => !el.classList.contains(`${name}-hidden`) && el.style.display !== 'none'),
+  );
+}
+
 const suppressContextMenu = (e: Event) => e.preventDefault();
 const forwardRejection = (e: PromiseRejectionEvent) => reportToNativeLog(e.reason);
 
@@ -124,7 +137,7 @@ export function App({ router, started }: { router: AppRouter; started: Promise<v
     if (m.payload === currentWindowLabel()) showWindow();
   });
   useKeyBinding(['esc', 'meta.w'], (_e, key) => {
-    if (key === 'esc' && hasOpenDialog()) return;
+    if (key === 'esc' && (hasOpenDialog() || hasOpenPopup())) return;
     hideWindow();
   });
 

@@ -104,7 +104,7 @@ export function FloatLayout() {
   const radius = isWindows() ? undefined : 10;
   return (
     <div
-      className="h-screen overflow-hidden box-border"
+      className="floating-window h-screen overflow-hidden box-border"
       data-testid="panel-frame"
       style={{
         background: 'var(--ant-color-bg-layout)',

@@ -121,6 +121,35 @@ describe('the generator', { timeout: 30000 }, () => {
     expect(toasts().length).toBeLessThanOrEqual(shown);
   });
 
+  it('refuses a file that cannot be read, when chosen and when it is gone by Submit, without the engine\'s text', async () => {
+    const unreadable = (file: File) =>
+      Object.assign(file, {
+        stream: () => {
+          throw new DOMException('The object can not be found here.', 'NotFoundError');
+        },
+      });
+    await changeLanguage('he-IL');
+    await mount();
+    await choose(unreadable(docx('missing.docx', 0)));
+    expect(toasts()).toEqual(['לא ניתן לקרוא את הקובץ']);
+    expect($('.document-file-info')).toBeNull();
+    expect((button('document-next-button') as HTMLButtonElement).disabled).toBe(true);
+
+    const file = docx('moved-later.docx');
+    await choose(file);
+    await click(button('document-next-button'));
+    await type('Add a clause');
+    await settle();
+    unreadable(file);
+    await click(button('document-submit-button'));
+    expect(ai.sendDocumentRequest).not.toHaveBeenCalled();
+    expect(toasts().filter((t) => t === 'לא ניתן לקרוא את הקובץ')).toHaveLength(2);
+    expect(document.body.textContent).not.toContain('can not be found');
+    expect($('.active-step-0')).not.toBeNull();
+    expect($('.document-file-info')).toBeNull();
+    expect($('.document-loading-overlay')).toBeNull();
+  });
+
   it('reads a drop itself: the first .docx file, and nothing from a drop without one', async () => {
     await mount();
     await drop([new File(['%PDF'], 'brief.pdf', { type: 'application/pdf' })]);

@@ -21,6 +21,7 @@ import {
   type Translate,
   type WizardOwner,
 } from './parts';
+import { canRead } from './readable';
 import {
   failureNotification,
   instructionsSummary,
@@ -122,6 +123,16 @@ export function useDocumentWizard(definition: WizardDefinition, messageApi: Mess
     setIsLoading(true);
     setNotification(NO_NOTIFICATION);
     try {
+      // A file gone or locked since it was chosen is chosen again, as a missing one would be.
+      const readable = await Promise.all(files.map((list) => (list[0]?.originFileObj ? canRead(list[0].originFileObj) : true)));
+      const lost = readable.indexOf(false);
+      if (lost >= 0) {
+        logger.warn(`${owner}: Submission attempted with an unreadable ${fileSteps[lost].what}`, { fileName: files[lost][0].name });
+        void messageApi.error(t('document_generator.file.unreadable'));
+        setFileList(lost)([]);
+        setCurrentStep(lost);
+        return;
+      }
       const result = await send();
       if (result.success) {
         logger.info(`${owner}: Document submission successful`);

@@ -10,6 +10,7 @@ import { useSnapshot } from 'valtio';
 import { logger } from '../shell/common/logger';
 import { globalStore } from '../shell/stores/stores';
 import { isTooLarge, MAX_DOCUMENT_MB } from './limits';
+import { canRead } from './readable';
 import { isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
 import { MixedText } from '../shell/components/MixedText';
 import { TextArea } from '../shell/components/TextBox';
@@ -54,9 +55,12 @@ export interface WordUploadProps {
  */
 export function WordUpload({ fileList, setFileList, isActive, messageApi, t, owner, sizeLine }: WordUploadProps) {
   const host = useRef<HTMLDivElement>(null);
+  // Only the newest choice is handed on, however long an older one took to read.
+  const latest = useRef(0);
 
-  const changeSelection = (list: FileRecord[]) => {
-    const accepted = list.filter((record) => {
+  const changeSelection = async (list: FileRecord[]) => {
+    const choice = ++latest.current;
+    const typed = list.filter((record) => {
       if (!isWordDocument(record)) {
         logger.warn(`${owner}: Invalid file type rejected`, { fileType: record.type, fileName: record.name });
         void messageApi.error(t('document_generator.file.type_error'));
@@ -69,6 +73,14 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
         return false;
       }
       return true;
+    });
+    const readable = await Promise.all(typed.map((record) => canRead(record.originFileObj)));
+    if (choice !== latest.current) return;
+    const accepted = typed.filter((record, i) => {
+      if (readable[i]) return true;
+      logger.warn(`${owner}: Unreadable file rejected`, { fileName: record.name });
+      void messageApi.error(t('document_generator.file.unreadable'));
+      return false;
     });
     setFileList(accepted);
     if (accepted.length > 0 && isActive) {
@@ -83,7 +95,7 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
     // The kit's own drop handler, stopped above, would have ended its hover look.
     host.current?.querySelector('.ant-upload-drag')?.dispatchEvent(new Event('dragleave', { bubbles: true }));
     const file = pickDroppedDocument([...(e.dataTransfer?.files ?? [])]);
-    if (file) changeSelection([recordOf(file)]);
+    if (file) void changeSelection([recordOf(file)]);
   };
 
   const first = fileList[0];
@@ -97,7 +109,7 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
           maxCount={1}
           fileList={fileList as UploadFile[]}
           beforeUpload={() => false}
-          onChange={(info: UploadChangeParam<UploadFile>) => changeSelection(info.fileList as FileRecord[])}
+          onChange={(info: UploadChangeParam<UploadFile>) => void changeSelection(info.fileList as FileRecord[])}
         >
           <p className="ant-upload-drag-icon">
             <InboxOutlined className="document-upload-icon" />

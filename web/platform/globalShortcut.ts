@@ -42,3 +42,16 @@ export async function unregister(shortcuts: string | string[]): Promise<void> {
 export function isRegistered(shortcut: string) {
   return invoke<boolean>(gs('is_registered'), { shortcut });
 }
+
+/**
+ * Gives every shortcut of the program back to the system while a field of
+ * this window records keys; `resumeShortcuts` takes them again (so does this
+ * window's loss of focus).
+ */
+export function suspendShortcuts(): Promise<null> {
+  return invoke<null>(gs('suspend'), {});
+}
+
+export function resumeShortcuts(): Promise<null> {
+  return invoke<null>(gs('resume'), {});
+}

@@ -11,6 +11,8 @@ export interface ServiceAddresses {
   linkedinGroupUrl: string;
   /** Origin of the support page; the only origin the pages may frame. */
   supportSiteUrl: string;
+  /** The about page's picture of the clipboard project; its origin is the one remote origin of images. */
+  thanksAvatarUrl: string;
 }
 
 const text = (v: unknown): string => (typeof v === 'string' ? v : '');
@@ -25,6 +27,7 @@ export function serviceAddresses(): ServiceAddresses {
     linkedinCompanyUrl: text(v.linkedinCompanyUrl),
     linkedinGroupUrl: text(v.linkedinGroupUrl),
     supportSiteUrl: text(v.supportSiteUrl),
+    thanksAvatarUrl: text(v.thanksAvatarUrl),
   };
 }
 

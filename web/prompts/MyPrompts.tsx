@@ -13,6 +13,7 @@ import { CategoryManager } from './CategoryManager';
 import { filterChanges, visiblePrompts } from './myPrompts';
 import { PromptModal, type PromptFormValues } from './PromptModal';
 import { promptsStore, type Prompt, type PromptCategory, type SortBy } from './promptsStore';
+import { useEditorDetour } from './useEditorDetour';
 import { usePromptPageLook } from './usePromptPageLook';
 
 const SORTS: Array<{ key: SortBy; text: string; icon: ReactElement }> = [
@@ -35,10 +36,10 @@ export function MyPrompts() {
   const { prompts, categories, filters } = useSnapshot(promptsStore);
   const { showFavorites, categoryFilter, sortBy } = filters.myPrompts;
   const [editorOpen, setEditorOpen] = useState(false);
-  const [managerOpen, setManagerOpen] = useState(false);
   const [editing, setEditing] = useState<Prompt | null>(null);
   const [panelOpen, setPanelOpen] = useState(false);
   const [form] = Form.useForm<PromptFormValues>();
+  const detour = useEditorDetour(form, setEditorOpen);
   const [toasts, toastHolder] = kitMessage.useMessage();
   const { token } = theme.useToken();
   const { direction } = useDirection();
@@ -66,7 +67,10 @@ export function MyPrompts() {
     form.setFieldsValue({ title: prompt.title, content: prompt.content, categoryId: prompt.categoryId ?? '' });
     setEditorOpen(true);
   };
-  const closeEditor = () => setEditorOpen(false);
+  const closeEditor = () => {
+    setEditorOpen(false);
+    detour.editorDone();
+  };
 
   return (
     <div className="result-content prompt-pages">
@@ -87,7 +91,7 @@ export function MyPrompts() {
           <Button type="primary" data-tour="prompts-new-button" className="new-prompt-button" style={{ height: 40 }} icon={<Icon name="i-lucide:plus" size={16} />} onClick={openNew}>
             {t('workspace.prompts.myprompts.new_prompt')}
           </Button>
-          <Button className="manage-categories-button" style={{ height: 40 }} icon={<Icon name="i-lucide:folder" size={16} />} onClick={() => setManagerOpen(true)}>
+          <Button className="manage-categories-button" style={{ height: 40 }} icon={<Icon name="i-lucide:folder" size={16} />} onClick={detour.openManager}>
             {t('workspace.prompts.categories.manage_categories')}
           </Button>
           <Divider type="vertical" style={{ height: 40, margin: '0 4px' }} />
@@ -201,17 +205,15 @@ export function MyPrompts() {
         categories={categories as PromptCategory[]}
         onCancel={closeEditor}
         onOk={() => {
-          setEditorOpen(false);
+          closeEditor();
           form.resetFields();
           setEditing(null);
         }}
-        onManageCategories={() => {
-          setEditorOpen(false);
-          setManagerOpen(true);
-        }}
+        onManageCategories={detour.manageFromEditor}
+        draft={detour.draft}
         onDeletePrompt={() => void toasts.success(t('workspace.prompts.myprompts.delete_success'))}
       />
-      <CategoryManager isOpen={managerOpen} onClose={() => setManagerOpen(false)} />
+      <CategoryManager isOpen={detour.managerOpen} onClose={detour.closeManager} />
     </div>
   );
 }

@@ -24,6 +24,7 @@ import {
 import { addButtonLabel, galleryCardColors } from './galleryLook';
 import { PromptModal, type PromptFormValues } from './PromptModal';
 import { DEFAULT_AUTHOR, promptsStore, type Prompt, type PromptCategory } from './promptsStore';
+import { useEditorDetour } from './useEditorDetour';
 import { usePromptPageLook } from './usePromptPageLook';
 import './prompts.css';
 
@@ -180,8 +181,8 @@ export function PromptGallery() {
   const [entries, setEntries] = useState<GalleryPrompt[]>([]);
   const [dialogOpen, setDialogOpen] = useState(false);
   const [editing, setEditing] = useState<Prompt | null>(null);
-  const [managerOpen, setManagerOpen] = useState(false);
   const [form] = Form.useForm<PromptFormValues>();
+  const detour = useEditorDetour(form, setDialogOpen);
   const [toasts, toastHolder] = kitMessage.useMessage();
   usePromptPageLook();
 
@@ -213,12 +214,14 @@ export function PromptGallery() {
   };
   const close = () => {
     setDialogOpen(false);
+    detour.editorDone();
     setEditing(null);
   };
   const confirm = () => {
     const { title, content, categoryId } = form.getFieldsValue() as PromptFormValues;
     promptsStore.actions.addPrompt({ title: title ?? '', content: content ?? '', ...(categoryId ? { categoryId } : {}) });
     setDialogOpen(false);
+    detour.editorDone();
     form.resetFields();
     setEditing(null);
     // The store has said its own confirmation; the page says it again in its own area.
@@ -276,12 +279,10 @@ export function PromptGallery() {
         categories={categories as PromptCategory[]}
         onCancel={close}
         onOk={confirm}
-        onManageCategories={() => {
-          setDialogOpen(false);
-          setManagerOpen(true);
-        }}
+        onManageCategories={detour.manageFromEditor}
+        draft={detour.draft}
       />
-      <CategoryManager isOpen={managerOpen} onClose={() => setManagerOpen(false)} />
+      <CategoryManager isOpen={detour.managerOpen} onClose={detour.closeManager} />
     </div>
   );
 }

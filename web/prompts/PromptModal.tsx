@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { App, Button, Divider, Form, Modal, Select, Tooltip, type FormInstance } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { Icon } from '../shell/components/Icon';
-import { CONTENT_MAX, canSubmit, exampleKey, nextExample, titleTooLong } from './promptForm';
+import { CONTENT_MAX, canSubmit, draftAfterManager, exampleKey, nextExample, titleTooLong } from './promptForm';
 import { promptsStore, type Prompt, type PromptCategory } from './promptsStore';
 import './prompts.css';
 import { TextArea, TextInput } from '../shell/components/TextBox';
@@ -24,6 +24,8 @@ export interface PromptModalProps {
   categories?: readonly PromptCategory[];
   onManageCategories: () => void;
   onDeletePrompt?: (id: string) => void;
+  /** What the user had typed before the editor closed for the category manager: filled in on open instead. */
+  draft?: PromptFormValues | null;
 }
 
 const BLUE = '#1677ff';
@@ -72,16 +74,22 @@ export function PromptModal({
   categories = [],
   onManageCategories,
   onDeletePrompt,
+  draft,
 }: PromptModalProps) {
   const { t } = useTranslation();
   const { modal } = App.useApp();
   const example = useRef(1);
   const [, redraw] = useState(0);
   const editing = !!editingPrompt;
+  const latest = useRef({ draft, categories });
+  latest.current = { draft, categories };
 
   useEffect(() => {
     if (!open) return;
-    if (editingPrompt) {
+    const typed = latest.current.draft;
+    if (typed) {
+      form.setFieldsValue(draftAfterManager(typed, latest.current.categories));
+    } else if (editingPrompt) {
       form.setFieldsValue({ title: editingPrompt.title, content: editingPrompt.content, categoryId: editingPrompt.categoryId ?? '' });
     } else {
       form.resetFields();

@@ -17,3 +17,10 @@ export const exampleKey = (n: number): string => `promptModal.examples.title_exa
 export function canSubmit(values: { title?: string; content?: string }, hasErrors: boolean): boolean {
   return !hasErrors && !!values.title && !!values.content && !titleTooLong(values.title);
 }
+
+/** The typed values to fill in again; a category deleted meanwhile is no longer chosen. */
+export function draftAfterManager<T extends { categoryId?: string | null }>(draft: T, categories: readonly { id: string }[]): T {
+  const id = draft.categoryId;
+  const gone = !!id && !categories.some((c) => c.id === id);
+  return gone ? { ...draft, categoryId: undefined } : draft;
+}

@@ -153,3 +153,60 @@ describe('the category manager', () => {
     expect(promptsStore.categories).toEqual([{ id: '1', name: 'Legal Research', color: '#1890ff', promptCount: 1 }]);
   });
 });
+
+describe('the category manager opened from the editor', () => {
+  const type = async (el: HTMLElement | null, text: string) => {
+    expect(el).not.toBeNull();
+    const proto = el instanceof HTMLTextAreaElement ? HTMLTextAreaElement.prototype : HTMLInputElement.prototype;
+    await act(async () => {
+      Object.getOwnPropertyDescriptor(proto, 'value')!.set!.call(el, text);
+      el!.dispatchEvent(new Event('input', { bubbles: true }));
+    });
+    await settle();
+  };
+  const openCategoryList = async () => {
+    await act(async () => {
+      $('.prompt-category-select .ant-select-selector, .prompt-category-select')!.dispatchEvent(new MouseEvent('mousedown', { bubbles: true }));
+    });
+    await settle();
+  };
+  const editorValues = () => ({
+    title: ($('.prompt-modal input') as HTMLInputElement | null)?.value,
+    content: ($('.prompt-modal textarea') as HTMLTextAreaElement | null)?.value,
+    category: $('.prompt-category-select')?.textContent,
+  });
+
+  it.each([
+    ['keeps', false, 'Legal Research'],
+    ['drops a category deleted meanwhile from', true, 'Select a category'],
+  ])('%s what was typed when the manager closes', async (_, deleteIt, category) => {
+    promptsStore.categories.push({ id: 'spare', name: 'Spare', color: '#ef4444', promptCount: 0 });
+    await mount(<MyPrompts />);
+    await click($('.new-prompt-button'));
+    await type($('.prompt-modal input'), 'Half-written title');
+    await type($('.prompt-modal textarea'), 'Half-written text');
+    await openCategoryList();
+    await click($$('.ant-select-item-option').find((o) => o.textContent === (deleteIt ? 'Spare' : 'Legal Research'))!);
+    await openCategoryList();
+    await click($('.manage-categories-link'));
+    expect($('.category-manager-close')).not.toBeNull();
+    if (deleteIt) {
+      await click($$('.category-delete-button').at(-1)!);
+      await click($$('.ant-modal-confirm .ant-btn-dangerous').at(-1)!);
+    }
+    await click($('.category-manager-close'));
+    expect(editorValues()).toEqual({ title: 'Half-written title', content: 'Half-written text', category });
+    // Cancelled now, the editor opens empty again.
+    await click($('.prompt-cancel-button'));
+    await click($('.new-prompt-button'));
+    expect(editorValues()).toMatchObject({ title: '', content: '' });
+    // Three dialogs and a select one after another: slow in a simulated page under load.
+  }, 90_000);
+
+  it('does not open the editor when the manager was opened from the page', async () => {
+    await mount(<MyPrompts />);
+    await click($('.manage-categories-button'));
+    await click($('.category-manager-close'));
+    expect($$('.prompt-modal input')).toEqual([]);
+  });
+});

@@ -4,7 +4,7 @@ import type { CSSProperties } from 'react';
 import { Avatar, Button, Card, Flex, Typography } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { linkedinCompanyUrl, websiteUrl } from '../shell/common/constants';
+import { linkedinCompanyUrl, thanksAvatarUrl, websiteUrl } from '../shell/common/constants';
 import { useDirection } from '../shell/theme/direction';
 import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';
@@ -18,10 +18,11 @@ interface ThanksEntry {
 }
 
 // Addresses are build settings; the fallbacks are the projects' public pages.
+// The picture is the program's setting: the pages' content policy allows its origin alone.
 export const THANKS: readonly ThanksEntry[] = [
   {
     name: 'Morvane',
-    iconUrl: import.meta.env.VITE_THANKS_CLIPBOARD_AVATAR || 'https://github.com/morvane.png',
+    iconUrl: thanksAvatarUrl,
     link: import.meta.env.VITE_THANKS_CLIPBOARD_URL || 'https://github.com/morvane/morvane',
   },
   { name: 'WebKitGTK', icon: 'i-logos:webkit', link: 'https://webkitgtk.org' },
@@ -41,7 +42,7 @@ function ThanksList() {
         <SettingsItem
           key={entry.name}
           title={entry.name}
-          avatar={entry.iconUrl ? <Avatar src={entry.iconUrl} size={30}>{entry.name[0]}</Avatar> : <Icon name={entry.icon!} size={30} />}
+          avatar={entry.iconUrl !== undefined ? <Avatar src={entry.iconUrl || undefined} size={30}>{entry.name[0]}</Avatar> : <Icon name={entry.icon!} size={30} />}
           description={<a href={entry.link} dir="ltr">{entry.link}</a>}
         />
       ))}

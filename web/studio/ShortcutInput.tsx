@@ -1,8 +1,9 @@
 // A settings row whose field records a shortcut from the keyboard: focus
 // starts a recording, a complete combination ends it, leaving the field
 // reports what it holds.
-import { useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { resumeShortcuts, suspendShortcuts } from '../platform/globalShortcut';
 import { Icon } from '../shell/components/Icon';
 import { isMacOS } from '../shell/common/values';
 import { SettingsItem } from '../shell/components/blocks';
@@ -39,6 +40,15 @@ export function ShortcutInput({ title, description, value = '', onChange }: Shor
   const field = useRef<HTMLDivElement>(null);
   const valueRef = useRef(value);
   valueRef.current = value;
+  // While the field records, the program's own shortcuts (Alt+V, …) would
+  // take the keys before the field sees them: they are suspended meanwhile.
+  const recording = useRef(false);
+  const setRecording = (on: boolean) => {
+    if (recording.current === on) return;
+    recording.current = on;
+    (on ? suspendShortcuts() : resumeShortcuts()).catch((e) => console.warn('Shortcut suspension failed', e));
+  };
+  useEffect(() => () => setRecording(false), []);
 
   const onKeyDown = (e: KeyboardEvent<HTMLDivElement>) => {
     // The field owns every key while recording: Tab stays, Escape does not hide the window.
@@ -55,8 +65,10 @@ export function ShortcutInput({ title, description, value = '', onChange }: Shor
   const onFocus = () => {
     setFocused(true);
     setKeys([]);
+    setRecording(true);
   };
   const onBlur = () => {
+    setRecording(false);
     setFocused(false);
     const end = finishRecording(keysRef.current, valueRef.current);
     setKeys(end.keys);

@@ -469,13 +469,13 @@ int main(int argc, char** argv) {
       }
     }
     require(all.size() == 31, "expected 31 catalogues, found " + std::to_string(all.size()));
-    require(entries == 610, "expected 610 entries, found " + std::to_string(entries));
+    require(entries == 614, "expected 614 entries, found " + std::to_string(entries));
     require(groups == 151, "expected 151 named groups, found " + std::to_string(groups));
     require(schemas == 3, "expected 3 global scope schemas, found " + std::to_string(schemas));
     require(own_commands == 27, "expected 27 own commands, found " + std::to_string(own_commands));
 
     Access access = read_access(argv[2], all);
-    require(access.allowed.size() == 178, "expected 178 allowed keys, found " + std::to_string(access.allowed.size()));
+    require(access.allowed.size() == 180, "expected 180 allowed keys, found " + std::to_string(access.allowed.size()));
     require(access.denied.size() == 1, "expected 1 denied key");
     require(access.scopes.size() == 5, "expected 5 command scopes");
     require(access.globals.size() == 1, "expected 1 global scope");

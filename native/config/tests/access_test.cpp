@@ -32,7 +32,7 @@ CallSite local(std::string_view key, std::string_view window = "main") {
 }
 
 TEST(AccessTable, HoldsTheGrantsOfThisBuild) {
-  EXPECT_EQ(table().allowed_commands.size(), 178u);
+  EXPECT_EQ(table().allowed_commands.size(), 180u);
   ASSERT_EQ(table().denied_commands.size(), 1u);
   EXPECT_EQ(table().denied_commands.begin()->first, "plugin:window|internal_toggle_maximize");
   EXPECT_TRUE(table().allowed_commands.count("plugin:window|internal_toggle_maximize"));

@@ -38,7 +38,7 @@ TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
       {"autostart", 6, 3, 0, false},     {"deep-link", 8, 1, 0, false},
       {"dialog", 10, 5, 0, false},       {"drag", 2, 1, 0, false},
       {"fs", 136, 3, 151, true},         {"fs-info", 26, 13, 0, false},
-      {"global-shortcut", 10, 0, 0, false}, {"http", 8, 4, 0, true},
+      {"global-shortcut", 14, 0, 0, false}, {"http", 8, 4, 0, true},
       {"log", 2, 1, 0, false},           {"macos-permissions", 8, 4, 0, false},
       {"os", 16, 7, 0, false},           {"process", 4, 2, 0, false},
       {"shell", 10, 1, 0, true},         {"sql", 8, 3, 0, false},
@@ -71,7 +71,7 @@ TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
     groups += c.named_groups.size();
     schemas += c.global_scope_schema ? 1 : 0;
   }
-  EXPECT_EQ(entries, 610u);
+  EXPECT_EQ(entries, 614u);
   EXPECT_EQ(groups, 151u);
   EXPECT_EQ(schemas, 3u);
 }

@@ -2,6 +2,21 @@
 
 namespace shell {
 
+namespace {
+
+// Sources with a blank or a separator would open other directives: they are dropped.
+std::string source_list(const std::vector<std::string>& sources) {
+  std::string out;
+  for (const auto& s : sources) {
+    if (s.empty() || s.find_first_of(" ;,'\"\\\t\r\n") != std::string::npos) continue;
+    out += ' ';
+    out += s;
+  }
+  return out;
+}
+
+}  // namespace
+
 const std::vector<PolicyDirective>& page_policy_directives() {
   // "tervox:" is the pages' own scheme, "asset:" serves local files to them.
   static const std::vector<PolicyDirective> directives = {
@@ -19,7 +34,8 @@ const std::vector<PolicyDirective>& page_policy_directives() {
   return directives;
 }
 
-std::string page_content_policy(const std::vector<std::string>& frame_sources) {
+std::string page_content_policy(const std::vector<std::string>& frame_sources,
+                                const std::vector<std::string>& image_sources) {
   std::string policy;
   for (const auto& d : page_policy_directives()) {
     if (!policy.empty()) policy += "; ";
@@ -28,14 +44,9 @@ std::string page_content_policy(const std::vector<std::string>& frame_sources) {
       policy += ' ';
       policy += s;
     }
+    if (d.name == "img-src") policy += source_list(image_sources);
   }
-  // Sources with a blank or a separator would open other directives.
-  std::string frames;
-  for (const auto& s : frame_sources) {
-    if (s.empty() || s.find_first_of(" ;,'\"\\\t\r\n") != std::string::npos) continue;
-    frames += ' ';
-    frames += s;
-  }
+  std::string frames = source_list(frame_sources);
   policy += "; frame-src";
   policy += frames.empty() ? std::string(" 'none'") : frames;
   return policy;

@@ -3,6 +3,8 @@
 // content shown in a page (HTML cards, rendered rich text) must never make
 // the program reach the network, so what a page may load is listed here,
 // one directive a row; a page that needs more adds its sources to its row.
+// The few remote origins the program itself shows (the support page's frame,
+// the about page's picture) come from its build settings.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,7 +19,9 @@ struct PolicyDirective {
 // The directives in the order they are sent.
 const std::vector<PolicyDirective>& page_policy_directives();
 // The policy as the value of a Content-Security-Policy header. Frames may
-// show only `frame_sources` (none when empty).
-std::string page_content_policy(const std::vector<std::string>& frame_sources = {});
+// show only `frame_sources` (none when empty); images may come from
+// `image_sources` besides the program's own.
+std::string page_content_policy(const std::vector<std::string>& frame_sources = {},
+                                const std::vector<std::string>& image_sources = {});
 
 }  // namespace shell

@@ -26,6 +26,8 @@ struct RunOptions {
   Json page_values = Json::object();
   // The only origins the pages may show in frames (the support page's).
   std::vector<std::string> frame_sources;
+  // The only remote origins the pages may load images from (the about page's picture).
+  std::vector<std::string> image_sources;
 };
 
 // Builds the application (plugins' set-up steps in order, on this thread) and

@@ -38,7 +38,7 @@ void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
   // their own origin, and no other origin may read them.
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", served->mime.c_str());
-  soup_message_headers_append(headers, "Content-Security-Policy", page_content_policy(app->frame_sources()).c_str());
+  soup_message_headers_append(headers, "Content-Security-Policy", page_content_policy(app->frame_sources(), app->image_sources()).c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);

@@ -79,6 +79,7 @@ class GtkShellApp final : public App {
 
   const ShellContext& context() const { return context_; }
   const std::vector<std::string>& frame_sources() const { return options_.frame_sources; }
+  const std::vector<std::string>& image_sources() const { return options_.image_sources; }
   const CallScopes& asset_scope() const { return asset_scope_; }
   scope::PathRules asset_rules() const { return asset_rules_; }
   Dispatcher& dispatcher() { return *dispatcher_; }

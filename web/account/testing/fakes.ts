@@ -63,6 +63,7 @@ export const settings = {
     linkedinCompanyUrl: 'https://linkedin.test/c',
     linkedinGroupUrl: 'https://linkedin.test/g',
     supportSiteUrl: 'https://site.test',
+    thanksAvatarUrl: 'https://pictures.test/clipboard.png',
   }),
   isTestBuild: () => settings.values.testBuild,
   clockOffsetMs: () => settings.values.clockOffsetMs,

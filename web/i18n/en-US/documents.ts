@@ -20,6 +20,7 @@ export default {
       hint: 'Support for .docx files only',
       type_error: 'Only DOCX files are supported',
       too_large: 'The file is larger than {{max}} MB',
+      unreadable: 'The file cannot be read',
       uploaded: 'File uploaded successfully',
       required: 'Please upload a file first',
       reset: 'File upload reset. Please select a new file.',

@@ -20,6 +20,7 @@ export default {
       hint: 'תמיכה בקבצי .docx בלבד',
       type_error: 'רק קבצי DOCX נתמכים',
       too_large: 'הקובץ גדול מ-{{max}} MB',
+      unreadable: 'לא ניתן לקרוא את הקובץ',
       uploaded: 'הקובץ הועלה בהצלחה',
       required: 'אנא העלה קובץ תחילה',
       reset: 'איפוס העלאת קובץ. אנא בחר קובץ חדש.',

@@ -25,6 +25,8 @@ export const linkedinGroupUrl: string = addresses.linkedinGroupUrl;
 /** Base of the prompt gallery's files ("/prompts-<tag>.json" below it). */
 export const galleryBaseUrl: string = `${addresses.gallerySiteUrl}/tervox-ai-studio`;
 export const supportPageUrl: string = `${addresses.supportSiteUrl}/studio/support.html`;
+/** The clipboard project's picture in the about page's thanks. */
+export const thanksAvatarUrl: string = addresses.thanksAvatarUrl;
 
 export const APP_EVENTS = {
   STORE_CHANGED: 'store-changed',

@@ -15,3 +15,20 @@ window.matchMedia ??= ((q: string) => ({
   removeListener() {},
 })) as never;
 Element.prototype.scrollIntoView ??= function scrollIntoView() {};
+// jsdom's files cannot be read as a stream; the pages read a chosen file so.
+Blob.prototype.stream ??= function stream(this: Blob) {
+  const blob = this;
+  return new ReadableStream<Uint8Array<ArrayBuffer>>({
+    start: (controller) =>
+      new Promise<void>((resolve, reject) => {
+        const reader = new FileReader();
+        reader.onload = () => {
+          controller.enqueue(new Uint8Array(reader.result as ArrayBuffer));
+          controller.close();
+          resolve();
+        };
+        reader.onerror = () => reject(reader.error);
+        reader.readAsArrayBuffer(blob);
+      }),
+  });
+};

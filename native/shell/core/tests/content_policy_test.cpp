@@ -51,4 +51,14 @@ TEST(PagePolicy, FramesShowOnlyTheGivenOrigins) {
   EXPECT_EQ(policy["script-src"], (Sources{"'self'", "tervox:"}));
 }
 
+TEST(PagePolicy, ImagesComeFromTheGivenOriginsBesidesTheProgramsOwn) {
+  using Sources = std::vector<std::string>;
+  auto policy = parse(shell::page_content_policy({}, {"https://pictures.example", "https://x.example; img-src *"}));
+  EXPECT_EQ(policy["img-src"], (Sources{"'self'", "tervox:", "data:", "asset:", "https://pictures.example"}));
+  // Only images: media, frames and scripts stay as they were.
+  EXPECT_EQ(policy["media-src"], (Sources{"'self'", "tervox:", "data:", "asset:", "blob:"}));
+  EXPECT_EQ(policy["frame-src"], (Sources{"'none'"}));
+  EXPECT_EQ(policy["script-src"], (Sources{"'self'", "tervox:"}));
+}
+
 }  // namespace

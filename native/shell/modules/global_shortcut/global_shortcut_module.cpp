@@ -6,6 +6,7 @@
 
 #include "shell/core/app.h"
 #include "shell/core/args.h"
+#include "shell/core/log.h"
 #include "shell/core/stage_stamps.h"
 
 namespace shell::modules {
@@ -15,6 +16,7 @@ namespace {
 constexpr const char* kEvent = "global-shortcut";
 
 struct Registration {
+  Shortcut shortcut;
   std::string text;    // as the page wrote it; events carry it back
   std::string window;  // who hears the presses
   std::int64_t id = 0;
@@ -27,6 +29,36 @@ struct Shortcuts {
   std::map<std::string, Registration> held;  // by canonical form
   std::int64_t next_id = 0;
   std::mutex mutex;  // guards `held` for queries off the main thread
+  // The window whose shortcut field records keys: while it does, the keys
+  // are given back to the system so that the field can take them. Empty
+  // while the shortcuts act.
+  std::string suspended_by;
+
+  void suspend(const std::string& window) {
+    if (suspended_by.empty() && grabber) {
+      std::lock_guard lock(mutex);
+      for (auto& [_, r] : held) grabber->release(r.shortcut);
+    }
+    suspended_by = window;
+  }
+
+  // A combination taken by another program meanwhile is given up, so that
+  // the page can register it again.
+  void resume() {
+    if (suspended_by.empty()) return;
+    suspended_by.clear();
+    if (!grabber) return;
+    std::lock_guard lock(mutex);
+    for (auto it = held.begin(); it != held.end();) {
+      std::string why = grabber->grab(it->second.shortcut);
+      if (why.empty()) {
+        ++it;
+        continue;
+      }
+      log_warn("global-shortcut", "\"" + it->second.text + "\" lost while shortcuts were suspended: " + why);
+      it = held.erase(it);
+    }
+  }
 
   KeyGrabber* ensure(App& app, std::string& error) {
     if (!grabber) {
@@ -108,8 +140,10 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
           out = Outcome::failure("cannot register \"" + texts[i] + "\": " + why);
           return;
         }
+        // Suspended, the combination is only checked now and taken at the resume.
+        if (!state->suspended_by.empty()) g->release(s);
         std::lock_guard lock(state->mutex);
-        state->held[s.canonical] = {texts[i], c.window, ++state->next_id};
+        state->held[s.canonical] = {s, texts[i], c.window, ++state->next_id};
         taken.push_back(&s);
       }
     });
@@ -126,7 +160,7 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
       std::lock_guard lock(state->mutex);
       for (const auto& s : list) {
         if (!state->held.erase(s.canonical)) continue;
-        if (state->grabber) state->grabber->release(s);
+        if (state->grabber && state->suspended_by.empty()) state->grabber->release(s);
       }
     });
     return Outcome::success();
@@ -146,7 +180,28 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
              std::lock_guard lock(state->mutex);
              return Outcome::success(state->held.count(std::get<Shortcut>(p).canonical) > 0);
            }},
+          // Inline, in the order the page sends them: a resume never overtakes its suspend.
+          {"suspend", RunOn::Inline,
+           [state](Invocation& c) {
+             c.app->manage(state);
+             state->suspend(c.window);
+             return Outcome::success();
+           }},
+          {"resume", RunOn::Inline,
+           [state](Invocation&) {
+             state->resume();
+             return Outcome::success();
+           }},
       });
+}
+
+shell::WindowEventHandler global_shortcut_window_events() {
+  return [](App& app, Window& w, WindowEvent& ev) {
+    if (ev.kind != WindowEventKind::Blurred) return;
+    // A window that loses the focus records no keys, whatever its page could still say.
+    auto state = app.state<Shortcuts>();
+    if (state && state->suspended_by == w.label()) state->resume();
+  };
 }
 
 }  // namespace shell::modules

@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "fake_shell.h"
 #include "global_shortcut_module.h"
 #include "module_harness.h"
 
@@ -86,4 +87,58 @@ TEST_F(GlobalShortcutTest, ASecondRegistrationOfOneCombinationIsRefused) {
   auto r = call(plugin, app, "register", {{"shortcuts", {"V+Alt"}}});
   EXPECT_EQ(r.error, "\"V+Alt\" is already registered");
   EXPECT_EQ(keys.grabbed.size(), 1u);
+}
+
+namespace {
+
+void blur(shell::App& app, const std::string& label) {
+  fake::Window w(label);
+  shell::WindowEvent ev{shell::WindowEventKind::Blurred, false};
+  global_shortcut_window_events()(app, w, ev);
+}
+
+}  // namespace
+
+TEST_F(GlobalShortcutTest, SuspendedShortcutsGiveTheirKeysBackUntilResumed) {
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+V", "Alt+X"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "suspend").ok);
+  EXPECT_TRUE(keys.grabbed.empty());
+  // Still this program's: the page's own bookkeeping does not change.
+  EXPECT_EQ(call(plugin, app, "is_registered", {{"shortcut", "Alt+V"}}).value, true);
+  ASSERT_TRUE(call(plugin, app, "suspend").ok);  // a second suspend changes nothing
+  ASSERT_TRUE(call(plugin, app, "resume").ok);
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+V", "Alt+X"}));
+  ASSERT_TRUE(call(plugin, app, "resume").ok);  // nor does a second resume
+  EXPECT_EQ(keys.grabbed.size(), 2u);
+}
+
+TEST_F(GlobalShortcutTest, ChangesWhileSuspendedAreCheckedAtOnceAndTakeEffectAtTheResume) {
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+V"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "suspend").ok);
+  keys.taken_elsewhere = {"Alt+Q"};
+  EXPECT_FALSE(call(plugin, app, "register", {{"shortcuts", {"Alt+Q"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+B"}}}).ok);
+  EXPECT_TRUE(keys.grabbed.empty()) << "nothing taken while suspended";
+  ASSERT_TRUE(call(plugin, app, "unregister", {{"shortcuts", {"Alt+V"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "resume").ok);
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+B"}));
+}
+
+TEST_F(GlobalShortcutTest, ACombinationTakenElsewhereWhileSuspendedIsGivenUp) {
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+V", "Alt+X"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "suspend").ok);
+  keys.taken_elsewhere = {"Alt+V"};
+  ASSERT_TRUE(call(plugin, app, "resume").ok);
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+X"}));
+  // So that the page registers it again.
+  EXPECT_EQ(call(plugin, app, "is_registered", {{"shortcut", "Alt+V"}}).value, false);
+}
+
+TEST_F(GlobalShortcutTest, OnlyTheSuspendingWindowsLossOfFocusResumes) {
+  ASSERT_TRUE(call(plugin, app, "register", {{"shortcuts", {"Alt+V"}}}).ok);
+  ASSERT_TRUE(call(plugin, app, "suspend").ok);  // the harness calls from "main"
+  blur(app, "preference");
+  EXPECT_TRUE(keys.grabbed.empty());
+  blur(app, "main");
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+V"}));
 }

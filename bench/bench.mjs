@@ -1,8 +1,7 @@
 // Clipboard manager bench: starts the real program with fresh per-user folders
 // on the current (virtual) display, measures copy, panel, search, idle and
-// start-up figures, measures CopyQ's copy->row on its own display in the same
-// run, and prints one table. Figures are printed, never asserted.
-// Usage: node bench/bench.mjs [--quick] [--no-peer]   (bench/run.sh sets up the display)
+// start-up figures, and prints one table. Figures are printed, never asserted.
+// Usage: node bench/bench.mjs [--quick]   (bench/run.sh sets up the display)
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, writeFileSync, readFileSync, readdirSync, existsSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -10,10 +9,9 @@ import { join } from 'node:path';
 import { performance } from 'node:perf_hooks';
 import { screenshotPng, filler, markdownAnswer } from './payloads.mjs';
 import { startFakeService } from '../tests/fake-service/service.mjs';
-import { makeProfile as makeTestProfile, markToursSeen, profileEnv, startApp as startProgram, submitLogin } from '../tests/e2e/harness.mjs';
+import { makeProfile as makeTestProfile, markToursSeen, startApp as startProgram, submitLogin } from '../tests/e2e/harness.mjs';
 
 const QUICK = process.argv.includes('--quick');
-const PEER = !process.argv.includes('--no-peer');
 // --only=cold,capture,idle,copy,toggle,search,answer runs just those parts.
 const ONLY = (process.argv.find((a) => a.startsWith('--only=')) || '').slice(7).split(',').filter(Boolean);
 const want = (part) => !ONLY.length || ONLY.includes(part);
@@ -210,7 +208,7 @@ const NOTICE_BUDGETS = { text: 4, mb: 40 };
 const KINDS = {
   text: { label: 'short text', mime: 'UTF8_STRING', make: (i, tag) => Buffer.from(`bench ${tag} ${i} ${Math.random().toString(36).slice(2)}`) },
   mb: { label: '1 MB text', mime: 'UTF8_STRING', make: (i, tag) => Buffer.from(`bench ${tag} ${i} ${Math.random()}\n` + filler(1 << 20, i + 7)) },
-  image: { label: '3840x2160 image', mime: 'image/png', make: (i, tag) => screenshotPng(i + (tag === 'peer' ? 1000 : 0)) },
+  image: { label: '3840x2160 image', mime: 'image/png', make: (i) => screenshotPng(i) },
 };
 
 class Owners {
@@ -769,64 +767,14 @@ async function measureAnswer(workDir, mib) {
   return result;
 }
 
-// ---- CopyQ on its own display and folders ----
-async function startPeer() {
-  try { execFileSync('copyq', ['--version'], { stdio: 'ignore' }); } catch { log('copyq missing: no peer figures'); return null; }
-  const profile = makeProfile('copyq');
-  // Xvfb picks a free display itself, so the peer never shares the program's.
-  const x = run('Xvfb', ['-displayfd', '3', '-screen', '0', '1920x1080x24', '-nolisten', 'tcp'], { stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
-  let num = '';
-  x.stdio[3].on('data', (d) => { num += d; });
-  await until(() => /\d+\n/.test(num), { timeout: 10000, interval: 20, what: 'peer display' });
-  const env = profileEnv(profile, { DISPLAY: `:${num.trim()}`, QT_QPA_PLATFORM: 'xcb' });
-  delete env.DBUS_SESSION_BUS_ADDRESS;
-  const server = run('copyq', [], { env });
-  const cq = (args, timeout = 10000) => execFileSync('copyq', args, { env, encoding: 'utf8', timeout, stdio: ['ignore', 'pipe', 'ignore'] });
-  await until(() => { try { cq(['count'], 3000); return true; } catch { return false; } }, { timeout: 30000, interval: 200, what: 'CopyQ server' });
-  return { env, server, cq, profile, x };
-}
-
-async function measurePeer(peer, workDir) {
-  const results = {};
-  const owners = new Owners(peer.env);
-  for (const [kind, k] of Object.entries(KINDS)) {
-    const rows = [], polled = [];
-    for (let i = 0; i < RUNS[kind]; i++) {
-      const file = join(workDir, `peer-${kind}-${i}`);
-      writeFileSync(file, k.make(i, 'peer'));
-      const before = Number(peer.cq(['count']));
-      // One client polls count() inside CopyQ with 1 ms sleeps and prints when it grows.
-      const poll = run('copyq', ['eval', `var end = Date.now() + 15000; while (count() <= ${before} && Date.now() < end) sleep(1); print(String(Date.now()))`], { env: peer.env, stdio: ['ignore', 'pipe', 'ignore'] });
-      let out = '';
-      poll.stdout.on('data', (d) => { out += d; });
-      await sleep(400);
-      const t0 = owners.copy(file, k.mime);
-      // The plain way too: a new `copyq count` per poll; its start-up bounds the resolution.
-      try {
-        const tp = await until(() => (Number(peer.cq(['count'])) > before ? now() : 0), { timeout: 15000, interval: 1, what: `copyq ${kind}` });
-        polled.push(tp - t0);
-      } catch (e) { log(e.message); }
-      await new Promise((r) => (poll.exitCode !== null ? r() : poll.once('exit', r)));
-      const t = Number(out.trim());
-      rows.push(t ? t - t0 : NaN);
-      await sleep(kind === 'text' ? 250 : 600);
-    }
-    results[kind] = { row: stats(rows), polled: stats(polled) };
-    log(`copyq ${kind}: row median ${results[kind].row.median?.toFixed(1)} ms (count polling ${results[kind].polled.median?.toFixed(1)} ms)`);
-  }
-  owners.end();
-  return results;
-}
-
-async function toolOverhead(peerEnv) {
+async function toolOverhead() {
   // hyperfine's figure for the helpers whose start-up sits inside the latencies above.
   const out = {};
   const cmds = { 'xdotool key (no-op key)': 'xdotool key shift' };
-  if (peerEnv) cmds['copyq count (one client)'] = 'copyq count';
   for (const [name, cmd] of Object.entries(cmds)) {
     const json = join(tmpdir(), `hyperfine-${process.pid}-${Object.keys(out).length}.json`);
     try {
-      execFileSync('hyperfine', ['--runs', QUICK ? '5' : '20', '--warmup', '2', '-N', '--export-json', json, cmd], { env: name.startsWith('copyq') ? peerEnv : process.env, stdio: 'ignore', timeout: 120000 });
+      execFileSync('hyperfine', ['--runs', QUICK ? '5' : '20', '--warmup', '2', '-N', '--export-json', json, cmd], { stdio: 'ignore', timeout: 120000 });
       const r = JSON.parse(readFileSync(json, 'utf8')).results[0];
       out[name] = { median: r.median * 1000, p95: stats(r.times.map((t) => t * 1000)).p95, n: r.times.length };
       rmSync(json, { force: true });
@@ -876,17 +824,6 @@ function printTable(R) {
     for (const p of R.idle.mem.procs) {
       lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB`);
       if (p.kinds.length) lines.push(`            ${p.kinds.map(([k, kb]) => `${k} ${(kb / 1024).toFixed(1)}`).join(', ')}`);
-    }
-    if (R.peerIdle) lines.push(`peer CopyQ idle for ${RUNS.idle} s, same window: CPU ${R.peerIdle.cpu.toFixed(2)} %; memory (PSS) ${(R.peerIdle.mem.total / 1024).toFixed(1)} MiB in ${R.peerIdle.mem.procs.length} processes`);
-    lines.push('');
-  }
-  if (R.peer) {
-    lines.push('copy→row side by side, measured in this run (CopyQ 1: count() polled inside one client; CopyQ 2: a new `copyq count` per poll)', '');
-    row(['payload', 'Tervox median', 'Tervox p95', 'CopyQ median', 'CopyQ p95', 'ratio Tervox/CopyQ', 'CopyQ 2 median']);
-    row(['---', '---:', '---:', '---:', '---:', '---:', '---:']);
-    for (const [kind, k] of Object.entries(KINDS)) {
-      const a = R.copy?.[kind]?.row, b = R.peer[kind]?.row;
-      row([k.label, f(a?.median), f(a?.p95), f(b?.median), f(b?.p95), a?.median && b?.median ? (a.median / b.median).toFixed(2) : 'n/a', f(R.peer[kind]?.polled.median)]);
     }
     lines.push('');
   }
@@ -972,7 +909,6 @@ async function main() {
     R.captureReady = await measureCaptureReady(work).catch((e) => (log(`capture: ${e.message}`), null));
   }
 
-  const peer = PEER && (want('idle') || want('copy')) ? await startPeer().catch((e) => (log(`peer: ${e.message}`), null)) : null;
   measuring = 'start-up of the program for the copy, idle and toggle figures';
   const app = want('idle') || want('copy') || want('toggle') ? await startApp(makeProfile('main')) : null;
   if (app) try {
@@ -982,19 +918,16 @@ async function main() {
     measuring = 'idle CPU and memory';
     await sleep(5000); // let start-up work finish
     const pids = descendants(app.pid);
-    const peerPids = peer ? descendants(peer.server.pid) : [];
-    const c0 = cpuTicks(pids), p0 = cpuTicks(peerPids), t0 = now();
+    const c0 = cpuTicks(pids), t0 = now();
     await sleep(RUNS.idle * 1000);
-    const c1 = cpuTicks(pids), p1 = cpuTicks(peerPids), secs = (now() - t0) / 1000;
+    const c1 = cpuTicks(pids), secs = (now() - t0) / 1000;
     R.idle = { cpu: ((c1 - c0) / CLK_TCK / secs) * 100, mem: memory(app.pid) };
     if (process.env.TERVOX_BENCH_SMAPS) keepSmaps(app.pid, process.env.TERVOX_BENCH_SMAPS);
-    if (peer) R.peerIdle = { cpu: ((p1 - p0) / CLK_TCK / secs) * 100, mem: memory(peer.server.pid) };
     }
     if (want('copy')) {
       log('copy→row and copy→card');
       R.copy = {};
       await measureCopies(app, work, R.copy);
-      if (peer) R.peer = await measurePeer(peer, work);
     }
     if (want('toggle')) {
       // One page→native→page round trip of a command answered inline: the
@@ -1015,10 +948,7 @@ async function main() {
   }
   if (want('search')) log('search');
   if (want('search')) R.search = await measureSearch().catch((e) => (log(`search: ${e.message}`), null));
-  R.tools = await toolOverhead(peer?.env);
-  if (peer) {
-    try { peer.cq(['exit'], 5000); } catch { /* killed below */ }
-  }
+  R.tools = await toolOverhead();
   printTable(R);
   if (process.env.TERVOX_BENCH_JSON) writeFileSync(process.env.TERVOX_BENCH_JSON, JSON.stringify(R, null, 2));
 }

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the whole clipboard bench and prints its table.
-# Usage: bench/run.sh [--quick] [--no-peer]
+# Usage: bench/run.sh [--quick] [--only=parts]
 #   TERVOX_BUILD=<dir>  build folder (default build-bench, brought up to date first)
 #   TERVOX_BENCH_JSON=<file>  also write the raw figures as JSON
 set -euo pipefail
@@ -12,8 +12,7 @@ cleanup() { for p in "${pids[@]}"; do kill -- "-$p" 2>/dev/null || kill "$p" 2>/
 trap cleanup EXIT
 trap 'exit 130' INT TERM
 
-# The tools the bench drives (CopyQ is the peer it measures against) and an
-# up-to-date build.
+# The tools the bench drives and an up-to-date build.
 "$ROOT/scripts/setup.sh" --bench "$TERVOX_BUILD" >/dev/null
 
 # Always a virtual display of our own, never the user's desktop; its own process group.

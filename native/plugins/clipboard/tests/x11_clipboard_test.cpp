@@ -107,6 +107,9 @@ class X11Clipboard : public ::testing::Test {
       return clipboard::make_x11_clipboard(error, options);
     });
     ASSERT_EQ(plugin.setup(*app), "");
+    // Set-up starts the listener; these cases read and write without it
+    // unless they start it themselves, so its reads never share the owner.
+    call(plugin, *app, "stop_listen");
   }
   void TearDown() override {
     if (app) call(plugin, *app, "stop_listen");

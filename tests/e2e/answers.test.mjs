@@ -66,7 +66,7 @@ const runAgent = (app, agentType) =>
 
 const answerState = (app) =>
   page(app, `const m = document.querySelector('.workspace-page .markdown.result-content');
-    return m && { paragraphs: m.querySelectorAll('p').length,
+    return m && { paragraphs: m.querySelectorAll('p').length, parts: m.querySelectorAll('.answer-part').length,
       more: !!document.querySelector('.workspace-page .answer-more-button'),
       note: document.querySelector('.workspace-page .answer-more-note')?.textContent ?? null,
       agent: document.querySelector('.workspace-page .agent-type-name')?.textContent ?? null,
@@ -130,11 +130,14 @@ test('a long answer shows its first part at once, more on request, and Copy take
 
     // The page answers while parts are shown on request.
     await page(app, `document.querySelector('.workspace-page .answer-more-button').click(); return true`);
+    // Parts far from the view keep only their height, so what grows is the
+    // count of parts and the share the note gives, not the paragraphs in the page.
+    const percent = (s) => Number(/(\d+)%/.exec(s.note ?? '')?.[1]);
     const second = await waitFor(async () => {
       const s = await answerState(app);
-      return s.more && s.paragraphs > first.paragraphs && s;
+      return s.more && s.parts > first.parts && percent(s) > percent(first) && s;
     }, { what: 'the second part' });
-    assert.ok(second.paragraphs < first.paragraphs * 3);
+    assert.ok(percent(second) < percent(first) * 3, `a bounded part more: ${percent(first)}% → ${percent(second)}%`);
 
     await page(app, `document.querySelector('.workspace-page .copy-button').click(); return true`);
     const text = readerText(answer);

@@ -25,7 +25,7 @@ export interface SidebarProps {
   onChild: (group: GroupEntry, child: string) => void;
 }
 
-const ACTIVE = 'var(--primary, #58427c)';
+const ACTIVE = 'var(--sidebar-active, var(--primary, #58427c))';
 
 function Entry(props: {
   icon: string;

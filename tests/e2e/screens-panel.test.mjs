@@ -218,7 +218,7 @@ test('the agent window follows a change of language and theme made in the studio
   }
 });
 
-test('a failed re-login is sent once for all three windows', async () => {
+test('a failed re-login leaves the session, and each window tries again at its next check', async () => {
   const service = await startService();
   addDana(service);
   const profile = profileWith();
@@ -229,11 +229,12 @@ test('a failed re-login is sent once for all three windows', async () => {
   app = await startApp({ profile, service, env: { TERVOX_TEST_CLOCK_OFFSET_MS: String(25 * HOUR) } });
   try {
     // Each window's own check at start holds the shared lock before these: once
-    // they end, every window has checked twice.
-    for (const label of ['main', 'preference', 'agent']) {
-      await app.call(label, 'return await window.__TERVOX_TEST__.runTokenRefreshCheck()');
-    }
-    assert.equal(logins(service).length - before, 1, 'one re-login for six checks');
+    // they end, every window has checked twice, and each check found the
+    // session due again, since a failure changes nothing stored.
+    await Promise.all(['main', 'preference', 'agent'].map((label) => app.call(label, 'return await window.__TERVOX_TEST__.runTokenRefreshCheck()')));
+    // A start check that had not taken the lock yet may still be on its way.
+    await waitFor(() => logins(service).length - before >= 6, { what: 'a re-login for each of the six checks' });
+    assert.equal(logins(service).length - before, 6, 'one re-login for each of the six checks');
     assert.equal(await app.call('main', 'return window.__TERVOX_TEST__.authStore.isAuthenticated'), true, 'the old session stays');
   } finally {
     await app.stop();

@@ -421,7 +421,10 @@ test('at the default 960 × 660 the tools’ action, the chosen document with Ne
       await openView(app, 'documents/workspace', '[data-wizard="generator"] .ant-upload-drag');
       await dropDocument(app);
       await waitFor(() => page(app, `return !!document.querySelector('.document-file-info')`), { what: 'the chosen document' });
-      Object.assign(hidden, await belowTheFold(app, ['.document-file-info', '.document-next-button']));
+      // The page brings the block into view once the file has been read: wait for that, then measure.
+      const fileBlock = ['.document-file-info', '.document-next-button'];
+      await waitFor(async () => Object.values(await belowTheFold(app, fileBlock)).every((px) => px === 0), { timeout: 5000, what: 'the chosen document in view' }).catch(() => {});
+      Object.assign(hidden, await belowTheFold(app, fileBlock));
 
       await openView(app, 'prompts/workspace', '.new-prompt-button');
       await click(app, '.new-prompt-button');

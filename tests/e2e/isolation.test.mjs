@@ -4,9 +4,8 @@
 // so. The pages still share one local storage.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
-import { startApp, makeProfile, waitFor } from './harness.mjs';
+import { startApp, makeProfile, waitFor, pageProcesses as pageProcessesOf } from './harness.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
 
 let app;
@@ -25,16 +24,7 @@ after(async () => {
 });
 
 /** The program's page processes. */
-function pageProcesses() {
-  try {
-    return execFileSync('pgrep', ['-P', String(app.child.pid), '-f', 'WebKitWebProcess'], { encoding: 'utf8' })
-      .split('\n')
-      .filter(Boolean)
-      .map(Number);
-  } catch {
-    return []; // pgrep found none
-  }
-}
+const pageProcesses = () => pageProcessesOf(app);
 
 /** CPU time of a process in clock ticks, 0 once it is gone. */
 function cpuTicks(pid) {

@@ -151,7 +151,20 @@ export function UploadStep({ isCompleted, onNext, isRTL, description, ...upload 
   const nextRow = useRef<HTMLDivElement>(null);
   const chosen = upload.fileList[0]?.uid;
   useEffect(() => {
-    if (chosen && upload.isActive) nextRow.current?.scrollIntoView({ block: 'nearest' });
+    const row = nextRow.current;
+    if (!chosen || !upload.isActive || !row) return undefined;
+    const bring = () => row.scrollIntoView({ block: 'nearest' });
+    bring();
+    // The chosen file's block grows in over a few frames after the choice:
+    // follow the step's size for a moment, so Next ends in view, not 30 px short.
+    const box = row.parentElement;
+    const growing = typeof ResizeObserver === 'function' && box ? new ResizeObserver(bring) : null;
+    if (growing && box) growing.observe(box);
+    const done = window.setTimeout(() => growing?.disconnect(), 2000);
+    return () => {
+      window.clearTimeout(done);
+      growing?.disconnect();
+    };
   }, [chosen, upload.isActive]);
   return (
     <div className="document-step-content" style={upload.isActive ? undefined : { display: 'none' }}>

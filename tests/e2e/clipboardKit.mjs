@@ -74,9 +74,42 @@ export function clipboardKit(name, profile) {
     return p;
   };
 
+  /**
+   * The window of fixtures/paste-target, which reads the clipboard as a
+   * pasting application does when it gets Shift+Insert. `mark()` is a place
+   * in its report; `paste(mark)` answers the first paste after it: the
+   * targets offered, the data of each rich one and the UTF-8 text (null when
+   * none was given); `keys(mark)` the keys it got since.
+   */
+  const pasteTarget = async () => {
+    const p = spawn(fixture('paste-target'), [], { stdio: ['ignore', 'pipe', 'inherit'] });
+    owners.add(p);
+    p.once('exit', () => owners.delete(p));
+    let out = '';
+    p.stdout.on('data', (d) => (out += d));
+    const wid = await waitFor(() => out.match(/READY (\d+)/)?.[1], { what: 'the paste target' });
+    const linesSince = (mark) => out.slice(mark).split('\n');
+    const paste = (mark, timeout = 15000) =>
+      waitFor(() => {
+        const lines = linesSince(mark);
+        const end = lines.findIndex((l) => /^PASTE( |-FAILED)/.test(l));
+        if (end < 0) return null;
+        const got = { targets: [], data: {}, text: null };
+        for (const l of lines.slice(0, end + 1)) {
+          const [kind, a, b] = l.split(' ');
+          if (kind === 'TARGETS') got.targets = l.split(' ').slice(1);
+          else if (kind === 'DATA') got.data[a] = Buffer.from(b ?? '', 'hex');
+          else if (kind === 'PASTE') got.text = Buffer.from(a ?? '', 'hex').toString();
+        }
+        return got;
+      }, { what: 'a paste into the target', timeout });
+    const keys = (mark) => linesSince(mark).filter((l) => l.startsWith('KEY '));
+    return { wid, mark: () => out.length, paste, keys };
+  };
+
   const end = () => {
     for (const p of owners) p.kill();
   };
 
-  return { work, dbFile, sql, waitRow, xclip, ownClipboard, xclipHeld, end };
+  return { work, dbFile, sql, waitRow, xclip, ownClipboard, xclipHeld, pasteTarget, end };
 }

@@ -1,7 +1,7 @@
 // The clipboard panel driven as a user drives it: its shortcut, a real
 // pointer on its cards and real keys in its search field.
 import assert from 'node:assert/strict';
-import { popupMenuShown, waitFor, windowInfo, x } from './harness.mjs';
+import { popupMenuShown, SCROLL_LIST, waitFor, windowInfo, x } from './harness.mjs';
 
 export const SEARCH_INPUT = '[data-testid="search"] input, input[data-testid="search"]';
 
@@ -33,6 +33,16 @@ export async function pointOf(app, selector) {
   const w = windowInfo(await app.xid('main'));
   return { x: String(Math.round(w.x + r.x)), y: String(Math.round(w.y + r.y)) };
 }
+
+/** Scrolls the history list until card `id` is drawn, and brings it into view. */
+export const scrollToCard = (app, id) =>
+  app.call('main', `${SCROLL_LIST}
+    const sel = '[data-entry-id="${id}"]';
+    const list = document.querySelector('[data-testid="history-list"]');
+    for (let top = 0; !document.querySelector(sel) && top <= list.scrollHeight; top += 264) await scrollList(list, top);
+    document.querySelector(sel).scrollIntoView({ block: 'center' });
+    await scrollList(list, null);
+    return true;`);
 
 /** Points at a card's button, waits until the hovered card's strip takes clicks, and clicks it. */
 export async function clickCardButton(app, id, button) {

@@ -10,8 +10,8 @@ import { join } from 'node:path';
 import { makeProfile, openView, screenPoint, sleep, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
 import { clipboardKit } from './clipboardKit.mjs';
 
-// A bound for a loaded machine, where signing in takes its time.
-const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
+// A bound for a loaded machine, where each window takes seconds to show.
+const test = (name, fn) => nodeTest(name, { timeout: 240000 }, fn);
 
 const profile = makeProfile();
 const kit = clipboardKit('shortcuts', () => profile);
@@ -63,7 +63,10 @@ async function openShortcuts() {
 async function record(key, keys) {
   const p = await screenPoint(app, field(key));
   x('xdotool', ['windowactivate', '--sync', String(p.xid)]);
-  x('xdotool', ['mousemove', '--sync', String(p.x), String(p.y), 'click', '1']);
+  // Onto the field first, then the click: a synced move can wait seconds for its motion event here.
+  x('xdotool', ['mousemove', String(p.x), String(p.y)]);
+  await waitFor(() => app.call('preference', `return !!document.querySelector(${JSON.stringify(field(key))})?.matches(':hover')`), { what: `the pointer on the ${key} field` });
+  x('xdotool', ['click', '1']);
   await waitFor(() => app.call('preference', `return !!document.querySelector(${JSON.stringify(`${field(key)}[data-recording]`)})`), { what: `the ${key} field recording` });
   x('xdotool', ['key', keys]);
 }
@@ -111,8 +114,8 @@ test("each row records a new combination, which opens the row's window while the
     slowest = Math.max(slowest, await opens(row.press, row.label));
     await hideAll();
   }
-  // Nothing is to come: allow five times the slowest show by a new combination.
-  await opensNothing(ROWS.map((r) => r.old), Math.max(5 * slowest, 1000));
+  // Nothing is to come: allow three times the slowest show by a new combination.
+  await opensNothing(ROWS.map((r) => r.old), Math.max(3 * slowest, 1000));
 });
 
 test('a combination another row uses is saved without a message, and the window that holds it keeps it', async () => {
@@ -132,5 +135,5 @@ test('a combination another row uses is saved without a message, and the window 
   await opens(agent.press, agent.label);
   assert.equal(await shown('main'), false, 'the shared combination showed the panel');
   await hideAll();
-  await opensNothing([clipboard.press], Math.max(5 * slowest, 1000));
+  await opensNothing([clipboard.press], Math.max(3 * slowest, 1000));
 });

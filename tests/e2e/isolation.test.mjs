@@ -87,13 +87,12 @@ test('a copy made while the studio is busy becomes a row within a second', async
   const cases = [
     // The studio's page runs one long task: nothing on its thread answers.
     ['the studio page spinning its main thread', spin(6000), {}],
-    // Thousands of calls queued on the shell's main thread at once, which
-    // every page's calls go through: on a loaded machine the panel's calls
-    // still wait behind them for up to a second.
+    // Thousands of calls at once on the shell's main thread, which every
+    // page's calls go through: the panel's calls take turns with them.
     [
       'the studio flooding native code with calls',
       `const sent = []; for (let i = 0; i < 20000; i++) sent.push(window.__TERVOX_IPC__.invoke('plugin:event|emit', { event: 'isolation-flood', payload: 'x'.repeat(200) })); await Promise.all(sent); return true;`,
-      { todo: 'the main thread serves the calls of every page in the order they came' },
+      {},
     ],
   ];
   const studio = await processOf('preference');

@@ -127,42 +127,84 @@ std::string bridge_script(const std::string& key, const std::string& label, bool
          ",unsendable);})();";
 }
 
+namespace {
+
+// Calls served in one turn of the main loop before it sees to the rest of
+// its work: the next pages' calls coming in, answers, drawing.
+constexpr int kCallsPerTurn = 32;
+
+}  // namespace
+
+void GtkShellApp::queue_call(const std::string& window, PageCall call) {
+  // At the priority the engine delivers calls at, so that each turn of the
+  // loop takes in the calls that came and serves some: below it, serving
+  // waited over half a second for a flood's deliveries and the drawing.
+  if (calls_.add(window, std::move(call)) && !serving_)
+    serving_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, serve_calls, this, nullptr);
+}
+
+gboolean GtkShellApp::serve_calls(gpointer self) {
+  auto* app = static_cast<GtkShellApp*>(self);
+  for (int i = 0; i < kCallsPerTurn; ++i) {
+    auto call = app->calls_.next();
+    if (!call) break;
+    if (auto w = call->window.lock()) w->serve_call(std::move(*call));
+  }
+  if (app->calls_.waiting()) return G_SOURCE_CONTINUE;
+  app->serving_ = 0;
+  return G_SOURCE_REMOVE;
+}
+
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
   const double arrived = stage_stamps_enabled() ? wall_ms() : 0;
   auto* me = static_cast<GtkShellWindow*>(self);
-  auto answer_now = [&](const std::string& error) { send_error(reply, error); };
+  // Only the text is taken now; the call waits for its window's turn. Served
+  // here, the studio's 20,000 calls held the delivery of the panel's calls
+  // for a copy 1-1.3 s (load 50 on 8 cores); queued, 80-120 ms.
+  PageCall call(me->app_.window_handle(me), me->page(), reply, arrived);
   // Each call arrives as JSON text the bridge wrote in the page's process.
-  if (!jsc_value_is_string(value)) {
-    answer_now("malformed call");
-    return TRUE;
+  if (jsc_value_is_string(value)) {
+    g_autofree char* text = jsc_value_to_string(value);
+    call.text = text ? text : "";
   }
-  g_autofree char* text = jsc_value_to_string(value);
-  auto parsed = parse_json_text(text ? text : "");
+  me->app_.queue_call(me->def_.label, std::move(call));
+  return TRUE;
+}
+
+void GtkShellWindow::serve_call(PageCall call) {
+  // Queued before its page ended: dropped unanswered, as its answer would be.
+  if (!page_alive(call.page)) return;
+  WebKitScriptMessageReply* reply = call.reply;
+  auto answer_now = [&](const std::string& error) { send_error(reply, error); };
+  if (!call.text) {
+    answer_now("malformed call");
+    return;
+  }
+  auto parsed = parse_json_text(*call.text);
   if (!parsed) {
     answer_now("malformed call: its text is not JSON");
-    return TRUE;
+    return;
   }
   Json msg = std::move(*parsed);
-  if (!msg.is_object() || !msg.contains("key") || !msg["key"].is_string() || msg["key"] != me->key_ ||
+  if (!msg.is_object() || !msg.contains("key") || !msg["key"].is_string() || msg["key"] != key_ ||
       !msg.contains("cmd") || !msg["cmd"].is_string()) {
     // Frames other than the top-level page never see the key.
     answer_now("call refused: not from the application's own page");
-    return TRUE;
+    return;
   }
-  const char* uri = webkit_web_view_get_uri(me->webview());
-  CallOrigin origin{is_app_page(uri), uri ? uri : "", arrived, me->page()};
+  const char* uri = webkit_web_view_get_uri(webview());
+  CallOrigin origin{is_app_page(uri), uri ? uri : "", call.arrived, call.page};
   Json args = msg.contains("args") ? std::move(msg["args"]) : Json::object();
+  const std::uint64_t page = call.page;
   if (msg.contains("held") &&
-      !restore_held_texts(args, msg["held"], [me](std::uint64_t n) { return me->held_texts.find(me->page(), n); })) {
+      !restore_held_texts(args, msg["held"], [this, page](std::uint64_t n) { return held_texts.find(page, n); })) {
     answer_now(kHeldTextGone);
-    return TRUE;
+    return;
   }
-  webkit_script_message_reply_ref(reply);
-  auto page_reply = std::make_shared<PageReply>(me->app_, me->app_.window_handle(me), me->page(), reply);
-  me->app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, me->def_.label,
-                                 me->def_.label, std::move(origin), page_reply);
-  return TRUE;
+  auto page_reply = std::make_shared<PageReply>(app_, std::move(call.window), page, call.take_reply());
+  app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, def_.label, def_.label,
+                             std::move(origin), page_reply);
 }
 
 }  // namespace shell::gtk

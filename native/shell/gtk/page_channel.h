@@ -1,11 +1,44 @@
 #pragma once
 // The page→native command channel: the bridge script every page starts with,
-// and the protocol of its calls' answers (GtkShellWindow::on_message).
+// the protocol of its calls' answers (GtkShellWindow::on_message), and the
+// order in which the windows' calls are served.
+#include <webkit2/webkit2.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
 #include "shell/core/json.h"
 
 namespace shell::gtk {
+
+class GtkShellWindow;
+
+// A call as it came from a page, waiting for its window's turn on the main
+// thread (GtkShellApp::queue_call). One let go unserved unreferences its
+// reply unanswered: the page it was for is gone.
+struct PageCall {
+  PageCall(std::weak_ptr<GtkShellWindow> w, std::uint64_t p, WebKitScriptMessageReply* r, double at)
+      : window(std::move(w)), page(p), arrived(at), reply(webkit_script_message_reply_ref(r)) {}
+  PageCall(PageCall&& o) noexcept
+      : window(std::move(o.window)), page(o.page), text(std::move(o.text)), arrived(o.arrived), reply(o.reply) {
+    o.reply = nullptr;
+  }
+  PageCall& operator=(PageCall&&) = delete;
+  ~PageCall() {
+    if (reply) webkit_script_message_reply_unref(reply);
+  }
+  // Hands the reference on the reply over to the caller.
+  WebKitScriptMessageReply* take_reply() { return std::exchange(reply, nullptr); }
+
+  std::weak_ptr<GtkShellWindow> window;
+  std::uint64_t page;                // the document that called
+  std::optional<std::string> text;   // the call's JSON text; none when the page sent no text
+  double arrived;                    // stage stamp, 0 with stamps off
+  WebKitScriptMessageReply* reply;
+};
 
 // The bridge's source text, made at build time from the front end's file.
 const char* bridge_source();

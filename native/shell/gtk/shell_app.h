@@ -12,10 +12,12 @@
 #include <vector>
 
 #include "shell/core/app.h"
+#include "shell/core/call_turns.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/handoff.h"
 #include "shell/core/json_text.h"
 #include "shell/core/worker_pool.h"
+#include "shell/gtk/page_channel.h"
 #include "shell/gtk/shell_window.h"
 #include "shell/scope/checks.h"
 
@@ -32,6 +34,8 @@ class GtkShellApp final : public App {
     for (const auto& p : context_.asset_scope.allow) asset_scope_.global_allow.emplace_back(p);
     for (const auto& p : context_.asset_scope.deny) asset_scope_.global_deny.emplace_back(p);
     asset_rules_.literal_leading_dot = context_.asset_scope.require_literal_leading_dot;
+    // A document that ended never hears from the calls it left waiting.
+    on_page_ended([this](const std::string& window, std::uint64_t) { calls_.drop(window); });
   }
 
   void emit(const std::string& event, const Json& payload) override { emit_filtered(nullptr, event, payload); }
@@ -77,6 +81,9 @@ class GtkShellApp final : public App {
 
   int run();
 
+  // A page's call waits here for its window's turn (page_channel.cpp). Main thread only.
+  void queue_call(const std::string& window, PageCall call);
+
   const ShellContext& context() const { return context_; }
   const std::vector<std::string>& frame_sources() const { return options_.frame_sources; }
   const std::vector<std::string>& image_sources() const { return options_.image_sources; }
@@ -119,6 +126,8 @@ class GtkShellApp final : public App {
       run_on_main(std::move(deliver));
   }
 
+  static gboolean serve_calls(gpointer self);
+
   void create_windows();
   void load_hidden_windows();
   void release_start_up_memory();
@@ -137,6 +146,8 @@ class GtkShellApp final : public App {
   scope::PathRules asset_rules_;
   std::unique_ptr<Dispatcher> dispatcher_;
   std::vector<std::shared_ptr<GtkShellWindow>> windows_;
+  CallTurns<PageCall> calls_;
+  guint serving_ = 0;  // the main loop's source serving calls_, 0 while none wait
   WebKitWebContext* web_context_ = nullptr;
   int exit_code_ = 0;
 };

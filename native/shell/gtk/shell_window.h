@@ -15,6 +15,7 @@
 #include "shell/core/reload_backoff.h"
 #include "shell/core/window.h"
 #include "shell/gtk/gtk_app.h"
+#include "shell/gtk/page_channel.h"
 
 namespace shell::gtk {
 
@@ -187,6 +188,9 @@ class GtkShellWindow final : public Window {
   // loss of the page process, ends the page that answers were meant for.
   std::uint64_t page() const { return page_; }
   bool page_alive(std::uint64_t page) const { return page == page_ && !page_gone_; }
+
+  // Runs a call of this window's page once its turn has come (page_channel.cpp).
+  void serve_call(PageCall call);
 
   // Long texts this window's document was answered with (main thread only).
   HeldTexts held_texts;

@@ -504,9 +504,12 @@ test('the category manager creates, renames and deletes a category, never one th
     assert.ok(!['1', '2', '3'].includes(created.id), 'an id of its own');
 
     await page(app, `document.querySelectorAll('.category-manager .category-edit-button')[3].click(); return true`);
-    assert.deepEqual(await waitFor(async () => (await form())?.name === 'Tenancy' && form(), { what: 'the edit form' }), {
-      title: 'Edit Category', name: 'Tenancy', color: 'Green', ok: true,
-    });
+    // The OK button follows the name a render after the form is filled.
+    const editing = await waitFor(async () => {
+      const f = await form();
+      return f?.name === 'Tenancy' && f.ok && f;
+    }, { what: 'the edit form' }).catch(() => form());
+    assert.deepEqual(editing, { title: 'Edit Category', name: 'Tenancy', color: 'Green', ok: true });
     await fill('Tenancy law', 'Purple');
     await confirmForm();
     await toastShown(app, 'Category updated successfully');

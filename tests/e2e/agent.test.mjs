@@ -2,11 +2,14 @@
 // in another X window is captured by the agent shortcut, an agent runs on
 // it, the studio shows the answer as rendered Markdown, Copy puts the
 // rendered text on the clipboard, and the agent window shows guidance when
-// nothing was selected and hides when it loses the focus.
+// nothing was selected and hides when it loses the focus. Each agent of the
+// list runs through the window's own controls (a query, a saved prompt or a
+// saved instruction where it takes one), and the recent answers view after
+// those runs.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { startService, startSignedIn, waitFor, windowInfo, x, fixture } from './harness.mjs';
+import { fixture, openView, pickOption, pointAndClick, screenPoint, startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
 
 const PASSWORD = 'agent-pw-1';
 const EMAIL = 'dana@firm.example';
@@ -129,4 +132,134 @@ test('with nothing selected the no-selection panel shows, and losing the focus h
 
   x('xdotool', ['windowactivate', '--sync', idle.id]);
   await waitFor(async () => !(await agentShown()), { what: 'the agent window hidden on blur' });
+});
+
+// ---- every agent of the list, as the user runs it ----
+
+/** Sets a text area of the agent window as typing does, so React sees the change. */
+const typeQuery = (text) =>
+  app.call('agent', `const el = document.querySelector('[data-testid="agent-query"]');
+    Object.getOwnPropertyDescriptor(HTMLTextAreaElement.prototype, 'value').set.call(el, ${JSON.stringify(text)});
+    el.dispatchEvent(new Event('input', { bubbles: true }));
+    return true`);
+
+const editorState = () =>
+  app.call('agent', `const e = document.querySelector('[data-testid="agent-editor"]');
+    return e && {
+      instruction: e.querySelector('.agent-editor-instruction')?.textContent,
+      query: e.querySelector('[data-testid="agent-query"]')?.value ?? null,
+      error: e.querySelector('.agent-query-error-text')?.textContent ?? null,
+      buttons: [...e.querySelectorAll('.agent-editor-footer button')].map((b) => b.textContent + (b.disabled ? ' (disabled)' : '')),
+    }`);
+
+const clickInAgent = (selector) => pointAndClick(app, selector, { label: 'agent' });
+
+/** Opens the editor a row's click opens and waits for it. */
+async function openEditorOf(agentType) {
+  await clickInAgent(`[data-agent-type="${agentType}"]`);
+  return waitFor(editorState, { what: `the editor of ${agentType}` });
+}
+
+const PER_RUN = 'אנא הזן שאילתה מותאמת אישית עבור הפעלה זו.';
+const QUERY_REQUIRED = 'נדרשת שאילתה מותאמת אישית עבור סוג סוכן זה.';
+const PROMPT_TITLE = 'Legal Case Summary';
+const PROMPT_CONTENT =
+  "Please summarize the following legal case, highlighting the key facts, legal issues, arguments presented by each party, and the court's reasoning and decision.";
+
+/** A query-required agent: the editor asks for this run's query before Activate. */
+const withQuery = (query) => async (agentType) => {
+  const opened = await openEditorOf(agentType);
+  assert.deepEqual(opened, { instruction: PER_RUN, query: '', error: QUERY_REQUIRED, buttons: ['שמור (disabled)', 'הפעל סוכן (disabled)'] }, 'a blank query blocks the run');
+  await typeQuery('   ');
+  assert.equal((await editorState()).error, QUERY_REQUIRED, 'white space is blank');
+  await typeQuery(query);
+  const typed = await waitFor(async () => {
+    const e = await editorState();
+    return e.error === null && e;
+  }, { what: 'the query accepted' });
+  assert.deepEqual(typed.buttons, ['שמור', 'הפעל סוכן']);
+  await clickInAgent('.agent-editor-footer button.ant-btn-primary');
+};
+
+/** My Prompts: a saved prompt is chosen in the selector and sent as the query. */
+const withPrompt = (title) => async (agentType) => {
+  const opened = await openEditorOf(agentType);
+  assert.deepEqual(opened, { instruction: 'בחר פרומפט מהאוסף שלך לשימוש.', query: null, error: null, buttons: ['שמור (disabled)', 'הפעל סוכן (disabled)'] });
+  await pickOption(app, '[data-testid="agent-editor"] .ant-select', title, async () => (await editorState())?.query === PROMPT_CONTENT, { label: 'agent' });
+  assert.deepEqual(await editorState(), { instruction: 'ערוך או אשר את הפרומפט למטה לפני שליחה.', query: PROMPT_CONTENT, error: null, buttons: ['שמור', 'הפעל סוכן'] });
+  await clickInAgent('.agent-editor-footer button.ant-btn-primary');
+};
+
+/** A direct agent: a click on its row runs it. */
+const direct = (agentType) => clickInAgent(`[data-agent-type="${agentType}"]`);
+
+/** A direct agent with an instruction saved through its row's settings action first. */
+const withSavedInstruction = (text) => async (agentType) => {
+  const row = `[data-agent-type="${agentType}"]`;
+  // The settings action is the row's icon, and only while the pointer is over the row.
+  const icon = await screenPoint(app, `${row} [data-testid="agent-settings"]`, { label: 'agent' });
+  x('xdotool', ['windowactivate', '--sync', String(icon.xid)]);
+  x('xdotool', ['mousemove', '--sync', String(icon.x), String(icon.y)]);
+  await waitFor(() => app.call('agent', `return !!document.querySelector('${row}.agent-row-hovered')`), { what: 'the row hovered' });
+  x('xdotool', ['click', '1']);
+  const opened = await waitFor(editorState, { what: 'the custom-instructions editor' });
+  assert.deepEqual(opened, { instruction: 'הוראות מותאמות אישית לפעולת AI זו.', query: '', error: null, buttons: ['שמור'] }, 'the settings editor, not a run');
+  await typeQuery(`  ${text}  `);
+  await clickInAgent('.agent-editor-footer button');
+  await waitFor(() => app.call('agent', `return !!document.querySelector('[data-testid="agent-list"]')`), { what: 'the list after Save' });
+  assert.deepEqual(JSON.parse(await app.call('agent', `return localStorage.getItem('custom_queries')`)), { [agentType]: text }, 'saved trimmed');
+  await direct(agentType);
+};
+
+const AGENTS = [
+  // agent type, the label over its answer, how the user runs it, the custom query the service receives
+  ['improve', 'שיפור', direct, ''],
+  ['translate', 'תרגום', withSavedInstruction('Into plain English'), 'Into plain English'],
+  ['summarize', 'סיכום', direct, ''],
+  ['research', 'מחקר', direct, ''],
+  ['auto_agent', 'הסוכן שלי', withQuery('  Who pays the rent?\n'), 'Who pays the rent?'],
+  ['custom', 'מותאם אישית', withQuery('List every date'), 'List every date'],
+  ['myprompts_agent', 'הפרומפטים שלי', withPrompt(PROMPT_TITLE), PROMPT_CONTENT],
+];
+
+for (const [agentType, label, run, customQuery] of AGENTS) {
+  test(`${agentType} runs from the agent list on the selection, and the studio shows its answer under its name`, async () => {
+    // A selection of its own: one already on the clipboard would not count as selected.
+    const selected = `${SELECTED} (${agentType})`;
+    const selection = await fixtureWindow(fixture('select-source'), [selected]);
+    pressAgentShortcutIn(selection.id);
+    await waitFor(async () => (await agentShown()) && (await agentPage()).list, { what: 'the agent list' });
+    const since = Date.now();
+    await run(agentType);
+
+    const sent = await service.waitForRequest((r) => r.path === '/webhook/v2' && r.at >= since, 15000);
+    assert.deepEqual(sent.json, {
+      agentType,
+      inputContent: selected,
+      inputType: 'Text_Selection',
+      customQuery,
+      output_language: 'he-IL',
+      userEmail: EMAIL,
+      userToken: 'tok-agent',
+    });
+    // The test service's own answer for the type.
+    const shown = await waitFor(
+      () => app.call('preference', `const m = document.querySelector('.workspace-page .markdown.result-content');
+        return m?.textContent.trim() === ${JSON.stringify(`Answer for ${agentType}`)} && document.querySelector('.workspace-page .agent-type-name')?.textContent`),
+      { what: `the answer of ${agentType} in the studio` },
+    );
+    assert.equal(shown, label);
+    await waitFor(async () => !(await agentShown()), { what: 'the agent window hidden' });
+    assert.equal(service.requests({ path: '/webhook/v2' }).filter((r) => r.at >= since).length, 1, 'one request per run');
+  });
+}
+
+test('after several runs the recent answers view shows its list, which nothing fills', async () => {
+  await openView(app, 'agents/templates', '.workspace-page .recent-responses-list');
+  assert.deepEqual(
+    await app.call('preference', `const list = document.querySelector('.workspace-page .recent-responses-list');
+      return { title: list.querySelector('.recent-title')?.textContent, empty: list.querySelector('.empty-state')?.textContent,
+        rows: list.querySelectorAll('.response-item').length, answer: !!document.querySelector('.workspace-page .markdown.result-content') }`),
+    { title: 'תשובות אחרונות', empty: 'אין עדיין תשובות אחרונות.', rows: 0, answer: false },
+  );
 });

@@ -1,11 +1,13 @@
 // The Document Architect in the real program against the test service: Word
 // documents chosen in the system's file dialog, their bytes on the wire, the
-// comparison's two files, a service that never answers, and the completion
-// dialog that only OK closes.
+// comparison's two files, improved instructions, a service that never
+// answers, the completion dialog that only OK closes, and documents that are
+// missing or may not be read.
 import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { chooseInDialog, crc32, makeProfile, openView, sleep, startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
@@ -135,14 +137,14 @@ function profileWith({ language = 'en-US', isDark = false } = {}) {
   return profile;
 }
 
-async function startStudio(service, { env, ...look } = {}) {
+async function startStudio(service, { env, wrap, ...look } = {}) {
   service.addUser({
     username: 'dana',
     password: PASSWORD,
     token: TOKEN,
     user: { id: 12, username: 'dana', email: 'dana@firm.example', displayName: 'Dana Levi' },
   });
-  return startSignedIn({ service, username: 'dana', password: PASSWORD, profile: profileWith(look), env });
+  return startSignedIn({ service, username: 'dana', password: PASSWORD, profile: profileWith(look), env, wrap });
 }
 
 test('a Word document chosen in the file dialog reaches the service unchanged; a PDF is refused', async () => {
@@ -241,6 +243,48 @@ test('the comparison sends the original as "file" and the new version as "file2"
   }
 });
 
+test('Improve Instructions puts the service\'s instructions in the field and stays on the step', async () => {
+  const service = await startService();
+  const app = await startStudio(service);
+  try {
+    await openWizard(app, 'documents/workspace');
+    await dropFiles(app, [['lease.docx', WORD_TYPE]]);
+    await waitFor(() => fileInfo(app), { what: 'the dropped document' });
+    await clickIn(app, '.document-next-button');
+    await waitFor(() => page(app, `return !!document.querySelector('.documents-page textarea')`), { what: 'the instructions step' });
+
+    for (const [reply, typed, improved, toast] of [
+      // A marked reply: the quoted text, its line break kept.
+      ['[API RESPONSE] Revised "Add an arbitration clause\nseated in Tel Aviv"', 'add arbitration', 'Add an arbitration clause\nseated in Tel Aviv',
+        'Successfully extracted instructions from API response'],
+      // The service's list form: its content, without the quotes around it.
+      [[{ responseContent: ' "Cap the indemnity\nat the fees paid" ', responseTitle: 'Indemnity' }], 'cap indemnity', 'Cap the indemnity\nat the fees paid',
+        'Instructions improved successfully'],
+    ]) {
+      service.script('/webhook/v2', { body: reply }, { agentType: 'doc_instructions' });
+      await typeInstructions(app, typed);
+      const since = Date.now();
+      await clickIn(app, '.document-improve-button');
+      const sent = await service.waitForRequest((r) => r.path === '/webhook/v2' && r.json?.agentType === 'doc_instructions' && r.at >= since);
+      assert.deepEqual(Object.entries(JSON.parse(sent.rawBody)), [
+        ['userToken', TOKEN], ['userEmail', 'dana@firm.example'], ['agentType', 'doc_instructions'], ['inputType', 'Text_Entered'],
+        ['customQuery', ''], ['responseLang', 'en-US'], ['inputContent', typed],
+      ]);
+      await waitFor(() => page(app, `return document.querySelector('.documents-page textarea').value === ${JSON.stringify(improved)}`), {
+        what: `the improved instructions for "${typed}"`,
+      });
+      await waitFor(async () => (await toasts(app)).includes(toast), { what: `the toast "${toast}"` });
+      assert.equal((await toasts(app)).includes('Improving instructions...'), false, 'the loading toast replaced');
+      assert.deepEqual(await page(app, `return { overlay: !!document.querySelector('.document-loading-overlay'), step: !!document.querySelector('.active-step-1') }`),
+        { overlay: false, step: true }, 'the step kept');
+    }
+    assert.equal(service.requests({ path: '/webhook/v2' }).filter((r) => r.parts).length, 0, 'nothing submitted');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
 test('a dropped document, and a service that never answers ending the improvement and the submission in their failure messages', async () => {
   const service = await startService();
   const app = await startStudio(service, { env: { TERVOX_TEST_AI_TIMEOUT_MS: '1500' } });
@@ -325,6 +369,33 @@ test('a document gone from the disk by Submit is chosen again, and the engine\'s
     assert.equal(await fileInfo(app), null);
     assert.doesNotMatch(await page(app, 'return document.body.innerText'), /can not be found/);
     assert.equal(service.requests().some((r) => r.path === '/webhook/v2' && r.parts), false, 'nothing sent');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+// As root, read rights are not checked: the program runs without the two
+// rights that pass over them, so a file of mode 000 cannot be read by it.
+const WITHOUT_READ_OVERRIDE = process.getuid?.() === 0 ? ['setpriv', '--bounding-set', '-dac_override,-dac_read_search'] : [];
+
+test('a document the user may not read is refused in Hebrew and never called uploaded', async () => {
+  const files = makeFiles();
+  chmodSync(files.original, 0o000);
+  const [reader, ...readerArgs] = [...WITHOUT_READ_OVERRIDE, 'cat', files.original];
+  assert.throws(() => execFileSync(reader, readerArgs, { stdio: 'ignore' }), 'the file is unreadable to a program run so');
+  const service = await startService();
+  const app = await startStudio(service, { language: 'he-IL', wrap: WITHOUT_READ_OVERRIDE });
+  try {
+    await openWizard(app, 'documents/workspace');
+    await chooseInDialog(app, files.original);
+    await waitFor(async () => (await toasts(app)).includes(UNREADABLE), { what: 'the read error' });
+    assert.equal((await toasts(app)).includes(UPLOADED), false, 'no success toast');
+    assert.equal(await fileInfo(app), null, 'nothing chosen');
+    assert.equal(await page(app, `return document.querySelector('.document-next-button').disabled`), true);
+    // A readable one is still taken after it.
+    await chooseInDialog(app, files.revised);
+    await waitFor(async () => /contract-v2\.docx/.test((await fileInfo(app)) ?? ''), { what: 'the readable document chosen' });
   } finally {
     await app.stop();
     await service.stop();

@@ -219,12 +219,17 @@ export class RunningApp {
   }
 }
 
-/** Starts the test program; with `service` (a test service) every address of the maker points at it. */
-export async function startApp({ profile = makeProfile(), env = {}, args = [], waitReady = true, service } = {}) {
+/**
+ * Starts the test program; with `service` (a test service) every address of
+ * the maker points at it. `wrap` is a command that runs the program, such as
+ * one that takes rights away from it (it must end by running its arguments).
+ */
+export async function startApp({ profile = makeProfile(), env = {}, args = [], waitReady = true, service, wrap = [] } = {}) {
   if (!existsSync(BIN)) throw new Error(`missing ${BIN}: build first`);
   const socket = join(profile.base, `control-${Date.now()}-${Math.random().toString(16).slice(2)}.sock`);
   const serviceEnv = service ? { TERVOX_TEST_SERVICE_URL: service.url } : {};
-  const child = spawn(BIN, args, {
+  const [program, ...programArgs] = [...wrap, BIN, ...args];
+  const child = spawn(program, programArgs, {
     env: profileEnv(profile, { TERVOX_TEST_CONTROL: socket, ...serviceEnv, ...env }),
     stdio: ['ignore', 'pipe', 'pipe'],
   });
@@ -304,13 +309,13 @@ export async function submitLogin(app, username, password) {
  * page's own) are marked as seen unless `tours` is set, so that they do not
  * cover the pages under test.
  */
-export async function startSignedIn({ service, username = 'reader', password = 'reader-Pa55', profile, env, tours = false } = {}) {
+export async function startSignedIn({ service, username = 'reader', password = 'reader-Pa55', profile, env, tours = false, wrap } = {}) {
   let own = null;
   if (!service) {
     own = await startFakeService();
     own.addUser({ username, password, token: `tok-${username}` });
   }
-  const app = await startApp({ profile: profile ?? makeProfile(), service: service ?? own, env });
+  const app = await startApp({ profile: profile ?? makeProfile(), service: service ?? own, env, wrap });
   app.ownService = own;
   if (!tours) await markToursSeen(app);
   await submitLogin(app, username, password);
@@ -519,22 +524,22 @@ export function pageAtRest(app, label = 'preference') {
 }
 
 /**
- * Opens a select of the studio with the pointer and clicks the option titled
- * `option`, as a user does, until `chosen()` answers true; a click lost on a
- * busy machine is tried again.
+ * Opens a select of a window (the studio unless `label` says another) with
+ * the pointer and clicks the option titled `option`, as a user does, until
+ * `chosen()` answers true; a click lost on a busy machine is tried again.
  */
-export async function pickOption(app, selectSelector, option, chosen) {
-  const xid = await app.xid('preference');
+export async function pickOption(app, selectSelector, option, chosen, { label = 'preference' } = {}) {
+  const xid = await app.xid(label);
   const optionSelector = `.ant-select-dropdown:not(.ant-select-dropdown-hidden) .ant-select-item-option[title=${JSON.stringify(option)}]`;
   await waitFor(async () => {
-    const select = await screenPoint(app, selectSelector);
+    const select = await screenPoint(app, selectSelector, { label });
     x('xdotool', ['windowactivate', '--sync', String(xid)]);
     x('xdotool', ['mousemove', String(select.x), String(select.y), 'click', '1']);
     // The list slides in: take the option's place once it stays put.
     let last = null;
     const at = await waitFor(async () => {
-      const visible = await app.call('preference', `return !!document.querySelector(${JSON.stringify(optionSelector)})`);
-      const here = visible && (await screenPoint(app, optionSelector, { scroll: false }));
+      const visible = await app.call(label, `return !!document.querySelector(${JSON.stringify(optionSelector)})`);
+      const here = visible && (await screenPoint(app, optionSelector, { label, scroll: false }));
       const still = here && last && here.x === last.x && here.y === last.y;
       last = here;
       return still && here;
@@ -544,7 +549,7 @@ export async function pickOption(app, selectSelector, option, chosen) {
     // click; it goes a moment after the pointer leaves, and the option is
     // hovered once nothing covers it.
     x('xdotool', ['mousemove', String(at.x), String(at.y)]);
-    const hovered = await waitFor(() => app.call('preference', `return !!document.querySelector(${JSON.stringify(optionSelector)})?.matches(':hover')`), {
+    const hovered = await waitFor(() => app.call(label, `return !!document.querySelector(${JSON.stringify(optionSelector)})?.matches(':hover')`), {
       timeout: 3000, what: 'the option under the pointer',
     }).catch(() => false);
     if (!hovered) return false;

@@ -314,3 +314,223 @@ for (const [where, view, open, first] of [
     }
   });
 }
+
+// ---- My Prompts: the category filter, the heart, Delete and the category manager ----
+
+const LEGAL_CASE = 'Legal Case Summary';
+/** Four prompts: one in each of two categories, two in "Leases", one in none; a category with none. */
+const FILED = {
+  prompts: [
+    { id: '1', title: LEGAL_CASE, content: 'Summarise the case.', categoryId: '1', isFavorite: true },
+    { id: '2', title: 'Rent review', content: 'Review the rent clause.', categoryId: '2', isFavorite: false },
+    { id: '3', title: 'Break clause', content: 'Explain the break clause.', categoryId: '2', isFavorite: false },
+    { id: '4', title: 'Unfiled note', content: 'A prompt in no category.', isFavorite: false },
+  ],
+  categories: [
+    { id: '1', name: 'Legal Research', color: '#1890ff', promptCount: 1 },
+    { id: '2', name: 'Leases', color: '#22c55e', promptCount: 2 },
+    { id: '3', name: 'Unused', color: '#f59e0b', promptCount: 0 },
+  ],
+};
+
+async function startFiled() {
+  const profile = makeProfile();
+  mkdirSync(join(profile.data, APP_ID), { recursive: true });
+  writeFileSync(storeFile(profile), JSON.stringify({ globalStore: { appearance: { language: 'en-US' } }, promptsStore: FILED }));
+  const service = await startService();
+  const app = await startApp({ service, profile });
+  await openPage(app, 'prompts/workspace', '.workspace-response-item');
+  return { app, service, profile, stored: () => JSON.parse(readFileSync(storeFile(profile), 'utf8')).promptsStore };
+}
+
+/** The cards as listed: title, category tag and the heart's title. */
+const cards = (app) =>
+  page(app, `return [...document.querySelectorAll('.response-list > .workspace-response-item')].map((c) =>
+    [c.querySelector('h5').textContent, c.querySelector('.prompt-category-tag').textContent, c.querySelector('.favorite-button').title])`);
+const titles = async (app) => (await cards(app)).map(([title]) => title);
+const toastShown = (app, text) =>
+  waitFor(() => page(app, `return [...document.querySelectorAll('.ant-message-notice')].some((n) => n.textContent.includes(${JSON.stringify(text)}))`), {
+    what: `the toast "${text}"`,
+  });
+/** Clicks the first element of `selector` on screen whose text is `text`, once it is there (closed dialogs linger hidden). */
+const clickText = (app, selector, text) =>
+  waitFor(() => page(app, `const el = [...document.querySelectorAll(${JSON.stringify(selector)})]
+      .find((e) => e.getClientRects().length > 0 && e.textContent.trim() === ${JSON.stringify(text)});
+    if (!el) return false; el.click(); return true;`), { what: `"${text}" in ${selector}` });
+const OPEN_MENU = (menu) => `.ant-dropdown:not(.ant-dropdown-hidden) .${menu} .ant-dropdown-menu-item`;
+const CONFIRM_BUTTON = '.ant-modal-confirm .ant-modal-confirm-btns button';
+/** The text of the confirmation on screen, or null. */
+const confirmation = (app) =>
+  page(app, `return [...document.querySelectorAll('.ant-modal-confirm')].find((m) => m.getClientRects().length > 0)?.textContent ?? null`);
+const CATEGORY_ENTRIES = OPEN_MENU('prompts-category-menu');
+
+/** Opens the filter panel's category menu (the panel too, when closed); answers its entries. */
+async function categoryMenu(app) {
+  if (!(await page(app, `return !!document.querySelector('.prompts-category-filter')`))) await page(app, click('.prompts-filter-button'));
+  await waitFor(() => page(app, `return !!document.querySelector('.prompts-category-filter')`), { what: 'the filter panel' });
+  if (!(await page(app, `return !!document.querySelector(${JSON.stringify(CATEGORY_ENTRIES)})`))) await page(app, click('.prompts-category-filter'));
+  return waitFor(() => page(app, `const items = [...document.querySelectorAll(${JSON.stringify(CATEGORY_ENTRIES)})]; return items.length > 0 && items.map((e) => e.textContent)`), {
+    what: 'the category menu',
+  });
+}
+
+/** Chooses an entry of the category menu and waits for the menu to close. */
+async function chooseCategory(app, entry) {
+  await categoryMenu(app);
+  await clickText(app, CATEGORY_ENTRIES, entry);
+  await waitFor(() => page(app, `return !document.querySelector(${JSON.stringify(CATEGORY_ENTRIES)})`), { what: 'the category menu closed' });
+}
+
+test('the category filter shows only the chosen category, and the favourites button narrows it', async () => {
+  const { app, service, stored } = await startFiled();
+  try {
+    assert.deepEqual(await cards(app), [
+      ['Break clause', 'Leases', 'Add to favorites'],
+      [LEGAL_CASE, 'Legal Research', 'Remove from favorites'],
+      ['Rent review', 'Leases', 'Add to favorites'],
+      ['Unfiled note', 'No Category', 'Add to favorites'],
+    ]);
+    assert.deepEqual(await categoryMenu(app), ['All Categories', 'Category: Legal Research', 'Category: Leases', 'Category: Unused']);
+    const category = (entry) => chooseCategory(app, entry);
+    const favourites = () => page(app, click('.prompts-favorites-filter'));
+
+    for (const [step, act, listed, filter] of [
+      ['a category', () => category('Category: Leases'), ['Break clause', 'Rent review'], { showFavorites: false, categoryFilter: '2' }],
+      ['favourites within it, none of them', favourites, [], { showFavorites: true, categoryFilter: '2' }],
+      ['another category ends the favourites filter', () => category('Category: Legal Research'), [LEGAL_CASE], { showFavorites: false, categoryFilter: '1' }],
+      ['a category with no prompts', () => category('Category: Unused'), [], { showFavorites: false, categoryFilter: '3' }],
+      ['all categories, the unfiled prompt too', () => category('All Categories'), ['Break clause', LEGAL_CASE, 'Rent review', 'Unfiled note'], { showFavorites: false, categoryFilter: '' }],
+      ['favourites over all', favourites, [LEGAL_CASE], { showFavorites: true, categoryFilter: '' }],
+    ]) {
+      await act();
+      const shown = await waitFor(async () => {
+        const now = await titles(app);
+        return JSON.stringify(now) === JSON.stringify(listed) && now;
+      }, { timeout: 5000, what: `${step}: ${listed.join(', ')}` }).catch(async () => titles(app));
+      assert.deepEqual(shown, listed, step);
+      if (listed.length === 0) {
+        assert.deepEqual(
+          await page(app, `return [document.querySelector('.prompts-empty .ant-empty-description')?.textContent, document.querySelector('.prompts-empty .create-first-prompt')?.textContent]`),
+          ['No prompts yet', 'Create First Prompt'],
+          `${step}: the empty state`,
+        );
+      }
+      await waitFor(() => {
+        const { showFavorites, categoryFilter } = stored().filters.myPrompts;
+        return showFavorites === filter.showFavorites && categoryFilter === filter.categoryFilter;
+      }, { what: `${step}: the filter in the settings file` });
+    }
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('the heart marks a favourite and unmarks it, and Delete in the editor asks once and removes the prompt', async () => {
+  const { app, service, stored } = await startFiled();
+  const card = (title) => `[...document.querySelectorAll('.workspace-response-item')].find((c) => c.querySelector('h5').textContent === ${JSON.stringify(title)})`;
+  try {
+    for (const [heart, favourite] of [['Remove from favorites', true], ['Add to favorites', false]]) {
+      await page(app, `${card('Rent review')}.querySelector('.favorite-button').click(); return true`);
+      await waitFor(async () => (await cards(app)).find(([t]) => t === 'Rent review')[2] === heart, { what: `the heart: ${heart}` });
+      await waitFor(() => stored().prompts.find((p) => p.id === '2').isFavorite === favourite, { what: `isFavorite ${favourite} in the settings file` });
+    }
+
+    const editorOpen = () => page(app, `return !!document.querySelector('.prompt-modal .prompt-delete-button')`);
+    await page(app, `${card('Break clause')}.querySelector('.action-button').click(); return true`);
+    await waitFor(editorOpen, { what: 'the editor of Break clause' });
+    // Cancel in the confirmation keeps both the editor and the prompt.
+    await page(app, click('.prompt-modal .prompt-delete-button'));
+    await clickText(app, CONFIRM_BUTTON, 'Cancel');
+    await waitFor(async () => (await confirmation(app)) === null, { what: 'the confirmation closed' });
+    assert.equal(await editorOpen(), true);
+    assert.deepEqual(await titles(app), ['Break clause', LEGAL_CASE, 'Rent review', 'Unfiled note']);
+
+    await page(app, click('.prompt-modal .prompt-delete-button'));
+    const asked = await waitFor(() => confirmation(app), { what: 'the confirmation' });
+    assert.ok(asked.startsWith('Delete Prompt') && asked.includes('Are you sure you want to delete this prompt? This action cannot be undone.'), asked);
+    await clickText(app, CONFIRM_BUTTON, 'Delete');
+    await toastShown(app, 'Prompt deleted successfully');
+    await waitFor(async () => !(await editorOpen()), { what: 'the editor closed' });
+    assert.deepEqual(await titles(app), [LEGAL_CASE, 'Rent review', 'Unfiled note']);
+    assert.equal(await confirmation(app), null, 'asked once');
+    await waitFor(() => !stored().prompts.some((p) => p.id === '3'), { what: 'the prompt gone from the settings file' });
+    assert.equal(stored().categories.find((c) => c.id === '2').promptCount, 1, 'its category counts one prompt less');
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
+test('the category manager creates, renames and deletes a category, never one that holds prompts', async () => {
+  const { app, service, stored } = await startFiled();
+  const rows = () =>
+    page(app, `return [...document.querySelectorAll('.category-manager tr.ant-table-row')].map((r) => {
+      const tag = r.querySelector('.category-tag');
+      return [tag.textContent, getComputedStyle(tag).color, r.querySelector('.category-delete-button').disabled];
+    })`);
+  // The form stays in the page while closed, hidden.
+  const form = () => page(app, `const d = document.querySelector('.category-form-dialog');
+    return !!d && d.getClientRects().length > 0 && { title: d.querySelector('.ant-modal-title').textContent, name: d.querySelector('input').value,
+      color: d.querySelector('.category-color-select').textContent, ok: !d.querySelector('button.ant-btn-primary').disabled }`);
+  const fill = async (name, color) => {
+    await page(app, typeInto('.category-form-dialog input', name));
+    await page(app, click('.category-form-dialog .category-color-select'));
+    await clickText(app, OPEN_MENU('category-color-menu'), color);
+    await waitFor(async () => (await form()).color === color, { what: `${color} chosen` });
+  };
+  const confirmForm = () => page(app, click('.category-form-dialog button.ant-btn-primary'));
+  try {
+    await page(app, click('.manage-categories-button'));
+    await waitFor(async () => (await rows()).length === 3, { what: 'the manager' });
+    assert.deepEqual(await rows(), [
+      ['Legal Research', 'rgb(24, 144, 255)', true],
+      ['Leases', 'rgb(34, 197, 94)', true],
+      ['Unused', 'rgb(245, 158, 11)', false],
+    ], 'a category holding prompts cannot be deleted');
+
+    await page(app, click('.category-manager .new-category-button'));
+    assert.deepEqual(await waitFor(form, { what: 'the new category form' }), { title: 'New Category', name: '', color: 'Blue', ok: false });
+    await page(app, typeInto('.category-form-dialog input', '   '));
+    await waitFor(async () => (await form()).name === '   ', { what: 'the blank name' });
+    assert.equal((await form()).ok, false, 'a blank name cannot be confirmed');
+    await fill('Tenancy', 'Green');
+    await confirmForm();
+    await toastShown(app, 'Category created successfully');
+    await waitFor(async () => (await rows()).length === 4, { what: 'the new row' });
+    assert.deepEqual((await rows())[3], ['Tenancy', 'rgb(34, 197, 94)', false]);
+    const created = stored().categories.at(-1);
+    assert.deepEqual([created.name, created.color, created.promptCount], ['Tenancy', '#22c55e', 0]);
+    assert.ok(!['1', '2', '3'].includes(created.id), 'an id of its own');
+
+    await page(app, `document.querySelectorAll('.category-manager .category-edit-button')[3].click(); return true`);
+    // The OK button follows the name a render after the form is filled.
+    const editing = await waitFor(async () => {
+      const f = await form();
+      return f?.name === 'Tenancy' && f.ok && f;
+    }, { what: 'the edit form' }).catch(() => form());
+    assert.deepEqual(editing, { title: 'Edit Category', name: 'Tenancy', color: 'Green', ok: true });
+    await fill('Tenancy law', 'Purple');
+    await confirmForm();
+    await toastShown(app, 'Category updated successfully');
+    await waitFor(async () => (await rows())[3]?.[0] === 'Tenancy law', { what: 'the renamed row' });
+    assert.deepEqual((await rows())[3], ['Tenancy law', 'rgb(168, 85, 247)', false]);
+    await waitFor(() => stored().categories.at(-1).name === 'Tenancy law', { what: 'the rename in the settings file' });
+    assert.deepEqual(stored().categories.at(-1), { ...created, name: 'Tenancy law', color: '#a855f7' }, 'same id, count and place');
+
+    await page(app, `document.querySelectorAll('.category-manager .category-delete-button')[2].click(); return true`);
+    await waitFor(async () => (await confirmation(app))?.includes('Are you sure you want to delete this category?'), { what: 'the confirmation' });
+    await clickText(app, CONFIRM_BUTTON, 'Delete');
+    await toastShown(app, 'Category deleted successfully');
+    await waitFor(async () => (await rows()).length === 3, { what: 'the row gone' });
+    assert.deepEqual((await rows()).map(([name]) => name), ['Legal Research', 'Leases', 'Tenancy law']);
+    await waitFor(() => stored().categories.map((c) => c.name).join() === 'Legal Research,Leases,Tenancy law', { what: 'the settings file' });
+
+    // The filter offers what the manager left.
+    await page(app, click('.category-manager-close'));
+    assert.deepEqual(await categoryMenu(app), ['All Categories', 'Category: Legal Research', 'Category: Leases', 'Category: Tenancy law']);
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});

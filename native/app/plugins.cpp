@@ -3,6 +3,7 @@
 #include <tervox/version.h>
 
 #include "app/shell_setup.h"
+#include "config/access.h"
 #include "config/window_table.h"
 #include "shell/core/app.h"
 #include "shell/core/app_dirs.h"
@@ -83,7 +84,8 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   list.push_back(m::process_module());
   list.push_back(m::drag_module());
   list.push_back(m::macos_permissions_module());
-  list.push_back(m::fs_info_module());
+  // File information works on the same paths as the file system, in its scope.
+  list.push_back(m::fs_info_module(config::global_scope(config::access_table(), "fs")));
   list.push_back(window_plugin());
   list.push_back(clipboard_plugin());
   list.push_back(ocr_plugin());

@@ -74,7 +74,7 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   const auto dirs = shell::app_dirs(identity().identifier);
   list.push_back(m::shell_module({shell::executable_dir()}));
   list.push_back(shell::single_instance_plugin(identity().identifier, on_second_instance));
-  list.push_back(m::autostart_module(identity().identifier, package_information().name, {"--auto-launch"}));
+  list.push_back(m::autostart_module(identity().identifier, package_information().name, {AUTO_LAUNCH_ARG}));
   list.push_back(m::sql_module(dirs.data));
   list.push_back(logging_plugin());
   list.push_back(m::global_shortcut_module());

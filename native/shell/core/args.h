@@ -51,8 +51,8 @@ class ArgReader {
   // Runs `read`, which answers an error text or nullopt, unless an earlier
   // argument failed.
   template <class F>
-  void read(F&& read) {
-    if (!error_) error_ = read();
+  void read(F&& step) {
+    if (!error_) error_ = step();
   }
   template <class T>
   T required(std::string_view key) {
@@ -72,7 +72,8 @@ class ArgReader {
   std::optional<std::string> error_;
 };
 
-// Readers for typed_command: each gives one argument of the body.
+// Readers for typed_command: each gives one argument of the body. They keep
+// `key` as a view, so it is a literal.
 template <class T>
 auto arg(std::string_view key) {
   return [key](ArgReader& in) { return in.required<T>(key); };

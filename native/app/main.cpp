@@ -1,9 +1,8 @@
-#include <X11/Xlib.h>
-
+#include "app/desktop_threads.h"
 #include "app/run.h"
 
 int main() {
   // Plugins talk to X on their own threads and connections.
-  XInitThreads();
+  tervox::prepare_desktop_threads();
   return tervox::run();
 }

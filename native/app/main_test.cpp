@@ -8,12 +8,11 @@
 //   TERVOX_TEST_AI_TIMEOUT_MS   the AI requests' total time limit
 //   TERVOX_TEST_SUPPORT_TIMEOUT_MS how long the support page may take to load
 //   TERVOX_CONSOLE_TO_STDOUT    the pages' console lines on standard output
-#include <X11/Xlib.h>
-
 #include <cstdlib>
 #include <stdexcept>
 
 #include "app/context.h"
+#include "app/desktop_threads.h"
 #include "app/run.h"
 #include "plugins/clipboard/clipboard_plugin.h"
 #include "shell/core/stage_stamps.h"
@@ -29,7 +28,7 @@ const char* env(const char* name) {
 }  // namespace
 
 int main() {
-  XInitThreads();
+  tervox::prepare_desktop_threads();
   shell::enable_stage_stamps();
   tervox::RunHooks hooks;
   hooks.build_context = [] {

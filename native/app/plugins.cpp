@@ -3,6 +3,7 @@
 #include <tervox/version.h>
 
 #include "app/shell_setup.h"
+#include "config/access.h"
 #include "config/window_table.h"
 #include "shell/core/app.h"
 #include "shell/core/app_dirs.h"
@@ -73,7 +74,7 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   const auto dirs = shell::app_dirs(identity().identifier);
   list.push_back(m::shell_module({shell::executable_dir()}));
   list.push_back(shell::single_instance_plugin(identity().identifier, on_second_instance));
-  list.push_back(m::autostart_module(identity().identifier, package_information().name, {"--auto-launch"}));
+  list.push_back(m::autostart_module(identity().identifier, package_information().name, {AUTO_LAUNCH_ARG}));
   list.push_back(m::sql_module(dirs.data));
   list.push_back(logging_plugin());
   list.push_back(m::global_shortcut_module());
@@ -83,7 +84,8 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   list.push_back(m::process_module());
   list.push_back(m::drag_module());
   list.push_back(m::macos_permissions_module());
-  list.push_back(m::fs_info_module());
+  // File information works on the same paths as the file system, in its scope.
+  list.push_back(m::fs_info_module(config::global_scope(config::access_table(), "fs")));
   list.push_back(window_plugin());
   list.push_back(clipboard_plugin());
   list.push_back(ocr_plugin());

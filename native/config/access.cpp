@@ -40,6 +40,15 @@ CommandGrant make_grant(GrantOrigin origin, std::initializer_list<std::string_vi
   return CommandGrant{std::move(origin), compile_all(windows), compile_all(webviews), scope_id};
 }
 
+shell::CallScopes global_scope(const AccessTable& table, std::string_view id) {
+  shell::CallScopes scopes;
+  if (auto global = table.global_scopes.find(id); global != table.global_scopes.end()) {
+    scopes.global_allow = global->second.allow;
+    scopes.global_deny = global->second.deny;
+  }
+  return scopes;
+}
+
 Admission admit(const AccessTable& table, const CallSite& call) {
   Admission result;
   if (table.denied_commands.contains(call.key)) {
@@ -67,11 +76,9 @@ Admission admit(const AccessTable& table, const CallSite& call) {
     result.error = refusal(call.key);
     return result;
   }
-  if (auto global = table.global_scopes.find(call.plugin);
-      global != table.global_scopes.end()) {
-    result.scopes.global_allow = global->second.allow;
-    result.scopes.global_deny = global->second.deny;
-  }
+  auto global = global_scope(table, call.plugin);
+  result.scopes.global_allow = std::move(global.global_allow);
+  result.scopes.global_deny = std::move(global.global_deny);
   result.admitted = true;
   return result;
 }

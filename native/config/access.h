@@ -82,6 +82,9 @@ using Admission = shell::Admission;
 // Keys are compared whole and byte for byte. A refusal names the command.
 Admission admit(const AccessTable& table, const CallSite& call);
 
+// The global scope of module `id` as its calls carry it; empty when it has none.
+shell::CallScopes global_scope(const AccessTable& table, std::string_view id);
+
 // The admission rule in the form the shell's dispatcher takes.
 shell::AdmitFn admission_rule(std::shared_ptr<const AccessTable> table);
 

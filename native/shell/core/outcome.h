@@ -14,6 +14,8 @@ struct Outcome {
 
   static Outcome success(Json v = nullptr) { return Outcome{true, std::move(v), {}}; }
   static Outcome failure(std::string e) { return Outcome{false, nullptr, std::move(e)}; }
+  // Success when `error` is empty, else that failure.
+  static Outcome from_error(std::string error) { return error.empty() ? success() : failure(std::move(error)); }
 };
 
 }  // namespace shell

@@ -4,27 +4,12 @@
 
 namespace shell::gtk {
 
+// web/platform/pageConsole.js, embedded at build time.
+const char* page_console_source();
+
 namespace {
 
 constexpr const char* kConsoleHandler = "tervoxConsole";
-
-// The page's console keeps working; each call is also posted as one text.
-constexpr const char* kConsoleScript = R"JS((function(){
-const h=window.webkit.messageHandlers.tervoxConsole;
-function text(v){
-  if(typeof v==='string')return v;
-  if(v instanceof Error)return v.stack?String(v)+'\n'+v.stack:String(v);
-  if(v===undefined||typeof v==='function'||typeof v==='symbol'||typeof v==='bigint')return String(v);
-  try{const j=JSON.stringify(v);return j===undefined?String(v):j;}catch(e){return String(v);}
-}
-for(const level of ['log','info','warn','error','debug']){
-  const original=console[level];
-  console[level]=function(...args){
-    try{h.postMessage(level+': '+args.map(text).join(' '));}catch(e){}
-    return original.apply(this,args);
-  };
-}
-})();)JS";
 
 void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer label) {
   JSCValue* value = webkit_javascript_result_get_js_value(result);
@@ -38,7 +23,7 @@ void on_console_message(WebKitUserContentManager*, WebKitJavascriptResult* resul
 }  // namespace
 
 void forward_console_to_stdout(WebKitUserContentManager* ucm, const std::string& label) {
-  WebKitUserScript* script = webkit_user_script_new(kConsoleScript, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+  WebKitUserScript* script = webkit_user_script_new(page_console_source(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);

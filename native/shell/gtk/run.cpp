@@ -13,6 +13,9 @@
 
 namespace shell::gtk {
 
+// web/platform/firstPaint.js, embedded at build time.
+const char* first_paint_source();
+
 std::string random_key() {
   std::random_device rd;
   std::uniform_int_distribution<int> d(0, 15);
@@ -37,15 +40,6 @@ bool system_theme_is_dark() {
 }
 
 constexpr guint kStartUpSettleS = 8;
-
-// Resolves once the page has rendered into its root and painted a frame
-// after it, or after three seconds whatever the page did.
-constexpr const char* kAwaitFirstPaint =
-    "return await new Promise((done) => {"
-    " const painted = () => requestAnimationFrame(() => setTimeout(done, 0));"
-    " const check = (left) => document.getElementById('root')?.firstElementChild || left <= 0"
-    " ? painted() : setTimeout(() => check(left - 1), 20);"
-    " check(150); });";
 
 }  // namespace
 
@@ -76,8 +70,10 @@ void GtkShellApp::create_windows() {
                                                                     gpointer self) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self);
+    // Resolves once the page has painted its root, or after three seconds.
+    static const std::string await_first_paint = std::string("return await (") + first_paint_source() + ");";
     webkit_web_view_call_async_javascript_function(
-        view, kAwaitFirstPaint, -1, nullptr, nullptr, nullptr, nullptr,
+        view, await_first_paint.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
         +[](GObject* src, GAsyncResult* res, gpointer self) {
           JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
           if (v) g_object_unref(v);

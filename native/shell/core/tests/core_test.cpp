@@ -159,6 +159,45 @@ TEST(Args, TypeMismatchNamesWhatWasFound) {
   }
 }
 
+// A typed command reads its arguments in the order the row names them; the
+// first bad one is the answer and the body never runs.
+TEST(Args, TypedCommandsAnswerTheFirstBadArgumentAndOnlyThenRunTheirBody) {
+  int ran = 0;
+  auto row = shell::task_command(
+      "greet",
+      [&ran](const std::string& name, bool loud, std::uint64_t times) {
+        ++ran;
+        return shell::Outcome::success(name + (loud ? "!" : ".") + std::to_string(times));
+      },
+      shell::arg<std::string>("name"), shell::optional_arg("loud", false), shell::arg<std::uint64_t>("times"));
+  EXPECT_EQ(row.run, shell::RunOn::Task);
+  struct Case {
+    Json args;
+    std::string answer;  // the value, or the error
+  } cases[] = {
+      {{{"name", "Dana"}, {"times", 2}}, "Dana.2"},
+      {{{"name", "Dana"}, {"loud", true}, {"times", 2}}, "Dana!2"},
+      {{{"name", "Dana"}, {"loud", nullptr}, {"times", 2}}, "Dana.2"},
+      {{{"times", 2}}, "invalid args `name` for command `greet`: command greet missing required key name"},
+      // Two bad arguments: the first in the row's order answers.
+      {{{"name", 1}, {"loud", "yes"}},
+       "invalid args `name` for command `greet`: invalid type: integer `1`, expected a string"},
+      {{{"name", "Dana"}, {"loud", "yes"}},
+       "invalid args `loud` for command `greet`: invalid type: string \"yes\", expected a boolean"},
+      {{{"name", "Dana"}, {"times", -1}},
+       "invalid args `times` for command `greet`: invalid type: integer `-1`, expected u64"},
+  };
+  for (const auto& c : cases) {
+    shell::Invocation call;
+    call.command = "greet";
+    call.args = c.args;
+    const int before = ran;
+    auto o = row.body(call);
+    EXPECT_EQ(o.ok ? o.value.get<std::string>() : o.error, c.answer) << c.args.dump();
+    EXPECT_EQ(ran - before, o.ok ? 1 : 0) << c.args.dump();
+  }
+}
+
 TEST(NativeLog, LineFormat) {
   std::time_t t = 1765767845;  // 2025-12-15 03:04:05 UTC
   EXPECT_EQ(shell::format_log_line(t, "shell::dispatch", shell::LogLevel::Warn, "hello"),

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "atomic_file.h"
+#include "file_ops.h"
 #include "path_logic.h"
 #include "shell/core/args.h"
 
@@ -17,6 +17,7 @@ namespace shell::modules {
 
 namespace fs = std::filesystem;
 using shell::Outcome;
+using shell::task_command;
 
 std::uint64_t total_size(const std::string& path) {
   std::error_code ec;
@@ -33,10 +34,10 @@ std::uint64_t total_size(const std::string& path) {
   return sum;
 }
 
-Json path_metadata(const std::string& path, bool omit_size) {
-  auto n = paths::split_name(path);
+Json path_metadata(const std::string& given, const std::string& path, bool omit_size) {
+  auto n = paths::split_name(given);
   std::error_code ec;
-  bool exists = fs::exists(path, ec);
+  bool exists = path_exists(path);
   bool dir = fs::is_directory(path, ec);
   return {{"size", omit_size || !exists ? 0 : total_size(path)},
           {"name", n.stem},
@@ -48,8 +49,7 @@ Json path_metadata(const std::string& path, bool omit_size) {
 
 std::string open_path(DesktopLauncher& launcher, const std::string& path, bool explorer, bool enter_dir) {
   std::error_code ec;
-  if (!paths::is_absolute(path)) return "path must be absolute: " + path;
-  if (!fs::exists(path, ec)) return "path does not exist: " + path;
+  if (!path_exists(path)) return "path does not exist: " + path;
   bool dir = fs::is_directory(path, ec);
   if (!explorer || (enter_dir && dir)) return launcher.open_uri(file_uri(path));
   if (launcher.show_item(file_uri(path)).empty()) return {};
@@ -60,7 +60,7 @@ std::string open_path(DesktopLauncher& launcher, const std::string& path, bool e
 std::string gzip_file(const std::string& source, const std::string& target) {
   std::ifstream in(source, std::ios::binary);
   if (!in) return "cannot read " + source + ": " + std::strerror(errno);
-  return replace_file(target, [&](int fd) -> std::string {
+  return write_whole_file(target, [&](int fd) -> std::string {
     int own = ::dup(fd);
     gzFile gz = own < 0 ? nullptr : gzdopen(own, "wb");
     if (!gz) return "cannot start compression";
@@ -90,7 +90,7 @@ std::string gunzip_file(const std::string& source, const std::string& target) {
   }
   gzFile gz = gzopen(source.c_str(), "rb");
   if (!gz) return "cannot read " + source;
-  auto e = replace_file(target, [&](int fd) -> std::string {
+  auto e = write_whole_file(target, [&](int fd) -> std::string {
     char buf[1 << 16];
     for (;;) {
       int n = gzread(gz, buf, sizeof buf);
@@ -108,100 +108,113 @@ std::string gunzip_file(const std::string& source, const std::string& target) {
 
 namespace {
 
-std::optional<std::string> path_arg(const shell::Invocation& call, std::string_view key, std::string& out) {
-  if (auto e = shell::read_arg(call, key, out)) return e;
-  return std::nullopt;
+// ---- the command bodies, on typed arguments ---------------------------------
+
+struct OpenOptions {
+  bool explorer = false;
+  bool enter_dir = false;
+};
+
+// A path argument as the page gave it, and as the scope admitted it.
+struct CheckedPath {
+  std::string given;
+  std::string path;
+};
+
+Outcome metadata(const CheckedPath& p, bool omit_size) {
+  return Outcome::success(path_metadata(p.given, p.path, omit_size));
+}
+Outcome full_name(const CheckedPath& p) { return Outcome::success(paths::split_name(p.given).full); }
+Outcome name(const CheckedPath& p) { return Outcome::success(paths::split_name(p.given).stem); }
+Outcome extname(const CheckedPath& p) { return Outcome::success(paths::split_name(p.given).ext); }
+Outcome exists(const std::string& path) { return Outcome::success(path_exists(path)); }
+Outcome is_dir(const std::string& path) {
+  std::error_code ec;
+  return Outcome::success(fs::is_directory(path, ec));
+}
+Outcome is_file(const std::string& path) {
+  std::error_code ec;
+  return Outcome::success(fs::is_regular_file(path, ec));
+}
+Outcome size(const std::string& path) { return Outcome::success(total_size(path)); }
+// The desktop has no per-type icon we may render off the main thread; pages
+// on Linux do not ask for one, so the answer is an empty image.
+Outcome icon(const std::string&, double) { return Outcome::success(""); }
+Outcome open(DesktopLauncher& launcher, const std::string& path, OpenOptions o) {
+  return Outcome::from_error(open_path(launcher, path, o.explorer, o.enter_dir));
+}
+Outcome transfer(const std::string& from, const std::string& to) {
+  std::uint64_t copied = 0;
+  auto e = copy_file_replacing(from, to, &copied);
+  return e.empty() ? Outcome::success(copied) : Outcome::failure(e);
+}
+Outcome compress(const std::string& source, const std::string& target) {
+  return Outcome::from_error(gzip_file(source, target));
+}
+Outcome decompress(const std::string& source, const std::string& target) {
+  return Outcome::from_error(gunzip_file(source, target));
 }
 
-template <class Fn>
-shell::Command path_command(const char* name, Fn fn) {
-  return {name, shell::RunOn::Task, [fn](shell::Invocation& call) {
-            std::string path;
-            if (auto e = path_arg(call, "path", path)) return Outcome::failure(*e);
-            return Outcome::success(fn(path));
-          }};
+// ---- argument readers ---------------------------------------------------------
+
+// Every path passes the file-system scope. File facts and operations use
+// the normalized path; names are taken from the path as it was given, so
+// that one ending in ".." keeps that last component.
+auto checked_path(std::shared_ptr<const shell::CallScopes> scope, std::string_view key) {
+  return [scope, key](shell::ArgReader& in) {
+    CheckedPath out;
+    in.read([&] { return read_path_arg(in.call(), *scope, key, out.path); });
+    if (!in.error()) out.given = in.call().args[std::string(key)].get<std::string>();
+    return out;
+  };
 }
 
-// Reads the optional object argument `options` and its boolean member `key`.
-std::optional<std::string> option(const shell::Invocation& call, const char* key, bool& out) {
-  out = false;
-  if (!call.args.is_object() || !call.args.contains("options") || call.args["options"].is_null()) return std::nullopt;
-  const Json& o = call.args["options"];
-  if (!o.is_object()) return shell::args_error(call.command, "options", shell::type_mismatch_detail(o, "a map"));
-  if (!o.contains(key) || o[key].is_null()) return std::nullopt;
-  if (!o[key].is_boolean())
-    return shell::args_error(call.command, "options", shell::type_mismatch_detail(o[key], "a boolean"));
-  out = o[key].get<bool>();
-  return std::nullopt;
-}
-
-template <class Fn>
-shell::Command two_path_command(const char* name, const char* a, const char* b, Fn fn) {
-  return {name, shell::RunOn::Task, [a, b, fn](shell::Invocation& call) {
-            std::string from, to;
-            if (auto e = path_arg(call, a, from)) return Outcome::failure(*e);
-            if (auto e = path_arg(call, b, to)) return Outcome::failure(*e);
-            return fn(from, to);
-          }};
+// Reads boolean member `key` of the optional map argument `options`.
+bool option(shell::ArgReader& in, const char* key) {
+  bool out = false;
+  in.read([&]() -> std::optional<std::string> {
+    const Json& args = in.call().args;
+    if (!args.contains("options") || args["options"].is_null()) return std::nullopt;
+    const Json& o = args["options"];
+    const std::string& command = in.call().command;
+    if (!o.is_object()) return shell::args_error(command, "options", shell::type_mismatch_detail(o, "a map"));
+    if (!o.contains(key) || o[key].is_null()) return std::nullopt;
+    if (!o[key].is_boolean())
+      return shell::args_error(command, "options", shell::type_mismatch_detail(o[key], "a boolean"));
+    out = o[key].get<bool>();
+    return std::nullopt;
+  });
+  return out;
 }
 
 }  // namespace
 
-shell::Plugin fs_info_module(std::shared_ptr<DesktopLauncher> launcher) {
-  std::vector<shell::Command> commands = {
-      {"metadata", shell::RunOn::Task,
-       [](shell::Invocation& call) {
-         std::string path;
-         bool omit = false;
-         if (auto e = path_arg(call, "path", path)) return Outcome::failure(*e);
-         if (auto e = option(call, "omitSize", omit)) return Outcome::failure(*e);
-         return Outcome::success(path_metadata(path, omit));
-       }},
-      path_command("full_name", [](const std::string& p) { return paths::split_name(p).full; }),
-      path_command("name", [](const std::string& p) { return paths::split_name(p).stem; }),
-      path_command("extname", [](const std::string& p) { return paths::split_name(p).ext; }),
-      path_command("exists", [](const std::string& p) { std::error_code ec; return fs::exists(p, ec); }),
-      path_command("is_dir", [](const std::string& p) { std::error_code ec; return fs::is_directory(p, ec); }),
-      path_command("is_file", [](const std::string& p) { std::error_code ec; return fs::is_regular_file(p, ec); }),
-      path_command("size", [](const std::string& p) { return total_size(p); }),
-      // The desktop has no per-type icon we may render off the main thread;
-      // pages on Linux do not ask for one, so the answer is an empty image.
-      {"icon", shell::RunOn::Task,
-       [](shell::Invocation& call) {
-         std::string path;
-         double size = 0;
-         if (auto e = path_arg(call, "path", path)) return Outcome::failure(*e);
-         if (auto e = shell::read_arg(call, "size", size)) return Outcome::failure(*e);
-         return Outcome::success("");
-       }},
-      {"open_path", shell::RunOn::Task,
-       [launcher](shell::Invocation& call) {
-         std::string path;
-         bool explorer = false, enter_dir = false;
-         if (auto e = path_arg(call, "path", path)) return Outcome::failure(*e);
-         if (auto e = option(call, "explorer", explorer)) return Outcome::failure(*e);
-         if (auto e = option(call, "enterDir", enter_dir)) return Outcome::failure(*e);
-         auto e = open_path(*launcher, path, explorer, enter_dir);
-         return e.empty() ? Outcome::success() : Outcome::failure(e);
-       }},
-      two_path_command("transfer", "from", "to",
-                       [](const std::string& from, const std::string& to) {
-                         std::uint64_t copied = 0;
-                         auto e = copy_file_replacing(from, to, &copied);
-                         return e.empty() ? Outcome::success(copied) : Outcome::failure(e);
-                       }),
-      two_path_command("compress", "source", "target",
-                       [](const std::string& s, const std::string& t) {
-                         auto e = gzip_file(s, t);
-                         return e.empty() ? Outcome::success() : Outcome::failure(e);
-                       }),
-      two_path_command("decompress", "source", "target",
-                       [](const std::string& s, const std::string& t) {
-                         auto e = gunzip_file(s, t);
-                         return e.empty() ? Outcome::success() : Outcome::failure(e);
-                       }),
+shell::Plugin fs_info_module(shell::CallScopes file_scope, std::shared_ptr<DesktopLauncher> launcher) {
+  auto scope = std::make_shared<const shell::CallScopes>(std::move(file_scope));
+  auto checked = [scope](std::string_view key) { return checked_path(scope, key); };
+  auto path = [scope](std::string_view key) {
+    return [read = checked_path(scope, key)](shell::ArgReader& in) { return read(in).path; };
   };
-  return shell::make_plugin("fs-info", std::move(commands));
+  auto omit_size = [](shell::ArgReader& in) { return option(in, "omitSize"); };
+  auto open_options = [](shell::ArgReader& in) {
+    return OpenOptions{option(in, "explorer"), option(in, "enterDir")};
+  };
+  auto desktop = [launcher](shell::ArgReader&) -> DesktopLauncher& { return *launcher; };
+  return shell::make_plugin("fs-info", {
+      task_command("metadata", metadata, checked("path"), omit_size),
+      task_command("full_name", full_name, checked("path")),
+      task_command("name", name, checked("path")),
+      task_command("extname", extname, checked("path")),
+      task_command("exists", exists, path("path")),
+      task_command("is_dir", is_dir, path("path")),
+      task_command("is_file", is_file, path("path")),
+      task_command("size", size, path("path")),
+      task_command("icon", icon, path("path"), shell::arg<double>("size")),
+      task_command("open_path", open, desktop, path("path"), open_options),
+      task_command("transfer", transfer, path("from"), path("to")),
+      task_command("compress", compress, path("source"), path("target")),
+      task_command("decompress", decompress, path("source"), path("target")),
+  });
 }
 
 }  // namespace shell::modules

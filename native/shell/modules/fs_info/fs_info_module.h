@@ -12,15 +12,19 @@
 
 namespace shell::modules {
 
-shell::Plugin fs_info_module(std::shared_ptr<DesktopLauncher> launcher = system_launcher());
+// Its paths are file-system paths: each one passes `file_scope`, the file
+// system module's scope, as that module's own paths do.
+shell::Plugin fs_info_module(shell::CallScopes file_scope,
+                             std::shared_ptr<DesktopLauncher> launcher = system_launcher());
 
-// {size, name, fullName, extname, isDir, isExist}; a missing path is no error.
-Json path_metadata(const std::string& path, bool omit_size);
+// {size, name, fullName, extname, isDir, isExist}, the names of the path as
+// `given`, the facts of the admitted `path`; a missing path is no error.
+Json path_metadata(const std::string& given, const std::string& path, bool omit_size);
 // A file's size, or the summed size of every file under a folder
 // (symbolic links are not followed).
 std::uint64_t total_size(const std::string& path);
 
-// Opens `path` with its application, or with `explorer` shows it selected in
+// Opens the existing `path` with its application, or with `explorer` shows it selected in
 // the file manager (a folder itself is opened when `enter_dir` is set too).
 std::string open_path(DesktopLauncher& launcher, const std::string& path, bool explorer, bool enter_dir);
 

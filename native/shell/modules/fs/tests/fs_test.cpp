@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "atomic_file.h"
+#include "file_ops.h"
 #include "codec.h"
 #include "fs_module.h"
 #include "module_harness.h"
@@ -83,6 +83,52 @@ TEST_F(FsModule, WriteErrors) {
   EXPECT_NE(forbidden.error.find("forbidden path"), std::string::npos);
 }
 
+// Every path argument is checked before anything is touched.
+TEST_F(FsModule, PathsOutsideTheScopeAreRefused) {
+  std::ofstream(dir / "inside.txt") << "in";
+  shell::CallScopes inside;
+  inside.global_allow = {(dir / "**").string()};
+  const std::string outside = fs::path(dir).parent_path() / ("tervox-fs-outside-" + std::to_string(getpid()));
+  std::ofstream(outside) << "out";
+  const std::string escape = p("a/../../") + fs::path(outside).filename().string();
+  struct {
+    std::string command;
+    std::vector<std::string> keys;  // its path arguments, each refused in turn
+    Json args;
+  } commands[] = {
+      {"exists", {"path"}, Json::object()},
+      {"read_text_file", {"path"}, Json::object()},
+      {"write_text_file", {"path"}, {{"data", "x"}}},
+      {"write_file", {"path"}, {{"data", base64_encode("x")}}},
+      {"mkdir", {"path"}, Json::object()},
+      {"remove", {"path"}, Json::object()},
+      {"open", {"path"}, {{"write", true}, {"truncate", true}}},
+      {"copy_file", {"fromPath", "toPath"}, Json::object()},
+  };
+  struct {
+    std::string path;
+    std::string error;
+  } refusals[] = {
+      {"inside.txt", "path must be absolute: inside.txt"},
+      {outside, "forbidden path: " + outside},
+      {escape, "forbidden path: " + escape},
+  };
+  for (auto& c : commands) {
+    for (auto& key : c.keys) {
+      for (auto& r : refusals) {
+        Json args = c.args;
+        for (auto& k : c.keys) args[k] = k == key ? r.path : p("inside.txt");
+        auto got = shell::testing::call(module, app, c.command, args, inside);
+        EXPECT_EQ(got.error, r.error) << c.command << " " << key;
+      }
+    }
+  }
+  EXPECT_EQ(slurp(outside), "out");
+  EXPECT_EQ(slurp(dir / "inside.txt"), "in");
+  EXPECT_EQ(resources->size(), 0u);
+  fs::remove(outside);
+}
+
 TEST_F(FsModule, ItsConfigurationDecidesWhetherWildcardsMatchDotFiles) {
   std::ofstream(dir / ".store.json") << "{}";
   EXPECT_TRUE(run("exists", {{"path", p(".store.json")}}).ok);
@@ -129,15 +175,15 @@ TEST(AtomicFile, AFailedWriteLeavesTheOldContentAndNoLeftovers) {
   auto dir = fs::temp_directory_path() / ("tervox-atomic-" + std::to_string(getpid()));
   fs::create_directories(dir);
   auto file = dir / ".store.json";
-  ASSERT_EQ(replace_file(file, "old"), "");
+  ASSERT_EQ(write_whole_file(file, "old"), "");
   ::chmod(file.c_str(), 0600);
-  auto err = replace_file(file, [](int fd) {
+  auto err = write_whole_file(file, [](int fd) {
     write_all(fd, "half");
     return std::string("disk full");
   });
   EXPECT_NE(err, "");
   EXPECT_EQ(slurp(file), "old");
-  ASSERT_EQ(replace_file(file, "new"), "");
+  ASSERT_EQ(write_whole_file(file, "new"), "");
   EXPECT_EQ(slurp(file), "new");
   EXPECT_EQ(fs::status(file).permissions() & fs::perms::all, fs::perms::owner_read | fs::perms::owner_write);
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1);
@@ -150,7 +196,7 @@ TEST(AtomicFile, AKilledWriterNeverLeavesATornFile) {
   fs::create_directories(dir);
   auto file = dir / ".store.json";
   const std::size_t size = 1 << 20;
-  ASSERT_EQ(replace_file(file, std::string(size, 'a')), "");
+  ASSERT_EQ(write_whole_file(file, std::string(size, 'a')), "");
   int ready[2];
   ASSERT_EQ(pipe(ready), 0);
   pid_t child = fork();
@@ -158,7 +204,7 @@ TEST(AtomicFile, AKilledWriterNeverLeavesATornFile) {
   if (child == 0) {
     close(ready[0]);
     for (int i = 0;; ++i) {
-      replace_file(file, std::string(size, i % 2 ? 'a' : 'b'));
+      write_whole_file(file, std::string(size, i % 2 ? 'a' : 'b'));
       if (i == 3) (void)!write(ready[1], "r", 1);
     }
   }

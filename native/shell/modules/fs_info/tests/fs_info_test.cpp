@@ -43,7 +43,9 @@ class FsInfo : public ::testing::Test {
     write(dir / "folder" / "sub" / "b.txt", 23);
     fs::create_symlink(dir / "report.final.pdf", dir / "folder" / "link.pdf");
     launcher = std::make_shared<RecordingLauncher>();
-    module = fs_info_module(launcher);
+    shell::CallScopes scope;
+    scope.global_allow = {(dir / "**").string()};
+    module = fs_info_module(scope, launcher);
   }
   void TearDown() override { fs::remove_all(dir); }
   std::string p(const std::string& name) { return (dir / name).string(); }
@@ -134,3 +136,47 @@ TEST_F(FsInfo, GzipTransferAndIcon) {
   EXPECT_FALSE(run("transfer", {{"from", p("folder")}, {"to", p("copy2")}}).ok);
   EXPECT_EQ(run("icon", {{"path", p("report.final.pdf")}, {"size", 256}}).value, "");
 }
+
+// Every path argument passes the file-system scope, the ones that only name
+// a path as well as those that read, write or open one; a refused call
+// touches nothing.
+TEST_F(FsInfo, PathsOutsideTheScopeAreRefused) {
+  const std::string outside = fs::path(dir).parent_path() / ("tervox-fsinfo-outside-" + std::to_string(getpid()));
+  write(outside, 5);
+  const std::string escape = p("folder/../../") + fs::path(outside).filename().string();
+  const std::string file = p("report.final.pdf");
+  struct {
+    std::string command;
+    std::vector<std::string> keys;  // its path arguments, each refused in turn
+  } commands[] = {
+      {"metadata", {"path"}}, {"full_name", {"path"}}, {"name", {"path"}},   {"extname", {"path"}},
+      {"exists", {"path"}},   {"is_dir", {"path"}},    {"is_file", {"path"}}, {"size", {"path"}},
+      {"icon", {"path"}},     {"open_path", {"path"}}, {"transfer", {"from", "to"}},
+      {"compress", {"source", "target"}}, {"decompress", {"source", "target"}},
+  };
+  struct {
+    std::string path;
+    std::string error;
+  } refusals[] = {
+      {"report.final.pdf", "path must be absolute: report.final.pdf"},
+      {outside, "forbidden path: " + outside},
+      {escape, "forbidden path: " + escape},  // ".." cannot walk out of the scope
+  };
+  for (auto& c : commands) {
+    for (auto& key : c.keys) {
+      for (auto& r : refusals) {
+        Json args = {{"size", 32}};
+        for (auto& k : c.keys) args[k] = k == key ? r.path : p("made-" + k);
+        if (key != c.keys.front()) args[c.keys.front()] = file;
+        auto got = run(c.command, args);
+        EXPECT_EQ(got.error, r.error) << c.command << " " << key;
+      }
+    }
+  }
+  EXPECT_TRUE(launcher->calls.empty());
+  EXPECT_EQ(fs::file_size(outside), 5u);
+  for (auto name : {"made-to", "made-target", "made-from", "made-source"})
+    EXPECT_FALSE(fs::exists(dir / name)) << name;
+  fs::remove(outside);
+}
+

@@ -14,9 +14,9 @@ import { serialQueue } from '../shell/stores/serialQueue';
 import { toEntry, type HistoryEntry } from './rowCheck';
 import { CARD_TEXT_LIMIT } from './format';
 import { RICH_TEXT_LIMIT } from './richText';
-import type { EntryGroup, EntryType, TextSubtype } from '../shell/common/entry';
+import type { EntryGroup, EntryType, TextSubtype } from './entry';
 
-export type { EntryType, EntryGroup, TextSubtype } from '../shell/common/entry';
+export type { EntryType, EntryGroup, TextSubtype } from './entry';
 
 export type { HistoryEntry } from './rowCheck';
 

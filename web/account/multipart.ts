@@ -1,5 +1,6 @@
 // A multipart/form-data body built in the page: the webview cannot read a
 // form holding files back as bytes, and the native client sends bytes.
+import { randomText } from '../platform/random';
 
 export interface FilePart {
   name: string;
@@ -17,10 +18,8 @@ const encoder = new TextEncoder();
 // Quotes and line breaks cannot stand in a header's quoted text.
 const quoted = (s: string) => s.replace(/"/g, '%22').replace(/\r/g, '%0D').replace(/\n/g, '%0A');
 
-export function newBoundary(random: () => number = Math.random): string {
-  let tail = '';
-  for (let i = 0; i < 24; i += 1) tail += Math.floor(random() * 16).toString(16);
-  return `----TervoxFormBoundary${tail}`;
+export function newBoundary(random?: () => number): string {
+  return `----TervoxFormBoundary${randomText(24, '0123456789abcdef', random)}`;
 }
 
 type Piece = Uint8Array | FilePart;

@@ -3,6 +3,7 @@
 // the sign-in shares.
 import { logger } from '../shell/common/logger';
 import { isObject } from '../shell/common/tree';
+import { randomText } from '../platform/random';
 
 export const API_RESPONSES_KEY = 'api_responses';
 export const MAX_LOGGED_RESPONSES = 200;
@@ -22,10 +23,8 @@ export interface ApiResponsesLog {
 const ID_ALPHABET = '0123456789abcdefghijklmnopqrstuvwxyz';
 
 /** Seven random base-36 characters, always seven. */
-export function randomSuffix(random: () => number = Math.random): string {
-  let out = '';
-  for (let i = 0; i < 7; i += 1) out += ID_ALPHABET[Math.min(35, Math.floor(random() * 36))];
-  return out;
+export function randomSuffix(random?: () => number): string {
+  return randomText(7, ID_ALPHABET, random);
 }
 
 export function newResponseId(agentType: string, at = Date.now(), random?: () => number): string {

@@ -23,10 +23,12 @@ vi.mock('../platform/http', async () => ({ fetch: (await import('../account/test
 
 import { http, listeners, resetFakes, storage } from '../account/testing/fakes';
 import { changeLanguage, initTranslations } from '../shell/language/i18n';
-import { clipboardStore, globalStore, type CapturedContent } from '../shell/stores/stores';
+import type { CapturedContent, CaptureState } from '../clipboard';
+import { globalStore } from '../shell/stores/stores';
 import { resetStores } from '../shell/testing/mocks';
 import { DirectionProvider } from '../shell/theme/direction';
 import { Agent } from './Agent';
+import { captureState } from './agentState';
 
 
 let root: Root;
@@ -38,9 +40,8 @@ const pass = (ms: number) => act(async () => void vi.advanceTimersByTime(ms));
 const text = (value: string): CapturedContent =>
   ({ type: 'text', group: 'text', value, search: value, count: value.length, metadata: { sourceApp: 'Application', windowTitle: '', timestamp: '' } }) as CapturedContent;
 
-async function mount(slice: typeof clipboardStore.agent | 'missing', { withDirection = false } = {}) {
-  if (slice === 'missing') delete clipboardStore.agent;
-  else clipboardStore.agent = slice;
+async function mount(capture: CaptureState, { withDirection = false } = {}) {
+  Object.assign(captureState, capture);
   host = document.createElement('div');
   document.body.appendChild(host);
   root = createRoot(host);
@@ -93,9 +94,8 @@ describe('the agent page', { timeout: 30000 }, () => {
     ['nothing found', { ...cleared, showNoSelectionDialog: true }, 'AI Assistant', false],
     ['a capture still running', { ...cleared, captureInProgress: true }, 'AI Assistant', false],
     ['the cleared state', cleared, 'AI Assistant', false],
-    ['no slice at all', 'missing' as const, 'AI Assistant', false],
-  ])('shows for %s', async (_, slice, header, list) => {
-    await mount(slice);
+  ])('shows for %s', async (_, capture, header, list) => {
+    await mount(capture);
     expect($('.agent-window-title')!.textContent).toContain(header);
     expect(!!$('[data-testid="agent-list"]')).toBe(list);
     expect(!!$('[data-testid="no-selection"]')).toBe(!list);
@@ -119,7 +119,7 @@ describe('the agent page', { timeout: 30000 }, () => {
   it('"Close and Retry" clears the capture and hides the window', async () => {
     await mount({ ...cleared, showNoSelectionDialog: true });
     await click($('.no-selection button'));
-    expect(clipboardStore.agent).toEqual(cleared);
+    expect(captureState).toEqual(cleared);
     expect(invoked.map((c) => c.cmd)).toContain('plugin:mor-window|hide_window');
   });
 
@@ -129,12 +129,12 @@ describe('the agent page', { timeout: 30000 }, () => {
     await pass(50);
     await send('window://focus');
     await pass(200);
-    expect(clipboardStore.agent?.contextCaptured).toBe(true);
+    expect(captureState.contextCaptured).toBe(true);
     expect(invoked.map((c) => c.cmd)).not.toContain('plugin:mor-window|hide_window');
 
     await send('window://blur');
     await pass(100);
-    expect(clipboardStore.agent).toEqual(cleared);
+    expect(captureState).toEqual(cleared);
     expect($('[data-testid="agent-list"]')).toBeNull();
     expect(invoked).toContainEqual({ cmd: 'plugin:mor-window|hide_window', args: { ifBlurred: true } });
   });
@@ -145,7 +145,7 @@ describe('the agent page', { timeout: 30000 }, () => {
     await send('window://blur');
     await pass(100);
     expect(invoked).toContainEqual({ cmd: 'plugin:mor-window|hide_window', args: { ifBlurred: true } });
-    expect(clipboardStore.agent?.contextCaptured).toBe(true);
+    expect(captureState.contextCaptured).toBe(true);
   });
 });
 

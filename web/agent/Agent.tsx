@@ -5,17 +5,17 @@ import { memo, useEffect, useMemo, useRef } from 'react';
 import { Button, Tooltip, Typography } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { captureAgentContext } from '../clipboard';
+import { captureAgentContext, type CapturedContent } from '../clipboard';
 import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { APP_EVENTS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
 import { Icon } from '../shell/components/Icon';
 import { useAppEvent, useGlobalShortcut, useWindowFocus } from '../shell/hooks/hooks';
 import { mergeStore } from '../shell/stores/storeFile';
-import { clipboardStore, globalStore, type CapturedContent } from '../shell/stores/stores';
+import { globalStore } from '../shell/stores/stores';
 import { hideWindowOnBlur } from '../shell/windows/windows';
 import { AgentList } from './AgentList';
-import { agentView, closeAndRetry, resetAgentState } from './agentState';
+import { agentView, captureState, closeAndRetry, resetAgentState } from './agentState';
 import { summarizeCapture } from './summary';
 import './agent.css';
 
@@ -77,11 +77,11 @@ export function NoSelectionDialog() {
 export function Agent() {
   const { t } = useTranslation();
   const { agent: shortcut } = useSnapshot(globalStore).shortcut;
-  const { agent: slice } = useSnapshot(clipboardStore);
+  const capture = useSnapshot(captureState);
   const root = useRef<HTMLDivElement>(null);
 
   logger.info('Shortcut.agent process: Registering shortcut in Agent page', { shortcut });
-  useGlobalShortcut(() => void captureAgentContext(), [shortcut]);
+  useGlobalShortcut(() => void captureAgentContext(captureState), [shortcut]);
 
   useWindowFocus({
     onBlur: () => {
@@ -92,7 +92,6 @@ export function Agent() {
   });
 
   // Settings change in the studio; language and theme follow here at once.
-  // The clipboard settings stay: this window's capture lives only here.
   useAppEvent<{ globalStore?: unknown }>(APP_EVENTS.STORE_CHANGED, (m) => mergeStore(globalStore, m.payload?.globalStore));
 
   useAppEvent<{ success?: boolean }>(APP_EVENTS.AGENT_CONTEXT_CAPTURE, (m) => {
@@ -107,8 +106,8 @@ export function Agent() {
     return () => document.removeEventListener('mousedown', onMouseDown);
   }, []);
 
-  const view = agentView(slice as typeof clipboardStore.agent);
-  const content = slice?.capturedContent as CapturedContent | null | undefined;
+  const view = agentView(capture);
+  const content = capture.capturedContent as CapturedContent | null;
 
   return (
     <div ref={root} data-route="agent" className="agent-page floating-window flex flex-col">

@@ -1,21 +1,26 @@
-// The agent slice of this window's clipboard store, as the page clears it.
-import { clipboardStore, defaultAgentSlice } from '../shell/stores/stores';
+// The agent window's capture: what the shortcut took from the application in
+// front. It lives in this window only and is never saved.
+import { proxy } from 'valtio';
+import type { CaptureState } from '../clipboard';
 import { logger } from '../shell/common/logger';
 import { hideWindow } from '../shell/windows/windows';
 
-/** Clears a held capture; a missing slice stays missing. */
-export function resetAgentState(): void {
-  const slice = clipboardStore.agent;
-  if (!slice) return;
-  Object.assign(slice, defaultAgentSlice());
+export function emptyCapture(): CaptureState {
+  return { contextCaptured: false, capturedContent: null, showNoSelectionDialog: false, captureInProgress: false };
 }
 
-/** "Close and Retry": the cleared slice (made when missing), then hidden. */
+export const captureState = proxy<CaptureState>(emptyCapture());
+
+/** Clears a held capture. */
+export function resetAgentState(): void {
+  Object.assign(captureState, emptyCapture());
+}
+
+/** "Close and Retry": the capture cleared, then the window hidden. */
 export function closeAndRetry(hide: () => void = hideWindow): void {
   try {
     logger.info("Context capture: User selected 'Close and Retry'");
-    if (clipboardStore.agent) Object.assign(clipboardStore.agent, defaultAgentSlice());
-    else clipboardStore.agent = defaultAgentSlice();
+    Object.assign(captureState, emptyCapture());
     hide();
     logger.info('Context capture: Reset state and closed window');
   } catch (e) {
@@ -28,11 +33,11 @@ export interface AgentView {
   showList: boolean;
 }
 
-/** What the page shows for a slice; a missing slice counts as cleared. */
-export function agentView(slice: typeof clipboardStore.agent): AgentView {
-  const captured = !!slice?.contextCaptured;
+/** What the page shows for a capture. */
+export function agentView(state: CaptureState): AgentView {
+  const captured = state.contextCaptured;
   return {
-    showSummary: captured && !!slice?.capturedContent,
-    showList: captured && !slice?.showNoSelectionDialog,
+    showSummary: captured && !!state.capturedContent,
+    showList: captured && !state.showNoSelectionDialog,
   };
 }

@@ -1,6 +1,6 @@
 // What the agent window's header says about a capture: an icon, a label and
 // a one-line preview, from the capture's kind, value and count.
-import type { CapturedContent } from '../shell/stores/stores';
+import type { CapturedContent } from '../clipboard';
 
 export const PREVIEW_UNITS = 50;
 const FILE_KINDS = new Set(['TXT', 'PDF', 'DOCX', 'DOC']);

@@ -1,5 +1,6 @@
 // Starts the page's analytics client from the analytics settings.
 import { getVersion } from '../platform/app';
+import { randomText } from '../platform/random';
 import { globalStore } from '../shell/stores/stores';
 
 export interface AnalyticsClient {
@@ -16,12 +17,12 @@ declare global {
 
 const DEVICE_ID_KEY = 'tervox_device_id';
 
+const HEX = '0123456789abcdef';
+
+/** A random (version 4) UUID. */
 function uuid4(): string {
-  const b = crypto.getRandomValues(new Uint8Array(16));
-  b[6] = (b[6] & 0x0f) | 0x40;
-  b[8] = (b[8] & 0x3f) | 0x80;
-  const h = [...b].map((x) => x.toString(16).padStart(2, '0')).join('');
-  return `${h.slice(0, 8)}-${h.slice(8, 12)}-${h.slice(12, 16)}-${h.slice(16, 20)}-${h.slice(20)}`;
+  const h = randomText(30, HEX);
+  return `${h.slice(0, 8)}-${h.slice(8, 12)}-4${h.slice(12, 15)}-${randomText(1, '89ab')}${h.slice(15, 18)}-${h.slice(18)}`;
 }
 
 export function getDeviceId(): string {

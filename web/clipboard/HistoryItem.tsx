@@ -5,7 +5,7 @@ import { subscribeKey } from 'valtio/utils';
 import { Menu } from '../platform/menu';
 import { Icon } from '../shell/components/Icon';
 import { hideWindow } from '../shell/windows/windows';
-import { clipboardStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
 import {
   contextMenuItems,
   downloadImage,

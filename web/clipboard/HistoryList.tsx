@@ -16,7 +16,7 @@ import { NoteModal, type NoteModalHandle } from './NoteModal';
 import { usePanel } from './panelState';
 import { CardContext, cachedTexts, type CardContextValue } from './cardContext';
 import { useDirection } from '../shell/theme/direction';
-import { clipboardStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
 import { markSearch } from './searchStages';
 import { assignCardKeys, type KeyedRow } from './cardKeys';
 

@@ -2,7 +2,7 @@
 import { forwardRef, useImperativeHandle, useRef, useState } from 'react';
 import { Form, Modal, type InputRef } from 'antd';
 import { useTranslation } from 'react-i18next';
-import { clipboardStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
 import { updateHistory, type HistoryEntry } from './history';
 import { updateEntry, usePanel } from './panelState';
 import { TextInput } from '../shell/components/TextBox';

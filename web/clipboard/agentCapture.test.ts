@@ -24,9 +24,10 @@ vi.mock('../shell/windows/windows', () => ({
   positionWindow: async (l: string) => void h.placed.push(l),
 }));
 
-import { clipboardStore } from '../shell/stores/stores';
-import { captureAgentContext, countWords, hasContentChanged, isValidContent } from './agentCapture';
+import { proxy } from 'valtio';
+import { captureAgentContext, countWords, hasContentChanged, isValidContent, type CaptureState } from './agentCapture';
 
+let state: CaptureState;
 const text = (value: string) => ({ type: 'text' as const, group: 'text' as const, value, search: value, count: value.length });
 
 beforeEach(() => {
@@ -34,7 +35,8 @@ beforeEach(() => {
   h.emitted.length = 0;
   h.shown.length = 0;
   h.placed.length = 0;
-  delete clipboardStore.agent;
+  // Wrapped like the agent window's own state, which is what the capture is handed.
+  state = proxy<CaptureState>({ contextCaptured: false, capturedContent: null, showNoSelectionDialog: false, captureInProgress: false });
 });
 
 describe('what counts as a new selection', () => {
@@ -58,11 +60,10 @@ describe('what counts as a new selection', () => {
 describe('captureAgentContext', () => {
   it('captures a new text selection with its word count and shows the agent window', async () => {
     h.reads.push(text('old'), text('one   two\nthree'));
-    await captureAgentContext();
-    const slice = clipboardStore.agent!;
-    expect(slice).toMatchObject({ contextCaptured: true, showNoSelectionDialog: false, captureInProgress: false });
-    expect(slice.capturedContent).toMatchObject({ type: 'text', value: 'one   two\nthree', metadata: { sourceApp: 'Application', windowTitle: '', wordCount: 3 } });
-    expect(h.emitted).toEqual([['agent-context-capture', { success: true, content: slice.capturedContent }]]);
+    await captureAgentContext(state);
+    expect(state).toMatchObject({ contextCaptured: true, showNoSelectionDialog: false, captureInProgress: false });
+    expect(state.capturedContent).toMatchObject({ type: 'text', value: 'one   two\nthree', metadata: { sourceApp: 'Application', windowTitle: '', wordCount: 3 } });
+    expect(h.emitted).toEqual([['agent-context-capture', { success: true, content: state.capturedContent }]]);
     // The page's channel cannot send the store's wrapped objects.
     expect(() => structuredClone(h.emitted[0][1])).not.toThrow();
     expect(h.shown).toEqual(['agent']);
@@ -71,21 +72,21 @@ describe('captureAgentContext', () => {
 
   it('reports no selection when the copy changed nothing', async () => {
     h.reads.push(text('same'), text('same'));
-    await captureAgentContext();
-    expect(clipboardStore.agent).toMatchObject({ contextCaptured: false, capturedContent: null, showNoSelectionDialog: true });
+    await captureAgentContext(state);
+    expect(state).toMatchObject({ contextCaptured: false, capturedContent: null, showNoSelectionDialog: true });
     expect(h.emitted[0][1]).toEqual({ success: false, content: null });
   });
 
   it('still captures a selection when the clipboard was unreadable before', async () => {
     h.reads.push(new Error('Get text error'), text('picked'));
-    await captureAgentContext();
-    expect(clipboardStore.agent).toMatchObject({ contextCaptured: true, capturedContent: { value: 'picked' } });
+    await captureAgentContext(state);
+    expect(state).toMatchObject({ contextCaptured: true, capturedContent: { value: 'picked' } });
   });
 
   it('shows the agent window unplaced and sends no event when the second read fails', async () => {
     h.reads.push(text('x'), new Error('boom'));
-    await captureAgentContext();
-    expect(clipboardStore.agent).toMatchObject({ contextCaptured: false, showNoSelectionDialog: true, captureInProgress: false });
+    await captureAgentContext(state);
+    expect(state).toMatchObject({ contextCaptured: false, showNoSelectionDialog: true, captureInProgress: false });
     expect(h.emitted).toEqual([]);
     expect(h.shown).toEqual(['agent']);
     expect(h.placed).toEqual([]);

@@ -4,7 +4,6 @@ import { emit } from '../platform/core';
 import { invokeCopy } from '../platform/plugins';
 import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
-import { clipboardStore, defaultAgentSlice, type CapturedContent } from '../shell/stores/stores';
 import { delay, positionWindow, showWindow } from '../shell/windows/windows';
 import { imageFilePath } from './history';
 import { readClipboard, recognizeImage, type ReadEntry } from './read';
@@ -13,6 +12,19 @@ import { readClipboard, recognizeImage, type ReadEntry } from './read';
 const WS = '\\u0009-\\u000D\\u0020\\u00A0\\u1680\\u2000-\\u200A\\u2028\\u2029\\u202F\\u205F\\u3000\\uFEFF';
 const EDGES = new RegExp(`^[${WS}]+|[${WS}]+$`, 'g');
 const WORD = new RegExp(`[^${WS}]+`, 'g');
+
+/** What the agent capture found: the second clipboard read and where it came from. */
+export type CapturedContent = ReadEntry & {
+  metadata: { sourceApp: string; windowTitle: string; timestamp: string; wordCount?: number };
+};
+
+/** Where a capture reports how it goes and what it found; the agent window holds it. */
+export interface CaptureState {
+  contextCaptured: boolean;
+  capturedContent: CapturedContent | null;
+  showNoSelectionDialog: boolean;
+  captureInProgress: boolean;
+}
 
 export const trimSpace = (text: string) => text.replace(EDGES, '');
 export const countWords = (text: string) => (text.match(WORD) ?? []).length;
@@ -42,11 +54,9 @@ export function getActiveAppInfo() {
 
 const details = (c: ReadEntry | null) => ({ hasContent: !!c, type: c?.type, count: c?.count });
 
-export async function captureAgentContext(): Promise<void> {
+export async function captureAgentContext(state: CaptureState): Promise<void> {
   logger.info('Shortcut.agent process: Starting context capture');
-  if (!clipboardStore.agent) clipboardStore.agent = defaultAgentSlice();
-  const slice = clipboardStore.agent;
-  Object.assign(slice, { contextCaptured: false, capturedContent: null, showNoSelectionDialog: false, captureInProgress: true });
+  Object.assign(state, { contextCaptured: false, capturedContent: null, showNoSelectionDialog: false, captureInProgress: true });
   try {
     logger.debug('Context capture: Reading clipboard content BEFORE copy operation');
     // A clipboard with nothing readable counts as empty: the selection about
@@ -94,7 +104,7 @@ export async function captureAgentContext(): Promise<void> {
     // The store wraps what it is given in place; the event needs plain data,
     // which the page's channel can send (a wrapped object leaves it unanswered).
     const stored = content && structuredClone(content);
-    Object.assign(slice, { contextCaptured: valid, capturedContent: stored, showNoSelectionDialog: !valid, captureInProgress: false });
+    Object.assign(state, { contextCaptured: valid, capturedContent: stored, showNoSelectionDialog: !valid, captureInProgress: false });
     await emit(APP_EVENTS.AGENT_CONTEXT_CAPTURE, { success: valid, content });
     showWindow(WINDOW_LABELS.AGENT);
     await positionWindow(WINDOW_LABELS.AGENT);
@@ -106,7 +116,7 @@ export async function captureAgentContext(): Promise<void> {
     });
   } catch (error) {
     logger.error('Failed to capture context and show agent window', error);
-    Object.assign(slice, { contextCaptured: false, capturedContent: null, showNoSelectionDialog: true, captureInProgress: false });
+    Object.assign(state, { contextCaptured: false, capturedContent: null, showNoSelectionDialog: true, captureInProgress: false });
     showWindow(WINDOW_LABELS.AGENT);
   }
 }

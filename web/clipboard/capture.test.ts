@@ -17,7 +17,8 @@ vi.mock('../platform/plugins', () => ({ systemOcr: ocr.answer }));
 vi.mock('../platform/app', () => ({}));
 vi.mock('../platform/path', () => ({}));
 
-import { clipboardStore, globalStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
+import { globalStore } from '../shell/stores/stores';
 import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, TRIM_DELAY_MS } from './panelState';
 import type { ReadEntry } from './read';
 import type { ClipboardChange } from '../platform/clipboard';

@@ -2,6 +2,8 @@
 // row limit. Every value is bound; column names only ever come from the fixed
 // column list below, never from the keys of an object as given.
 import * as sql from '../platform/sql';
+import type { SqlValue } from '../platform/sql';
+import { randomText } from '../platform/random';
 import { exists, remove } from '../platform/fs';
 import { isDir } from '../platform/fsInfo';
 import { noteSetAside, noteWriteDone, noteWriteFailed, storeFault } from './historyHealth';
@@ -12,9 +14,9 @@ import { serialQueue } from '../shell/stores/serialQueue';
 import { toEntry, type HistoryEntry } from './rowCheck';
 import { CARD_TEXT_LIMIT } from './format';
 import { RICH_TEXT_LIMIT } from './richText';
-import type { EntryGroup, EntryType, TextSubtype } from '../shell/common/entry';
+import type { EntryGroup, EntryType, TextSubtype } from './entry';
 
-export type { EntryType, EntryGroup, TextSubtype } from '../shell/common/entry';
+export type { EntryType, EntryGroup, TextSubtype } from './entry';
 
 export type { HistoryEntry } from './rowCheck';
 
@@ -43,15 +45,11 @@ function tableName(table: string): string {
 
 const ID_ALPHABET = 'ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789_-';
 
-/** 21 characters, each from a secure random byte's low six bits. */
+/** 21 random characters of a 64-letter alphabet. */
 export function newId(size = 21): string {
-  const bytes = crypto.getRandomValues(new Uint8Array(size));
-  let id = '';
-  for (const b of bytes) id += ID_ALPHABET[b & 63];
-  return id;
+  return randomText(size, ID_ALPHABET);
 }
 
-export type SqlValue = string | number | null;
 export type Row = Record<string, unknown>;
 
 let historyDb: string | null = null;

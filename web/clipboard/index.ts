@@ -1,5 +1,8 @@
-// The clipboard, for the rest of the front end: reading it, the agent's
-// capture, and the panel, loaded when its window shows it.
+// The clipboard, for the rest of the front end: its settings and card
+// buttons, reading it, the agent's capture, and the panel, loaded when its
+// window shows it.
+export { clipboardStore, type OperationKey } from './clipboardStore';
+export { OPERATION_BUTTONS, buttonsOf, dragButton, moveToShown, moveToUnused, type OperationButton } from './operationButtons';
 export { readText } from './read';
-export { captureAgentContext } from './agentCapture';
+export { captureAgentContext, type CaptureState, type CapturedContent } from './agentCapture';
 export const loadPanel = async () => (await import('./Panel')).Panel;

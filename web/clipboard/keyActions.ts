@@ -2,7 +2,7 @@
 // list itself when the active entry has no card (scrolled out of view), so a
 // key acts the same whether its card is mounted or not.
 import { APP_EVENTS } from '../shell/common/constants';
-import { clipboardStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
 import { previewImage, removeEntry, selectItem, toggleFavorite } from './cardActions';
 import type { HistoryEntry } from './history';
 import type { PanelState } from './panelState';

@@ -3,7 +3,7 @@
 import { createContext, useContext } from 'react';
 import { proxy, ref } from 'valtio';
 import { formatDate, logger } from '../shell/common/logger';
-import { clipboardStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
 import {
   ensureHistoryIndexes,
   executeSql,

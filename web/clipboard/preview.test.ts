@@ -21,7 +21,8 @@ vi.mock('../platform/core', async (importOriginal) => ({
 }));
 vi.mock('../platform/app', () => ({ getName: async () => 'Tervox AI Studio' }));
 
-import { clipboardStore, globalStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
+import { globalStore } from '../shell/stores/stores';
 import { exportAsFile, openInBrowser } from './cardActions';
 import { executeSql, firstChars, insertHistory, PREVIEW_CHARS, resetHistoryDb, selectHistory, wholeEntry, type HistoryEntry } from './history';
 import { createPanelState, handleNewEntry } from './panelState';

@@ -56,7 +56,8 @@ vi.mock('../platform/fs', () => ({ exists: async (p: string) => native.existing.
 vi.mock('../platform/app', () => ({ getName: async () => 'App' }));
 vi.mock('../platform/path', () => ({ appDataDir: async () => '/data' }));
 
-import { clipboardStore, globalStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
+import { globalStore } from '../shell/stores/stores';
 import { ocrSearchText, pickKind, readClipboard, recognizeImage } from './read';
 
 beforeEach(() => {

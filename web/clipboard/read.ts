@@ -17,11 +17,11 @@ import { exists } from '../platform/fs';
 import { getFullName, getMetadata, systemOcr } from '../platform/plugins';
 import { logger } from '../shell/common/logger';
 import { getImagesDir } from '../shell/common/paths';
-import { clipboardStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
 import { isColor, isEmail, isUrl } from '../shell/common/values';
-import type { ClipboardContent, EntryType, ReadEntry, TextSubtype } from '../shell/common/entry';
+import type { ClipboardContent, EntryType, ReadEntry, TextSubtype } from './entry';
 
-export type { ClipboardContent, ReadEntry } from '../shell/common/entry';
+export type { ClipboardContent, ReadEntry } from './entry';
 
 export interface ClipboardProbe {
   files: boolean;

@@ -9,7 +9,7 @@ import { globalStore } from '../shell/stores/stores';
 import { isImageFile, isLinux } from '../shell/common/values';
 import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './history';
-import { OPERATION_BUTTONS } from '../shell/common/operationButtons';
+import { OPERATION_BUTTONS } from './operationButtons';
 import { usePanel } from './panelState';
 import { useCardContext } from './cardContext';
 import './cards.css';

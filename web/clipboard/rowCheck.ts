@@ -2,7 +2,7 @@
 // that other programs, old versions and damage can change, so a row that
 // does not fit its type becomes an "unreadable" entry the panel can show and
 // delete, instead of reaching renderers that would fail on it.
-import type { EntryGroup, EntryType, TextSubtype } from '../shell/common/entry';
+import type { EntryGroup, EntryType, TextSubtype } from './entry';
 
 export interface HistoryEntry {
   id: string;

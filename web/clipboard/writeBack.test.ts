@@ -13,7 +13,8 @@ vi.mock('../platform/fs', () => ({}));
 vi.mock('../platform/app', () => ({}));
 vi.mock('../platform/path', () => ({}));
 
-import { clipboardStore, globalStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
+import { globalStore } from '../shell/stores/stores';
 import type { HistoryEntry } from './history';
 import { pasteEntry, writeClipboard } from './writeBack';
 

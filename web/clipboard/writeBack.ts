@@ -3,7 +3,7 @@
 import { writeFiles, writeHtml, writeImage, writeRtf, writeText } from '../platform/clipboard';
 import { invokePaste } from '../platform/plugins';
 import { logger } from '../shell/common/logger';
-import { clipboardStore } from '../shell/stores/stores';
+import { clipboardStore } from './clipboardStore';
 import { imageFilePath, wholeEntry, type HistoryEntry } from './history';
 
 type Writable = Pick<HistoryEntry, 'id' | 'type' | 'value' | 'search' | 'unreadable' | 'partial'>;

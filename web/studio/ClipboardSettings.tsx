@@ -7,10 +7,18 @@ import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
 import { useDirection } from '../shell/theme/direction';
 import { Icon } from '../shell/components/Icon';
-import { clipboardStore, type OperationKey } from '../shell/stores/stores';
 import { isLinux } from '../shell/common/values';
 import { SettingsItem, SettingsList, SettingsSelect, SettingsSwitch } from '../shell/components/blocks';
-import { OPERATION_BUTTONS, buttonsOf, dragButton, moveToShown, moveToUnused, type OperationButton } from '../shell/common/operationButtons';
+import {
+  OPERATION_BUTTONS,
+  buttonsOf,
+  clipboardStore,
+  dragButton,
+  moveToShown,
+  moveToUnused,
+  type OperationButton,
+  type OperationKey,
+} from '../clipboard';
 import { SoundPlayer, type SoundPlayerHandle } from '../shell/components/SoundPlayer';
 
 export const TESSERACT_URL: string = import.meta.env.VITE_TESSERACT_URL || 'https://tesseract-ocr.github.io/';

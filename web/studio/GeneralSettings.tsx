@@ -13,13 +13,8 @@ import { useDirection } from '../shell/theme/direction';
 import { useWatchStoreKey } from '../shell/hooks/hooks';
 import { changeLanguage, t as translate } from '../shell/language/i18n';
 import { Icon } from '../shell/components/Icon';
-import {
-  clipboardStore,
-  getSettingDefault,
-  globalStore,
-  isSectionDisabled,
-  isSettingVisible,
-} from '../shell/stores/stores';
+import { clipboardStore } from '../clipboard';
+import { getSettingDefault, globalStore, isSectionDisabled, isSettingVisible } from '../shell/stores/stores';
 import { isMacOS } from '../shell/common/values';
 import { AIServiceSettings } from './accountSlots';
 import { PageHeader, SettingsItem, SettingsList, SettingsSelect, SettingsSwitch } from '../shell/components/blocks';

@@ -12,9 +12,11 @@ import { resetStores } from '../testing/mocks';
 import { DamagedSettingsFile, dataFolderState, mergeStore, restoreStore, saveStore, serializeStores } from './storeFile';
 import { promptsStore } from '../../prompts/promptsStore';
 import { getSaveDataDir } from '../common/paths';
-import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, globalStore } from './stores';
-// The application root loads the prompts, whose store registers itself.
+import { betaStore, defaultBetaStore, globalStore } from './stores';
+// The application root loads the clipboard and the prompts, whose stores register themselves.
+import { clipboardStore, defaultClipboardStore } from '../../clipboard/clipboardStore';
 import '../../prompts/promptsStore';
+import { captureState } from '../../agent/agentState';
 
 const STORE_FILE = `${native.env.appData}/.store.json`;
 
@@ -76,25 +78,40 @@ describe('the settings file text', () => {
 
 describe('the captured selection', () => {
   const capture = {
-    contextCaptured: true,
-    capturedContent: { type: 'text', value: 'privileged memo', search: 'privileged memo', count: 15, group: 'text' },
-    showNoSelectionDialog: false,
+    contextCaptured: false,
+    capturedContent: null,
+    showNoSelectionDialog: true,
     captureInProgress: false,
   };
 
-  it('is never written to the settings file', async () => {
-    Object.assign(clipboardStore.agent!, capture);
+  it('held by the agent window is never written to the settings file', async () => {
+    const memo = { type: 'text', value: 'privileged memo', search: 'privileged memo', count: 15, group: 'text' } as const;
+    Object.assign(captureState, { contextCaptured: true, capturedContent: { ...memo, metadata: { sourceApp: '', windowTitle: '', timestamp: '' } } });
     await saveStore();
-    const text = native.files.get(STORE_FILE)!;
-    expect(text).not.toContain('privileged memo');
-    expect(JSON.parse(text).clipboardStore).not.toHaveProperty('agent');
-    expect(clipboardStore.agent?.capturedContent?.value).toBe('privileged memo');
+    expect(native.files.get(STORE_FILE)).not.toContain('privileged memo');
+    expect(captureState.capturedContent?.value).toBe('privileged memo');
   });
 
-  it('is not restored from a file that holds one', async () => {
+  it('in a file of an earlier version is read without a warning and taken into no store', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    warn.mockClear();
     native.files.set(STORE_FILE, JSON.stringify({ clipboardStore: { agent: capture, audio: { copy: true } } }));
     await restoreStore();
-    expect(clipboardStore.agent).toEqual(defaultClipboardStore().agent);
+    expect(warn).not.toHaveBeenCalled();
+    expect(clipboardStore).not.toHaveProperty('agent');
+    expect(clipboardStore.audio.copy).toBe(true);
+    await saveStore();
+    expect(JSON.parse(native.files.get(STORE_FILE)!).clipboardStore).not.toHaveProperty('agent');
+  });
+
+  it('of the wrong kind in such a file is named in the warning like any other member', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    warn.mockClear();
+    native.files.set(STORE_FILE, JSON.stringify({ clipboardStore: { agent: { ...capture, contextCaptured: 'yes' }, audio: { copy: true } } }));
+    await restoreStore();
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(String(warn.mock.calls[0][1])).toContain('clipboardStore.agent.contextCaptured = "yes"');
+    expect(clipboardStore).not.toHaveProperty('agent');
     expect(clipboardStore.audio.copy).toBe(true);
   });
 });

@@ -1,5 +1,5 @@
-// The settings file ".store.json": the shell's three stores and each
-// registered feature store as one JSON object.
+// The settings file ".store.json": the shell's stores and each registered
+// feature store as one JSON object.
 import { copyFile, exists, mkdir, readTextFile, writeTextFile } from '../../platform/fs';
 import { getName, getVersion } from '../../platform/app';
 import { appDataDir } from '../../platform/path';
@@ -9,7 +9,7 @@ import { logger } from '../common/logger';
 import { detectLanguage } from '../language/i18n';
 import { getStoreFilePath, setFolderForThisRun } from '../common/paths';
 import { proxy } from 'valtio';
-import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, defaultGlobalStore, globalStore } from './stores';
+import { betaStore, defaultBetaStore, defaultGlobalStore, globalStore } from './stores';
 import { serialQueue } from './serialQueue';
 import { checkAgainst, describe, droppedSummary, type Dropped, type Rules } from '../common/outsideData';
 import { deepMerge, isObject } from '../common/tree';
@@ -22,37 +22,47 @@ export function mergeStore(target: object, source: unknown): void {
   deepMerge(target as Tree, source);
 }
 
-// A feature's store, kept in the file under its name after the shell's own
-// three, in the order the features registered; each registers when it loads,
-// with its defaults, which a member read from the file must match in kind.
-const featureStores = new Map<string, { store: object; defaults: () => object }>();
+// A feature's store, kept in the file under its name; each registers when it
+// loads, with its defaults, which a member read from the file must match in
+// kind.
+interface FeatureStore {
+  store: object;
+  defaults: () => object;
+  retired: Tree;
+}
+const featureStores = new Map<string, FeatureStore>();
+const shellStores: Record<string, object> = { globalStore, betaStore };
+// The members in the order the file holds them.
+let fileOrder = Object.keys(shellStores);
 
-export function registerStore(name: string, store: object, defaults: () => object): void {
-  featureStores.set(name, { store, defaults });
+export interface StoreOptions {
+  /** The member this store is written before; without it, after all the others. */
+  before?: string;
+  /** Members that files of earlier versions hold: checked like the rest, never merged into the store. */
+  retired?: Tree;
 }
 
-/**
- * The clipboard settings without the agent's capture: what the user selected
- * lives in the agent window only and never goes into the file.
- */
-function withoutCapture(tree: unknown): unknown {
-  if (!isObject(tree)) return tree;
-  const { agent: _capture, ...settings } = tree;
-  return settings;
+export function registerStore(name: string, store: object, defaults: () => object, options: StoreOptions = {}): void {
+  featureStores.set(name, { store, defaults, retired: options.retired ?? {} });
+  fileOrder = fileOrder.filter((n) => n !== name);
+  const at = options.before === undefined ? -1 : fileOrder.indexOf(options.before);
+  fileOrder.splice(at < 0 ? fileOrder.length : at, 0, name);
+}
+
+/** The registered feature stores with their defaults; for tests, which put them back. */
+export function registeredStores(): ReadonlyArray<{ store: object; defaults: () => object }> {
+  return [...featureStores.values()];
+}
+
+/** A tree without the members `retired` names. */
+function withoutRetired(tree: Tree, retired: Tree): Tree {
+  return Object.fromEntries(Object.entries(tree).filter(([key]) => !Object.prototype.hasOwnProperty.call(retired, key)));
 }
 
 /** The file's text: the trees in their order, indented by two spaces. */
 export function serializeStores(): string {
-  return JSON.stringify(
-    {
-      globalStore,
-      clipboardStore: withoutCapture(clipboardStore),
-      betaStore,
-      ...Object.fromEntries([...featureStores].map(([name, { store }]) => [name, store])),
-    },
-    null,
-    2,
-  );
+  const storeOf = (name: string) => featureStores.get(name)?.store ?? shellStores[name];
+  return JSON.stringify(Object.fromEntries(fileOrder.map((name) => [name, storeOf(name)])), null, 2);
 }
 
 // Saves of this window run one after another: each writes the stores as they
@@ -89,14 +99,13 @@ function fileSample(): Record<string, Tree> {
       shortcut: { ...global.shortcut, pastePlain: '' },
       env: { platform: '', appName: '', appVersion: '', saveDataDir: '' },
     },
-    clipboardStore: defaultClipboardStore() as unknown as Tree,
     betaStore: defaultBetaStore() as unknown as Tree,
-    ...Object.fromEntries([...featureStores].map(([name, { defaults }]) => [name, defaults() as Tree])),
+    ...Object.fromEntries([...featureStores].map(([name, { defaults, retired }]) => [name, { ...(defaults() as Tree), ...retired }])),
   };
 }
 
 // A store takes from the file only the members it declares: its functions
-// (the prompts' `actions`) are never in a sample, so never replaced.
+// (a feature's `actions`) are never in a sample, so never replaced.
 const FILE_RULES: Rules = {
   closed: true,
   kinds: {
@@ -162,9 +171,11 @@ export async function restoreStore(): Promise<void> {
         wrongFolder = dropped.find((d) => d.path === 'globalStore.env.saveDataDir')?.value;
       }
       if (trees.globalStore) mergeStore(globalStore, structuredClone(trees.globalStore));
-      mergeStore(clipboardStore, withoutCapture(trees.clipboardStore));
       if (trees.betaStore) mergeStore(betaStore, trees.betaStore);
-      for (const [name, { store }] of featureStores) if (trees[name]) mergeStore(store, trees[name]);
+      for (const [name, { store, retired }] of featureStores) {
+        const tree = trees[name];
+        if (tree) mergeStore(store, withoutRetired(tree, retired));
+      }
     }
   }
   await fillEnv(wrongFolder);
@@ -210,5 +221,5 @@ export async function fillEnv(wrongFolder?: string): Promise<void> {
   }
 }
 
-/** What the prompts store uses to read and write the file. */
+/** What a feature store uses to read and write the file. */
 export const storeModule = { restoreStore, saveStore };

@@ -1,9 +1,7 @@
 import { beforeEach, describe, expect, it } from 'vitest';
-import { subscribe } from 'valtio';
 import { resetStores } from '../testing/mocks';
 import {
   betaStore,
-  clipboardStore,
   getSettingDefault,
   globalStore,
   isSectionDisabled,
@@ -24,18 +22,6 @@ describe('defaults', () => {
     });
     expect(globalStore.env).toEqual({});
     expect(globalStore.analytics.enabled).toBe(true);
-  });
-
-  it('place the panel at the cursor, floating, and show only the copy button', () => {
-    expect(clipboardStore.window).toEqual({ style: 'float', position: 'follow', backTop: true, showAll: true });
-    expect(clipboardStore.content.operationButtons).toEqual(['copy']);
-    expect(clipboardStore.history).toEqual({ duration: 1, unit: 1, maxCount: 10 });
-    expect(clipboardStore.agent).toEqual({
-      contextCaptured: false,
-      capturedContent: null,
-      showNoSelectionDialog: false,
-      captureInProgress: false,
-    });
   });
 });
 
@@ -60,15 +46,4 @@ describe('section and row queries', () => {
     expect(getSettingDefault('history', 'nothing')).toBeUndefined();
     expect(getSettingDefault('nothing', 'maxCount')).toBeUndefined();
   });
-});
-
-it('tells a subscriber of three changes in one turn once', async () => {
-  let calls = 0;
-  const stop = subscribe(clipboardStore, () => calls++);
-  clipboardStore.content.autoSort = true;
-  clipboardStore.audio.copy = true;
-  clipboardStore.window.position = 'center';
-  await new Promise((r) => setTimeout(r, 0));
-  stop();
-  expect(calls).toBe(1);
 });

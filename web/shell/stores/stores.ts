@@ -1,7 +1,6 @@
-// The window's settings stores. Each window has its own copies, created with
+// The shell's settings stores. Each window has its own copies, created with
 // these defaults and then overwritten by the settings file at start-up.
 import { proxy } from 'valtio';
-import type { ReadEntry } from '../common/entry';
 import type { Language } from '../common/constants';
 
 export interface GlobalStore {
@@ -29,37 +28,6 @@ export interface GlobalStore {
   };
   analytics: { enabled: boolean; apiKey: string; apiHost: string };
   env: { platform?: string; appName?: string; appVersion?: string; saveDataDir?: string | null };
-}
-
-/** What the agent capture found: the second clipboard read and where it came from. */
-export type CapturedContent = ReadEntry & {
-  metadata: { sourceApp: string; windowTitle: string; timestamp: string; wordCount?: number };
-};
-
-/** The entry buttons a card can show, in the order the user chose. */
-export type OperationKey = 'copy' | 'pastePlain' | 'note' | 'star' | 'delete';
-
-export interface ClipboardStore {
-  window: { style: 'float' | 'dock'; position: 'remember' | 'follow' | 'center'; backTop: boolean; showAll: boolean };
-  audio: { copy: boolean };
-  search: { position: 'top' | 'bottom'; defaultFocus: boolean; autoClear: boolean };
-  content: {
-    autoPaste: 'single' | 'double';
-    ocr: boolean;
-    copyPlain: boolean;
-    pastePlain: boolean;
-    operationButtons: OperationKey[];
-    autoFavorite: boolean;
-    deleteConfirm: boolean;
-    autoSort: boolean;
-  };
-  history: { duration: number; unit: number; maxCount: number };
-  agent?: {
-    contextCaptured: boolean;
-    capturedContent: CapturedContent | null;
-    showNoSelectionDialog: boolean;
-    captureInProgress: boolean;
-  };
 }
 
 export interface BetaStore {
@@ -109,30 +77,6 @@ export function defaultGlobalStore(): GlobalStore {
   };
 }
 
-export function defaultAgentSlice(): NonNullable<ClipboardStore['agent']> {
-  return { contextCaptured: false, capturedContent: null, showNoSelectionDialog: false, captureInProgress: false };
-}
-
-export function defaultClipboardStore(): ClipboardStore {
-  return {
-    window: { style: 'float', position: 'follow', backTop: true, showAll: true },
-    audio: { copy: false },
-    search: { position: 'top', defaultFocus: false, autoClear: true },
-    content: {
-      autoPaste: 'single',
-      ocr: true,
-      copyPlain: false,
-      pastePlain: false,
-      operationButtons: ['copy'],
-      autoFavorite: false,
-      deleteConfirm: true,
-      autoSort: false,
-    },
-    history: { duration: 1, unit: 1, maxCount: 10 },
-    agent: defaultAgentSlice(),
-  };
-}
-
 export function defaultBetaStore(): BetaStore {
   return {
     enabled: true,
@@ -155,7 +99,6 @@ export function defaultBetaStore(): BetaStore {
 }
 
 export const globalStore = proxy<GlobalStore>(defaultGlobalStore());
-export const clipboardStore = proxy<ClipboardStore>(defaultClipboardStore());
 export const betaStore = proxy<BetaStore>(defaultBetaStore());
 
 const own = (o: unknown, k: string): unknown =>

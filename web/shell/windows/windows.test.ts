@@ -28,7 +28,8 @@ vi.mock('../../platform/window', () => ({
 
 import * as native from '../testing/fakeNative';
 import { resetStores } from '../testing/mocks';
-import { clipboardStore, globalStore } from '../stores/stores';
+import { globalStore } from '../stores/stores';
+import { clipboardStore } from '../../clipboard/clipboardStore';
 import {
   dockPlacement,
   findCursorMonitor,

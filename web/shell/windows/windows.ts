@@ -13,7 +13,6 @@ import {
 } from '../../platform/window';
 import { APP_EVENTS, WINDOW_LABELS } from '../common/constants';
 import { logger } from '../common/logger';
-import { clipboardStore } from '../stores/stores';
 import { isLinux } from '../common/values';
 import { markToggle } from './toggleStages';
 
@@ -119,11 +118,27 @@ export function setTaskbarIconVisible(show = true): void {
   void showTaskbarIcon(show);
 }
 
+/** How a window is placed when shown; read anew at each placement. */
+export interface Placement {
+  style: 'float' | 'dock';
+  position: 'remember' | 'follow' | 'center';
+  backTop: boolean;
+}
+
+// The settings that place windows belong to a feature, which hands them in
+// when it loads; until then no window is moved.
+let placement: () => Placement | undefined = () => undefined;
+
+export function registerPlacement(settings: () => Placement): void {
+  placement = settings;
+}
+
 export async function positionWindow(label: string): Promise<void> {
   const win = getCurrentWindow();
   if (win.label !== label) return;
-  const { style, position, backTop } = clipboardStore.window;
-  if (position === 'remember') return;
+  const settings = placement();
+  if (!settings || settings.position === 'remember') return;
+  const { style, position, backTop } = settings;
   // The emission and the placement's queries run side by side; a failed
   // emission still reaches the caller once the window is placed.
   const backTopSent = backTop ? emit(APP_EVENTS.ACTIVATE_BACK_TOP) : Promise.resolve();

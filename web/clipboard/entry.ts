@@ -1,5 +1,5 @@
-// One clipboard entry as it is read: the clipboard stores it, and the agent's
-// capture keeps it in the settings stores.
+// One clipboard entry as it is read: the history stores it, and the agent's
+// capture hands it to the agent window.
 export type EntryType = 'text' | 'rtf' | 'html' | 'image' | 'files';
 export type EntryGroup = 'text' | 'image' | 'files';
 export type TextSubtype = 'url' | 'email' | 'color' | 'path';

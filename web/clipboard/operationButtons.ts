@@ -1,7 +1,7 @@
 // The operation buttons of a clipboard entry and the editor's list moves.
 // The panel draws the stored list; the clipboard settings page edits it.
 
-import type { OperationKey } from '../stores/stores';
+import type { OperationKey } from './clipboardStore';
 
 export type OperationButtonKey = OperationKey;
 

@@ -14,7 +14,7 @@ import { rejectionMessage } from '../shell/common/logger';
 import type { AppRouter } from './routes';
 import { restoreStore } from '../shell/stores/storeFile';
 import { globalStore } from '../shell/stores/stores';
-import { ensureApiResponsesTable, initializeApiResponsesStore } from '../account';
+import { ensureApiResponsesTable, initializeApiResponsesStore } from '../ai';
 import { initializeGalleryForStartup } from '../prompts';
 import { injectThemeVariables, kitTheme } from '../shell/theme/theme';
 import { isUrl } from '../shell/common/values';

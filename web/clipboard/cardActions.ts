@@ -2,7 +2,7 @@
 // context menu, the keyboard events and drag-out.
 import { copyFile, mkdir, writeTextFile } from '../platform/fs';
 import { downloadDir, resolveResource } from '../platform/path';
-import { openPath } from '../platform/plugins';
+import { openPath } from '../platform/fsInfo';
 import { open as openLink } from '../platform/shell';
 import { startDrag } from '../platform/drag';
 import { joinPaths } from '../shell/common/paths';

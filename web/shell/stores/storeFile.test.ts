@@ -9,12 +9,12 @@ vi.mock('../../platform/core', async (orig) => ({ ...(await orig<object>()), ...
 
 import * as native from '../testing/fakeNative';
 import { resetStores } from '../testing/mocks';
-import { DamagedSettingsFile, dataFolderState, mergeStore, restoreStore, saveStore, serializeStores } from './storeFile';
-import { promptsStore } from '../../prompts/promptsStore';
+import { DamagedSettingsFile, dataFolderState, mergeStore, registerStore, restoreStore, saveStore, serializeStores } from './storeFile';
 import { getSaveDataDir } from '../common/paths';
 import { betaStore, clipboardStore, defaultBetaStore, defaultClipboardStore, globalStore } from './stores';
-// The application root loads the prompts, whose store registers itself.
-import '../../prompts/promptsStore';
+
+// A feature's store, registered as the features register theirs when they load.
+registerStore('featureStore', { items: [], actions: { add: () => {} } }, () => ({ items: [] }));
 
 const STORE_FILE = `${native.env.appData}/.store.json`;
 
@@ -57,13 +57,13 @@ describe('mergeStore', () => {
 });
 
 describe('the settings file text', () => {
-  it('holds the four stores in order, two-space indented, non-ASCII as is, actions empty', () => {
+  it('holds the shell\'s stores, then the features\', in order, two-space indented, non-ASCII as is, functions empty', () => {
     globalStore.appearance.language = 'he-IL';
     globalStore.env.appName = 'עברית';
     const text = serializeStores();
     const parsed = JSON.parse(text);
-    expect(Object.keys(parsed)).toEqual(['globalStore', 'clipboardStore', 'betaStore', 'promptsStore']);
-    expect(parsed.promptsStore.actions).toEqual({});
+    expect(Object.keys(parsed)).toEqual(['globalStore', 'clipboardStore', 'betaStore', 'featureStore']);
+    expect(parsed.featureStore.actions).toEqual({});
     expect(Object.keys(parsed.globalStore)).toEqual(['app', 'appearance', 'update', 'shortcut', 'analytics', 'env']);
     expect(text).toContain('\n  "globalStore": {\n    "app": {');
     expect(text).toContain('"appName": "עברית"');
@@ -214,33 +214,6 @@ describe('members of the wrong kind', () => {
     globalStore.shortcut.quickPaste.enable = false;
     expect(globalStore.appearance.language).toBe('en-US');
     expect(globalStore.env.saveDataDir).toBe(native.env.appData);
-  });
-
-  it('drops a prompt of the wrong shape and keeps the good ones', async () => {
-    vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const good = { id: '2', title: 'Kept', content: 'c', isFavorite: false };
-    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { prompts: [{ id: '1', title: { x: 1 }, content: 'c', isFavorite: false }, good, 'text'] } }));
-    await restoreStore();
-    expect(promptsStore.prompts).toEqual([good]);
-  });
-
-  // A store's own members are all the file may set: anything else, its
-  // functions above all, is left out with the same one warning.
-  it.each([
-    ['a number for the prompts\' functions', { actions: 5 }, 'promptsStore.actions = 5'],
-    ['a list for the prompts\' functions', { actions: ['addPrompt'] }, 'promptsStore.actions = ["addPrompt"]'],
-    ['a text for one function', { actions: { addPrompt: 'x' } }, 'promptsStore.actions = {"addPrompt":"x"}'],
-    ['a member the store never had', { addPrompt: 'x' }, 'promptsStore.addPrompt = "x"'],
-  ])('%s changes no function of the store', async (_, tree, named) => {
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    warn.mockClear();
-    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { ...tree, categories: [] } }));
-    await restoreStore();
-    expect(warn).toHaveBeenCalledTimes(1);
-    expect(String(warn.mock.calls[0][1])).toContain(named);
-    expect(Object.keys(promptsStore)).not.toContain('addPrompt');
-    expect(promptsStore.categories).toEqual([]);
-    for (const op of Object.values(promptsStore.actions)) expect(typeof op).toBe('function');
   });
 
   it('merges no stored value over a function of a store', () => {

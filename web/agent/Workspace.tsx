@@ -11,7 +11,7 @@ import { VIEW_VERSIONS } from '../shell/common/constants';
 import { formatDate, logger } from '../shell/common/logger';
 import { Icon } from '../shell/components/Icon';
 import { ScrollArea } from '../shell/components/ScrollArea';
-import { useAppEvent } from '../shell/hooks/hooks';
+import { useAppEvent } from '../shell/hooks/events';
 import { PageHeader } from '../shell/components/blocks';
 import { listenAIResponses, listenAIStatus } from '../ai';
 import { shownPercent } from './answerParts';

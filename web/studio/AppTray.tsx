@@ -7,7 +7,7 @@ import { resolveResource } from '../platform/path';
 import { exit, relaunch } from '../platform/process';
 import { TrayIcon } from '../platform/tray';
 import { WINDOW_LABELS } from '../shell/common/constants';
-import { useWatchStoreKey } from '../shell/hooks/hooks';
+import { useWatchStoreKey } from '../shell/hooks/storeWatch';
 import { t } from '../shell/language/i18n';
 import { globalStore } from '../shell/stores/stores';
 import { isMacOS } from '../shell/common/values';

@@ -167,6 +167,7 @@ export function HistoryList() {
     const onKey = (e: KeyboardEvent) => {
       const focused = document.activeElement;
       if (focused && focused !== document.body && focused !== document.documentElement) return;
+      // Cmd+D on macOS is asked for beside Ctrl+D elsewhere; on Linux only Ctrl+D acts.
       const matched = matchKeyBinding(e, Object.keys(KEY_EVENTS), isMacOS());
       if (matched === null) return;
       e.preventDefault();

@@ -88,6 +88,7 @@ export interface MenuEntry {
 }
 
 /** The context menu's items for an entry, in their order. */
+// "Show in Finder" on macOS is asked for; on Linux the file-manager text is shown.
 export function contextMenuItems(data: HistoryEntry, mac = isMacOS()): MenuEntry[] {
   const k = (name: string) => `clipboard.button.context_menu.${name}`;
   const items: Array<[boolean, string, string]> = [

@@ -49,6 +49,7 @@ export function AppTray() {
     () =>
       new TrayController(shellTray, {
         enabled: () => !!globalStore.app.showMenubarIcon,
+        // The menu-bar icon and left-click menu of macOS are asked for; never taken on Linux.
         macOS: isMacOS,
         appName: () => globalStore.env.appName,
         appVersion: () => globalStore.env.appVersion,

@@ -119,6 +119,7 @@ export function PermissionSettings() {
   const { t } = useTranslation();
   const [accessibility, setAccessibility] = useState(false);
   const [fullDisk, setFullDisk] = useState(false);
+  // Asked for on macOS only; on Linux the section renders nothing and calls nothing.
   const macOS = isMacOS();
   const routines = useMemo(
     () => ({

@@ -36,10 +36,12 @@ export function debounce<A extends unknown[]>(fn: (...args: A) => void, wait: nu
 export function useWindowFocus({ onFocus, onBlur }: { onFocus?: () => void; onBlur?: () => void }): void {
   const first = useRef({ onFocus, onBlur });
   useEffect(() => {
+    // No wait on macOS is asked for; on Linux it is always 100 ms.
+    const wait = isMacOS() ? 0 : 100;
     const deliver = debounce((focused: boolean) => {
       const cb = focused ? first.current.onFocus : first.current.onBlur;
       cb?.();
-    }, isMacOS() ? 0 : 100);
+    }, wait);
     void getCurrentWindow().onFocusChanged(deliver);
   }, []);
 }

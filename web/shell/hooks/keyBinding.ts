@@ -27,6 +27,7 @@ export function matchesFilter(e: KeyPress, filter: string, exact = true): boolea
 export function matchKeyBinding(e: KeyPress, filter: string | string[], macOS: boolean, exact = true): string | null {
   const matched = (Array.isArray(filter) ? filter : [filter]).find((f) => matchesFilter(e, f, exact));
   if (matched === undefined) return null;
+  // Cmd in Ctrl's place on macOS is asked for; on Linux a press with Meta never matches.
   if ((e.metaKey && !macOS) || (e.ctrlKey && macOS)) return null;
   return matched;
 }

@@ -1,33 +1,15 @@
 // @vitest-environment jsdom
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('../platform/core', async (original) => ({ ...(await original<object>()), ...(await import('../shell/testing/serviceFakes')).core }));
 
 import { listeners, storage } from '../shell/testing/serviceFakes';
-import { initTranslations } from '../shell/language/i18n';
-import { activeTour, resetToursForTests } from '../shell/tour/tours';
+import { q, useTourFixture } from '../shell/testing/tourFixture';
+import { activeTour } from '../shell/tour/tours';
 import { resetWelcomeTourForTests, startWelcomeTour } from './welcomeTour';
 
-const q = (sel: string) => document.querySelector<HTMLElement>(sel);
-
-beforeAll(() => {
-  initTranslations();
-});
-
-beforeEach(() => {
-  document.body.innerHTML = '';
-  storage.clear();
-  listeners.clear();
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  resetToursForTests();
-  resetWelcomeTourForTests();
-});
-
-afterEach(() => {
-  resetToursForTests();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+useTourFixture();
+beforeEach(() => resetWelcomeTourForTests());
 
 describe('the welcome tour', () => {
   beforeEach(() => vi.useFakeTimers());

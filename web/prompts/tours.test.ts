@@ -1,32 +1,15 @@
 // @vitest-environment jsdom
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
+import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 vi.mock('../platform/core', async (original) => ({ ...(await original<object>()), ...(await import('../shell/testing/serviceFakes')).core }));
 
-import { listeners, storage } from '../shell/testing/serviceFakes';
-import { i18n, initTranslations } from '../shell/language/i18n';
+import { storage } from '../shell/testing/serviceFakes';
+import { q, useTourFixture } from '../shell/testing/tourFixture';
+import { i18n } from '../shell/language/i18n';
 import { resetToursForTests } from '../shell/tour/tours';
 import { galleryPromptsTourSteps, startGalleryPromptsTour, startMyPromptsTour } from './tours';
 
-const q = (sel: string) => document.querySelector<HTMLElement>(sel);
-
-beforeAll(() => {
-  initTranslations();
-});
-
-beforeEach(() => {
-  document.body.innerHTML = '';
-  storage.clear();
-  listeners.clear();
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  resetToursForTests();
-});
-
-afterEach(() => {
-  resetToursForTests();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+useTourFixture();
 
 describe('the page tours', () => {
   beforeEach(() => vi.useFakeTimers());

@@ -1,9 +1,9 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-
+import { describe, expect, it, vi } from 'vitest';
 import { storage } from '../testing/serviceFakes';
+import { q, useTourFixture } from '../testing/tourFixture';
 import { Tour } from './tourEngine';
-import { activeTour, completionKey, configureTour, isTourCompleted, resetToursForTests, showTour, type TourStep } from './tours';
+import { activeTour, completionKey, configureTour, isTourCompleted, showTour, type TourStep } from './tours';
 
 const STEPS: TourStep[] = [
   { element: '#one', intro: '<p>one</p>', position: 'bottom' },
@@ -11,7 +11,6 @@ const STEPS: TourStep[] = [
   { element: '#three', intro: '<p>three</p>', position: 'auto' },
 ];
 
-const q = (sel: string) => document.querySelector<HTMLElement>(sel);
 const key = (k: string) => window.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
 const press = (k: string) => document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
 const click = (sel: string) => q(sel)!.click();
@@ -23,18 +22,7 @@ function runTour(name = 'sample') {
   return tour;
 }
 
-beforeEach(() => {
-  document.body.innerHTML = '<div id="one">one</div><div id="three">three</div>';
-  storage.clear();
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  resetToursForTests();
-});
-
-afterEach(() => {
-  resetToursForTests();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+useTourFixture('<div id="one">one</div><div id="three">three</div>');
 
 describe('the completion key', () => {
   it.each([

@@ -4,12 +4,12 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../platform/core', async () => (await import('./testing/fakes')).core);
-vi.mock('../platform/settings', async () => (await import('./testing/fakes')).settings);
-vi.mock('../platform/credentials', async () => (await import('./testing/fakes')).credentials);
+vi.mock('../platform/core', async () => (await import('../shell/testing/serviceFakes')).core);
+vi.mock('../platform/settings', async () => (await import('../shell/testing/serviceFakes')).settings);
+vi.mock('../platform/credentials', async () => (await import('../shell/testing/serviceFakes')).credentials);
 vi.mock('../platform/shell', () => ({ open: vi.fn(async () => {}) }));
 
-import { emitted, listeners, resetFakes } from './testing/fakes';
+import { emitted, listeners, resetFakes } from '../shell/testing/serviceFakes';
 import { AuthOverlay } from './AuthOverlay';
 import { authStore } from './session';
 

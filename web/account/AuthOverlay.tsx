@@ -7,7 +7,7 @@ import { useSnapshot } from 'valtio';
 import { emit } from '../platform/core';
 import { open as openExternal } from '../platform/shell';
 import { APP_EVENTS, linkedinGroupUrl, websiteUrl } from '../shell/common/constants';
-import { useAppEvent } from '../shell/hooks/hooks';
+import { useAppEvent } from '../shell/hooks/events';
 import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';
 import { forgotPasswordPageUrl, registerPageUrl } from './addresses';

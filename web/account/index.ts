@@ -1,12 +1,10 @@
-// Sign-in, the session and the AI service client, for the rest of the front end;
-// the studio's account screens are loaded with that window.
+// Sign-in and the session, for the rest of the front end (the AI layer takes
+// its token and e-mail from here); the studio's account screens are loaded
+// with that window.
 export * from './session';
-export * from './responseLog';
-export * from './aiClient';
 export { performLogin } from './login';
 export { useAuth } from './useAuth';
 export { LogoutButton } from './LogoutButton';
 export { loginPageUrl, registerPageUrl, forgotPasswordPageUrl } from './addresses';
-export { exposeForTests } from './testHooks';
-export * from './aiReply';
+export { exposeAccountForTests } from './testHooks';
 export const loadAccountScreens = async () => import('./screens');

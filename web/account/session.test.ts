@@ -1,10 +1,10 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../platform/core', async () => (await import('./testing/fakes')).core);
-vi.mock('../platform/settings', async () => (await import('./testing/fakes')).settings);
-vi.mock('../platform/credentials', async () => (await import('./testing/fakes')).credentials);
+vi.mock('../platform/core', async () => (await import('../shell/testing/serviceFakes')).core);
+vi.mock('../platform/settings', async () => (await import('../shell/testing/serviceFakes')).settings);
+vi.mock('../platform/credentials', async () => (await import('../shell/testing/serviceFakes')).credentials);
 
-import { credentials, emitted, keyring, listeners, resetFakes, settings, storage } from './testing/fakes';
+import { credentials, emitted, keyring, listeners, resetFakes, settings, storage } from '../shell/testing/serviceFakes';
 import { performLogin } from './login';
 import {
   authStore,

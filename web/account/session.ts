@@ -57,6 +57,8 @@ export const authStore = proxy<AuthState>({ isAuthenticated: false, userInfo: nu
 
 /** The signed-in user's address, empty when no one is signed in. */
 export const signedInEmail = (): string => authStore.userInfo?.email || '';
+/** The token the AI service takes with each request; empty when signed out. */
+export const sessionToken = (): string => localStorage.getItem(TOKEN_KEY) ?? '';
 
 /** The session clock (the test program can move it). */
 export const now = (): number => Date.now() + clockOffsetMs();

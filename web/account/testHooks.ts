@@ -1,7 +1,5 @@
-// The test program's reach into this window's client and sign-in state, for
-// end-to-end tests of features whose screens other windows do not have yet.
+// The test program's reach into this window's sign-in state.
 import { isTestBuild } from '../platform/settings';
-import * as ai from './aiClient';
 import { authStore, runTokenRefreshCheck } from './session';
 
 declare global {
@@ -10,7 +8,7 @@ declare global {
   }
 }
 
-export function exposeForTests(): void {
+export function exposeAccountForTests(): void {
   if (!isTestBuild() || typeof window === 'undefined') return;
-  window.__TERVOX_TEST__ = { ...window.__TERVOX_TEST__, ai, authStore, runTokenRefreshCheck };
+  window.__TERVOX_TEST__ = { ...window.__TERVOX_TEST__, authStore, runTokenRefreshCheck };
 }

@@ -8,7 +8,7 @@ const invoked = vi.hoisted(() => [] as Array<{ cmd: string; args: unknown }>);
 // What native code answers a hide on blur: false when the window was shown again since.
 const hideAnswer = vi.hoisted(() => ({ hidden: true }));
 vi.mock('../platform/core', async (orig) => {
-  const fakes = (await import('../account/testing/fakes')).core;
+  const fakes = (await import('../shell/testing/serviceFakes')).core;
   return {
     ...(await orig<object>()),
     ...fakes,
@@ -18,10 +18,10 @@ vi.mock('../platform/core', async (orig) => {
     }),
   };
 });
-vi.mock('../platform/settings', async () => (await import('../account/testing/fakes')).settings);
-vi.mock('../platform/http', async () => ({ fetch: (await import('../account/testing/fakes')).http.fetch }));
+vi.mock('../platform/settings', async () => (await import('../shell/testing/serviceFakes')).settings);
+vi.mock('../platform/http', async () => ({ fetch: (await import('../shell/testing/serviceFakes')).http.fetch }));
 
-import { http, listeners, resetFakes, storage } from '../account/testing/fakes';
+import { http, listeners, resetFakes, storage } from '../shell/testing/serviceFakes';
 import { changeLanguage, initTranslations } from '../shell/language/i18n';
 import type { CapturedContent, CaptureState } from '../clipboard';
 import { globalStore } from '../shell/stores/stores';

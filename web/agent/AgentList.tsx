@@ -4,7 +4,7 @@ import { useEffect, useState } from 'react';
 import { Button, Input, Select, Spin, Tooltip } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { loadCustomQueries, saveCustomQueries, type CustomQueries } from '../account';
+import { loadCustomQueries, saveCustomQueries, type CustomQueries } from '../ai';
 import { Icon } from '../shell/components/Icon';
 import { sideOf, textBoxDir, useDirection } from '../shell/theme/direction';
 import { promptsStore } from '../prompts';

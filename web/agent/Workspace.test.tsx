@@ -6,13 +6,13 @@ import { App as KitApp } from 'antd';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
 const written = vi.hoisted(() => [] as string[]);
-vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../account/testing/fakes')).core }));
-vi.mock('../platform/settings', async () => (await import('../account/testing/fakes')).settings);
-vi.mock('../platform/http', async () => ({ fetch: (await import('../account/testing/fakes')).http.fetch }));
+vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../shell/testing/serviceFakes')).core }));
+vi.mock('../platform/settings', async () => (await import('../shell/testing/serviceFakes')).settings);
+vi.mock('../platform/http', async () => ({ fetch: (await import('../shell/testing/serviceFakes')).http.fetch }));
 vi.mock('../platform/clipboard', () => ({ writeText: vi.fn(async (v: string) => void written.push(v)) }));
 
-import { http, listeners, resetFakes } from '../account/testing/fakes';
-import { sendAgentRequest } from '../account';
+import { http, listeners, resetFakes } from '../shell/testing/serviceFakes';
+import { sendAgentRequest } from '../ai';
 import { changeLanguage, initTranslations } from '../shell/language/i18n';
 import { forgetLatestResults, followAgentResults } from './latestResults';
 import { simpleApiResponsesStore } from './responsesStore';

@@ -1,5 +1,5 @@
 // The agent list's seven rows and the rules of saved and per-run queries.
-import type { CustomQueries } from '../account';
+import type { CustomQueries } from '../ai';
 
 export type AgentKind = 'query-required' | 'prompt-choice' | 'direct';
 

@@ -3,3 +3,4 @@
 export { followAgentResults } from './latestResults';
 export const loadAgentWindow = async () => (await import('./Agent')).Agent;
 export const loadWorkspace = async () => (await import('./Workspace')).Workspace;
+export { captureState } from './agentState';

@@ -2,7 +2,7 @@
 // for the whole life of the page. The results view exists only while it is
 // on screen; without this an answer that arrived while another view was
 // shown would never be seen.
-import { getCurrentResponse, getCurrentStatus, listenAIResponses, listenAIStatus, type AIRequestStatus, type AIResult } from '../account';
+import { getCurrentResponse, getCurrentStatus, listenAIResponses, listenAIStatus, type AIRequestStatus, type AIResult } from '../ai';
 
 let heardResponse: AIResult | null = null;
 let heardStatus: AIRequestStatus | null = null;

@@ -1,6 +1,6 @@
 // The results view's pure rules: titles and icons of answers, the welcome
 // text, and which text Copy takes.
-import type { AIResult } from '../account';
+import type { AIResult } from '../ai';
 
 export interface ResponseRecord {
   id: string;

@@ -1,11 +1,11 @@
 import { describe, expect, it, vi } from 'vitest';
 
-vi.mock('../platform/core', async () => (await import('../account/testing/fakes')).core);
-vi.mock('../platform/settings', async () => (await import('../account/testing/fakes')).settings);
-vi.mock('../platform/http', async () => ({ fetch: (await import('../account/testing/fakes')).http.fetch }));
+vi.mock('../platform/core', async () => (await import('../shell/testing/serviceFakes')).core);
+vi.mock('../platform/settings', async () => (await import('../shell/testing/serviceFakes')).settings);
+vi.mock('../platform/http', async () => ({ fetch: (await import('../shell/testing/serviceFakes')).http.fetch }));
 
-import { getCurrentResponse, getCurrentStatus, sendAgentRequest } from '../account/aiClient';
-import { bodyText, core, http, resetFakes } from '../account/testing/fakes';
+import { getCurrentResponse, getCurrentStatus, sendAgentRequest } from '../ai';
+import { bodyText, core, http, resetFakes } from '../shell/testing/serviceFakes';
 import { directRunQuery, withSavedQuery } from './agents';
 import { forgetLatestResults, followAgentResults, latestResponse, latestStatus } from './latestResults';
 import { RESULTS_VIEW, defaultRunDeps, runDirect, runWithQuery, type RunDeps } from './run';

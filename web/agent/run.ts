@@ -1,7 +1,8 @@
 // Running an agent from the agent window: the studio comes forward on its
 // results view, the clipboard's current text goes to the AI service, and the
 // answer reaches the studio through the client's events.
-import { sendAgentRequest, signedInEmail, type AIResult, type InputRecord } from '../account';
+import { signedInEmail } from '../account';
+import { sendAgentRequest, type AIResult, type InputRecord } from '../ai';
 import { readText } from '../clipboard';
 import { WINDOW_LABELS } from '../shell/common/constants';
 import { showWindowTab } from '../shell/windows/windows';

@@ -5,7 +5,8 @@ import { useTranslation } from 'react-i18next';
 import { useVirtualizer } from '@tanstack/react-virtual';
 import { subscribe, useSnapshot } from 'valtio';
 import { APP_EVENTS } from '../shell/common/constants';
-import { matchKeyBinding, useAppEvent } from '../shell/hooks/hooks';
+import { matchKeyBinding } from '../shell/hooks/keyBinding';
+import { useAppEvent } from '../shell/hooks/events';
 import { isMacOS } from '../shell/common/values';
 import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { ScrollArea } from '../shell/components/ScrollArea';
@@ -166,6 +167,7 @@ export function HistoryList() {
     const onKey = (e: KeyboardEvent) => {
       const focused = document.activeElement;
       if (focused && focused !== document.body && focused !== document.documentElement) return;
+      // Cmd+D on macOS is asked for beside Ctrl+D elsewhere; on Linux only Ctrl+D acts.
       const matched = matchKeyBinding(e, Object.keys(KEY_EVENTS), isMacOS());
       if (matched === null) return;
       e.preventDefault();

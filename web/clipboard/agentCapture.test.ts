@@ -13,7 +13,7 @@ vi.mock('./read', () => ({
     return next;
   }),
 }));
-vi.mock('../platform/plugins', () => ({ invokeCopy: vi.fn(async () => null) }));
+vi.mock('../platform/paste', () => ({ invokeCopy: vi.fn(async () => null) }));
 vi.mock('../platform/core', async (o) => ({
   ...(await o<object>()),
   emit: vi.fn(async (e: string, p: unknown) => void h.emitted.push([e, p])),

@@ -1,7 +1,7 @@
 // Captures the selection of the application in front for the AI agent: read
 // the clipboard, have that application copy, read again and compare.
 import { emit } from '../platform/core';
-import { invokeCopy } from '../platform/plugins';
+import { invokeCopy } from '../platform/paste';
 import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
 import { delay, positionWindow, showWindow } from '../shell/windows/windows';

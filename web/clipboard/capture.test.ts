@@ -13,7 +13,7 @@ vi.mock('./history', async (importOriginal) => ({ ...(await importOriginal<objec
 vi.mock('../platform/sql', () => ({}));
 vi.mock('../platform/fs', () => ({}));
 const ocr = vi.hoisted(() => ({ answer: vi.fn(async (_path: string) => '') }));
-vi.mock('../platform/plugins', () => ({ systemOcr: ocr.answer }));
+vi.mock('../platform/ocr', () => ({ systemOcr: ocr.answer }));
 vi.mock('../platform/app', () => ({}));
 vi.mock('../platform/path', () => ({}));
 

@@ -2,7 +2,7 @@
 // context menu, the keyboard events and drag-out.
 import { copyFile, mkdir, writeTextFile } from '../platform/fs';
 import { downloadDir, resolveResource } from '../platform/path';
-import { openPath } from '../platform/plugins';
+import { openPath } from '../platform/fsInfo';
 import { open as openLink } from '../platform/shell';
 import { startDrag } from '../platform/drag';
 import { joinPaths } from '../shell/common/paths';
@@ -88,6 +88,7 @@ export interface MenuEntry {
 }
 
 /** The context menu's items for an entry, in their order. */
+// "Show in Finder" on macOS is asked for; on Linux the file-manager text is shown.
 export function contextMenuItems(data: HistoryEntry, mac = isMacOS()): MenuEntry[] {
   const k = (name: string) => `clipboard.button.context_menu.${name}`;
   const items: Array<[boolean, string, string]> = [

@@ -69,6 +69,7 @@ export function iconKey(
   info: { fullName: string; name: string; extname: string; isDir: boolean },
   platform: string | undefined,
 ): string {
+  // Each program's own icon on macOS and Windows is asked for; never taken on Linux.
   if ((platform === 'macos' && info.extname === 'app') || (platform === 'windows' && info.extname === 'exe')) return info.fullName;
   if (info.isDir) return '__MORVANE_DIRECTORY__';
   return info.extname || info.name;

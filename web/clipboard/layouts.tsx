@@ -101,6 +101,7 @@ export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
 }
 
 export function FloatLayout() {
+  // Square corners on Windows are asked for; on Linux the radius always applies.
   const radius = isWindows() ? undefined : 10;
   return (
     <div

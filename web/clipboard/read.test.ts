@@ -42,16 +42,16 @@ vi.mock('../platform/clipboard', () => {
     readTextCommand: read('text'),
   };
 });
-vi.mock('../platform/plugins', () => ({
-  getMetadata: async (path: string) => {
+vi.mock('../platform/fsInfo', () => ({
+  metadata: async (path: string) => {
     const full = path.split('/').pop()!;
     const dot = full.lastIndexOf('.');
     if (!(path in native.sizes)) throw `no such path ${path}`;
     return { size: native.sizes[path], fullName: full, name: dot > 0 ? full.slice(0, dot) : full };
   },
-  getFullName: async (path: string) => path.split('/').pop(),
-  systemOcr: native.ocr,
+  fullName: async (path: string) => path.split('/').pop(),
 }));
+vi.mock('../platform/ocr', () => ({ systemOcr: native.ocr }));
 vi.mock('../platform/fs', () => ({ exists: async (p: string) => native.existing.has(p) }));
 vi.mock('../platform/app', () => ({ getName: async () => 'App' }));
 vi.mock('../platform/path', () => ({ appDataDir: async () => '/data' }));

@@ -14,7 +14,8 @@ import {
   type ClipboardChange,
 } from '../platform/clipboard';
 import { exists } from '../platform/fs';
-import { getFullName, getMetadata, systemOcr } from '../platform/plugins';
+import { fullName as getFullName, metadata as getMetadata } from '../platform/fsInfo';
+import { systemOcr } from '../platform/ocr';
 import { logger } from '../shell/common/logger';
 import { getImagesDir } from '../shell/common/paths';
 import { clipboardStore } from './clipboardStore';

@@ -2,7 +2,7 @@
 import { Fragment, memo, useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState, type CSSProperties, type MouseEvent, type ReactNode } from 'react';
 import { Tooltip } from 'antd';
 import { exists, mkdir, writeFile } from '../platform/fs';
-import { getFileIcon, getMetadata } from '../platform/plugins';
+import { icon as getFileIcon, metadata as getMetadata } from '../platform/fsInfo';
 import { Icon } from '../shell/components/Icon';
 import { getIconsDir, joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';

@@ -1,7 +1,7 @@
 // Puts a stored entry back on the clipboard, and pastes it into the window
 // the user was working in.
 import { writeFiles, writeHtml, writeImage, writeRtf, writeText } from '../platform/clipboard';
-import { invokePaste } from '../platform/plugins';
+import { invokePaste } from '../platform/paste';
 import { logger } from '../shell/common/logger';
 import { clipboardStore } from './clipboardStore';
 import { imageFilePath, wholeEntry, type HistoryEntry } from './history';

@@ -4,7 +4,7 @@ import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../platform/core', async (original) => ({ ...(await original<object>()), ...(await import('../account/testing/fakes')).core }));
+vi.mock('../platform/core', async (original) => ({ ...(await original<object>()), ...(await import('../shell/testing/serviceFakes')).core }));
 
 import { i18n, initTranslations } from '../shell/language/i18n';
 import { Home } from './Home';

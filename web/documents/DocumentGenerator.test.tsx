@@ -3,14 +3,14 @@ import '../shell/testing/dom';
 import { act } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { AIResult } from '../account/aiClient';
+import type { AIResult } from '../ai';
 
-vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../account/testing/fakes')).core }));
-vi.mock('../platform/settings', async () => (await import('../account/testing/fakes')).settings);
+vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../shell/testing/serviceFakes')).core }));
+vi.mock('../platform/settings', async () => (await import('../shell/testing/serviceFakes')).settings);
 const ai = vi.hoisted(() => ({ sendDocumentRequest: vi.fn(), sendImproveInstructionsRequest: vi.fn() }));
-vi.mock('../account/aiClient', () => ai);
+vi.mock('../ai', () => ai);
 
-import { authStore } from '../account/session';
+import { authStore } from '../account';
 import { changeLanguage, initTranslations } from '../shell/language/i18n';
 import { globalStore } from '../shell/stores/stores';
 import { DirectionContext, type Direction } from '../shell/theme/direction';

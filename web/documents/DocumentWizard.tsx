@@ -5,7 +5,7 @@ import { useState, type ReactNode } from 'react';
 import { Card, Form, Steps } from 'antd';
 import type { MessageInstance } from 'antd/es/message/interface';
 import { CheckCircleFilled, FileWordOutlined } from '@ant-design/icons';
-import type { AIResult } from '../account';
+import type { AIResult } from '../ai';
 import { logger } from '../shell/common/logger';
 import {
   CompletionModal,

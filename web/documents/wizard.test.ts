@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import type { AIResult } from '../account/aiClient';
+import type { AIResult } from '../ai';
 import {
   cleanInstructions,
   compareSizeLine,

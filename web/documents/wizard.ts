@@ -1,7 +1,7 @@
 // The rules both document wizards share: which files count as Word documents,
 // how a step shows its state, the summaries of completed cards, and how an
 // improved instruction text is read out of the service's answer.
-import type { AIResult } from '../account';
+import type { AIResult } from '../ai';
 
 export const WORD_DOCUMENT_TYPE = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document';
 export const WORD_EXTENSION = '.docx';

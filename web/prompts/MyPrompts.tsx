@@ -7,7 +7,7 @@ import { useSnapshot } from 'valtio';
 import { Icon } from '../shell/components/Icon';
 import { useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../shell/components/blocks';
-import { startMyPromptsTour } from '../dashboard';
+import { startMyPromptsTour } from './tours';
 import { CardItem } from './CardItem';
 import { CategoryManager } from './CategoryManager';
 import { filterChanges, visiblePrompts } from './myPrompts';

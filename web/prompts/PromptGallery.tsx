@@ -10,7 +10,7 @@ import { globalStore } from '../shell/stores/stores';
 import { useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../shell/components/blocks';
 import { MixedText } from '../shell/components/MixedText';
-import { startGalleryPromptsTour } from '../dashboard';
+import { startGalleryPromptsTour } from './tours';
 import { CategoryManager } from './CategoryManager';
 import {
   getGalleryError,

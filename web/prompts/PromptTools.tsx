@@ -3,13 +3,14 @@
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSnapshot } from 'valtio';
-import { TOKEN_KEY, authStore, sendGenericRequest } from '../account';
+import { TOKEN_KEY, authStore } from '../account';
+import { sendGenericRequest } from '../ai';
 import { writeText } from '../platform/clipboard';
 import { Icon } from '../shell/components/Icon';
 import { globalStore } from '../shell/stores/stores';
 import { textBoxDir, useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../shell/components/blocks';
-import { startPromptToolsTour } from '../dashboard';
+import { startPromptToolsTour } from './tours';
 import { runTool, type ToolKind } from './promptTools';
 import './prompts.css';
 

@@ -5,7 +5,7 @@ import { filterChanges, visiblePrompts } from './myPrompts';
 import { canSubmit, codePointLength, nextExample, titleTooLong } from './promptForm';
 import type { Prompt } from './promptsStore';
 import { runTool } from './promptTools';
-import type { AIResult, GenericRequest } from '../account/aiClient';
+import type { AIResult, GenericRequest } from '../ai';
 
 const p = (id: string, title: string, extra: Partial<Prompt> = {}): Prompt => ({ id, title, content: 'c', isFavorite: false, ...extra });
 const ids = (list: Prompt[]) => list.map((x) => x.id);

@@ -5,12 +5,12 @@ import { createRoot, type Root } from 'react-dom/client';
 import { App as KitApp, Form } from 'antd';
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../account/testing/fakes')).core }));
-vi.mock('../platform/settings', async () => (await import('../account/testing/fakes')).settings);
+vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../shell/testing/serviceFakes')).core }));
+vi.mock('../platform/settings', async () => (await import('../shell/testing/serviceFakes')).settings);
 vi.mock('../platform/clipboard', () => ({ writeText: vi.fn(async () => {}) }));
 vi.mock('../platform/shell', () => ({ open: vi.fn(async () => {}) }));
 
-import { resetFakes } from '../account/testing/fakes';
+import { resetFakes } from '../shell/testing/serviceFakes';
 import { storeModule } from '../shell/stores/storeFile';
 import { changeLanguage, initTranslations } from '../shell/language/i18n';
 import { CategoryManager } from './CategoryManager';

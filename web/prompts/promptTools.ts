@@ -1,5 +1,5 @@
 // The prompt tools' requests to the AI service and what each answer shows.
-import type { AIResult, GenericRequest } from '../account';
+import type { AIResult, GenericRequest } from '../ai';
 
 export type ToolKind = 'improve' | 'generate';
 

@@ -157,6 +157,33 @@ describe('the settings file', () => {
     expect(typeof promptsStore.actions.addPrompt).toBe('function');
   });
 
+  it('drops a prompt of the wrong shape and keeps the good ones', async () => {
+    vi.spyOn(console, 'warn').mockImplementation(() => {});
+    const good = { id: '2', title: 'Kept', content: 'c', isFavorite: false };
+    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { prompts: [{ id: '1', title: { x: 1 }, content: 'c', isFavorite: false }, good, 'text'] } }));
+    await restoreStore();
+    expect(promptsStore.prompts).toEqual([good]);
+  });
+
+  // A store's own members are all the file may set: anything else, its
+  // functions above all, is left out with the same one warning.
+  it.each([
+    ['a number for the prompts\' functions', { actions: 5 }, 'promptsStore.actions = 5'],
+    ['a list for the prompts\' functions', { actions: ['addPrompt'] }, 'promptsStore.actions = ["addPrompt"]'],
+    ['a text for one function', { actions: { addPrompt: 'x' } }, 'promptsStore.actions = {"addPrompt":"x"}'],
+    ['a member the store never had', { addPrompt: 'x' }, 'promptsStore.addPrompt = "x"'],
+  ])('%s changes no function of the store', async (_, tree, named) => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    warn.mockClear();
+    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { ...tree, categories: [] } }));
+    await restoreStore();
+    expect(warn).toHaveBeenCalledTimes(1);
+    expect(String(warn.mock.calls[0][1])).toContain(named);
+    expect(Object.keys(promptsStore)).not.toContain('addPrompt');
+    expect(promptsStore.categories).toEqual([]);
+    for (const op of Object.values(promptsStore.actions)) expect(typeof op).toBe('function');
+  });
+
   it('takes the studio broadcast into another window, so that window saves the studio edit', async () => {
     const studioCopy = { ...JSON.parse(JSON.stringify(promptsStore)), prompts: [{ id: '1', title: 'Edited', content: 'c', isFavorite: true }] };
     applyPromptsChange({ globalStore: {}, promptsStore: studioCopy }, 'main');

@@ -4,7 +4,7 @@ import { act } from 'react';
 import { createRoot } from 'react-dom/client';
 import { beforeAll, expect, it, vi } from 'vitest';
 
-vi.mock('../platform/core', async (original) => ({ ...(await original<object>()), ...(await import('../account/testing/fakes')).core }));
+vi.mock('../platform/core', async (original) => ({ ...(await original<object>()), ...(await import('../shell/testing/serviceFakes')).core }));
 
 import { i18n, initTranslations } from '../shell/language/i18n';
 import { globalStore } from '../shell/stores/stores';

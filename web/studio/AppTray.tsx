@@ -7,7 +7,7 @@ import { resolveResource } from '../platform/path';
 import { exit, relaunch } from '../platform/process';
 import { TrayIcon } from '../platform/tray';
 import { WINDOW_LABELS } from '../shell/common/constants';
-import { useWatchStoreKey } from '../shell/hooks/hooks';
+import { useWatchStoreKey } from '../shell/hooks/storeWatch';
 import { t } from '../shell/language/i18n';
 import { globalStore } from '../shell/stores/stores';
 import { isMacOS } from '../shell/common/values';
@@ -49,6 +49,7 @@ export function AppTray() {
     () =>
       new TrayController(shellTray, {
         enabled: () => !!globalStore.app.showMenubarIcon,
+        // The menu-bar icon and left-click menu of macOS are asked for; never taken on Linux.
         macOS: isMacOS,
         appName: () => globalStore.env.appName,
         appVersion: () => globalStore.env.appVersion,

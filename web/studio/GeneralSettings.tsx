@@ -10,7 +10,7 @@ import * as dialog from '../platform/dialog';
 import * as permissions from '../platform/macosPermissions';
 import { getCurrentWindow } from '../platform/window';
 import { useDirection } from '../shell/theme/direction';
-import { useWatchStoreKey } from '../shell/hooks/hooks';
+import { useWatchStoreKey } from '../shell/hooks/storeWatch';
 import { changeLanguage, t as translate } from '../shell/language/i18n';
 import { Icon } from '../shell/components/Icon';
 import { clipboardStore } from '../clipboard';
@@ -114,6 +114,7 @@ export function PermissionSettings() {
   const { t } = useTranslation();
   const [accessibility, setAccessibility] = useState(false);
   const [fullDisk, setFullDisk] = useState(false);
+  // Asked for on macOS only; on Linux the section renders nothing and calls nothing.
   const macOS = isMacOS();
   const routines = useMemo(
     () => ({

@@ -2,7 +2,7 @@
 // until it has loaded again.
 import { App } from 'antd';
 import { useTranslation } from 'react-i18next';
-import { useAppEvent } from '../shell/hooks/hooks';
+import { useAppEvent } from '../shell/hooks/events';
 import { PAGE_CRASHED_EVENT, PAGE_LOADED_EVENT, crashNotice, noticeKey } from './pageCrash';
 
 export function PageCrashNotices() {

@@ -82,6 +82,7 @@ export function ShortcutInput({ title, description, value = '', onChange }: Shor
     onChange?.('');
   };
 
+  // The macOS symbols are asked for; on Linux the key names are always shown.
   const macOS = isMacOS();
   let shown: ReactNode;
   if (macOS) {

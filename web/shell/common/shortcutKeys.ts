@@ -1,5 +1,6 @@
 // The keys a shortcut may use, the stored text form ("Alt+V"), the in-window
-// key-binding form ("alt.v"), and the recorder's rules. No DOM here.
+// key-binding form ("alt.v") and the codes it stands for, and the recorder's
+// rules. No DOM here.
 
 export interface ShortcutKey {
   /** The keyboard event's key name for modifiers ("Meta" as "Command"), its physical code otherwise. */
@@ -66,6 +67,18 @@ function mainKey(key: string): ShortcutKey {
 
 export const STANDARD_KEYS: readonly ShortcutKey[] = MAIN_KEY_CODES.map(mainKey);
 export const SHORTCUT_KEYS: readonly ShortcutKey[] = [...MODIFIER_KEYS, ...STANDARD_KEYS];
+
+// The keypad's Enter and digits count as the main ones in a binding.
+const keypadTwins = (code: string) => (code === 'Enter' ? ['NumpadEnter'] : code.startsWith('Digit') ? [`Numpad${code.slice(5)}`] : []);
+// Editing keys a binding may name although no shortcut is recorded with them.
+const BINDING_ONLY_CODES = ['Delete', 'Insert', 'Home', 'End', 'PageUp', 'PageDown'];
+const BINDING_CODES = new Map<string, readonly string[]>([
+  ...STANDARD_KEYS.map((k) => [k.webShortcut, [k.key, ...keypadTwins(k.key)]] as const),
+  ...BINDING_ONLY_CODES.map((code) => [code.toLowerCase(), [code]] as const),
+]);
+
+/** The key codes a main key's name in a binding ("esc", "d", "7") stands for; none for a name no key has. */
+export const bindingCodes = (name: string): readonly string[] => BINDING_CODES.get(name) ?? [];
 
 const byKey = new Map(SHORTCUT_KEYS.map((k) => [k.key, k]));
 const byShortcut = new Map(SHORTCUT_KEYS.map((k) => [k.shortcut, k]));

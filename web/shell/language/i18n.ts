@@ -5,7 +5,7 @@ import enUS from 'antd/locale/en_US';
 import heIL from 'antd/locale/he_IL';
 import zhCN from 'antd/locale/zh_CN';
 import type { Locale } from 'antd/es/locale';
-import { getLocale } from '../../platform/plugins';
+import { getLocale } from '../../platform/locale';
 import { textTrees } from '../../i18n';
 import { LANGUAGES, type Language } from '../common/constants';
 

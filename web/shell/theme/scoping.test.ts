@@ -12,7 +12,7 @@ const SOURCES = below(import.meta.glob<string>(['../../*/**/*.tsx', '../../*/**/
 const SCOPES: Record<string, string[]> = {
   agent: ['agent-page', 'workspace-page'],
   clipboard: ['html-view'],
-  dashboard: ['home-container', 'memory-page', 'tervox-tour', 'tervox-tour-'],
+  dashboard: ['home-container', 'memory-page'],
   documents: ['documents-page'],
   prompts: ['prompt-pages', 'prompt-modal', 'prompt-tooltips', 'prompt-tools-card'],
   studio: ['preference-layout'],

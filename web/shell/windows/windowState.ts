@@ -3,7 +3,7 @@
 import { useEffect } from 'react';
 import { exists, readTextFile, writeTextFile } from '../../platform/fs';
 import { getCurrentWindow } from '../../platform/window';
-import { useWindowFocus } from '../hooks/hooks';
+import { useWindowFocus } from '../hooks/events';
 import { getWindowStateFilePath } from '../common/paths';
 import { serialQueue } from '../stores/serialQueue';
 import { isObject } from '../common/tree';

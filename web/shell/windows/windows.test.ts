@@ -29,16 +29,20 @@ vi.mock('../../platform/window', () => ({
 import * as native from '../testing/fakeNative';
 import { resetStores } from '../testing/mocks';
 import { globalStore } from '../stores/stores';
-import { clipboardStore } from '../../clipboard/clipboardStore';
 import {
   dockPlacement,
   findCursorMonitor,
   floatPlacement,
   formatViewFor,
   positionWindow,
+  registerPlacement,
   toggleWindowVisibleClipboard,
   type CursorMonitor,
+  type Placement,
 } from './windows';
+
+// The settings a feature hands in, as the clipboard does with its own.
+const placement: Placement = { style: 'float', position: 'follow', backTop: true };
 
 const monitor = (x: number, y: number, width: number, height: number, scaleFactor = 1) => ({
   name: null,
@@ -61,6 +65,8 @@ beforeEach(() => {
   native.reset();
   resetStores();
   vi.clearAllMocks();
+  Object.assign(placement, { style: 'float', position: 'follow', backTop: true });
+  registerPlacement(() => placement);
 });
 
 describe('float placement on a 1920×1080 monitor, window 400×600', () => {
@@ -128,7 +134,7 @@ describe('positionWindow', () => {
     ['framed, center: the frame centred', 'center', { width: 962, height: 681 }, { x: 479, y: 200 }],
     ['not framed yet: the client area', 'follow', { width: 960, height: 660 }, { x: 960, y: 420 }],
   ] as const)('a %s', async (_, position, outer, expected) => {
-    clipboardStore.window.position = position;
+    placement.position = position;
     win.innerSize.mockResolvedValueOnce({ width: 960, height: 660 });
     win.outerSize.mockResolvedValueOnce(outer);
     await positionWindow('main');
@@ -142,15 +148,15 @@ describe('positionWindow', () => {
   });
 
   it('neither moves nor emits with position "remember"', async () => {
-    clipboardStore.window.position = 'remember';
+    placement.position = 'remember';
     await positionWindow('main');
     expect(native.emitted).toEqual([]);
     expect(win.setLogicalPosition).not.toHaveBeenCalled();
   });
 
   it('docks: full width, 400 high, at the bottom', async () => {
-    clipboardStore.window.style = 'dock';
-    clipboardStore.window.backTop = false;
+    placement.style = 'dock';
+    placement.backTop = false;
     await positionWindow('main');
     expect(win.setLogicalSize).toHaveBeenCalledWith({ width: 1920, height: 400 }, 1);
     expect(win.setLogicalPosition).toHaveBeenCalledWith({ x: 0, y: 680 }, 1);

@@ -1,7 +1,7 @@
 // Showing, hiding, switching and placing windows. A window can only act on
 // itself; to reach another one it broadcasts an event carrying that label.
 import { emit } from '../../platform/core';
-import { hideThisWindow, hideThisWindowIfBlurred, showTaskbarIcon, showThisWindow } from '../../platform/plugins';
+import { hideThisWindow, hideThisWindowIfBlurred, showTaskbarIcon, showThisWindow } from '../../platform/thisWindow';
 import {
   availableMonitors,
   cursorPosition,

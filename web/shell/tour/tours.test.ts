@@ -1,24 +1,9 @@
 // @vitest-environment jsdom
-import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-
-vi.mock('../platform/core', async (original) => ({ ...(await original<object>()), ...(await import('../account/testing/fakes')).core }));
-
-import { listeners, storage } from '../account/testing/fakes';
-import { i18n, initTranslations } from '../shell/language/i18n';
+import { describe, expect, it, vi } from 'vitest';
+import { storage } from '../testing/serviceFakes';
+import { q, useTourFixture } from '../testing/tourFixture';
 import { Tour } from './tourEngine';
-import {
-  activeTour,
-  completionKey,
-  configureTour,
-  galleryPromptsTourSteps,
-  isTourCompleted,
-  resetToursForTests,
-  showTour,
-  startGalleryPromptsTour,
-  startMyPromptsTour,
-  startWelcomeTour,
-  type TourStep,
-} from './tours';
+import { activeTour, completionKey, configureTour, isTourCompleted, showTour, type TourStep } from './tours';
 
 const STEPS: TourStep[] = [
   { element: '#one', intro: '<p>one</p>', position: 'bottom' },
@@ -26,7 +11,6 @@ const STEPS: TourStep[] = [
   { element: '#three', intro: '<p>three</p>', position: 'auto' },
 ];
 
-const q = (sel: string) => document.querySelector<HTMLElement>(sel);
 const key = (k: string) => window.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
 const press = (k: string) => document.activeElement!.dispatchEvent(new KeyboardEvent('keydown', { key: k, bubbles: true, cancelable: true }));
 const click = (sel: string) => q(sel)!.click();
@@ -38,23 +22,7 @@ function runTour(name = 'sample') {
   return tour;
 }
 
-beforeAll(() => {
-  initTranslations();
-});
-
-beforeEach(() => {
-  document.body.innerHTML = '<div id="one">one</div><div id="three">three</div>';
-  storage.clear();
-  listeners.clear();
-  vi.spyOn(console, 'log').mockImplementation(() => {});
-  resetToursForTests();
-});
-
-afterEach(() => {
-  resetToursForTests();
-  vi.useRealTimers();
-  vi.restoreAllMocks();
-});
+useTourFixture('<div id="one">one</div><div id="three">three</div>');
 
 describe('the completion key', () => {
   it.each([
@@ -166,70 +134,5 @@ describe('a tour on screen', () => {
     first.exit();
     expect(showTour(second)).toBe(true);
     expect(activeTour()).toBe(second);
-  });
-});
-
-describe('the page tours', () => {
-  beforeEach(() => vi.useFakeTimers());
-
-  it('show Hebrew texts without changing the interface language', async () => {
-    await i18n.changeLanguage('en-US');
-    const cancel = startGalleryPromptsTour();
-    expect(i18n.language).toBe('en-US');
-    vi.advanceTimersByTime(500);
-    expect(q('.tervox-tour-text')!.textContent).toContain('גלריית פרומפטים');
-    expect(i18n.language).toBe('en-US');
-    cancel();
-    expect(galleryPromptsTourSteps()[1].intro).toContain('כרטיסי פרומפט');
-  });
-
-  it('start after their delay unless completed or cancelled', () => {
-    startMyPromptsTour();
-    vi.advanceTimersByTime(499);
-    expect(q('.tervox-tour')).toBeNull();
-    vi.advanceTimersByTime(1);
-    expect(q('.tervox-tour')).not.toBeNull();
-    resetToursForTests();
-
-    // The page went away before the delay ran out.
-    startMyPromptsTour()();
-    vi.advanceTimersByTime(1000);
-    expect(q('.tervox-tour')).toBeNull();
-
-    // The studio moved to another view without the page cancelling.
-    document.body.innerHTML = '<div class="preference-layout"><div class="content-wrapper" data-view="prompts/workspace"></div></div>';
-    startMyPromptsTour();
-    q('.content-wrapper')!.dataset.view = 'dashboard';
-    vi.advanceTimersByTime(1000);
-    expect(q('.tervox-tour')).toBeNull();
-
-    storage.setItem('tour_my_prompts_completed', 'true');
-    startMyPromptsTour();
-    vi.advanceTimersByTime(1000);
-    expect(q('.tervox-tour')).toBeNull();
-  });
-});
-
-describe('the welcome tour', () => {
-  beforeEach(() => vi.useFakeTimers());
-  const hideOverlay = () => (listeners.get('auth-overlay-hidden') ?? []).forEach((h) => h({ event: 'auth-overlay-hidden', payload: { completed: true } }));
-
-  it('starts 500 ms after the first hiding of the login screen, once', async () => {
-    await startWelcomeTour();
-    hideOverlay();
-    vi.advanceTimersByTime(499);
-    expect(q('.tervox-tour')).toBeNull();
-    vi.advanceTimersByTime(1);
-    expect(q('.tervox-tour-title')!.textContent).toBe('🎉 ברוכים הבאים');
-    activeTour()!.exit('escape');
-    hideOverlay();
-    vi.advanceTimersByTime(1000);
-    expect(q('.tervox-tour')).toBeNull();
-  });
-
-  it('arms nothing once completed', async () => {
-    storage.setItem('tour_welcome_completed', 'true');
-    await startWelcomeTour();
-    expect(listeners.get('auth-overlay-hidden') ?? []).toHaveLength(0);
   });
 });

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import { resetFakes, storage } from './testing/fakes';
+import { resetFakes, storage } from '../shell/testing/serviceFakes';
 import {
   ensureApiResponsesTable,
   initializeApiResponsesStore,

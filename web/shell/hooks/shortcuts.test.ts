@@ -1,7 +1,6 @@
 import { describe, expect, it } from 'vitest';
-import { proxy } from 'valtio';
 import type { ShortcutEvent } from '../../platform/globalShortcut';
-import { matchKeyBinding, syncShortcuts, watchStoreKey, type KeyPress, type ShortcutService } from './hooks';
+import { syncShortcuts, type ShortcutService } from './shortcuts';
 
 function fakeShortcuts(refuse: string[] = []) {
   const held = new Map<string, (e: ShortcutEvent) => void>();
@@ -54,55 +53,5 @@ describe('shortcut registration', () => {
     const { service, held } = fakeShortcuts(['Alt+2']);
     await expect(syncShortcuts(service, undefined, ['Alt+1', 'Alt+2', 'Alt+3'], () => {})).rejects.toMatch(/Alt\+2/);
     expect([...held.keys()]).toEqual(['Alt+1']);
-  });
-});
-
-describe('key bindings', () => {
-  const press = (code: string, mods: Partial<KeyPress> = {}): KeyPress => ({
-    code,
-    ctrlKey: false,
-    shiftKey: false,
-    altKey: false,
-    metaKey: false,
-    ...mods,
-  });
-  it.each([
-    ['Esc matches "esc"', press('Escape'), ['esc', 'meta.w'], false, 'esc'],
-    ['Meta+W off macOS is ignored', press('KeyW', { metaKey: true }), ['esc', 'meta.w'], false, null],
-    ['Meta+W on macOS hides', press('KeyW', { metaKey: true }), ['esc', 'meta.w'], true, 'meta.w'],
-    ['Ctrl+D off macOS', press('KeyD', { ctrlKey: true }), ['meta.d', 'ctrl.d'], false, 'ctrl.d'],
-    ['Ctrl+D on macOS is ignored', press('KeyD', { ctrlKey: true }), ['meta.d', 'ctrl.d'], true, null],
-    ['Ctrl+Shift+D is not "ctrl.d"', press('KeyD', { ctrlKey: true, shiftKey: true }), 'ctrl.d', false, null],
-    ['Shift+Esc is not "esc"', press('Escape', { shiftKey: true }), 'esc', false, null],
-    ['an arrow key', press('ArrowUp'), 'uparrow', false, 'uparrow'],
-  ])('%s', (_, e, filter, macOS, expected) => {
-    expect(matchKeyBinding(e, filter, macOS)).toBe(expected);
-  });
-
-  it('lets extra modifiers through when exact matching is off', () => {
-    expect(matchKeyBinding(press('KeyD', { ctrlKey: true, shiftKey: true }), 'ctrl.d', false, false)).toBe('ctrl.d');
-  });
-});
-
-describe('watching a store key', () => {
-  const turn = () => new Promise((r) => setTimeout(r, 0));
-
-  it('calls back at once, then only when the value really changes', async () => {
-    const store = proxy({ language: 'he-IL' as string, other: 0 });
-    const seen: string[] = [];
-    const stop = watchStoreKey(store, 'language', (v) => seen.push(v));
-    store.language = 'he-IL';
-    await turn();
-    store.other = 1;
-    await turn();
-    store.language = 'en-US';
-    store.language = 'he-IL'; // and back within one turn
-    await turn();
-    store.language = 'en-US';
-    await turn();
-    stop();
-    store.language = 'zh-CN';
-    await turn();
-    expect(seen).toEqual(['he-IL', 'en-US']);
   });
 });

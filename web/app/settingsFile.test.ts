@@ -1,22 +1,21 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { snapshot } from 'valtio';
 
-vi.mock('../../platform/fs', async () => (await import('../testing/fakeNative')).fs);
-vi.mock('../../platform/app', async () => (await import('../testing/fakeNative')).app);
-vi.mock('../../platform/path', async () => (await import('../testing/fakeNative')).path);
-vi.mock('../../platform/log', async () => (await import('../testing/fakeNative')).log);
-vi.mock('../../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../testing/fakeNative')).core }));
+vi.mock('../platform/fs', async () => (await import('../shell/testing/fakeNative')).fs);
+vi.mock('../platform/app', async () => (await import('../shell/testing/fakeNative')).app);
+vi.mock('../platform/path', async () => (await import('../shell/testing/fakeNative')).path);
+vi.mock('../platform/log', async () => (await import('../shell/testing/fakeNative')).log);
+vi.mock('../platform/core', async (orig) => ({ ...(await orig<object>()), ...(await import('../shell/testing/fakeNative')).core }));
 
-import * as native from '../testing/fakeNative';
-import { resetStores } from '../testing/mocks';
-import { DamagedSettingsFile, dataFolderState, mergeStore, restoreStore, saveStore, serializeStores } from './storeFile';
-import { promptsStore } from '../../prompts/promptsStore';
-import { getSaveDataDir } from '../common/paths';
-import { betaStore, defaultBetaStore, globalStore } from './stores';
+import * as native from '../shell/testing/fakeNative';
+import { resetStores } from '../shell/testing/mocks';
+import { DamagedSettingsFile, dataFolderState, mergeStore, restoreStore, saveStore, serializeStores } from '../shell/stores/storeFile';
+import { getSaveDataDir } from '../shell/common/paths';
+import { betaStore, defaultBetaStore, globalStore } from '../shell/stores/stores';
 // The application root loads the clipboard and the prompts, whose stores register themselves.
-import { clipboardStore, defaultClipboardStore } from '../../clipboard/clipboardStore';
-import '../../prompts/promptsStore';
-import { captureState } from '../../agent/agentState';
+import { clipboardStore, defaultClipboardStore } from '../clipboard';
+import '../prompts';
+import { captureState } from '../agent';
 
 const STORE_FILE = `${native.env.appData}/.store.json`;
 
@@ -233,33 +232,6 @@ describe('members of the wrong kind', () => {
     expect(globalStore.env.saveDataDir).toBe(native.env.appData);
   });
 
-  it('drops a prompt of the wrong shape and keeps the good ones', async () => {
-    vi.spyOn(console, 'warn').mockImplementation(() => {});
-    const good = { id: '2', title: 'Kept', content: 'c', isFavorite: false };
-    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { prompts: [{ id: '1', title: { x: 1 }, content: 'c', isFavorite: false }, good, 'text'] } }));
-    await restoreStore();
-    expect(promptsStore.prompts).toEqual([good]);
-  });
-
-  // A store's own members are all the file may set: anything else, its
-  // functions above all, is left out with the same one warning.
-  it.each([
-    ['a number for the prompts\' functions', { actions: 5 }, 'promptsStore.actions = 5'],
-    ['a list for the prompts\' functions', { actions: ['addPrompt'] }, 'promptsStore.actions = ["addPrompt"]'],
-    ['a text for one function', { actions: { addPrompt: 'x' } }, 'promptsStore.actions = {"addPrompt":"x"}'],
-    ['a member the store never had', { addPrompt: 'x' }, 'promptsStore.addPrompt = "x"'],
-  ])('%s changes no function of the store', async (_, tree, named) => {
-    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
-    warn.mockClear();
-    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { ...tree, categories: [] } }));
-    await restoreStore();
-    expect(warn).toHaveBeenCalledTimes(1);
-    expect(String(warn.mock.calls[0][1])).toContain(named);
-    expect(Object.keys(promptsStore)).not.toContain('addPrompt');
-    expect(promptsStore.categories).toEqual([]);
-    for (const op of Object.values(promptsStore.actions)) expect(typeof op).toBe('function');
-  });
-
   it('merges no stored value over a function of a store', () => {
     const store = { actions: { run: () => 1 }, n: 0 };
     mergeStore(store, { actions: { run: 'x' }, n: 2 });
@@ -379,7 +351,7 @@ describe('fillEnv', () => {
     native.fs.mkdir.mockImplementationOnce(async () => void asked.push('mkdir'));
     globalStore.appearance.language = null;
     globalStore.env.saveDataDir = null;
-    const { fillEnv } = await import('./storeFile');
+    const { fillEnv } = await import('../shell/stores/storeFile');
     const filled = fillEnv();
     await vi.waitFor(() => expect(asked).toEqual(['locale', 'name', 'version', 'data folder']));
     answerAll();

@@ -1,5 +1,6 @@
-// Windows, global shortcuts, log-on start, tray and context menus, driven
-// from the pages of the real program and checked with X tools.
+// The shell modules that reach the desktop: windows and monitors, global
+// shortcuts, log-on start, tray, context menus, dialogs and the window theme,
+// driven from the pages of the real program and checked with X tools.
 import { test as nodeTest, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';

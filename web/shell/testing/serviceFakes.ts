@@ -1,5 +1,6 @@
-// Stand-ins for unit tests of the account side: a local storage in memory,
-// the events the page sends, the keyring, and a scripted service.
+// Stand-ins for unit tests of what talks to the AI service and the session:
+// a local storage in memory, the events the page sends, the keyring, and a
+// scripted service.
 import { vi } from 'vitest';
 
 export class MemoryStorage {

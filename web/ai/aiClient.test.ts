@@ -1,11 +1,11 @@
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
-vi.mock('../platform/core', async () => (await import('./testing/fakes')).core);
-vi.mock('../platform/http', async () => ({ fetch: (await import('./testing/fakes')).http.fetch }));
-vi.mock('../platform/settings', async () => (await import('./testing/fakes')).settings);
-vi.mock('../platform/credentials', async () => (await import('./testing/fakes')).credentials);
+vi.mock('../platform/core', async () => (await import('../shell/testing/serviceFakes')).core);
+vi.mock('../platform/http', async () => ({ fetch: (await import('../shell/testing/serviceFakes')).http.fetch }));
+vi.mock('../platform/settings', async () => (await import('../shell/testing/serviceFakes')).settings);
+vi.mock('../platform/credentials', async () => (await import('../shell/testing/serviceFakes')).credentials);
 
-import { bodyText, emitted, http, listeners, resetFakes, settings, storage } from './testing/fakes';
+import { bodyText, emitted, http, listeners, resetFakes, settings, storage } from '../shell/testing/serviceFakes';
 import { resetStores } from '../shell/testing/mocks';
 import { globalStore } from '../shell/stores/stores';
 import {
@@ -24,7 +24,7 @@ import {
   sendImproveInstructionsRequest,
   type DocumentFile,
 } from './aiClient';
-import { authStore } from './session';
+import { authStore } from '../account';
 import { CHANNEL_ANSWER_CHARS } from './answerChannel';
 
 const file = (name: string, bytes: number[], type = 'application/vnd.openxmlformats-officedocument.wordprocessingml.document'): DocumentFile => ({

@@ -9,58 +9,17 @@ import { AIRequestStatus, readAIResult, readAIStatus, type AIResult } from './ai
 import { encodeMultipart, type FilePart, type FormField } from './multipart';
 import { CHANNEL_ANSWER_CHARS, hearChannel, sendOnChannel, sentLength } from './answerChannel';
 import { storeApiResponse } from './responseLog';
-import { signedInEmail, TOKEN_KEY } from './session';
+import { sessionToken, signedInEmail } from '../account';
 import { logger } from '../shell/common/logger';
 import { isObject } from '../shell/common/tree';
+import type { AgentRequest, CustomQueries, GenericRequest, InputRecord } from './agentTypes';
 
 export { AIRequestStatus, type AIResult };
-
-export const AgentType = {
-  CUSTOM: 'custom',
-  MY_PROMPTS: 'myprompts_agent',
-  IMPROVE: 'improve',
-  SUMMARIZE: 'summarize',
-  ANALYZE: 'analyze',
-  SEARCH: 'search',
-  TRANSLATE: 'translate',
-  RESEARCH: 'research',
-} as const;
-export type AgentType = (typeof AgentType)[keyof typeof AgentType];
 
 export const AI_EVENTS = {
   RESPONSE_UPDATED: 'ai-response-updated',
   STATUS_CHANGED: 'ai-response-status-changed',
 } as const;
-
-export interface GenericRequest {
-  userToken: string;
-  userEmail: string;
-  agentType: string;
-  inputType: string;
-  customQuery: string;
-  responseLang: string;
-  inputContent: string;
-  [field: string]: unknown;
-}
-
-export interface AgentRequest {
-  agentType: string;
-  inputContent: string;
-  inputType: string;
-  customQuery: string;
-  output_language: string;
-  userEmail: string;
-  userToken: string;
-}
-
-/** A clipboard read: `value` and `search` hold the same plain text. */
-export interface InputRecord {
-  value?: unknown;
-  search?: unknown;
-  [field: string]: unknown;
-}
-
-export type CustomQueries = Record<string, string>;
 
 export const CUSTOM_QUERIES_KEY = 'custom_queries';
 export const CONNECT_TIMEOUT_MS = 15_000;
@@ -158,7 +117,6 @@ function errorDetails(e: unknown) {
 
 export const taskUrl = (): string => `${serviceAddresses().apiBaseUrl}/webhook/v2`;
 const language = (): string => (globalStore.appearance?.language as string) || 'en-US';
-const sessionToken = (): string => localStorage.getItem(TOKEN_KEY) ?? '';
 
 class StatusError extends Error {
   constructor(status: number) {

@@ -1,0 +1,7 @@
+// The AI service, for the features: the request forms, the answers every
+// window hears, and the log of answers kept in the history database.
+export * from './agentTypes';
+export * from './aiClient';
+export * from './aiReply';
+export * from './responseLog';
+export { exposeAIForTests } from './testHooks';

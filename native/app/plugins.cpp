@@ -84,6 +84,8 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   list.push_back(m::drag_module());
   list.push_back(m::macos_permissions_module());
   list.push_back(m::fs_info_module());
+  // The program's own plugins. Kept as the product defines them: each is
+  // named "mor-" and a word, and pages call them by those names.
   list.push_back(window_plugin());
   list.push_back(clipboard_plugin());
   list.push_back(ocr_plugin());

@@ -86,6 +86,8 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   list.push_back(m::macos_permissions_module());
   // File information works on the same paths as the file system, in its scope.
   list.push_back(m::fs_info_module(config::global_scope(config::access_table(), "fs")));
+  // The program's own plugins. Kept as the product defines them: each is
+  // named "mor-" and a word, and pages call them by those names.
   list.push_back(window_plugin());
   list.push_back(clipboard_plugin());
   list.push_back(ocr_plugin());

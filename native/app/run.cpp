@@ -59,6 +59,9 @@ int run(RunHooks hooks) {
   job.build = hooks.build_context ? hooks.build_context : build_context;
   pthread_attr_t attr;
   pthread_attr_init(&attr);
+  // Kept as the product defines it: the context is built on a thread of its
+  // own with an 8 MiB stack, and a failure there prints the panic line and
+  // ends the process with 101.
   pthread_attr_setstacksize(&attr, 8u * 1024u * 1024u);
   pthread_t thread;
   int rc = pthread_create(&thread, &attr, context_thread, &job);

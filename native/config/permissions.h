@@ -4,6 +4,12 @@
 // command is registered outside a plugin), so they are the source of the
 // command reference docs/commands.md and of the tests that check the table
 // against them.
+//
+// Kept as the product defines it: the access table admits commands that no
+// page calls, among them mor-autostart's is_autostart, deep-link's
+// get_current, menu's create_default and its two macOS menu commands,
+// webview's developer-tools toggle, and file-information's compress,
+// decompress and transfer. They stay catalogued and admitted.
 #include <cstdint>
 #include <map>
 #include <optional>

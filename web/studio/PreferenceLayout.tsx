@@ -40,7 +40,10 @@ export function handleStoreChanged(): void {
   void saveStore();
 }
 
-/** Whether this start came from the log-on entry; the studio always shows itself. */
+/**
+ * Whether this start came from the log-on entry; the studio always shows itself.
+ * Kept as the product defines it: always false, and the native is_autostart is not asked.
+ */
 export async function isAutostartLaunch(): Promise<boolean> {
   return false;
 }

@@ -7,6 +7,8 @@
 #include "shell/core/plugin.h"
 #include "shell/core/window.h"
 
+// Kept as the product defines them: the clipboard panel's window is "main"
+// and the studio's "preference".
 inline constexpr const char* MAIN_WINDOW_LABEL = "main";
 inline constexpr const char* PREFERENCE_WINDOW_LABEL = "preference";
 inline constexpr const char* AGENT_WINDOW_LABEL = "agent";

@@ -128,6 +128,16 @@ std::optional<std::string> read_arg(const Invocation& call, std::string_view key
   return std::nullopt;
 }
 
+std::optional<std::string> read_options_arg(const Invocation& call, std::string_view key, Json& out) {
+  out = Json::object();
+  if (!call.args.is_object()) return std::nullopt;
+  auto it = call.args.find(std::string(key));
+  if (it == call.args.end() || it->is_null()) return std::nullopt;
+  if (!it->is_object()) return std::string(key) + " must be an object";
+  out = *it;
+  return std::nullopt;
+}
+
 template <class T>
 std::optional<std::string> read_optional_arg(const Invocation& call, std::string_view key,
                                              std::optional<T>& out) {

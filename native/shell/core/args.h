@@ -2,6 +2,7 @@
 // Reading named arguments from a command call. All plugins share these
 // texts, so the page sees one wording for every argument error.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "shell/core/json.h"
+#include "shell/core/outcome.h"
 #include "shell/core/plugin.h"
 
 namespace shell {
@@ -32,24 +34,94 @@ template <class T>
 std::optional<std::string> read_optional_arg(const Invocation& call, std::string_view key,
                                              std::optional<T>& out);
 
+// `key` as a loose object of options: absent or null reads as an empty
+// object; any other value is refused.
+std::optional<std::string> read_options_arg(const Invocation& call, std::string_view key, Json& out);
+
 // The pieces, for callers that check types themselves.
 std::string args_error(std::string_view command, std::string_view key, std::string_view detail);
 std::string missing_key_detail(std::string_view command, std::string_view key);
 // "invalid type: string \"x\", expected a boolean"
 std::string type_mismatch_detail(const Json& found, std::string_view expected);
 
-// ---- commands on typed arguments ---------------------------------------------
+// Typed arguments for command tables. A spec reads one value for a body:
+// `type` is what the body receives, and `read` fills it or answers the error
+// text. Modules write specs of their own the same way (a resource looked up
+// by its id, a checked pair of values).
+template <class T>
+struct Arg {
+  using type = T;
+  std::string_view key;
+  std::optional<std::string> read(const Invocation& call, T& out) const { return read_arg(call, key, out); }
+};
 
-// Reads a call's arguments one after another. After the first error nothing
-// more is read, and that error is the call's answer.
+template <class T>
+struct OptionalArg {
+  using type = std::optional<T>;
+  std::string_view key;
+  std::optional<std::string> read(const Invocation& call, std::optional<T>& out) const {
+    return read_optional_arg(call, key, out);
+  }
+};
+
+struct OptionsArg {
+  using type = Json;
+  std::string_view key;
+  std::optional<std::string> read(const Invocation& call, Json& out) const { return read_options_arg(call, key, out); }
+};
+
+template <class T>
+constexpr Arg<T> arg(std::string_view key) { return {key}; }
+template <class T>
+constexpr OptionalArg<T> optional_arg(std::string_view key) { return {key}; }
+constexpr OptionsArg options_arg(std::string_view key) { return {key}; }
+
+namespace detail {
+template <class Body, class Specs, std::size_t... I>
+Outcome call_with_args(const Body& body, Invocation& call, const Specs& specs, std::index_sequence<I...>) {
+  std::tuple<typename std::tuple_element_t<I, Specs>::type...> values;
+  std::optional<std::string> error;
+  // Left to right, stopping at the first that fails: the page hears about
+  // the first bad argument in the spec's order.
+  (void)(((error = std::get<I>(specs).read(call, std::get<I>(values))), !error) && ...);
+  if (error) return Outcome::failure(std::move(*error));
+  return body(call, std::get<I>(values)...);
+}
+}  // namespace detail
+
+// A command body on typed arguments: `body(call, values...)` runs once every
+// spec has read its value.
+template <class Body, class... Specs>
+std::function<Outcome(Invocation&)> takes(Body body, Specs... specs) {
+  return [body = std::move(body), specs = std::make_tuple(std::move(specs)...)](Invocation& call) -> Outcome {
+    return detail::call_with_args(body, call, specs, std::index_sequence_for<Specs...>{});
+  };
+}
+
+// A spec with a default: the body gets `fallback` when the key is absent or null.
+template <class T>
+struct OptionalArgOr {
+  using type = T;
+  std::string_view key;
+  T fallback;
+  std::optional<std::string> read(const Invocation& call, T& out) const {
+    std::optional<T> v;
+    if (auto e = read_optional_arg(call, key, v)) return e;
+    out = v ? std::move(*v) : fallback;
+    return std::nullopt;
+  }
+};
+template <class T>
+OptionalArgOr<T> optional_arg(std::string_view key, T fallback) { return {key, std::move(fallback)}; }
+
+// For a spec made of several keys or checked further: it reads through an
+// ArgReader, which stops at the first error and keeps it as the answer.
 class ArgReader {
  public:
   explicit ArgReader(const Invocation& call) : call_(&call) {}
   const Invocation& call() const { return *call_; }
   const std::optional<std::string>& error() const { return error_; }
-
-  // Runs `read`, which answers an error text or nullopt, unless an earlier
-  // argument failed.
+  // Runs `step`, which answers an error text or nullopt, unless an earlier read failed.
   template <class F>
   void read(F&& step) {
     if (!error_) error_ = step();
@@ -62,9 +134,9 @@ class ArgReader {
   }
   template <class T>
   T optional(std::string_view key, T fallback) {
-    std::optional<T> v;
-    read([&] { return read_optional_arg(*call_, key, v); });
-    return v ? std::move(*v) : std::move(fallback);
+    T out{};
+    read([&] { return OptionalArgOr<T>{key, std::move(fallback)}.read(*call_, out); });
+    return out;
   }
 
  private:
@@ -72,34 +144,50 @@ class ArgReader {
   std::optional<std::string> error_;
 };
 
-// Readers for typed_command: each gives one argument of the body. They keep
-// `key` as a view, so it is a literal.
+// A value the body takes by reference (a table the module holds).
 template <class T>
-auto arg(std::string_view key) {
-  return [key](ArgReader& in) { return in.required<T>(key); };
-}
-template <class T>
-auto optional_arg(std::string_view key, T fallback) {
-  return [key, fallback](ArgReader& in) { return in.optional<T>(key, fallback); };
-}
+struct Ref {
+  T* to = nullptr;
+  operator T&() const { return *to; }
+};
 
-// A table row whose body takes typed arguments: the readers run in order on
-// the call, then `body` gets their values and answers the outcome.
-template <class Body, class... Readers>
-Command typed_command(std::string name, RunOn run, Body body, Readers... readers) {
-  return {std::move(name), run, [body, readers...](Invocation& call) -> Outcome {
-            ArgReader in(call);
-            // A braced list runs the readers left to right.
-            std::tuple<std::invoke_result_t<const Readers&, ArgReader&>...> values{readers(in)...};
-            if (in.error()) return Outcome::failure(*in.error());
-            return std::apply(body, std::move(values));
-          }};
-}
+template <class F>
+struct ReadWith {
+  using result = std::invoke_result_t<const F&, ArgReader&>;
+  using type = std::conditional_t<std::is_lvalue_reference_v<result>, Ref<std::remove_reference_t<result>>, result>;
+  F read_value;
+  std::optional<std::string> read(const Invocation& call, type& out) const {
+    ArgReader in(call);
+    if constexpr (std::is_lvalue_reference_v<result>) out.to = &read_value(in);
+    else out = read_value(in);
+    return in.error();
+  }
+};
 
+namespace detail {
+template <class S, class = void>
+struct is_spec : std::false_type {};
+template <class S>
+struct is_spec<S, std::void_t<typename S::type>> : std::true_type {};
+template <class S>
+auto as_spec(S s) {
+  if constexpr (is_spec<S>::value) return s;
+  else return ReadWith<S>{std::move(s)};
+}
+}  // namespace detail
+
+// A table row whose body takes only its typed values: specs, or functions of
+// an ArgReader, read in the row's order.
+template <class Body, class... Specs>
+Command typed_command(std::string name, RunOn run, Body body, Specs... specs) {
+  return {std::move(name), run,
+          takes([body = std::move(body)](Invocation&, auto&... values) { return body(values...); },
+                detail::as_spec(std::move(specs))...)};
+}
 // The same for a body that runs on the worker pool, as most do.
-template <class Body, class... Readers>
-Command task_command(std::string name, Body body, Readers... readers) {
-  return typed_command(std::move(name), RunOn::Task, std::move(body), std::move(readers)...);
+template <class Body, class... Specs>
+Command task_command(std::string name, Body body, Specs... specs) {
+  return typed_command(std::move(name), RunOn::Task, std::move(body), std::move(specs)...);
 }
 
 }  // namespace shell

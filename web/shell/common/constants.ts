@@ -1,6 +1,7 @@
 // Names shared by every window's front end.
 import { serviceAddresses } from '../../platform/settings';
 
+// Kept as the product defines them: the clipboard panel's window is "main" and the studio's "preference".
 export const WINDOW_LABELS = {
   MAIN: 'main',
   PREFERENCE: 'preference',

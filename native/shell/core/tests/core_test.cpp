@@ -198,6 +198,44 @@ TEST(Args, TypedCommandsAnswerTheFirstBadArgumentAndOnlyThenRunTheirBody) {
   }
 }
 
+TEST(Args, TypedBodiesRunOnlyWhenEveryArgumentReads) {
+  int ran = 0;
+  auto body = shell::takes(
+      [&](shell::Invocation&, const std::string& text, const std::optional<bool>& flag, const Json& options) {
+        ++ran;
+        return shell::Outcome::success(Json{{"text", text}, {"flag", flag.value_or(false)}, {"options", options}});
+      },
+      shell::arg<std::string>("text"), shell::optional_arg<bool>("flag"), shell::options_arg("options"));
+  shell::Invocation c;
+  c.command = "demo";
+  struct Case {
+    Json args;
+    Json value;         // when it runs
+    const char* error;  // when it does not
+  } cases[] = {
+      {{{"text", "a"}}, {{"text", "a"}, {"flag", false}, {"options", Json::object()}}, nullptr},
+      {{{"text", "a"}, {"flag", nullptr}, {"options", nullptr}}, {{"text", "a"}, {"flag", false}, {"options", Json::object()}}, nullptr},
+      {{{"text", "a"}, {"flag", true}, {"options", {{"k", 1}}}}, {{"text", "a"}, {"flag", true}, {"options", {{"k", 1}}}}, nullptr},
+      // The first bad argument in the body's order answers.
+      {{{"flag", 1}, {"options", 2}}, nullptr, "invalid args `text` for command `demo`: command demo missing required key text"},
+      {{{"text", "a"}, {"flag", 1}, {"options", 2}}, nullptr,
+       "invalid args `flag` for command `demo`: invalid type: integer `1`, expected a boolean"},
+      {{{"text", "a"}, {"options", "x"}}, nullptr, "options must be an object"},
+  };
+  for (const auto& k : cases) {
+    c.args = k.args;
+    int before = ran;
+    auto o = body(c);
+    EXPECT_EQ(o.ok, k.error == nullptr) << k.args.dump();
+    if (k.error) {
+      EXPECT_EQ(o.error, k.error);
+      EXPECT_EQ(ran, before) << "ran with a bad argument: " << k.args.dump();
+    } else {
+      EXPECT_EQ(o.value, k.value);
+    }
+  }
+}
+
 TEST(NativeLog, LineFormat) {
   std::time_t t = 1765767845;  // 2025-12-15 03:04:05 UTC
   EXPECT_EQ(shell::format_log_line(t, "shell::dispatch", shell::LogLevel::Warn, "hello"),

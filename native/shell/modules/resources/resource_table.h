@@ -5,6 +5,10 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
+
+#include "shell/core/args.h"
 
 namespace shell::modules {
 
@@ -44,6 +48,24 @@ class ResourceTable {
   mutable std::mutex mutex_;
   std::map<std::uint64_t, std::shared_ptr<Resource>> items_;
   std::uint64_t next_ = 1;
+};
+
+// A command argument: "rid" naming a resource of type T (and, with `accept`,
+// one that it accepts); else "no <what> with resource id <rid>".
+template <class T>
+struct ResourceArg {
+  using type = std::shared_ptr<T>;
+  std::shared_ptr<ResourceTable> table;
+  const char* what;
+  bool (*accept)(const T&) = nullptr;
+
+  std::optional<std::string> read(const Invocation& call, std::shared_ptr<T>& out) const {
+    std::uint64_t rid = 0;
+    if (auto e = read_arg(call, "rid", rid)) return e;
+    out = table->get<T>(rid);
+    if (!out || (accept && !accept(*out))) return "no " + std::string(what) + " with resource id " + std::to_string(rid);
+    return std::nullopt;
+  }
 };
 
 }  // namespace shell::modules

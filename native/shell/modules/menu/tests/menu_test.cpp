@@ -117,6 +117,60 @@ TEST_F(MenuTest, RefusesEditsThatMakeNoSense) {
             "predefined menu item \"Quit\" is not available on this platform");
 }
 
+// Arguments are read in order, and the first bad one answers: a call naming
+// no item hears that before anything about its other arguments.
+TEST_F(MenuTest, RefusesBadArgumentsWithTheTextOfTheFirst) {
+  auto item = make("MenuItem", {{"text", "A"}});
+  auto other = make("MenuItem", {{"text", "B"}});
+  auto menu = make("Menu");
+  const std::string item_rid = item["rid"].dump();
+  struct Case {
+    const char* command;
+    Json args;
+    std::string error;
+  } cases[] = {
+      {"text", Json::object(), "invalid args `rid` for command `text`: command text missing required key rid"},
+      {"text", {{"rid", "1"}}, "invalid args `rid` for command `text`: invalid type: string \"1\", expected u64"},
+      {"text", {{"rid", item["rid"]}, {"kind", 5}},
+       "invalid args `kind` for command `text`: invalid type: integer `5`, expected a string"},
+      {"text", {{"rid", item["rid"]}, {"kind", "Check"}}, "resource " + item_rid + " is a MenuItem, not a Check"},
+      {"get", {{"rid", 4242}}, "no menu item with resource id 4242"},
+      {"get", {{"rid", menu["rid"]}}, "invalid args `id` for command `get`: command get missing required key id"},
+      {"append", {{"rid", menu["rid"]}, {"items", 3}}, "items must be a list of {rid, kind}"},
+      {"append", {{"rid", menu["rid"]}, {"items", {{{"rid", "x"}}}}}, "items must be a list of {rid, kind}"},
+      {"append", {{"rid", menu["rid"]}, {"items", {{{"rid", 999}}}}}, "no menu item with resource id 999"},
+      {"insert", {{"rid", menu["rid"]}, {"items", Json::array()}},
+       "invalid args `position` for command `insert`: command insert missing required key position"},
+      {"remove", {{"rid", menu["rid"]}, {"item", ref(other, "MenuItem")}}, "the item is not in this menu"},
+      {"remove", {{"rid", menu["rid"]}}, "items must be a list of {rid, kind}"},
+      {"set_enabled", {{"rid", item["rid"]}},
+       "invalid args `enabled` for command `set_enabled`: command set_enabled missing required key enabled"},
+      {"set_checked", {{"rid", item["rid"]}, {"checked", true}}, "not a check item"},
+      {"new", {{"kind", "Bogus"}, {"options", 3}}, "unknown menu item kind \"Bogus\""},
+      {"new", {{"kind", "MenuItem"}, {"options", 3}}, "options must be an object"},
+      {"new", {{"kind", "Icon"}, {"options", {{"icon", "x"}}}}, "icon must be an image resource id"},
+      {"new", {{"kind", "Icon"}, {"options", {{"icon", 999}}}}, "no image with resource id 999"},
+      {"set_icon", {{"rid", item["rid"]}, {"icon", 999}}, "no image with resource id 999"},
+      {"set_icon", {{"rid", item["rid"]}}, "not an icon item"},
+      {"popup", {{"rid", item["rid"]}, {"window", 3}}, "only a menu or a submenu pops up"},
+      {"popup", {{"rid", menu["rid"]}, {"window", 3}},
+       "invalid args `window` for command `popup`: invalid type: integer `3`, expected a string"},
+      {"popup", {{"rid", menu["rid"]}, {"at", {{"x", "left"}}}},
+       "invalid args `at` for command `popup`: invalid type: string \"left\", expected a number for x"},
+      {"popup", {{"rid", menu["rid"]}, {"direction", true}},
+       "invalid args `direction` for command `popup`: invalid type: boolean `true`, expected a string"},
+      {"set_as_window_menu", {{"rid", item["rid"]}}, "no menu with resource id " + item_rid},
+      {"set_as_app_menu", {{"rid", menu["rid"]}, {"window", 3}},
+       "invalid args `window` for command `set_as_app_menu`: invalid type: integer `3`, expected a string"},
+  };
+  for (const auto& c : cases) {
+    auto r = call(plugin, app, c.command, c.args);
+    EXPECT_FALSE(r.ok) << c.command << " " << c.args.dump();
+    EXPECT_EQ(r.error, c.error) << c.command << " " << c.args.dump();
+  }
+  EXPECT_TRUE(native->shown.empty());
+}
+
 TEST_F(MenuTest, AcceptsAcceleratorsTheParserReads) {
   auto item = make("MenuItem", {{"text", "Quit"}});
   for (const char* text : {"CmdOrCtrl+Q", "Shift+Alt+F5", "Ctrl+PageDown"})

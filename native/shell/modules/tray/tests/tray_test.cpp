@@ -110,3 +110,55 @@ TEST_F(TrayTest, ClicksAreReportedAndOpenTheMenuOnTheRightButtons) {
   ASSERT_TRUE(call(plugin, app, "set_menu", {{"rid", made.value["rid"]}, {"menu", nullptr}}).ok);
   EXPECT_FALSE(icon->click(TrayClick{"Right", "Click", {0, 0}}));
 }
+
+// Arguments are read in order, and the first bad one answers; a refused
+// creation leaves no icon behind.
+TEST_F(TrayTest, RefusesBadArgumentsWithTheTextOfTheFirst) {
+  auto item = call(menus, app, "new", {{"kind", "MenuItem"}});
+  ASSERT_TRUE(item.ok) << item.error;
+  struct Case {
+    const char* command;
+    Json args;
+    std::string error;
+  } cases[] = {
+      {"new", {{"options", 3}}, "options must be an object"},
+      {"new", {{"options", {{"menu", "x"}}}}, "menu must be {rid, kind}"},
+      {"new", {{"options", {{"menu", {{"rid", item.value["rid"]}}}}}}, "no menu with resource id " + item.value["rid"].dump()},
+      {"new", {{"options", {{"menu", {{"rid", 999}}}, {"icon", "x"}}}}, "no menu with resource id 999"},
+      {"new", {{"options", {{"icon", "x"}}}}, "icon must be an image resource id"},
+      {"new", {{"options", {{"icon", 999}}}}, "no image with resource id 999"},
+      {"get_by_id", Json::object(), "invalid args `id` for command `get_by_id`: command get_by_id missing required key id"},
+      {"set_visible", Json::object(), "invalid args `rid` for command `set_visible`: command set_visible missing required key rid"},
+      {"set_visible", {{"rid", 999}, {"visible", "x"}}, "no tray icon with resource id 999"},
+      {"set_temp_dir_path", {{"rid", 999}}, "no tray icon with resource id 999"},
+  };
+  for (const auto& c : cases) {
+    auto r = call(plugin, app, c.command, c.args);
+    EXPECT_FALSE(r.ok) << c.command << " " << c.args.dump();
+    EXPECT_EQ(r.error, c.error) << c.command << " " << c.args.dump();
+  }
+  EXPECT_TRUE(tray.icons.empty());
+
+  auto made = call(plugin, app, "new", {{"options", {{"id", "t"}}}});
+  ASSERT_TRUE(made.ok) << made.error;
+  Json rid = made.value["rid"];
+  struct IconCase {
+    const char* command;
+    Json args;
+    std::string error;
+  } icon_cases[] = {
+      {"set_visible", {{"rid", rid}}, "invalid args `visible` for command `set_visible`: command set_visible missing required key visible"},
+      {"set_tooltip", {{"rid", rid}, {"tooltip", 5}},
+       "invalid args `tooltip` for command `set_tooltip`: invalid type: integer `5`, expected a string"},
+      {"set_show_menu_on_left_click", {{"rid", rid}, {"onLeft", "yes"}},
+       "invalid args `onLeft` for command `set_show_menu_on_left_click`: invalid type: string \"yes\", expected a boolean"},
+      {"set_menu", {{"rid", rid}, {"menu", {{"rid", 999}}}}, "no menu with resource id 999"},
+      {"set_icon", {{"rid", rid}, {"icon", 999}}, "no image with resource id 999"},
+  };
+  for (const auto& c : icon_cases) {
+    auto r = call(plugin, app, c.command, c.args);
+    EXPECT_FALSE(r.ok) << c.command << " " << c.args.dump();
+    EXPECT_EQ(r.error, c.error) << c.command << " " << c.args.dump();
+  }
+  EXPECT_TRUE(tray.icons["t"]->visible);
+}

@@ -1,5 +1,6 @@
 // The end-to-end test program: the release program plus a control socket
-// ($TERVOX_TEST_CONTROL), an injectable context failure, a narrower asset
+// ($TERVOX_TEST_CONTROL) that also hands over the time marks of calls and
+// events for the bench, an injectable context failure, a narrower asset
 // scope ($TERVOX_TEST_ASSET_SCOPE, one pattern) for the scope's own tests,
 // and the settings a test points at services of its own:
 //   TERVOX_TEST_SERVICE_URL     origin of a test service standing in for the AI
@@ -15,7 +16,6 @@
 #include "app/desktop_threads.h"
 #include "app/run.h"
 #include "plugins/clipboard/clipboard_plugin.h"
-#include "shell/core/stage_stamps.h"
 #include "shell/gtk/test_control.h"
 
 namespace {
@@ -29,7 +29,6 @@ const char* env(const char* name) {
 
 int main() {
   tervox::prepare_desktop_threads();
-  shell::enable_stage_stamps();
   tervox::RunHooks hooks;
   hooks.build_context = [] {
     if (std::getenv("TERVOX_TEST_FAIL_CONTEXT")) throw std::runtime_error("context build failed on request");

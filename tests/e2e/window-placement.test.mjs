@@ -151,12 +151,20 @@ nodeTest('with the position "remember", the shortcut shows the panel where it wa
     const placed = windowInfo(main);
     await press('the panel hidden');
     x('xdotool', ['mousemove', '300', '250']);
-    const painted = (await own.call('main', `return window.__tervoxToggleStages().length`)) + 1;
+    // A frame painted once the page is visible again: a task after its first animation frame.
+    await own.call(
+      'main',
+      `window.__shownPainted = false;
+       document.addEventListener('visibilitychange', function shown() {
+         if (document.visibilityState !== 'visible') return;
+         document.removeEventListener('visibilitychange', shown);
+         requestAnimationFrame(() => setTimeout(() => { window.__shownPainted = true; }, 0));
+       });
+       return true;`,
+    );
     await press('the panel shown again');
     // A back-to-top would have been heard before the panel's frame was painted.
-    await waitFor(() => own.call('main', `const m = window.__tervoxToggleStages(); return m.length >= ${painted} && m.at(-1).painted !== undefined`), {
-      what: 'the shown panel painted',
-    });
+    await waitFor(() => own.call('main', 'return window.__shownPainted'), { what: 'the shown panel painted' });
     assert.equal(await own.call('main', `return document.querySelector('[data-testid="history-list"]').scrollTop`), scrolled);
     const shown = windowInfo(main);
     assert.deepEqual([shown.x, shown.y], [placed.x, placed.y]);

@@ -21,7 +21,6 @@ import {
 import type { HistoryEntry } from './history';
 import { usePanel, type PanelState } from './panelState';
 import { useCardContext } from './cardContext';
-import { markCardShown } from './stages';
 import { CARD_TEXT_CLAMP, FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';
 import { CardBoundary, UnreadableContent } from './UnreadableCard';
 import { pasteEntry, writeClipboard } from './writeBack';
@@ -68,7 +67,6 @@ export const HistoryItem = memo(function HistoryItem({ index, data, className, s
   // come with the first pointer over the card's row, for the entry it shows.
   const [pointedId, setPointedId] = useState<string | undefined>();
   const pointed = pointedId === data.id;
-  useEffect(() => markCardShown(data.id), [data.id]);
 
   // A saved file is announced; a failure before the file exists too. A
   // failure after it (showing it in the file manager) goes to the log.

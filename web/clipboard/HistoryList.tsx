@@ -1,5 +1,5 @@
 // The scrolling column of entry cards, its active mark and its keys.
-import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, type CSSProperties } from 'react';
+import { useCallback, useEffect, useMemo, useRef, type CSSProperties } from 'react';
 import { App as KitApp, FloatButton, Modal } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useVirtualizer } from '@tanstack/react-virtual';
@@ -18,7 +18,6 @@ import { usePanel } from './panelState';
 import { CardContext, cachedTexts, type CardContextValue } from './cardContext';
 import { useDirection } from '../shell/theme/direction';
 import { clipboardStore } from './clipboardStore';
-import { markSearch } from './searchStages';
 import { assignCardKeys, type KeyedRow } from './cardKeys';
 
 export const ROW_HEIGHT = 120;
@@ -142,8 +141,6 @@ export function HistoryList() {
     const top = scrollToShow(index * (ROW_HEIGHT + ROW_GAP), ROW_HEIGHT, el.scrollTop, el.clientHeight);
     if (top !== null) el.scrollTop = top;
   }, [snap.activeId, state]);
-
-  useLayoutEffect(() => markSearch('rendered'), [snap.list]);
 
   useAppEvent(APP_EVENTS.ACTIVATE_BACK_TOP, () => backToTop());
 

@@ -29,8 +29,6 @@ import {
   type PanelContextValue,
 } from './panelState';
 import { SoundPlayer, type SoundPlayerHandle } from '../shell/components/SoundPlayer';
-import { markStage, noteEntryOfChange } from './stages';
-import { noteTogglePress } from '../shell/windows/toggleStages';
 import { onClipboardUpdate } from './watcher';
 import { pasteEntry } from './writeBack';
 
@@ -83,14 +81,12 @@ export function Panel() {
         if (!(seq !== undefined && retried.has(seq)) && clipboardStore.audio.copy) sound.current?.play();
         const kept = await handleNewEntry(state, entry, copiedAt(change));
         if (kept) {
-          noteEntryOfChange(change, kept.id);
           try {
             await kept.stored;
           } catch (error) {
             if (seq !== undefined) retried.add(seq);
             throw error;
           }
-          markStage(change, 'committed');
         }
         if (seq !== undefined) retried.delete(seq);
       },
@@ -115,7 +111,6 @@ export function Panel() {
   });
 
   useGlobalShortcut((event) => {
-    noteTogglePress(event.stamps);
     void toggleWindowVisibleClipboard();
   }, [shortcuts.clipboard]);
 

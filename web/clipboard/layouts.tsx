@@ -9,7 +9,6 @@ import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { HistoryList } from './HistoryList';
 import { PanelNotices } from './PanelNotices';
 import { usePanel } from './panelState';
-import { markSearch } from './searchStages';
 import { TextInput } from '../shell/components/TextBox';
 
 export function PanelHeader() {
@@ -50,7 +49,6 @@ export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
   // Nothing is searched while an input method is still composing.
   const searchText = useCallback(() => {
     if (composing.current) return;
-    markSearch('search');
     state.search = text.current === '' ? undefined : text.current;
   }, [state]);
   useEffect(searchText, [searchText]);
@@ -69,7 +67,6 @@ export function SearchBar(props: HTMLAttributes<HTMLDivElement>) {
         prefix={<Icon name="i-lucide:search" />}
         defaultValue=""
         onChange={(e) => {
-          markSearch('input');
           text.current = e.target.value;
           searchText();
         }}

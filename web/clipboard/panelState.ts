@@ -19,7 +19,6 @@ import {
   type HistoryEntry,
 } from './history';
 import { recognizeImage, type ReadEntry } from './read';
-import { markSearch } from './searchStages';
 
 export const HISTORY_LIMIT = 1000;
 
@@ -272,7 +271,6 @@ async function prepareHistory(): Promise<void> {
 export async function getList(state: PanelState, { activateFirst = false } = {}): Promise<void> {
   const { group, search, favorite } = state;
   const started = performance.now();
-  markSearch('load');
   const load = ++latestLoad;
   const shownBefore = new Set(state.list.map((e) => e.id));
   state.loading = true;
@@ -288,9 +286,7 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
     if (group) filters.group = group;
     if (search) filters.search = search;
     if (favorite) filters.favorite = true;
-    markSearch('sent');
     const list = await selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
-    markSearch('answered', String(list.length));
     // Overlapping loads: the one started last decides what is shown.
     if (load === latestLoad) {
       // Copies that arrived while the page was read may not be in it yet:
@@ -301,7 +297,6 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
       );
       state.list = [...arrived, ...list.map((e) => ref(e))];
       if (activateFirst) state.activeId = state.list[0]?.id;
-      markSearch('listed');
     }
   } catch (error) {
     logger.error('Error fetching clipboard history:', error);

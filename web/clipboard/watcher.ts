@@ -3,7 +3,6 @@
 import { ackChange, heldChanges, listenClipboardChange, type ClipboardChange } from '../platform/clipboard';
 import type { UnlistenFn } from '../platform/core';
 import { readClipboard, type ReadEntry } from './read';
-import { markStage } from './stages';
 
 /** Key sets must match; a key present with no value differs from a missing one. */
 export function deepEqual(a: unknown, b: unknown): boolean {
@@ -186,7 +185,6 @@ export async function onClipboardUpdate(
     store,
     read,
     async (entry, change) => {
-      markStage(change, 'read');
       let kept: Promise<unknown> | undefined;
       filter(entry, (e) => {
         kept = callback(e, change);
@@ -201,7 +199,6 @@ export async function onClipboardUpdate(
     { ready },
   );
   const unlisten = await listenClipboardChange((change) => {
-    markStage(change, 'delivered');
     void drain.changed(change);
   });
   // What was copied before this page listened.

@@ -28,8 +28,6 @@ export interface ClipboardChange {
   time?: number;
   /** The change's text, when it holds a short text and nothing else the history records. */
   text?: string;
-  /** Wall-clock times of the native stages; only the test program sends them. */
-  stamps?: { notified: number; ready: number; emitted: number };
 }
 
 const change = (seq?: number) => (seq === undefined ? {} : { seq });

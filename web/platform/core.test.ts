@@ -6,6 +6,7 @@ import { invoke } from './core';
 describe('invoke', () => {
   afterEach(() => {
     delete window.__TERVOX_IPC__;
+    delete window.__tervoxWatchCalls;
   });
 
   it.each<[string, () => unknown, string]>([
@@ -17,5 +18,24 @@ describe('invoke', () => {
 
   it('rejects when there is no bridge', async () => {
     await expect(invoke('plugin:fs|exists', {})).rejects.toBe('native bridge unavailable');
+  });
+
+  // A page script could set the watcher in any build: only the test program's pages heed it.
+  it.each<[string, Record<string, unknown> | undefined, number]>([
+    ['in the test program', { testBuild: true }, 1],
+    ['never in the release program', undefined, 0],
+    ['never for a switch other than true', { testBuild: 'yes' }, 0],
+  ])('lets the bench watch calls %s', async (_name, values, watched) => {
+    window.__TERVOX_IPC__ = {
+      invoke: async () => 7,
+      os: { type: 'linux', separator: '/' },
+      window: { label: 'main' },
+      values,
+    };
+    const seen: [string, unknown, unknown][] = [];
+    window.__tervoxWatchCalls = (cmd, args, answer) => void answer.then((v) => seen.push([cmd, args, v]));
+    await expect(invoke('plugin:sql|select', { query: 'SELECT 1' })).resolves.toBe(7);
+    await Promise.resolve();
+    expect(seen).toEqual(watched ? [['plugin:sql|select', { query: 'SELECT 1' }, 7]] : []);
   });
 });

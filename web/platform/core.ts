@@ -18,10 +18,15 @@ export interface EventMessage<T = unknown> {
 
 type Handler = (msg: EventMessage<any>) => void;
 
+/** Told of each call a page makes, with the promise of its answer. */
+export type CallWatcher = (cmd: string, args: Record<string, unknown>, answer: Promise<unknown>) => void;
+
 declare global {
   interface Window {
     __TERVOX_IPC__?: NativeBridge;
     __TERVOX_EVENT__?: (msg: EventMessage) => void;
+    /** Set by the test program's bench through its control socket, to time calls in the page. */
+    __tervoxWatchCalls?: CallWatcher;
   }
 }
 
@@ -42,7 +47,12 @@ export function hasBridge(): boolean {
  */
 export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
   try {
-    return bridge().invoke(cmd, args) as Promise<T>;
+    const answer = bridge().invoke(cmd, args) as Promise<T>;
+    // The bench's one hook in the page, since only the page sees when an
+    // answer arrives; the test program's pages alone may be watched.
+    const watch = window.__tervoxWatchCalls;
+    if (watch && injectedValues().testBuild === true) watch(cmd, args, answer);
+    return answer;
   } catch (e) {
     return Promise.reject(e instanceof Error ? e.message : String(e));
   }

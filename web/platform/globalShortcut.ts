@@ -10,8 +10,6 @@ export interface ShortcutEvent {
   shortcut: string;
   id: number;
   state: ShortcutState;
-  /** Wall-clock time the press was read natively; only the test program sends it. */
-  stamps?: { pressed: number };
 }
 export type ShortcutHandler = (event: ShortcutEvent) => void;
 

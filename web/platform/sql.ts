@@ -1,6 +1,5 @@
 // SQLite databases named "sqlite:<file>"; a relative file lies in the
 // application data folder. Values are always bound, never spliced.
-import { boundedList, exposeToBench, wallNow } from './benchMarks';
 import { command, invoke } from './core';
 
 const sql = (name: string) => command('sql', name);
@@ -12,32 +11,10 @@ export function load(db: string): Promise<string> {
   return invoke<string>(sql('load'), { db });
 }
 
-/** Wall-clock times of one statement; the test program adds them to its answer. */
-export interface StatementStamps {
-  query: string;
-  sent: number;
-  arrived: number;
-  started: number;
-  done: number;
-  answered: number;
-}
-
-const stamps = boundedList<StatementStamps>(500);
-
 /** Runs one statement; answers [rowsAffected, lastInsertId]. */
-export async function execute(db: string, query: string, values: SqlValue[] = []): Promise<[number, number]> {
-  const sent = wallNow();
-  const [rows, id, native] = await invoke<[number, number, Omit<StatementStamps, 'query' | 'sent' | 'answered'>?]>(
-    sql('execute'),
-    { db, query, values },
-  );
-  if (native) {
-    stamps.push({ query: query.slice(0, 40), sent, ...native, answered: wallNow() });
-  }
-  return [rows, id];
+export function execute(db: string, query: string, values: SqlValue[] = []): Promise<[number, number]> {
+  return invoke<[number, number]>(sql('execute'), { db, query, values });
 }
-
-exposeToBench('__tervoxStatementStamps', stamps.items);
 
 /** Runs one query; answers one object per row, keyed by column name. */
 export function select<T = Record<string, unknown>>(db: string, query: string, values: SqlValue[] = []): Promise<T[]> {

@@ -51,7 +51,6 @@ struct Snapshot {
   std::set<ClipboardFormat> offered;            // what the owner offered
   std::map<ClipboardFormat, Fetched> captured;  // what was read of it
   double notified_ms = 0;                       // wall clock, ms: the change's notice
-  double ready_ms = 0;                          // wall clock, ms: everything read
 
   bool offers(ClipboardFormat f) const { return offered.count(f) > 0; }
   std::size_t bytes() const {

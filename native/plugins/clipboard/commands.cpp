@@ -13,7 +13,6 @@
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
 #include "shell/core/log.h"
-#include "shell/core/stage_stamps.h"
 
 namespace clipboard {
 
@@ -268,14 +267,11 @@ void* clipboard_listener_thread(void* arg) {
   std::shared_ptr<SnapshotQueue> queue = start->snapshots;
   shell::log_info("mor_clipboard::listener", "watching the clipboard");
   auto failure = start->watcher->run([app, queue](Snapshot&& snapshot) {
-    const bool stamps = shell::stage_stamps_enabled();
-    Snapshot kept_stamps;
-    kept_stamps.notified_ms = snapshot.notified_ms;
-    kept_stamps.ready_ms = snapshot.ready_ms;
+    const double noticed = snapshot.notified_ms;
     std::optional<std::string> text = announced_text(snapshot);
     const std::uint64_t seq = queue->push(std::move(snapshot));
     try {
-      shell::Json payload = change_payload(kept_stamps, seq, stamps);
+      shell::Json payload = change_payload(seq, noticed);
       if (text) payload["text"] = std::move(*text);
       app->emit(CLIPBOARD_UPDATE_EVENT, payload);
     } catch (...) {
@@ -323,13 +319,7 @@ std::optional<std::string> announced_text(const Snapshot& snapshot) {
   return clipboard_text(it->second.bytes);
 }
 
-shell::Json change_payload(const Snapshot& snapshot, std::uint64_t seq, bool stamps) {
-  shell::Json payload{{"seq", seq}, {"time", snapshot.notified_ms}};
-  if (stamps) {
-    payload["stamps"] = {{"notified", snapshot.notified_ms}, {"ready", snapshot.ready_ms}, {"emitted", shell::wall_ms()}};
-  }
-  return payload;
-}
+shell::Json change_payload(std::uint64_t seq, double noticed_ms) { return {{"seq", seq}, {"time", noticed_ms}}; }
 
 Outcome stop_listen(ClipboardState& state) {
   auto r = state.listener_stop->with([](std::optional<WatcherStop>& slot) {

@@ -40,10 +40,8 @@ shell::Outcome held_changes(ClipboardState& state);
 // The page has stored change `seq` as a row, or dropped it on purpose.
 shell::Outcome ack_change(ClipboardState& state, std::uint64_t seq);
 
-// The payload of the change event: the change's number, when it was
-// noticed and, when stage stamps are on (the test program), when it was
-// noticed, read and sent.
-shell::Json change_payload(const Snapshot& snapshot, std::uint64_t seq, bool stamps);
+// The payload of the change event: the change's number and when it was noticed.
+shell::Json change_payload(std::uint64_t seq, double noticed_ms);
 
 // The text of a change that holds a short text and nothing the history
 // would record instead, as read_text answers it: it comes with the change's

@@ -1,6 +1,7 @@
 #include "shell/core/dispatch.h"
 
 #include "shell/core/app.h"
+#include "shell/core/call_marks.h"
 #include "shell/core/log.h"
 
 namespace shell {
@@ -19,6 +20,7 @@ Dispatcher::Dispatcher(App& app, AdmitFn admit, std::vector<Plugin> plugins, std
 
 void Dispatcher::dispatch(std::string_view key, Json args, std::string window, std::string webview,
                           CallOrigin origin, std::shared_ptr<Reply> reply) {
+  mark_call(CallMark::Received, window, key, origin.call);
   // Read once: the admission rule and the routing below share it.
   const auto parsed = parse_command_key(key);
   Admission admission;

@@ -3,9 +3,21 @@
 #include <memory>
 
 #include "shell/core/app.h"
+#include "shell/core/call_marks.h"
 #include "shell/core/worker_pool.h"
 
 namespace shell {
+
+namespace {
+
+Outcome run_body(const Command& c, Invocation& call) {
+  mark_call(CallMark::Started, call.window, c.name, call.origin.call);
+  Outcome o = c.body(call);
+  mark_call(CallMark::Answered, call.window, c.name, call.origin.call);
+  return o;
+}
+
+}  // namespace
 
 void Reply::resolve(Json value) {
   if (done_.test_and_set()) return;
@@ -30,14 +42,14 @@ Plugin make_plugin(std::string id, std::vector<Command> commands, std::function<
       if (c.name != call.command) continue;
       if (c.run == RunOn::Inline) {
         auto reply = call.reply;
-        Outcome o = c.body(call);
+        Outcome o = run_body(c, call);
         if (reply) reply->answer(o);
         return true;
       }
       auto owned = std::make_shared<Invocation>(std::move(call));
       const Command* cmd = &c;
       owned->app->pool().spawn([table, cmd, owned] {
-        Outcome o = cmd->body(*owned);
+        Outcome o = run_body(*cmd, *owned);
         if (owned->reply) owned->reply->answer(o);
       });
       return true;

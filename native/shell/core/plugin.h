@@ -35,7 +35,7 @@ class Reply {
 struct CallOrigin {
   bool local = true;  // a page the application serves itself
   std::string url;    // the page's URL
-  double arrived_ms = 0;  // when the call reached native code, with stage stamps on
+  std::uint64_t call = 0;  // the page channel's number for the call, which its time marks carry
   std::uint64_t page = 0;  // the window's document that called: each load counts one
 };
 

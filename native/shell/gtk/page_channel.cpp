@@ -4,12 +4,13 @@
 
 #include <jsc/jsc.h>
 
+#include <atomic>
 #include <memory>
 #include <string>
 
 #include "shell/core/held_texts.h"
 #include "shell/core/json_text.h"
-#include "shell/core/stage_stamps.h"
+#include "shell/core/call_marks.h"
 
 namespace shell::gtk {
 
@@ -71,8 +72,8 @@ void send_error(WebKitScriptMessageReply* r, const std::string& error) {
 class PageReply final : public Reply {
  public:
   PageReply(GtkShellApp& app, std::weak_ptr<GtkShellWindow> window, std::uint64_t page,
-            WebKitScriptMessageReply* reply)
-      : app_(app), window_(std::move(window)), page_(page), reply_(reply) {}
+            WebKitScriptMessageReply* reply, std::uint64_t call)
+      : app_(app), window_(std::move(window)), page_(page), reply_(reply), call_(call) {}
   ~PageReply() override {
     // Never answered (should not happen): answer so the page's promise settles.
     if (reply_) answer_on_main(reply_, write_answer(false, nullptr, "call dropped without an answer"));
@@ -90,11 +91,12 @@ class PageReply final : public Reply {
   // answer for a document that is gone (reloaded, or its page process died)
   // is dropped there, never handed to the engine.
   void answer_on_main(WebKitScriptMessageReply* r, AnswerText answer) {
-    auto send = [window = window_, page = page_, r, a = std::move(answer)]() mutable {
+    auto send = [window = window_, page = page_, r, a = std::move(answer), call = call_]() mutable {
       auto w = window.lock();
       if (w && w->page_alive(page)) {
         std::uint64_t held = a.long_text ? w->held_texts.hold(page, std::move(a.long_text)) : 0;
         send_answer(r, a, held);
+        mark_call(CallMark::Sent, w->label(), "", call);
       }
       webkit_script_message_reply_unref(r);
     };
@@ -108,6 +110,7 @@ class PageReply final : public Reply {
   std::weak_ptr<GtkShellWindow> window_;
   std::uint64_t page_;
   WebKitScriptMessageReply* reply_;
+  std::uint64_t call_;
 };
 
 }  // namespace
@@ -157,12 +160,14 @@ gboolean GtkShellApp::serve_calls(gpointer self) {
 
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
-  const double arrived = stage_stamps_enabled() ? wall_ms() : 0;
   auto* me = static_cast<GtkShellWindow*>(self);
+  static std::atomic<std::uint64_t> calls{0};
+  const std::uint64_t number = ++calls;
+  mark_call(CallMark::Arrived, me->def_.label, "", number);
   // Only the text is taken now; the call waits for its window's turn. Served
   // here, the studio's 20,000 calls held the delivery of the panel's calls
   // for a copy 1-1.3 s (load 50 on 8 cores); queued, 80-120 ms.
-  PageCall call(me->app_.window_handle(me), me->page(), reply, arrived);
+  PageCall call(me->app_.window_handle(me), me->page(), reply, number);
   // Each call arrives as JSON text the bridge wrote in the page's process.
   if (jsc_value_is_string(value)) {
     g_autofree char* text = jsc_value_to_string(value);
@@ -194,7 +199,7 @@ void GtkShellWindow::serve_call(PageCall call) {
     return;
   }
   const char* uri = webkit_web_view_get_uri(webview());
-  CallOrigin origin{is_app_page(uri), uri ? uri : "", call.arrived, call.page};
+  CallOrigin origin{is_app_page(uri), uri ? uri : "", call.number, call.page};
   Json args = msg.contains("args") ? std::move(msg["args"]) : Json::object();
   const std::uint64_t page = call.page;
   if (msg.contains("held") &&
@@ -202,7 +207,8 @@ void GtkShellWindow::serve_call(PageCall call) {
     answer_now(kHeldTextGone);
     return;
   }
-  auto page_reply = std::make_shared<PageReply>(app_, std::move(call.window), page, call.take_reply());
+  const std::uint64_t number = call.number;
+  auto page_reply = std::make_shared<PageReply>(app_, std::move(call.window), page, call.take_reply(), number);
   app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, def_.label, def_.label,
                              std::move(origin), page_reply);
 }

@@ -20,10 +20,10 @@ class GtkShellWindow;
 // thread (GtkShellApp::queue_call). One let go unserved unreferences its
 // reply unanswered: the page it was for is gone.
 struct PageCall {
-  PageCall(std::weak_ptr<GtkShellWindow> w, std::uint64_t p, WebKitScriptMessageReply* r, double at)
-      : window(std::move(w)), page(p), arrived(at), reply(webkit_script_message_reply_ref(r)) {}
+  PageCall(std::weak_ptr<GtkShellWindow> w, std::uint64_t p, WebKitScriptMessageReply* r, std::uint64_t n)
+      : window(std::move(w)), page(p), number(n), reply(webkit_script_message_reply_ref(r)) {}
   PageCall(PageCall&& o) noexcept
-      : window(std::move(o.window)), page(o.page), text(std::move(o.text)), arrived(o.arrived), reply(o.reply) {
+      : window(std::move(o.window)), page(o.page), text(std::move(o.text)), number(o.number), reply(o.reply) {
     o.reply = nullptr;
   }
   PageCall& operator=(PageCall&&) = delete;
@@ -36,7 +36,7 @@ struct PageCall {
   std::weak_ptr<GtkShellWindow> window;
   std::uint64_t page;                // the document that called
   std::optional<std::string> text;   // the call's JSON text; none when the page sent no text
-  double arrived;                    // stage stamp, 0 with stamps off
+  std::uint64_t number;              // the channel's count of calls, for the test program's marks
   WebKitScriptMessageReply* reply;
 };
 

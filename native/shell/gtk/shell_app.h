@@ -13,6 +13,7 @@
 
 #include "shell/core/app.h"
 #include "shell/core/call_turns.h"
+#include "shell/core/call_marks.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/handoff.h"
 #include "shell/core/json_text.h"
@@ -105,6 +106,7 @@ class GtkShellApp final : public App {
 
  private:
   void emit_filtered(const std::string* label, const std::string& event, const Json& payload) {
+    mark_call(CallMark::Emitted, label ? *label : std::string_view(), event, 0);
     Json msg = {{"event", event}, {"payload", payload}};
     std::string script = "window.__TERVOX_EVENT__&&window.__TERVOX_EVENT__(";
     append_json_text(script, msg);

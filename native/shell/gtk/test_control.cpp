@@ -4,6 +4,12 @@
 #include <gio/gunixsocketaddress.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <deque>
+#include <mutex>
+
+#include "shell/core/call_marks.h"
 #include "shell/core/json.h"
 #include "shell/core/log.h"
 #include "shell/gtk/gtk_app.h"
@@ -11,6 +17,76 @@
 namespace shell::gtk {
 
 namespace {
+
+// The time marks of calls and events, oldest first, until the bench takes
+// them: noted from its first "marks" request on, so a test that never asks
+// pays nothing. Names are cut short and the oldest dropped past kKept, so
+// what is kept stays small beside the memory the bench measures.
+struct Note {
+  CallMark mark;
+  char window[24];
+  char name[56];
+  std::uint64_t call;
+  double at;
+};
+
+struct Marks {
+  static constexpr std::size_t kKept = 50000;
+  std::mutex mutex;
+  std::deque<Note> kept;
+};
+Marks& marks() {
+  static Marks m;
+  return m;
+}
+
+const char* mark_name(CallMark m) {
+  switch (m) {
+    case CallMark::Arrived: return "arrived";
+    case CallMark::Received: return "received";
+    case CallMark::Started: return "started";
+    case CallMark::Answered: return "answered";
+    case CallMark::Sent: return "sent";
+    case CallMark::Emitted: return "emitted";
+  }
+  return "?";
+}
+
+template <std::size_t N>
+void copy_cut(char (&to)[N], std::string_view from) {
+  const std::size_t n = std::min(from.size(), N - 1);
+  from.copy(to, n);
+  to[n] = 0;
+}
+
+void note_mark(CallMark mark, std::string_view window, std::string_view name, std::uint64_t call) {
+  using namespace std::chrono;
+  Note note;
+  // Wall clock, as the pages' performance.timeOrigin + now().
+  note.at = duration<double, std::milli>(system_clock::now().time_since_epoch()).count();
+  note.mark = mark;
+  note.call = call;
+  copy_cut(note.window, window);
+  copy_cut(note.name, name);
+  auto& m = marks();
+  std::lock_guard lock(m.mutex);
+  m.kept.push_back(note);
+  if (m.kept.size() > Marks::kKept) m.kept.pop_front();
+}
+
+Json take_marks() {
+  set_call_mark_hook(note_mark);
+  std::deque<Note> taken;
+  {
+    auto& m = marks();
+    std::lock_guard lock(m.mutex);
+    taken.swap(m.kept);
+  }
+  Json out = Json::array();
+  for (const auto& n : taken)
+    out.push_back({{"mark", mark_name(n.mark)}, {"window", n.window}, {"name", n.name}, {"call", n.call}, {"at", n.at}});
+  return out;
+}
 
 struct Connection {
   GtkShellApp* app;
@@ -47,6 +123,9 @@ void handle(Connection* c, const std::string& line) {
                          write_line(c, r.dump(-1, ' ', false, Json::error_handler_t::replace));
                          read_next(c);
                        });
+  } else if (op == "marks") {
+    write_line(c, Json{{"ok", true}, {"value", take_marks()}}.dump(-1, ' ', false, Json::error_handler_t::replace));
+    read_next(c);
   } else if (op == "exit") {
     write_line(c, R"({"ok":true})");
     request_exit(*c->app, req.value("code", 0));

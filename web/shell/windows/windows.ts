@@ -14,7 +14,6 @@ import {
 import { APP_EVENTS, WINDOW_LABELS } from '../common/constants';
 import { logger } from '../common/logger';
 import { isLinux } from '../common/values';
-import { markToggle } from './toggleStages';
 
 export const delay = (ms = 1000) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
@@ -91,7 +90,6 @@ export function dockPlacement(m: CursorMonitor): { position: Position; size: { w
 export function showWindow(label?: string): void {
   if (label) void emit(APP_EVENTS.SHOW_WINDOW, label);
   else {
-    markToggle('show');
     void showThisWindow();
   }
 }

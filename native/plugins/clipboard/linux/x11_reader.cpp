@@ -3,10 +3,10 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 
 #include "plugins/clipboard/formats.h"
-#include "shell/core/stage_stamps.h"
 
 namespace clipboard::x11 {
 
@@ -134,7 +134,7 @@ int SelectionReader::convert(Atom target, Time time, Property& out) {
 
 bool SelectionReader::keep_notice(const XEvent& e) {
   if (e.type != fixes_event_base_ + XFixesSelectionNotify) return false;
-  notices_.push_back({*reinterpret_cast<const XFixesSelectionNotifyEvent*>(&e), shell::wall_ms()});
+  notices_.push_back({*reinterpret_cast<const XFixesSelectionNotifyEvent*>(&e), std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count()});
   return true;
 }
 

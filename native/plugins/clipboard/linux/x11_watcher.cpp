@@ -13,7 +13,6 @@
 #include "plugins/clipboard/linux/x11_reader.h"
 #include "plugins/clipboard/snapshots.h"
 #include "shell/core/log.h"
-#include "shell/core/stage_stamps.h"
 
 namespace clipboard::x11 {
 
@@ -153,7 +152,6 @@ class X11Watcher : public ClipboardWatcher {
                             (error == ETIMEDOUT ? "did not answer in time" : "no longer offered it"));
       }
     }
-    s.ready_ms = shell::wall_ms();
     return s;
   }
 

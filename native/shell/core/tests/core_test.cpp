@@ -5,12 +5,16 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
 #include "shell/core/app.h"
 #include "shell/core/args.h"
 #include "shell/core/builder.h"
+#include "shell/core/call_marks.h"
 #include "shell/core/dispatch.h"
 #include "shell/core/log.h"
 #include "shell/core/testing/test_app.h"
@@ -131,6 +135,52 @@ TEST(Dispatch, RunsTasksInlineCommandsAndRefusals) {
   a = call("plugin:demo|secret", Json::object());
   EXPECT_EQ(a.error, "Command plugin:demo|secret not allowed");
   EXPECT_EQ(reached, before);
+}
+
+// The test program's bench joins these by call number: each call routed
+// must be marked, in order, with its window and call, the body's two ends
+// before its answer goes out.
+std::mutex g_marks_mutex;
+std::vector<std::string> g_marks;
+void note_mark(shell::CallMark m, std::string_view window, std::string_view name, std::uint64_t call) {
+  static const char* names[] = {"arrived", "received", "started", "answered", "sent", "emitted"};
+  std::lock_guard lock(g_marks_mutex);
+  g_marks.push_back(std::string(names[static_cast<int>(m)]) + " " + std::string(window) + " " + std::string(name) +
+                    " " + std::to_string(call));
+}
+
+TEST(Dispatch, MarksEachCallsPathWhenTheHookIsSet) {
+  shell::testing::TestApp app;
+  auto plugin = shell::make_plugin(
+      "demo", {
+                  {"task", shell::RunOn::Task, [](shell::Invocation&) { return shell::Outcome::success(1); }},
+                  {"inline", shell::RunOn::Inline, [](shell::Invocation&) { return shell::Outcome::success(2); }},
+              });
+  shell::Dispatcher d(app, admit_all, {plugin}, {});
+  auto call = [&](const std::string& key, std::uint64_t number) {
+    auto r = std::make_shared<RecordingReply>();
+    shell::CallOrigin origin;
+    origin.call = number;
+    d.dispatch(key, Json::object(), "panel", "panel", origin, r);
+    r->wait();
+    std::lock_guard lock(g_marks_mutex);
+    return std::exchange(g_marks, {});
+  };
+  using Marks = std::vector<std::string>;
+  EXPECT_EQ(call("plugin:demo|task", 3), Marks{}) << "no hook, no marks";
+  shell::set_call_mark_hook(note_mark);
+  struct Case {
+    std::string key;
+    Marks marks;
+  };
+  for (const auto& c : std::vector<Case>{
+           {"plugin:demo|task", {"received panel plugin:demo|task 7", "started panel task 7", "answered panel task 7"}},
+           {"plugin:demo|inline",
+            {"received panel plugin:demo|inline 7", "started panel inline 7", "answered panel inline 7"}},
+           {"plugin:demo|none", {"received panel plugin:demo|none 7"}},
+       })
+    EXPECT_EQ(call(c.key, 7), c.marks) << c.key;
+  shell::set_call_mark_hook(nullptr);
 }
 
 TEST(Reply, AnswersOnlyOnce) {

@@ -7,7 +7,6 @@
 #include "shell/core/app.h"
 #include "shell/core/args.h"
 #include "shell/core/log.h"
-#include "shell/core/stage_stamps.h"
 
 namespace shell::modules {
 
@@ -65,7 +64,6 @@ struct Shortcuts {
       App* a = &app;
       grabber = make(
           [this, a](const Shortcut& s, bool pressed) {
-            const double read_at = stage_stamps_enabled() ? wall_ms() : 0;
             Registration r;
             {
               std::lock_guard lock(mutex);
@@ -74,7 +72,6 @@ struct Shortcuts {
               r = it->second;
             }
             Json payload{{"shortcut", r.text}, {"id", r.id}, {"state", pressed ? "Pressed" : "Released"}};
-            if (read_at) payload["stamps"] = {{"pressed", read_at}};
             a->emit_to(r.window, kEvent, payload);
           },
           error);

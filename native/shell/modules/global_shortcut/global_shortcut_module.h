@@ -1,8 +1,7 @@
 #pragma once
 // "global-shortcut": system-wide shortcuts. Each press and release of a
 // registered shortcut emits "global-shortcut" {shortcut, id, state:
-// "Pressed"|"Released"} to the window that registered it; with stage stamps
-// on (the test program), also "stamps" {"pressed": when the press was read}.
+// "Pressed"|"Released"} to the window that registered it.
 // "suspend" gives every combination back to the system while a window's
 // shortcut field records keys, "resume" takes them again; the calling
 // window's loss of focus resumes too.

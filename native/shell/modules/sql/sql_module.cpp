@@ -8,7 +8,6 @@
 #include "database.h"
 #include "shell/core/app.h"
 #include "shell/core/args.h"
-#include "shell/core/stage_stamps.h"
 
 namespace shell::modules {
 
@@ -128,60 +127,77 @@ std::string database_file(const std::filesystem::path& app_data_dir, const std::
   return (p.is_absolute() ? p : app_data_dir / p).lexically_normal().string();
 }
 
+namespace {
+
+using shell::Outcome;
+
+// The command bodies, on typed arguments already taken from the call.
+
+Outcome load(Connections& c, const Page& page, const std::string& db) {
+  c.load(page, db);
+  return Outcome::success(db);
+}
+
+Outcome execute(Connections& c, const Page& page, const Statement& s) {
+  auto r = c.get(page, s.db)->execute(s.query, s.values);
+  return Outcome::success(Json::array({r.rows_affected, r.last_insert_id}));
+}
+
+Outcome select(Connections& c, const Page& page, const Statement& s) {
+  return Outcome::success(c.get(page, s.db)->select(s.query, s.values));
+}
+
+Outcome close(Connections& c, const Page& page, const std::optional<std::string>& db) {
+  return Outcome::success(c.close(page, db));
+}
+
+Outcome set_aside(Connections& c, const std::string& db) { return Outcome::success(c.set_aside(db)); }
+
+// A command whose body reads its arguments and runs; the database's errors
+// answer with their text, for every command alike.
+template <class F>
+shell::Command command(const char* name, std::shared_ptr<Connections> connections, F body) {
+  return {name, shell::RunOn::Task, [connections = std::move(connections), body](shell::Invocation& call) {
+            try {
+              return body(call, *connections);
+            } catch (const SqlError& e) {
+              return Outcome::failure(e.what());
+            }
+          }};
+}
+
+Outcome load_command(shell::Invocation& call, Connections& c) {
+  std::string db;
+  if (auto e = shell::read_arg(call, "db", db)) return Outcome::failure(*e);
+  return load(c, page_of(call), db);
+}
+
+template <Outcome (*Run)(Connections&, const Page&, const Statement&)>
+Outcome statement_command(shell::Invocation& call, Connections& c) {
+  Statement s;
+  if (auto e = read_statement(call, s)) return Outcome::failure(*e);
+  return Run(c, page_of(call), s);
+}
+
+Outcome close_command(shell::Invocation& call, Connections& c) {
+  std::optional<std::string> db;
+  std::optional<bool> aside;
+  if (auto e = shell::read_optional_arg(call, "db", db)) return Outcome::failure(*e);
+  if (auto e = shell::read_optional_arg(call, "setAside", aside)) return Outcome::failure(*e);
+  if (!aside.value_or(false)) return close(c, page_of(call), db);
+  if (!db) return Outcome::failure(shell::args_error(call.command, "db", "a database to set aside"));
+  return set_aside(c, *db);
+}
+
+}  // namespace
+
 shell::Plugin sql_module(std::filesystem::path app_data_dir) {
   auto connections = std::make_shared<Connections>(std::move(app_data_dir));
   std::vector<shell::Command> commands = {
-      {"load", shell::RunOn::Task,
-       [connections](shell::Invocation& call) {
-         std::string db;
-         if (auto e = shell::read_arg(call, "db", db)) return shell::Outcome::failure(*e);
-         try {
-           connections->load(page_of(call), db);
-         } catch (const SqlError& e) {
-           return shell::Outcome::failure(e.what());
-         }
-         return shell::Outcome::success(db);
-       }},
-      {"execute", shell::RunOn::Task,
-       [connections](shell::Invocation& call) {
-         Statement s;
-         if (auto e = read_statement(call, s)) return shell::Outcome::failure(*e);
-         try {
-           const bool stamps = shell::stage_stamps_enabled();
-           const double started = stamps ? shell::wall_ms() : 0;
-           auto r = connections->get(page_of(call), s.db)->execute(s.query, s.values);
-           Json answer = Json::array({r.rows_affected, r.last_insert_id});
-           // The test program's bench: when the call arrived, its worker began, the commit ended.
-           if (stamps) answer.push_back({{"arrived", call.origin.arrived_ms}, {"started", started}, {"done", shell::wall_ms()}});
-           return shell::Outcome::success(std::move(answer));
-         } catch (const SqlError& e) {
-           return shell::Outcome::failure(e.what());
-         }
-       }},
-      {"select", shell::RunOn::Task,
-       [connections](shell::Invocation& call) {
-         Statement s;
-         if (auto e = read_statement(call, s)) return shell::Outcome::failure(*e);
-         try {
-           return shell::Outcome::success(connections->get(page_of(call), s.db)->select(s.query, s.values));
-         } catch (const SqlError& e) {
-           return shell::Outcome::failure(e.what());
-         }
-       }},
-      {"close", shell::RunOn::Task,
-       [connections](shell::Invocation& call) {
-         std::optional<std::string> db;
-         std::optional<bool> set_aside;
-         if (auto e = shell::read_optional_arg(call, "db", db)) return shell::Outcome::failure(*e);
-         if (auto e = shell::read_optional_arg(call, "setAside", set_aside)) return shell::Outcome::failure(*e);
-         if (!set_aside.value_or(false)) return shell::Outcome::success(connections->close(page_of(call), db));
-         if (!db) return shell::Outcome::failure(shell::args_error(call.command, "db", "a database to set aside"));
-         try {
-           return shell::Outcome::success(connections->set_aside(*db));
-         } catch (const SqlError& e) {
-           return shell::Outcome::failure(e.what());
-         }
-       }},
+      command("load", connections, load_command),
+      command("execute", connections, statement_command<execute>),
+      command("select", connections, statement_command<select>),
+      command("close", connections, close_command),
   };
   return shell::make_plugin("sql", std::move(commands), [connections](shell::App& app) {
     app.on_page_ended([connections](const std::string& window, std::uint64_t page) {

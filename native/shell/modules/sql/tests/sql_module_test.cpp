@@ -78,11 +78,31 @@ TEST_F(SqlModule, ExecuteSelectAndClose) {
   EXPECT_EQ(call(module, app, "close", {{"db", db}}).value, false);
 }
 
+// Pages and tests read these texts as they stand, for every command alike.
 TEST_F(SqlModule, ArgumentAndNameErrors) {
-  EXPECT_FALSE(call(module, app, "load", {{"db", "postgres://x"}}).ok);
-  EXPECT_FALSE(call(module, app, "load", Json::object()).ok);
-  auto bad = call(module, app, "execute", {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", "nope"}});
-  EXPECT_NE(bad.error.find("invalid args `values`"), std::string::npos) << bad.error;
+  struct Case {
+    const char* command;
+    Json args;
+    std::string error;
+  };
+  const std::string none = "sqlite:" + (dir / "none.db").string();
+  for (const auto& c : std::vector<Case>{
+           {"load", {{"db", "postgres://x"}}, "database postgres://x must start with \"sqlite:\""},
+           {"load", {{"db", "sqlite:"}}, "database sqlite: names no file"},
+           {"load", Json::object(), "invalid args `db` for command `load`: command load missing required key db"},
+           {"execute", {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}, {"values", "nope"}},
+            "invalid args `values` for command `execute`: invalid type: string \"nope\", expected a sequence"},
+           {"execute", {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}}, "database sqlite:x.db not loaded"},
+           {"select", {{"db", "sqlite:x.db"}}, "invalid args `query` for command `select`: command select missing required key query"},
+           {"select", {{"db", "sqlite:x.db"}, {"query", "SELECT 1"}}, "database sqlite:x.db not loaded"},
+           {"close", {{"setAside", "yes"}}, "invalid args `setAside` for command `close`: invalid type: string \"yes\", expected a boolean"},
+           {"close", {{"setAside", true}}, "invalid args `db` for command `close`: a database to set aside"},
+           {"close", {{"db", "sqlite::memory:"}, {"setAside", true}}, "database sqlite::memory: is not a file that can be set aside"},
+       }) {
+    auto r = call(module, app, c.command, c.args);
+    EXPECT_FALSE(r.ok) << c.command << " " << c.args.dump();
+    EXPECT_EQ(r.error, c.error) << c.command << " " << c.args.dump();
+  }
 }
 
 TEST_F(SqlModule, ATransactionADeadPageLeftOpenIsRolledBackAndReleasesTheLock) {

@@ -1,0 +1,55 @@
+// From the spawn to the first copy that became a row: another program copies
+// a tagged text every 20 ms from the spawn on, until the history has a row;
+// the earliest tag among the rows written by then is the figure.
+import { execFileSync } from 'node:child_process';
+import { writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { startApp as startProgram } from '../../tests/e2e/harness.mjs';
+import { R, RUNS, SLOW, findDb, makeProfile, measuring, now, sleep, stats, track, f } from '../kit.mjs';
+
+export async function measureCaptureReady(workDir) {
+  const figures = [];
+  let made = 0, kept = 0;
+  for (let i = 0; i < RUNS.cold; i++) {
+    measuring(`spawn to the first copy kept (run ${i + 1} of ${RUNS.cold})`);
+    const profile = makeProfile('capture');
+    const t0 = now();
+    const program = await startProgram({ profile, waitReady: false });
+    track(program.child);
+    let db = null;
+    let n = 0;
+    const tags = [];
+    try {
+      for (;;) {
+        if (program.exited) throw new Error(`program exited: ${program.stderr.slice(-600)}`);
+        const file = join(workDir, `capture-${i}-${n++}`);
+        const tag = Math.round(now() - t0);
+        tags.push(tag);
+        writeFileSync(file, `capture probe ${tag}`);
+        execFileSync('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file], { stdio: 'ignore' });
+        if (now() - t0 > 120000 * SLOW) throw new Error('no row within 120 s');
+        await sleep(Math.max(0, t0 + 20 * n - now()));
+        db ??= findDb(profile);
+        if (!db) continue;
+        const rows = execFileSync('sqlite3', ['-readonly', db, "SELECT count(*) FROM history WHERE value LIKE 'capture probe %'"], { encoding: 'utf8' });
+        if (Number(rows.trim()) > 0) break;
+      }
+      // Copies held while the page loaded are written right after the first.
+      await sleep(2000);
+      const [first, rows] = execFileSync('sqlite3', ['-readonly', db, "SELECT min(CAST(substr(value, 15) AS INTEGER)), count(*) FROM history WHERE value LIKE 'capture probe %'"], { encoding: 'utf8' }).trim().split('|').map(Number);
+      figures.push(first);
+      // Of the copies made from the first kept one on, how many became rows.
+      made += tags.filter((t) => t >= first).length;
+      kept += rows;
+    } finally {
+      await program.stop();
+    }
+    await sleep(300);
+  }
+  return { ...stats(figures), made, kept };
+}
+
+export function captureRows({ row }) {
+  const c = R.captureReady;
+  row(['spawn→first copy that became a row', c?.n ?? 0, f(c?.median), f(c?.p95), c ? `${c.kept} of ${c.made} copies since kept` : '']);
+}

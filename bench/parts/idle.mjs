@@ -1,0 +1,79 @@
+// What the program costs while idle: CPU time of the program and every
+// process it started over the idle window, and their memory (PSS) by kind
+// of mapping.
+import { execFileSync } from 'node:child_process';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { R, RUNS, comm, cpuTicks, descendants, log, measuring, now, sleep } from '../kit.mjs';
+
+const CLK_TCK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
+
+function pssKb(pid) {
+  try {
+    const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
+    return m ? Number(m[1]) : 0;
+  } catch { return 0; }
+}
+
+// Where a process's PSS lies, by kind of mapping: kB per kind, largest first.
+function mappingKind(name, perms) {
+  if (name === '[heap]') return 'heap';
+  if (name === '[stack]' || name.startsWith('[stack:')) return 'stacks';
+  if (name.startsWith('[')) return 'other';
+  if (name === '') return perms.includes('x') ? 'anon, executable (JIT)' : 'anon';
+  if (/^\/(memfd:|dev\/shm|SYSV|dev\/dri|dev\/nvidia)/.test(name)) return 'shared memory';
+  if (/\.so(\.|$)/.test(name)) return 'libraries';
+  if (/\.(ttf|otf|ttc|pfb|woff2?)$/i.test(name) || name.includes('/fontconfig/')) return 'fonts';
+  if (name.includes('/icons/') || name.endsWith('.cache')) return 'icon and other caches';
+  return perms.includes('x') ? 'executables' : 'other files';
+}
+function pssByKind(pid) {
+  const kinds = {};
+  try {
+    let kind = 'other';
+    for (const line of readFileSync(`/proc/${pid}/smaps`, 'utf8').split('\n')) {
+      const head = line.match(/^[0-9a-f]+-[0-9a-f]+ (\S+) \S+ \S+ \S+\s*(.*)$/);
+      if (head) { kind = mappingKind(head[2].replace(/ \(deleted\)$/, ''), head[1]); continue; }
+      const m = line.match(/^Pss:\s+(\d+) kB/);
+      if (m) kinds[kind] = (kinds[kind] ?? 0) + Number(m[1]);
+    }
+  } catch { /* exited */ }
+  return Object.entries(kinds).filter(([, kb]) => kb >= 512).sort((a, b) => b[1] - a[1]);
+}
+
+function memory(pid) {
+  const procs = descendants(pid).map((p) => ({ pid: p, name: comm(p), pss: pssKb(p), kinds: pssByKind(p) }));
+  return { procs, total: procs.reduce((a, p) => a + p.pss, 0) };
+}
+
+// Every process's full smaps, to look at mapping by mapping.
+function keepSmaps(pid, dir) {
+  mkdirSync(dir, { recursive: true });
+  for (const p of descendants(pid)) {
+    try { writeFileSync(join(dir, `${p}-${comm(p)}.smaps`), readFileSync(`/proc/${p}/smaps`)); } catch { /* exited */ }
+  }
+}
+
+export async function measureIdle(app) {
+  log(`idle ${RUNS.idle} s`);
+  measuring('idle CPU and memory');
+  await sleep(5000); // let start-up work finish
+  const pids = descendants(app.pid);
+  const c0 = cpuTicks(pids), t0 = now();
+  await sleep(RUNS.idle * 1000);
+  const c1 = cpuTicks(pids), secs = (now() - t0) / 1000;
+  R.idle = { cpu: ((c1 - c0) / CLK_TCK / secs) * 100, mem: memory(app.pid) };
+  if (process.env.TERVOX_BENCH_SMAPS) keepSmaps(app.pid, process.env.TERVOX_BENCH_SMAPS);
+}
+
+export function idleDetails({ lines }) {
+  if (!R.idle) return;
+  const cpuBudget = R.idle.cpu <= 0.5 ? '≤ 0.5 % ok' : '≤ 0.5 % MISSED';
+  const memBudget = R.idle.mem.total / 1024 <= 200 ? '≤ 200 MiB ok' : '≤ 200 MiB MISSED';
+  lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes (${memBudget}):`);
+  for (const p of R.idle.mem.procs) {
+    lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB`);
+    if (p.kinds.length) lines.push(`            ${p.kinds.map(([k, kb]) => `${k} ${(kb / 1024).toFixed(1)}`).join(', ')}`);
+  }
+  lines.push('');
+}

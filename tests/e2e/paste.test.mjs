@@ -26,7 +26,7 @@ const profile = makeProfile({
   },
 });
 const kit = clipboardKit('paste', () => profile);
-const { work, dbFile, waitRow, xclip, ownClipboard } = kit;
+const { work, dbFile, sql, waitRow, xclip, ownClipboard } = kit;
 
 let app;
 let target;
@@ -180,6 +180,11 @@ test('Copy puts the entry back on the clipboard and pastes nothing', async () =>
   const main = await panelFromTarget();
   xclip('UTF8_STRING', 'something else meanwhile');
   await waitRow(`value = 'something else meanwhile'`, 'the other row');
+  // Rows are made in the order of the copies: each entry the pastes above put
+  // back on the clipboard was read again before this one, and is still one row.
+  // The two plain pastes put texts of their own (the HTML's and the files').
+  const kinds = Object.fromEntries(sql(`SELECT type, count(*) AS n FROM history GROUP BY type`).map((r) => [r.type, r.n]));
+  assert.deepEqual(kinds, { text: 4, html: 1, image: 1, files: 1 }, 'one row for each entry pasted');
   const mark = target.mark();
   await scrollToCard(app, rows.image.id);
   await clickCardButton(app, rows.image.id, 'copy');

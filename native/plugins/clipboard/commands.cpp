@@ -207,7 +207,17 @@ Outcome read_image(ClipboardState& state, const std::string& path, Change change
   std::string framed(8, '\0');
   framed.reserve(image.pixels.size() / 2 + 1024);
   if (auto e = encode_png(image, framed)) return Outcome::failure(*e);
-  const std::string file = join_path(path, image_file_name(content_hash_framed(framed)));
+  std::uint64_t name = 0;
+  if (image.channels == 4 && image.depth == 8) {
+    name = content_hash_framed(framed);
+  } else {
+    // Hashed as 8-bit RGBA, the form a write puts back: a picture pasted from
+    // the history and read again keeps its name, so it stays one entry.
+    std::string as_written(8, '\0');
+    if (auto e = encode_png(to_rgba8(image), as_written)) return Outcome::failure(*e);
+    name = content_hash_framed(as_written);
+  }
+  const std::string file = join_path(path, image_file_name(name));
   if (!is_valid_utf8(file)) return Outcome::failure("read_image execution error");
   if (auto e = write_file_atomic(file, std::string_view(framed).substr(8))) return Outcome::failure(*e);
 

@@ -284,6 +284,24 @@ TEST_F(ImageCommands, ReadImageSavesTheFullImageUnderItsContentName) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder), {}), 1);
 }
 
+TEST_F(ImageCommands, AnImageWrittenBackAndReadAgainKeepsItsName) {
+  // A write puts 8-bit RGBA whatever the file held; reading that back must
+  // name the same file, or a paste from the history turns into a new entry.
+  const struct {
+    std::uint8_t channels, depth;
+  } cases[] = {{4, 8}, {3, 8}, {2, 8}, {1, 8}, {1, 16}, {4, 16}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.channels) << " channels, " << int(c.depth) << " bits");
+    board->set({{ClipboardFormat::Png, png_of(pattern_image(9, 7, c.channels, c.depth))}});
+    auto first = run("read_image", {{"path", dir.path}});
+    ASSERT_TRUE(first.ok) << first.error;
+    const std::string saved = first.value["image"];
+    ASSERT_TRUE(run("write_image", {{"value", saved}}).ok);
+    board->set({{ClipboardFormat::Png, board->offers[0].bytes}});
+    EXPECT_EQ(run("read_image", {{"path", dir.path}}).value["image"], saved);
+  }
+}
+
 TEST_F(ImageCommands, ImagesWithEqualThumbnailsGetTheirOwnFiles) {
   // Two pictures that differ in one pixel reduce to the same 1x1 thumbnail.
   auto a = pattern_image(12, 12, 3, 8);

@@ -274,9 +274,11 @@ test('English and the dark theme chosen on the Settings page reach all three win
     assert.equal(s.sidebarLeft, 0);
     assert.equal(s.view, 'general');
     await waitFor(() => readStore(app.profile)?.globalStore?.appearance?.language === 'en-US', { what: 'en-US in the settings file' });
-    // The clipboard panel and the agent window merge the broadcast: they turn left to right too.
-    for (const label of ['main', 'agent']) {
-      await waitFor(() => app.call(label, 'return document.documentElement.dir === "ltr"'), { what: `the ${label} window in English` });
+    // The clipboard panel and the agent window merge the broadcast: they turn
+    // left to right and show their English texts.
+    for (const [label, selector, text] of [['main', '[data-testid="panel-title"]', 'Local Memory'], ['agent', '.agent-window-title', 'AI Assistant']]) {
+      await waitFor(() => app.call(label, `return document.documentElement.dir === "ltr" && document.querySelector(${JSON.stringify(selector)})?.textContent.trim() === ${JSON.stringify(text)}`),
+        { what: `the ${label} window in English` });
     }
 
     // The theme from its row of the same page: all three windows go dark.

@@ -5,10 +5,17 @@ function(tervox_add_gtest name)
   endif()
   cmake_parse_arguments(T "" "" "SOURCES;LIBS;PROPERTIES" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  tervox_test_code(${name})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest_main GTest::gmock)
   if(T_PROPERTIES)
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES ${T_PROPERTIES})
   else()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60)
   endif()
+endfunction()
+
+# Test code is built unoptimised: it compiles in about half the time, and the
+# code under test keeps its own flags in the libraries the test links.
+function(tervox_test_code target)
+  target_compile_options(${target} PRIVATE -O0)
 endfunction()

@@ -32,17 +32,22 @@ export async function waitFor(fn, { timeout = 15000, interval = 100, what = 'con
 }
 
 export function x(cmd, args) {
-  return execFileSync(cmd, cmd === 'xdotool' ? withoutIdleSync(args) : args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+  return execFileSync(cmd, cmd === 'xdotool' ? realMove(args) : args, { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
 }
 
 // `mousemove --sync` waits for the pointer to move: about 15 s when it is
-// already at the point. There is nothing to wait for then.
-function withoutIdleSync(args) {
+// already at the point. Then it steps off by a pixel first, so the move is a
+// real one: a page that was shown again under a still pointer learns where
+// the pointer is only from a motion.
+function realMove(args) {
   if (args[0] !== 'mousemove' || args[1] !== '--sync') return args;
   const at = execFileSync('xdotool', ['getmouselocation', '--shell'], { encoding: 'utf8' });
   const [, px] = at.match(/^X=(\d+)$/m) ?? [];
   const [, py] = at.match(/^Y=(\d+)$/m) ?? [];
-  return px === String(args[2]) && py === String(args[3]) ? ['mousemove', ...args.slice(2)] : args;
+  if (px === String(args[2]) && py === String(args[3])) {
+    execFileSync('xdotool', ['mousemove', '--sync', String(Number(px) > 0 ? Number(px) - 1 : 1), py]);
+  }
+  return args;
 }
 
 /** Fresh per-user folders, shared by every start of one test; with `home`, a home folder of its own too. */

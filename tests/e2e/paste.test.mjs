@@ -205,6 +205,9 @@ test('with double click and plain paste chosen in the Clipboard settings, one cl
   await pickOption(app, `${await settingsRow('Automatic paste')} .ant-select`, 'Double click', () => saved().autoPaste === 'double');
   await pointAndClick(app, `${await settingsRow('Paste as plain text')} .ant-switch`);
   await waitFor(() => saved().pastePlain === true, { what: 'the plain-paste switch in the settings file' });
+  // The studio closed, as a user leaves it: where it lies over the panel, the clicks would reach it.
+  await app.invoke('preference', 'plugin:mor-window|hide_window');
+  await waitFor(async () => !windowInfo(await app.xid('preference')).mapped, { what: 'the studio hidden' });
 
   const main = await panelFromTarget();
   const mark = target.mark();

@@ -79,9 +79,12 @@ const cardBody = (id) => `[data-entry-id="${id}"] .history-item`;
 /** Clicks a card's body with the pointer, `clicks` times in a row. */
 async function clickCard(id, clicks = 1) {
   await scrollToCard(app, id);
-  const p = await pointOf(app, cardBody(id));
-  x('xdotool', ['mousemove', '--sync', p.x, p.y]);
-  await waitFor(() => app.call('main', `return document.querySelector(${JSON.stringify(cardBody(id))}).matches(':hover')`), { what: `pointer on card ${id}` });
+  // Pointed at again on each try: a panel just shown at the pointer may still move.
+  await waitFor(async () => {
+    const p = await pointOf(app, cardBody(id));
+    x('xdotool', ['mousemove', '--sync', p.x, p.y]);
+    return app.call('main', `return document.querySelector(${JSON.stringify(cardBody(id))}).matches(':hover')`);
+  }, { interval: 250, what: `pointer on card ${id}` });
   x('xdotool', ['click', '--repeat', String(clicks), '--delay', '80', '1']);
 }
 

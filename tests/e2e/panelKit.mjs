@@ -44,11 +44,27 @@ export const scrollToCard = (app, id) =>
     await scrollList(list, null);
     return true;`);
 
+const CARD = (id) => `[data-entry-id="${id}"]`;
+const isHovered = (id) => `return document.querySelector('${CARD(id)} .history-item').matches(':hover')`;
+
+/**
+ * Points at `selector` inside card `id` until the page says `ready` (by
+ * default: the card is hovered). Pointed at again on each try: a panel just
+ * shown at the pointer may still move, and a pointing taken before it
+ * settles misses the card.
+ */
+export async function pointAtCard(app, id, selector = '.history-item', { ready = isHovered(id), what = `pointer on card ${id}` } = {}) {
+  await waitFor(async () => {
+    const p = await pointOf(app, `${CARD(id)} ${selector}`);
+    x('xdotool', ['mousemove', '--sync', p.x, p.y]);
+    return app.call('main', ready);
+  }, { interval: 250, what });
+}
+
 /** Points at a card's button, waits until the hovered card's strip takes clicks, and clicks it. */
 export async function clickCardButton(app, id, button) {
-  const p = await pointOf(app, `[data-entry-id="${id}"] [data-button="${button}"]`);
-  x('xdotool', ['mousemove', '--sync', p.x, p.y]);
-  await waitFor(() => app.call('main', `return getComputedStyle(document.querySelector('[data-entry-id="${id}"] .item-buttons')).pointerEvents !== 'none'`), {
+  await pointAtCard(app, id, `[data-button="${button}"]`, {
+    ready: `return getComputedStyle(document.querySelector('${CARD(id)} .item-buttons')).pointerEvents !== 'none'`,
     what: `the buttons of card ${id} live`,
   });
   x('xdotool', ['click', '1']);
@@ -56,9 +72,7 @@ export async function clickCardButton(app, id, button) {
 
 /** Right-clicks a card and waits for its menu. */
 export async function openCardMenu(app, id) {
-  const p = await pointOf(app, `[data-entry-id="${id}"] .history-item`);
-  x('xdotool', ['mousemove', '--sync', p.x, p.y]);
-  await waitFor(() => app.call('main', `return document.querySelector('[data-entry-id="${id}"] .history-item').matches(':hover')`), { what: `pointer on card ${id}` });
+  await pointAtCard(app, id);
   x('xdotool', ['click', '3']);
   await waitFor(popupMenuShown, { what: `the menu of card ${id}` });
 }

@@ -11,7 +11,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeProfile, openView, pickOption, pointAndClick, sleep, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
-import { clickCardButton, pointOf, scrollToCard, showPanel } from './panelKit.mjs';
+import { clickCardButton, pointAtCard, scrollToCard, showPanel } from './panelKit.mjs';
 
 // A bound for a loaded machine, where signing in takes its time.
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
@@ -74,17 +74,10 @@ async function panelFromTarget() {
   return main;
 }
 
-const cardBody = (id) => `[data-entry-id="${id}"] .history-item`;
-
 /** Clicks a card's body with the pointer, `clicks` times in a row. */
 async function clickCard(id, clicks = 1) {
   await scrollToCard(app, id);
-  // Pointed at again on each try: a panel just shown at the pointer may still move.
-  await waitFor(async () => {
-    const p = await pointOf(app, cardBody(id));
-    x('xdotool', ['mousemove', '--sync', p.x, p.y]);
-    return app.call('main', `return document.querySelector(${JSON.stringify(cardBody(id))}).matches(':hover')`);
-  }, { interval: 250, what: `pointer on card ${id}` });
+  await pointAtCard(app, id);
   x('xdotool', ['click', '--repeat', String(clicks), '--delay', '80', '1']);
 }
 

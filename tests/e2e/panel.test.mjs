@@ -8,6 +8,7 @@ import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeProfile, popupMenuShown, SCROLL_LIST, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { showPanel as showPanelByKey } from './panelKit.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const profile = makeProfile();
@@ -55,23 +56,7 @@ async function start(appearance) {
   await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length >= 4`), { what: 'cards' });
 }
 
-async function showPanel() {
-  const main = await app.xid('main');
-  if (!windowInfo(main).mapped) execFileSync('xdotool', ['key', 'alt+v']);
-  // Shown, in place (the same spot on two looks) and painted.
-  let last = '';
-  await waitFor(
-    async () => {
-      const w = windowInfo(main);
-      const spot = `${w.x},${w.y},${w.width},${w.height}`;
-      const same = w.mapped && spot === last;
-      last = spot;
-      return same && (await app.call('main', 'return await new Promise((r) => requestAnimationFrame(() => r(document.visibilityState === "visible")))'));
-    },
-    { what: 'panel shown and in place' },
-  );
-  return main;
-}
+const showPanel = () => showPanelByKey(app);
 
 /** Scrolls the list so the card is in view; answers its box in screen pixels. */
 async function cardOnScreen(id, main) {

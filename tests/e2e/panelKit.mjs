@@ -8,9 +8,14 @@ export const SEARCH_INPUT = '[data-testid="search"] input, input[data-testid="se
 /** The ids of the cards the list has rendered, sorted. */
 export const shownIds = (app) => app.call('main', `return [...document.querySelectorAll('[data-entry-id]')].map((e) => e.dataset.entryId).sort()`);
 
-/** Shows the panel by its shortcut; answers its window. */
+/**
+ * Shows the panel by its shortcut: mapped, in place (the same spot on two
+ * looks) and painted; answers its window. A panel about to hide (another
+ * window just took the focus) is shown again once it has hidden.
+ */
 export async function showPanel(app) {
   const main = await app.xid('main');
+  let last = '';
   await waitFor(
     async () => {
       if (!windowInfo(main).mapped) {
@@ -18,9 +23,13 @@ export async function showPanel(app) {
         // A press taken maps the panel; one taken before the shortcut is set never does.
         await waitFor(() => windowInfo(main).mapped, { timeout: 5000, what: 'the panel mapped' }).catch(() => {});
       }
-      return windowInfo(main).mapped && app.call('main', 'return await new Promise((r) => requestAnimationFrame(() => r(document.visibilityState === "visible")))');
+      const w = windowInfo(main);
+      const spot = `${w.x},${w.y},${w.width},${w.height}`;
+      const same = w.mapped && spot === last;
+      last = spot;
+      return same && app.call('main', 'return await new Promise((r) => requestAnimationFrame(() => r(document.visibilityState === "visible")))');
     },
-    { what: 'the panel shown' },
+    { what: 'the panel shown and in place' },
   );
   return main;
 }

@@ -253,6 +253,10 @@ test('right-click keeps the panel up and "Add Note" opens the note editor in it'
   );
   assert.equal(windowInfo(main).mapped, true, 'panel still mapped with the note editor open');
   await app.call('main', `document.querySelector('.ant-modal-wrap .ant-modal-footer .ant-btn:not(.ant-btn-primary)').click(); return true;`);
+  // Closed before the next test points at the cards it covered.
+  await waitFor(() => app.call('main', `return ![...document.querySelectorAll('.ant-modal-wrap')].some((w) => getComputedStyle(w).display !== 'none')`), {
+    what: 'note editor closed',
+  });
 });
 
 test('export creates the missing download folder, writes the file and says so', async () => {

@@ -6,6 +6,7 @@
 #include "native_menus.h"
 #include "pixbuf.h"
 #include "shell/core/app.h"
+#include "shell/core/log.h"
 #include "shell/gtk/toolkit_window.h"
 #include "x11_keys.h"
 
@@ -143,6 +144,48 @@ void dispose_after_close(GtkWidget* menu) {
 
 namespace {
 
+struct PendingPopup {
+  GtkWidget* menu;
+  GdkWindow* over;
+  GdkRectangle rect;
+  GdkGravity anchor;
+  int tries = 0;
+};
+
+bool try_popup(PendingPopup& p) {
+  gtk_menu_popup_at_rect(GTK_MENU(p.menu), p.over, &p.rect, GDK_GRAVITY_NORTH_WEST, p.anchor, nullptr);
+  return gtk_widget_get_visible(p.menu);
+}
+
+void release(PendingPopup* p) {
+  g_object_unref(p->over);
+  g_object_unref(p->menu);
+  delete p;
+}
+
+}  // namespace
+
+void popup_at_rect(GtkWidget* menu, GdkWindow* over, int x, int y, bool anchor_east) {
+  auto* p = new PendingPopup{GTK_WIDGET(g_object_ref(menu)), GDK_WINDOW(g_object_ref(over)), GdkRectangle{x, y, 1, 1},
+                             anchor_east ? GDK_GRAVITY_NORTH_EAST : GDK_GRAVITY_NORTH_WEST};
+  if (try_popup(*p)) return release(p);
+  g_timeout_add(kPopupRetryMs, [](gpointer data) -> gboolean {
+    auto* p = static_cast<PendingPopup*>(data);
+    bool shown = gdk_window_is_viewable(p->over) && try_popup(*p);
+    if (shown) {
+      release(p);
+      return G_SOURCE_REMOVE;
+    }
+    if (++p->tries < kPopupTries && gdk_window_is_viewable(p->over)) return G_SOURCE_CONTINUE;
+    log_warn("shell::menu", "a menu did not open: another program held the pointer");
+    g_signal_emit_by_name(p->menu, "deactivate");
+    release(p);
+    return G_SOURCE_REMOVE;
+  }, p);
+}
+
+namespace {
+
 // GTK does not pass a widget's direction on to its children: the menu, its
 // items, their labels and their submenus each get it.
 void set_direction_deep(GtkWidget* w, GtkTextDirection dir) {
@@ -162,14 +205,14 @@ Outcome popup_menu(App& app, const std::shared_ptr<MenuNode>& menu, const std::s
   if (!top) return Outcome::failure("window not found: " + label);
   GdkWindow* gw = gtk_widget_get_window(top);
   if (!gw) return Outcome::failure("window " + label + " is not shown");
-  GdkRectangle rect{0, 0, 1, 1};
+  int x = 0, y = 0;
   if (place.at) {
-    rect.x = static_cast<int>(place.at->x);
-    rect.y = static_cast<int>(place.at->y);
+    x = static_cast<int>(place.at->x);
+    y = static_cast<int>(place.at->y);
   } else {
     GdkSeat* seat = gdk_display_get_default_seat(gdk_window_get_display(gw));
     GdkDevice* pointer = seat ? gdk_seat_get_pointer(seat) : nullptr;
-    if (pointer) gdk_window_get_device_position(gw, pointer, &rect.x, &rect.y, nullptr);
+    if (pointer) gdk_window_get_device_position(gw, pointer, &x, &y, nullptr);
   }
   GtkWidget* m = build_gtk_menu(app, menu);
   gtk_menu_set_screen(GTK_MENU(m), gtk_widget_get_screen(top));
@@ -178,8 +221,7 @@ Outcome popup_menu(App& app, const std::shared_ptr<MenuNode>& menu, const std::s
   dispose_after_close(m);
   g_object_set_data_full(G_OBJECT(top), shell::kOwnPopupData, g_object_ref(m), g_object_unref);
   // A right-to-left menu opens toward the left of the pointer.
-  gtk_menu_popup_at_rect(GTK_MENU(m), gw, &rect, GDK_GRAVITY_NORTH_WEST,
-                         rtl ? GDK_GRAVITY_NORTH_EAST : GDK_GRAVITY_NORTH_WEST, nullptr);
+  popup_at_rect(m, gw, x, y, rtl);
   return Outcome::success();
 }
 

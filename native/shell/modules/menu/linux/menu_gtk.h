@@ -5,6 +5,7 @@
 #include "menu_model.h"
 
 typedef struct _GtkWidget GtkWidget;
+typedef struct _GdkWindow GdkWindow;
 
 namespace shell {
 class App;
@@ -19,5 +20,16 @@ GtkWidget* build_gtk_menu(App& app, const std::shared_ptr<MenuNode>& menu);
 GtkWidget* build_gtk_menu_bar(App& app, const std::shared_ptr<MenuNode>& menu);
 // Shows `menu` and lets it go when it closes.
 void dispose_after_close(GtkWidget* menu);
+
+// How long a popup waits for another program's hold on the pointer to end.
+inline constexpr int kPopupRetryMs = 25;
+inline constexpr int kPopupTries = 40;
+
+// Pops `menu` up at `rect` of `over` (the menu's `anchor` corner there).
+// GTK shows nothing, and says nothing, when another program holds the
+// pointer (a window manager mid-click, a drag): then it is tried again every
+// kPopupRetryMs, kPopupTries times, while `over` is shown. A menu that never
+// opens is deactivated, as a closed one is.
+void popup_at_rect(GtkWidget* menu, GdkWindow* over, int x, int y, bool anchor_east);
 
 }  // namespace shell::modules

@@ -288,6 +288,29 @@ test('a faster burst never crashes, keeps every copy it could read and ends with
   assert.ok(missing.length <= lost, `copies ${missing.join(',')} missing, only ${lost} losses logged`);
 });
 
+test('copies made while the program is held up are each a row or a logged loss, and the last one is a row', async () => {
+  const tag = `stall-${Date.now()}`;
+  const lostBefore = lostCopies();
+  const pid = app.child.pid;
+  try {
+    for (let i = 0; i < 60; i += 1) {
+      // Held up mid-burst, as a loaded machine may hold it: the later copies'
+      // notices wait for it, and each new owner may get an earlier one's window id.
+      if (i === 20) process.kill(pid, 'SIGSTOP');
+      await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
+    }
+  } finally {
+    process.kill(pid, 'SIGCONT');
+  }
+  await waitRow(`value = ${q(`${tag} 59`)}`, 'the last copy');
+  await waitFor(() => taggedRows(tag).length + (lostCopies() - lostBefore) >= 60, { what: 'every copy a row or a logged loss' }).catch(() => {});
+  const rows = taggedRows(tag);
+  assert.deepEqual(rows, [...new Set(rows)].sort((a, b) => a - b), 'in order, none twice');
+  const lost = lostCopies() - lostBefore;
+  const missing = Array.from({ length: 60 }, (_, i) => i).filter((i) => !rows.includes(i));
+  assert.ok(missing.length <= lost, `copies ${missing.join(',')} missing, only ${lost} losses logged`);
+});
+
 test('500 distinct texts copied 20 ms apart become rows in order, three runs in a row, none lost silently', async () => {
   for (let run = 0; run < 3; run += 1) {
     const tag = `fast${run}-${Date.now()}`;

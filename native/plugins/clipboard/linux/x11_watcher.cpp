@@ -143,7 +143,14 @@ class X11Watcher : public ClipboardWatcher {
       if (targets) {
         s.offered = offered_formats(atoms, *targets);
         for (ClipboardFormat f : formats_to_capture(s.offered)) s.captured[f] = reader.fetch(f, &*targets, 0, time);
-        replaced_ = XGetSelectionOwner(dpy, atoms.clipboard) != owner;
+        // Replaced by the end of the read: by another window, or by any later
+        // change at all. Window ids prove nothing alone: the X server gives an
+        // exited program's ids to the next one, so two copies apart may share
+        // one. The owner query is a round trip, so every change announced
+        // before its answer is in the queue after the drain.
+        const bool other_owner = XGetSelectionOwner(dpy, atoms.clipboard) != owner;
+        reader.drain();
+        replaced_ = other_owner || !reader.notices().empty();
       } else {
         // Mostly a later copy that replaced this one before it could be read:
         // the copy is lost, and that must not be silent.

@@ -479,7 +479,11 @@ test('the category manager creates, renames and deletes a category, never one th
     await clickText(app, OPEN_MENU('category-color-menu'), color);
     await waitFor(async () => (await form()).color === color, { what: `${color} chosen` });
   };
-  const confirmForm = () => page(app, click('.category-form-dialog button.ant-btn-primary'));
+  // The OK button follows the name a render after the form is filled.
+  const confirmForm = async () => {
+    await waitFor(async () => (await form())?.ok, { what: 'the form ready to confirm' });
+    await page(app, click('.category-form-dialog button.ant-btn-primary'));
+  };
   try {
     await page(app, click('.manage-categories-button'));
     await waitFor(async () => (await rows()).length === 3, { what: 'the manager' });

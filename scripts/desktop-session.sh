@@ -40,15 +40,30 @@ if [ -z "${DISPLAY:-}" ] || ! xdpyinfo >/dev/null 2>&1; then
   [ "$DISP" != ":" ] || { echo "the virtual display did not start" >&2; exit 1; }
   echo "No display: started a virtual one on $DISP" >&2
   export DISPLAY="$DISP"
-  openbox >/dev/null 2>&1 &
-  pids+=($!)
   # Ready once it announces what it supports: tools such as xdotool read
-  # _NET_SUPPORTED, which a loaded machine can leave unset for seconds.
-  for _ in $(seq 300); do
+  # _NET_SUPPORTED, which a loaded machine can leave unset for seconds. A
+  # window manager that exits before that (it can fail to open a display that
+  # has just come up) is started again.
+  wm_ready() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window &&
-      xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW && break
-    sleep 0.1
+      xprop -root _NET_SUPPORTED 2>/dev/null | grep -q _NET_ACTIVE_WINDOW
+  }
+  ready=""
+  for attempt in 1 2 3; do
+    openbox >/dev/null 2>&1 &
+    wm=$!
+    pids+=($wm)
+    for _ in $(seq 300); do
+      wm_ready && { ready=1; break; }
+      kill -0 "$wm" 2>/dev/null || break
+      sleep 0.1
+    done
+    [ -n "$ready" ] && break
+    echo "the window manager did not come up on $DISP (try $attempt)" >&2
+    kill "$wm" 2>/dev/null || true
+    sleep 1
   done
+  [ -n "$ready" ] || { echo "no window manager on $DISP" >&2; exit 1; }
 fi
 export GDK_BACKEND=x11 LIBGL_ALWAYS_SOFTWARE=1 WEBKIT_DISABLE_DMABUF_RENDERER=1 WEBKIT_DISABLE_COMPOSITING_MODE=1
 "$@"

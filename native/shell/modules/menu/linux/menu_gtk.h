@@ -25,7 +25,8 @@ void dispose_after_close(GtkWidget* menu);
 inline constexpr int kPopupRetryMs = 25;
 inline constexpr int kPopupTries = 40;
 
-// Pops `menu` up at `rect` of `over` (the menu's `anchor` corner there).
+// Pops `menu` up at (x, y) of `over`, its top-left corner there, or its
+// top-right with `anchor_east`.
 // GTK shows nothing, and says nothing, when another program holds the
 // pointer (a window manager mid-click, a drag): then it is tried again every
 // kPopupRetryMs, kPopupTries times, while `over` is shown. A menu that never

@@ -3,6 +3,7 @@
 #include <X11/extensions/Xfixes.h>
 #include <poll.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <functional>
@@ -93,13 +94,24 @@ class X11Watcher : public ClipboardWatcher {
 
   // What was read, as one number: enough to tell a repeat of the last read.
   static std::optional<std::size_t> fingerprint(const Snapshot& s) {
-    if (s.captured.empty()) return std::nullopt;
+    if (nothing_read(s)) return std::nullopt;
     std::size_t h = 0;
     for (const auto& [format, fetched] : s.captured) {
+      if (!fetched.ok()) continue;
       const std::size_t part = std::hash<std::string>{}(fetched.bytes) ^ (static_cast<std::size_t>(format) << 1);
       h ^= part + 0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2);
     }
     return h;
+  }
+
+  static bool nothing_read(const Snapshot& s) {
+    return std::none_of(s.captured.begin(), s.captured.end(), [](const auto& c) { return c.second.ok(); });
+  }
+
+  static void log_unread(int error) {
+    shell::log_warn("mor_clipboard::listener",
+                    std::string("a clipboard change could not be read: its owner ") +
+                        (error == ETIMEDOUT ? "did not answer in time" : "no longer offered it"));
   }
 
   Snapshot capture(Display* dpy, SelectionReader& reader, const Atoms& atoms, const OwnerNotice& notice) {
@@ -143,6 +155,9 @@ class X11Watcher : public ClipboardWatcher {
       if (targets) {
         s.offered = offered_formats(atoms, *targets);
         for (ClipboardFormat f : formats_to_capture(s.offered)) s.captured[f] = reader.fetch(f, &*targets, 0, time);
+        // It offered kinds we take and gave none of them: as lost as a copy
+        // whose owner never answered.
+        if (!s.captured.empty() && nothing_read(s)) log_unread(s.captured.begin()->second.error->code);
         // Replaced by the end of the read: by another window, or by any later
         // change at all. Window ids prove nothing alone: the X server gives an
         // exited program's ids to the next one, so two copies apart may share
@@ -154,9 +169,7 @@ class X11Watcher : public ClipboardWatcher {
       } else {
         // Mostly a later copy that replaced this one before it could be read:
         // the copy is lost, and that must not be silent.
-        shell::log_warn("mor_clipboard::listener",
-                        std::string("a clipboard change could not be read: its owner ") +
-                            (error == ETIMEDOUT ? "did not answer in time" : "no longer offered it"));
+        log_unread(error);
       }
     }
     return s;

@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, popupMenuShown, SCROLL_LIST, startApp, waitFor, windowInfo, x } from './harness.mjs';
-import { showPanel as showPanelByKey } from './panelKit.mjs';
+import { makeProfile, SCROLL_LIST, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { openCardMenu, scrollToCard, showPanel as showPanelByKey } from './panelKit.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const profile = makeProfile();
@@ -75,13 +75,8 @@ async function cardOnScreen(id, main) {
 /** Right-clicks the card with a real pointer; answers the panel's window. */
 async function openContextMenu(id) {
   const main = await showPanel();
-  const box = await cardOnScreen(id, main);
-  execFileSync('xdotool', ['mousemove', String(box.screenX + box.width / 2), String(box.screenY + 70)]);
-  await waitFor(() => app.call('main', `return document.querySelector('[data-entry-id="${id}"] .history-item').matches(':hover')`), {
-    what: `pointer on card ${id}`,
-  });
-  execFileSync('xdotool', ['click', '3']);
-  await waitFor(popupMenuShown, { what: 'context menu shown' });
+  await scrollToCard(app, id);
+  await openCardMenu(app, id);
   return main;
 }
 

@@ -163,25 +163,42 @@ void release(PendingPopup* p) {
   delete p;
 }
 
+// One pointer, one menu: a popup still waiting is dropped by the next one,
+// or it would open over it once the pointer is free.
+PendingPopup* waiting = nullptr;
+guint waiting_source = 0;
+
+void give_up(PendingPopup* p) {
+  waiting = nullptr;
+  g_signal_emit_by_name(p->menu, "deactivate");
+  release(p);
+}
+
+gboolean retry_popup(gpointer data) {
+  auto* p = static_cast<PendingPopup*>(data);
+  if (gdk_window_is_viewable(p->over) && try_popup(*p)) {
+    waiting = nullptr;
+    release(p);
+    return G_SOURCE_REMOVE;
+  }
+  if (++p->tries < kPopupTries && gdk_window_is_viewable(p->over)) return G_SOURCE_CONTINUE;
+  log_warn("shell::menu", "a menu did not open: another program held the pointer");
+  give_up(p);
+  return G_SOURCE_REMOVE;
+}
+
 }  // namespace
 
 void popup_at_rect(GtkWidget* menu, GdkWindow* over, int x, int y, bool anchor_east) {
+  if (waiting) {
+    g_source_remove(waiting_source);
+    give_up(waiting);
+  }
   auto* p = new PendingPopup{GTK_WIDGET(g_object_ref(menu)), GDK_WINDOW(g_object_ref(over)), GdkRectangle{x, y, 1, 1},
                              anchor_east ? GDK_GRAVITY_NORTH_EAST : GDK_GRAVITY_NORTH_WEST};
   if (try_popup(*p)) return release(p);
-  g_timeout_add(kPopupRetryMs, [](gpointer data) -> gboolean {
-    auto* p = static_cast<PendingPopup*>(data);
-    bool shown = gdk_window_is_viewable(p->over) && try_popup(*p);
-    if (shown) {
-      release(p);
-      return G_SOURCE_REMOVE;
-    }
-    if (++p->tries < kPopupTries && gdk_window_is_viewable(p->over)) return G_SOURCE_CONTINUE;
-    log_warn("shell::menu", "a menu did not open: another program held the pointer");
-    g_signal_emit_by_name(p->menu, "deactivate");
-    release(p);
-    return G_SOURCE_REMOVE;
-  }, p);
+  waiting = p;
+  waiting_source = g_timeout_add(kPopupRetryMs, retry_popup, p);
 }
 
 namespace {

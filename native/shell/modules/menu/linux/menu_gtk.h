@@ -30,7 +30,8 @@ inline constexpr int kPopupTries = 40;
 // GTK shows nothing, and says nothing, when another program holds the
 // pointer (a window manager mid-click, a drag): then it is tried again every
 // kPopupRetryMs, kPopupTries times, while `over` is shown. A menu that never
-// opens is deactivated, as a closed one is.
+// opens is deactivated, as a closed one is, and so is one still waiting
+// when the next popup comes.
 void popup_at_rect(GtkWidget* menu, GdkWindow* over, int x, int y, bool anchor_east);
 
 }  // namespace shell::modules

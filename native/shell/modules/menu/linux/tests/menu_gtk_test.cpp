@@ -97,4 +97,22 @@ TEST_F(PopupWhileHeld, GivesUpAndCountsAsClosedWhenThePointerStaysHeld) {
   EXPECT_FALSE(shown());
 }
 
+TEST_F(PopupWhileHeld, ALaterPopupTakesThePlaceOfOneStillWaiting) {
+  GtkWidget* later = gtk_menu_new();
+  g_object_ref_sink(later);
+  gtk_menu_shell_append(GTK_MENU_SHELL(later), gtk_menu_item_new_with_label("Paste"));
+  gtk_widget_show_all(later);
+  OtherClient other;
+  ASSERT_TRUE(other.grab());
+  popup();
+  popup_at_rect(later, gtk_widget_get_window(window), 20, 20, false);
+  EXPECT_TRUE(deactivated) << "the earlier menu is let go at once";
+  other.release();
+  EXPECT_TRUE(spin_until([&] { return gtk_widget_get_visible(later); }, std::chrono::seconds(2)));
+  spin_until([] { return false; }, std::chrono::milliseconds(4 * kPopupRetryMs));
+  EXPECT_FALSE(shown()) << "the earlier menu opened over the later one";
+  gtk_widget_destroy(later);
+  g_object_unref(later);
+}
+
 }  // namespace

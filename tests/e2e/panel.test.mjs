@@ -60,13 +60,8 @@ const showPanel = () => showPanelByKey(app);
 
 /** Scrolls the list so the card is in view; answers its box in screen pixels. */
 async function cardOnScreen(id, main) {
-  const box = await app.call('main', `${SCROLL_LIST}
-    const sel = '[data-entry-id="${id}"]';
-    const list = document.querySelector('[data-testid="history-list"]');
-    for (let top = 0; !document.querySelector(sel) && top <= list.scrollHeight; top += 264) await scrollList(list, top);
-    document.querySelector(sel).scrollIntoView({ block: 'center' });
-    await scrollList(list, null);
-    const r = document.querySelector(sel + ' .history-item').getBoundingClientRect();
+  await scrollToCard(app, id);
+  const box = await app.call('main', `const r = document.querySelector('[data-entry-id="${id}"] .history-item').getBoundingClientRect();
     return { x: r.left, y: r.top, width: r.width, height: r.height };`);
   const w = windowInfo(main);
   return { ...box, screenX: Math.round(w.x + box.x), screenY: Math.round(w.y + box.y) };

@@ -43,14 +43,20 @@ export async function pointOf(app, selector) {
   return { x: String(Math.round(w.x + r.x)), y: String(Math.round(w.y + r.y)) };
 }
 
-/** Scrolls the history list until card `id` is drawn, and brings it into view. */
+/**
+ * Scrolls the history list until card `id` is drawn, and brings it to the
+ * list's middle. Only the list scrolls, as under a wheel: scrollIntoView
+ * would also scroll the page itself while a fading tooltip makes it taller
+ * than the window, and the page springs back under the pointer.
+ */
 export const scrollToCard = (app, id) =>
   app.call('main', `${SCROLL_LIST}
     const sel = '[data-entry-id="${id}"]';
     const list = document.querySelector('[data-testid="history-list"]');
     for (let top = 0; !document.querySelector(sel) && top <= list.scrollHeight; top += 264) await scrollList(list, top);
-    document.querySelector(sel).scrollIntoView({ block: 'center' });
-    await scrollList(list, null);
+    const view = list.getBoundingClientRect();
+    const card = document.querySelector(sel).getBoundingClientRect();
+    await scrollList(list, list.scrollTop + card.top - view.top - (view.height - card.height) / 2);
     return true;`);
 
 const CARD = (id) => `[data-entry-id="${id}"]`;
@@ -63,10 +69,15 @@ const isHovered = (id) => `return document.querySelector('${CARD(id)} .history-i
  * settles misses the card.
  */
 export async function pointAtCard(app, id, selector = '.history-item', { ready = isHovered(id), what = `pointer on card ${id}` } = {}) {
+  // Ready once the spot is also the one of the look before: a card still moving would take the click elsewhere.
+  let last = '';
   await waitFor(async () => {
     const p = await pointOf(app, `${CARD(id)} ${selector}`);
+    const spot = `${p.x},${p.y}`;
+    const still = spot === last;
+    last = spot;
     x('xdotool', ['mousemove', '--sync', p.x, p.y]);
-    return app.call('main', ready);
+    return still && app.call('main', ready);
   }, { interval: 250, what });
 }
 

@@ -17,11 +17,8 @@ const char* key_name(Key key) {
   return "?";
 }
 
-bool should_remember(const ForegroundWindow& window, const OwnWindows& own) {
-  if (window.id == 0) return false;
-  if (window.title == PRODUCT_TITLE) return false;
-  if (window.pid && *window.pid == own.pid) return false;
-  return std::find(own.ids.begin(), own.ids.end(), window.id) == own.ids.end();
+bool should_remember(const ForegroundWindow& window, WindowId panel) {
+  return window.id != 0 && window.title != PRODUCT_TITLE && window.id != panel;
 }
 
 std::optional<WindowId> PreviousWindow::get() const {
@@ -40,12 +37,9 @@ PreviousWindow& previous_window() {
 }
 
 bool on_foreground_change(shell::App& app, const ForegroundWindow& window) {
-  OwnWindows own;
-  own.pid = current_process_id();
-  for (const auto& label : app.window_labels())
-    if (auto w = app.window(label))
-      if (auto id = w->native_id()) own.ids.push_back(id);
-  if (!should_remember(window, own)) return false;
+  WindowId panel = 0;
+  if (auto w = app.window(MAIN_WINDOW_LABEL)) panel = w->native_id();
+  if (!should_remember(window, panel)) return false;
   previous_window().set(window.id);
   return true;
 }

@@ -31,16 +31,13 @@ const char* key_name(Key key);
 struct ForegroundWindow {
   WindowId id = 0;
   std::string title;
-  std::optional<std::int64_t> pid;  // owning process, when the window tells
 };
 
-// Our own process's windows are never remembered: a paste must not go back
-// to the program's own (perhaps hidden) panel. Nor is the studio, by title.
-struct OwnWindows {
-  std::int64_t pid = 0;
-  std::vector<WindowId> ids;
-};
-bool should_remember(const ForegroundWindow& window, const OwnWindows& own);
+// Every foreground window is remembered, the studio and the agent window
+// included, except one titled exactly like the product and the clipboard
+// panel (`panel`, 0 while it has no window): a paste goes out of the panel
+// while it hides, so aiming at the panel would lose the paste.
+bool should_remember(const ForegroundWindow& window, WindowId panel);
 
 // `previous_window`: written by the hook on the main thread, read by paste.
 class PreviousWindow {
@@ -54,10 +51,8 @@ class PreviousWindow {
 };
 PreviousWindow& previous_window();
 
-std::int64_t current_process_id();
-
-// The hook's callback: remembers `window` unless it is one of ours.
-// Main thread (it reads the application's windows). Returns whether it did.
+// The hook's callback: remembers `window` unless `should_remember` says no.
+// Main thread (it reads the panel's window). Returns whether it did.
 bool on_foreground_change(shell::App& app, const ForegroundWindow& window);
 
 // One command call's access to the desktop: foreground switching and keys.

@@ -1,5 +1,3 @@
-#include <unistd.h>
-
 #include <thread>
 
 #include "plugins/paste/linux/x11_desktop.h"
@@ -9,8 +7,6 @@
 #include "shell/core/log.h"
 
 namespace paste {
-
-std::int64_t current_process_id() { return static_cast<std::int64_t>(::getpid()); }
 
 namespace {
 

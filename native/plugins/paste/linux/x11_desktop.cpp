@@ -127,12 +127,6 @@ std::optional<ForegroundWindow> describe(Display* d, Window w) {
     }
   }
   if (data) XFree(data);
-  data = nullptr;
-  if (XGetWindowProperty(d, w, XInternAtom(d, "_NET_WM_PID", False), 0, 1, False, XA_CARDINAL, &type,
-                         &format, &count, &after, &data) == Success && data && count == 1 && format == 32) {
-    info.pid = static_cast<std::int64_t>(*reinterpret_cast<unsigned long*>(data));
-  }
-  if (data) XFree(data);
   XSync(d, False);
   if (!shell::x11::take_errors(d).empty()) return std::nullopt;
   return info;

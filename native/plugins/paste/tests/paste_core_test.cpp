@@ -103,36 +103,44 @@ TEST(PasteKeys, NoSynthesiserMeansNoFocusChangeAndAnError) {
 }
 
 TEST(ForegroundHook, WhichWindowsAreRemembered) {
-  OwnWindows own{4242, {0x600001, 0x600002}};
+  const WindowId panel = 0x600001;
   struct Case {
     ForegroundWindow window;
     bool remembered;
   } cases[] = {
-      {{0x100, "Tervox AI Studio", 99}, false},
-      {{0x100, "Tervox AI Studio - Agent", 99}, true},
-      {{0x100, "Ruduru Rodaz", 99}, true},
-      {{0x100, "tervox ai studio", 99}, true},
-      {{0x100, "Tervox AI Studio ", 99}, true},
-      {{0x100, "", std::nullopt}, true},
-      {{0x100, "Ruduru Rodaz", 4242}, false},              // ours, by process
-      {{0x600002, "Tervox AI Studio - Agent", std::nullopt}, false},  // ours, by id
-      {{0, "Editor", 99}, false},
+      {{0x100, "Tervox AI Studio"}, false},
+      {{0x100, "Tervox AI Studio - Agent"}, true},
+      {{0x100, "Ruduru Rodaz"}, true},  // another program's window of that name
+      {{0x100, "tervox ai studio"}, true},
+      {{0x100, "Tervox AI Studio "}, true},
+      {{0x100, ""}, true},
+      {{0x600002, "Tervox AI Studio - Your Private Legal AI Ecosystem"}, true},  // the studio, titled
+      {{panel, "Ruduru Rodaz"}, false},
+      {{panel, "Anything"}, false},
+      {{0, "Editor"}, false},
   };
   for (auto& c : cases)
-    EXPECT_EQ(should_remember(c.window, own), c.remembered) << c.window.title << " " << c.window.id;
+    EXPECT_EQ(should_remember(c.window, panel), c.remembered) << c.window.title << " " << c.window.id;
+  // Before the panel has a window, no id stands for it.
+  EXPECT_TRUE(should_remember({0x100, "Editor"}, 0));
 }
 
-TEST(ForegroundHook, EachForeignForegroundReplacesTheRememberedWindow) {
+TEST(ForegroundHook, EachForegroundButThePanelReplacesTheRememberedWindow) {
   fake::App app;
   app.add_window("main")->xid = 0x500001;
-  EXPECT_TRUE(on_foreground_change(app, {0x100, "Editor", 1}));
+  app.add_window("preference")->xid = 0x500002;
+  app.add_window("agent")->xid = 0x500003;
+  EXPECT_TRUE(on_foreground_change(app, {0x100, "Editor"}));
   EXPECT_EQ(previous_window().get(), WindowId{0x100});
-  EXPECT_FALSE(on_foreground_change(app, {0x500001, "Ruduru Rodaz", std::nullopt}));
-  EXPECT_FALSE(on_foreground_change(app, {0x200, "Panel", current_process_id()}));
-  EXPECT_FALSE(on_foreground_change(app, {0x300, "Tervox AI Studio", 1}));
+  EXPECT_FALSE(on_foreground_change(app, {0x500001, "Ruduru Rodaz"}));
+  EXPECT_FALSE(on_foreground_change(app, {0x500002, "Tervox AI Studio"}));
   EXPECT_EQ(previous_window().get(), WindowId{0x100});
-  EXPECT_TRUE(on_foreground_change(app, {0x400, "Terminal", 2}));
-  EXPECT_EQ(previous_window().get(), WindowId{0x400});
+  EXPECT_TRUE(on_foreground_change(app, {0x500002, "Tervox AI Studio - Your Private Legal AI Ecosystem"}));
+  EXPECT_EQ(previous_window().get(), WindowId{0x500002});
+  EXPECT_FALSE(on_foreground_change(app, {0x500001, "Ruduru Rodaz"}));
+  EXPECT_EQ(previous_window().get(), WindowId{0x500002});
+  EXPECT_TRUE(on_foreground_change(app, {0x500003, "Tervox AI Studio - Agent"}));
+  EXPECT_EQ(previous_window().get(), WindowId{0x500003});
 }
 
 TEST(PastePlugin, FrameRunsBothCommandsAsTasksAndInstallsTheHook) {

@@ -178,25 +178,29 @@ class PasteX11 : public ::testing::Test {
   std::vector<WindowId> seen;
 };
 
-TEST_F(PasteX11, PasteTypesShiftInsertIntoTheRememberedWindowAndSkipsOurOwn) {
+TEST_F(PasteX11, PasteTypesShiftInsertIntoTheRememberedWindowAndSkipsThePanel) {
+  // A window of this very process is remembered like any other (the studio,
+  // once it has its own title).
+  RecorderWindow studio("Tervox AI Studio - Your Private Legal AI Ecosystem", std::to_string(getpid()));
+  ASSERT_NE(studio.id(), 0u);
+  bring_to_front(studio.id());
+  EXPECT_EQ(paste::previous_window().get(), studio.id());
   RecorderWindow editor("Editor");
   ASSERT_NE(editor.id(), 0u);
   bring_to_front(editor.id());
   EXPECT_EQ(paste::previous_window().get(), editor.id());
 
-  // Our own windows: one known by process id, one by window id, and the
-  // studio by its title from another process.
-  RecorderWindow by_pid("Ruduru Rodaz", std::to_string(getpid()));
-  RecorderWindow by_id("Tervox AI Studio - Agent", "0");
-  RecorderWindow studio("Tervox AI Studio");
-  ASSERT_NE(by_pid.id(), 0u);
-  ASSERT_NE(by_id.id(), 0u);
-  ASSERT_NE(studio.id(), 0u);
-  app.add_window("agent")->xid = by_id.id();
-  for (WindowId own : {by_pid.id(), by_id.id(), studio.id()}) {
-    bring_to_front(own);
-    EXPECT_EQ(active_window(), own);
-    EXPECT_EQ(paste::previous_window().get(), editor.id()) << "remembered our own window " << own;
+  // Neither the panel, known by its window, nor a window with the product's
+  // bare title replaces it.
+  RecorderWindow panel("Ruduru Rodaz", "0");
+  RecorderWindow untitled("Tervox AI Studio");
+  ASSERT_NE(panel.id(), 0u);
+  ASSERT_NE(untitled.id(), 0u);
+  app.add_window("main")->xid = panel.id();
+  for (WindowId skipped : {panel.id(), untitled.id()}) {
+    bring_to_front(skipped);
+    EXPECT_EQ(active_window(), skipped);
+    EXPECT_EQ(paste::previous_window().get(), editor.id()) << "remembered " << skipped;
   }
 
   auto answer = call("paste");
@@ -214,7 +218,7 @@ TEST_F(PasteX11, PasteTypesShiftInsertIntoTheRememberedWindowAndSkipsOurOwn) {
   EXPECT_EQ(std::vector<std::string>(keys.begin() + 4, keys.end()),
             (std::vector<std::string>{"down Control_L", "down c", "up c", "up Control_L"}));
   EXPECT_EQ(active_window(), editor.id());
-  EXPECT_TRUE(by_pid.lines(1, 0ms).size() == 1 && studio.lines(1, 0ms).size() == 1);
+  EXPECT_TRUE(panel.lines(1, 0ms).size() == 1 && untitled.lines(1, 0ms).size() == 1 && studio.lines(1, 0ms).size() == 1);
 }
 
 TEST_F(PasteX11, ARememberedWindowThatClosedDoesNotFailPaste) {

@@ -186,16 +186,27 @@ std::string asset_mime_type(std::string_view key, std::string_view content) {
   return "application/octet-stream";
 }
 
+bool is_page_route(std::string_view key) {
+  const std::string extension = ascii_lower(extension_of(key));
+  return extension.empty() || extension == "html" || extension == "htm";
+}
+
 std::optional<ServedAsset> serve_request_path(
     const AssetTable& table, std::string_view path,
     const std::function<void(const std::string&)>& debug_log) {
+  auto serve = [&](const std::string& key) -> std::optional<ServedAsset> {
+    auto body = asset_get(table, key);
+    if (!body) return std::nullopt;
+    std::string mime = asset_mime_type(key, *body);
+    return ServedAsset{std::move(*body), std::move(mime), key};
+  };
   const std::string key = request_path_to_key(path);
+  // A picture that copied HTML names by a relative path is asked of us:
+  // the root document in its place is HTML handed to an <img>, per card.
+  if (!is_page_route(key)) return serve(key);
   const std::string candidates[] = {key, key + ".html", key + "/index.html", "/index.html"};
   for (std::size_t i = 0; i < std::size(candidates); ++i) {
-    if (auto body = asset_get(table, candidates[i])) {
-      std::string mime = asset_mime_type(candidates[i], *body);
-      return ServedAsset{std::move(*body), std::move(mime), candidates[i]};
-    }
+    if (auto served = serve(candidates[i])) return served;
     if (debug_log) {
       debug_log(i + 1 < std::size(candidates)
                     ? "asset `" + candidates[i] + "` not found; fallback to " + candidates[i + 1]

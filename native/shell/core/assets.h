@@ -70,9 +70,14 @@ struct ServedAsset {
   std::string key;  // the key that was served, after fallbacks
 };
 
-// Serves a request of a page to the application's own protocol: the key, then key + ".html",
-// key + "/index.html" and "/index.html"; each miss goes to `debug_log`. nullopt only when
-// "/index.html" cannot be read either. Bodies are served unchanged.
+// Whether a key names a page of the front end's router rather than a file a page loads:
+// no extension, or ".html"/".htm" (any case).
+bool is_page_route(std::string_view key);
+
+// Serves a request of a page to the application's own protocol. A page route: the key, then
+// key + ".html", key + "/index.html" and "/index.html"; each miss goes to `debug_log`; nullopt
+// only when "/index.html" cannot be read either. Any other key is served as it is or not at
+// all (nullopt, nothing logged). Bodies are served unchanged.
 std::optional<ServedAsset> serve_request_path(
     const AssetTable& table, std::string_view path,
     const std::function<void(const std::string&)>& debug_log);

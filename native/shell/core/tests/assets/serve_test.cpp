@@ -61,7 +61,6 @@ TEST(ServeRequestPath, ResolvesPathsWithFallbacks) {
       {"/index.html/", "/index.html", "text/html"},
       {"/preference", "/index.html", "text/html"},
       {"/some/other/path", "/index.html", "text/html"},
-      {"/Logo.png", "/index.html", "text/html"},
       {"/logo.png", "/logo.png", "image/png"},
       {"/logo%2Dheader.png", "/logo-header.png", "image/png"},
       {"/assets/index.js", "/assets/index.js", "text/javascript"},
@@ -72,7 +71,8 @@ TEST(ServeRequestPath, ResolvesPathsWithFallbacks) {
       {"/guide", "/guide.html", "text/html"},
       {"/manual", "/manual/index.html", "text/html"},
       {"/manual/", "/manual/index.html", "text/html"},
-      {"/missing.js", "/index.html", "text/html"},
+      {"/missing", "/index.html", "text/html"},
+      {"/missing.html", "/index.html", "text/html"},
   };
   for (const auto& c : cases) {
     const auto served = shell::serve_request_path(assets->table(), c.path, nullptr);
@@ -81,6 +81,27 @@ TEST(ServeRequestPath, ResolvesPathsWithFallbacks) {
     EXPECT_EQ(served->mime, c.mime) << c.path;
     EXPECT_EQ(served->body, shell::asset_get(assets->table(), c.key)) << c.path;
   }
+}
+
+TEST(ServeRequestPath, AMissingFileThatIsNoPageRouteIsNotFoundAndNotLogged) {
+  const auto assets = front_end();
+  // Relative pictures of copied HTML, a wrong case, scripts and styles.
+  for (const char* path : {"/seal.png", "/images/seal.PNG", "/Logo.png", "/missing.js", "/assets/other.css",
+                           "/assets/index.js.map", "/font.woff2", "/seal.png/"}) {
+    std::vector<std::string> log;
+    EXPECT_FALSE(shell::serve_request_path(assets->table(), path, [&](const std::string& l) { log.push_back(l); }))
+        << path;
+    EXPECT_TRUE(log.empty()) << path;
+  }
+}
+
+TEST(IsPageRoute, NoExtensionOrADocumentsExtension) {
+  const std::pair<const char*, bool> cases[] = {
+      {"/", true},          {"/index.html", true}, {"/preference", true}, {"/some/other/path", true},
+      {"/guide.HTM", true}, {"/assets", true},     {"/a.b/page", true},   {"/trailing.", true},
+      {"/logo.png", false}, {"/x.JS", false},      {"/v1.2", false},      {"/.hidden", false},
+  };
+  for (const auto& [key, route] : cases) EXPECT_EQ(shell::is_page_route(key), route) << key;
 }
 
 TEST(ServeRequestPath, LogsEachMissInOrder) {
@@ -104,10 +125,9 @@ TEST(ServeRequestPath, UndecodableEntryFallsThroughToTheNextKey) {
   ASSERT_TRUE(served);
   EXPECT_EQ(served->key, "/index.html");
 
+  // A file that fails to decode is as missing as one that is not there.
   const Damaged broken_logo = damage(assets->table(), "/logo.png");
-  served = shell::serve_request_path(broken_logo.table, "/logo.png", nullptr);
-  ASSERT_TRUE(served);
-  EXPECT_EQ(served->key, "/index.html");
+  EXPECT_FALSE(shell::serve_request_path(broken_logo.table, "/logo.png", nullptr));
 }
 
 TEST(ServeRequestPath, NothingIsServedWhenTheRootDocumentCannotBeRead) {

@@ -81,6 +81,12 @@ class ClipboardWatcher {
   // Calls `on_change` once per clipboard update, in their order, with what
   // the change held, until stopped. Returns the failure text when it ended
   // on a failure instead of a stop message.
+  //
+  // A copy its owner marks as a secret (a password manager's) is passed over
+  // unread: no call, only a log line saying so. Under X11 the mark is the
+  // target "x-kde-passwordManagerHint" holding "secret"; on Windows the same
+  // is meant by the registered format "ExcludeClipboardContentFromMonitorProcessing"
+  // (whatever it holds) and by "CanIncludeInClipboardHistory" holding the DWORD 0.
   virtual std::optional<std::string> run(const std::function<void(Snapshot&&)>& on_change) = 0;
 };
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "plugins/clipboard/formats.h"
+#include "plugins/clipboard/plain_text.h"
 #include "shell/core/log.h"
 
 namespace clipboard {
@@ -19,6 +21,22 @@ std::vector<ClipboardFormat> formats_to_capture(const std::set<ClipboardFormat>&
     if (has(f)) out.push_back(f);
   }
   return out;
+}
+
+void give_rich_copy_its_text(Snapshot& snapshot) {
+  if (snapshot.offers(ClipboardFormat::Text)) return;
+  auto read = [&](ClipboardFormat f) -> const std::string* {
+    auto it = snapshot.captured.find(f);
+    return it != snapshot.captured.end() && it->second.ok() ? &it->second.bytes : nullptr;
+  };
+  std::optional<std::string> text;
+  if (const std::string* html = read(ClipboardFormat::Html))
+    if (auto utf8 = html_to_utf8(*html))
+      if (auto document = html_from_clipboard(*utf8)) text = plain_text_of_html(*document);
+  if (const std::string* rtf = read(ClipboardFormat::Rtf); rtf && !text) text = plain_text_of_rtf(*rtf);
+  if (!text) return;
+  snapshot.offered.insert(ClipboardFormat::Text);
+  snapshot.captured[ClipboardFormat::Text] = {std::move(*text), std::nullopt};
 }
 
 SnapshotLimits default_snapshot_limits() {

@@ -17,6 +17,11 @@ namespace clipboard {
 // comes with it (PNG before a bitmap); else HTML, rich text and text.
 std::vector<ClipboardFormat> formats_to_capture(const std::set<ClipboardFormat>& offered);
 
+// A copy of HTML or rich text that came without plain text gets the text of
+// its own markup (HTML first), as if the owner had offered it: the history
+// keeps every copy with its text, and this one would otherwise be lost.
+void give_rich_copy_its_text(Snapshot& snapshot);
+
 // The bounds come from the build (clipboard_held_changes and
 // clipboard_held_mib). The count bound is loose: a page that reloads or
 // falls behind in a burst owes hundreds of short copies, each costing

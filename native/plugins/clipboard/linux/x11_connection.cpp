@@ -38,7 +38,7 @@ bool Atoms::intern(Display* dpy) {
                                     "text/richtext", "text/html",       "image/png",
                                     "image/bmp",    "image/x-bmp",      "image/x-MS-bmp",
                                     "text/uri-list", "x-special/gnome-copied-files",
-                                    "TERVOX_CLIPBOARD_TIME"};
+                                    "x-kde-passwordManagerHint",        "TERVOX_CLIPBOARD_TIME"};
   for (int k = 0; k < 8; ++k) names.push_back("TERVOX_CLIPBOARD_REPLY_" + std::to_string(k));
   std::vector<char*> raw;
   for (auto& n : names) raw.push_back(n.data());
@@ -47,7 +47,7 @@ bool Atoms::intern(Display* dpy) {
   Atom* fields[] = {&clipboard, &targets, &timestamp, &incr, &atom_pair, &multiple, &utf8, &string,
                     &text, &text_plain_utf8, &text_plain, &compound_text, &rtf, &application_rtf,
                     &richtext, &html, &png, &bmp, &x_bmp, &x_ms_bmp, &uri_list, &gnome_files,
-                    &time_probe};
+                    &password_hint, &time_probe};
   size_t i = 0;
   for (Atom* f : fields) *f = out[i++];
   for (int k = 0; k < 8; ++k) reply[k] = out[i++];

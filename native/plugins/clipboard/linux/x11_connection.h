@@ -33,6 +33,7 @@ struct Atoms {
   Atom png;
   Atom bmp, x_bmp, x_ms_bmp;
   Atom uri_list, gnome_files;
+  Atom password_hint;  // how a password manager marks a copy
   Atom time_probe;
   Atom reply[8];  // rotating properties for our own conversions
 

@@ -75,6 +75,13 @@ Fetched SelectionReader::fetch(ClipboardFormat format, const std::set<Atom>* tar
   return {{}, ClipboardError{ENODATA}};
 }
 
+bool SelectionReader::marked_secret(const std::set<Atom>& targets, Time time) {
+  if (!targets.count(atoms_.password_hint)) return false;
+  Property hint;
+  if (convert(atoms_.password_hint, time, hint) != 0) return true;
+  return hint.bytes == "secret";
+}
+
 int SelectionReader::convert(Atom target, Time time, Property& out) {
   // Whatever a late owner still sends for an earlier request goes first.
   drain();

@@ -61,7 +61,7 @@ class X11Watcher : public ClipboardWatcher {
       while (!lost && !reader.notices().empty() && !stop_requested()) {
         OwnerNotice notice = reader.notices().front();
         reader.notices().pop_front();
-        on_change(capture(dpy, reader, atoms, notice));
+        if (auto s = capture(dpy, reader, atoms, notice)) on_change(std::move(*s));
         reader.drain();
       }
       if (lost) {
@@ -114,8 +114,15 @@ class X11Watcher : public ClipboardWatcher {
                         (error == ETIMEDOUT ? "did not answer in time" : "no longer offered it"));
   }
 
-  Snapshot capture(Display* dpy, SelectionReader& reader, const Atoms& atoms, const OwnerNotice& notice) {
-    Snapshot s = read_change(dpy, reader, atoms, notice);
+  // Nothing for a copy marked secret: it is neither held nor announced.
+  std::optional<Snapshot> capture(Display* dpy, SelectionReader& reader, const Atoms& atoms, const OwnerNotice& notice) {
+    std::optional<Snapshot> read = read_change(dpy, reader, atoms, notice);
+    if (!read) {
+      overtaken_ = std::nullopt;
+      return read;
+    }
+    Snapshot& s = *read;
+    give_rich_copy_its_text(s);
     // Many owners answer a request for an earlier change with what they hold
     // now. When the clipboard had changed hands by the end of a read and the
     // next change reads the same, the read was the later copy's: the earlier
@@ -125,10 +132,10 @@ class X11Watcher : public ClipboardWatcher {
       shell::log_warn("mor_clipboard::listener",
                       "a clipboard change could not be read: a later copy replaced it before its owner answered");
     overtaken_ = replaced_ ? print : std::nullopt;
-    return s;
+    return read;
   }
 
-  Snapshot read_change(Display* dpy, SelectionReader& reader, const Atoms& atoms, const OwnerNotice& notice) {
+  std::optional<Snapshot> read_change(Display* dpy, SelectionReader& reader, const Atoms& atoms, const OwnerNotice& notice) {
     Snapshot s;
     replaced_ = false;
     s.notified_ms = notice.seen_ms;
@@ -152,6 +159,10 @@ class X11Watcher : public ClipboardWatcher {
       const Time time = notice.event.selection_timestamp;
       int error = 0;
       auto targets = reader.targets(time, error);
+      if (targets && reader.marked_secret(*targets, time)) {
+        shell::log_info("mor_clipboard::listener", "a copy marked as secret was not recorded");
+        return std::nullopt;
+      }
       if (targets) {
         s.offered = offered_formats(atoms, *targets);
         for (ClipboardFormat f : formats_to_capture(s.offered)) s.captured[f] = reader.fetch(f, &*targets, 0, time);

@@ -353,20 +353,27 @@ TEST_F(X11Clipboard, AVanishedOwnerLeavesAnEmptyClipboard) {
   EXPECT_EQ(run("read_text").error, "Get text error, code = OSError(61): No data available");
 }
 
-TEST_F(X11Clipboard, ListenerAnnouncesEachChangeOnce) {
-  ASSERT_TRUE(run("start_listen").ok);
-  ASSERT_TRUE(run("start_listen").ok);
+// The listener has started and announced its warm-up writes; answers how many.
+std::size_t heard_warm_up(shell::Plugin& plugin, FakeApp& app) {
   // The thread subscribes shortly after the answer; write until it hears.
   size_t seen = 0;
   for (int i = 0; i < 100 && seen == 0; ++i) {
-    ASSERT_TRUE(run("write_text", {{"value", "warm-up " + std::to_string(i)}}).ok);
-    app->wait_count(CLIPBOARD_UPDATE_EVENT, 1, 50ms);
-    seen = app->count(CLIPBOARD_UPDATE_EVENT);
+    EXPECT_TRUE(call(plugin, app, "write_text", {{"value", "warm-up " + std::to_string(i)}}).ok);
+    app.wait_count(CLIPBOARD_UPDATE_EVENT, 1, 50ms);
+    seen = app.count(CLIPBOARD_UPDATE_EVENT);
   }
-  ASSERT_GT(seen, 0u);
+  EXPECT_GT(seen, 0u);
   // A warm-up write still on its way is announced late: drain until none
   // comes within four times the time each warm-up write was given.
-  while (app->wait_count(CLIPBOARD_UPDATE_EVENT, seen + 1, 200ms)) seen = app->count(CLIPBOARD_UPDATE_EVENT);
+  while (app.wait_count(CLIPBOARD_UPDATE_EVENT, seen + 1, 200ms)) seen = app.count(CLIPBOARD_UPDATE_EVENT);
+  return seen;
+}
+
+TEST_F(X11Clipboard, ListenerAnnouncesEachChangeOnce) {
+  ASSERT_TRUE(run("start_listen").ok);
+  ASSERT_TRUE(run("start_listen").ok);
+  size_t seen = heard_warm_up(plugin, *app);
+  ASSERT_GT(seen, 0u);
 
   // The longest an announcement took: the bound for those that must not come.
   std::chrono::steady_clock::duration slowest{};
@@ -395,6 +402,44 @@ TEST_F(X11Clipboard, ListenerAnnouncesEachChangeOnce) {
   std::this_thread::sleep_for(std::max<std::chrono::steady_clock::duration>(5 * slowest, 50ms));
   EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), seen);
   EXPECT_TRUE(run("stop_listen").ok);
+}
+
+TEST_F(X11Clipboard, ListenerPassesOverACopyMarkedSecretAndGivesMarkupAloneItsText) {
+  ASSERT_TRUE(run("start_listen").ok);
+  const size_t seen = heard_warm_up(plugin, *app);
+  ASSERT_GT(seen, 0u);
+  auto held = [&] { return run("held_changes").value.size(); };
+  const size_t held_before = held();
+
+  const std::pair<const char*, bool> hints[] = {{"secret", true}, {"public", false}};
+  size_t announced = seen;
+  // Each owner leaves by itself when the next takes over: one ended by us
+  // would be one more change (the clipboard left empty).
+  std::vector<Child> copiers;
+  for (const auto& [hint, secret] : hints) {
+    owner_in({{"x-kde-passwordManagerHint", hint}, {"UTF8_STRING", "hunter2"}});
+    // A copy after it tells when the listener is through with it.
+    const std::string file = dir.path + "/after-" + hint;
+    write_file(file, std::string("<p>after the <b>") + hint + "</b> one</p>");
+    const unsigned long before = selection_owner();
+    copiers.emplace_back(std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", "text/html", "-i", file},
+                         false);
+    wait_for_owner_change(before);
+    announced += secret ? 1 : 2;
+    ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, announced, 5s)) << hint;
+    std::this_thread::sleep_for(200ms);
+    EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), announced) << hint;
+    EXPECT_EQ(held(), held_before + (announced - seen)) << hint;
+    if (!secret) {
+      const auto seq = app->payloads(CLIPBOARD_UPDATE_EVENT)[announced - 2]["seq"];
+      EXPECT_EQ(run("read_text", {{"seq", seq}}).value, "hunter2");
+    }
+    // The HTML alone is held with the text of its markup.
+    const auto seq = app->payloads(CLIPBOARD_UPDATE_EVENT).back()["seq"];
+    EXPECT_EQ(run("has_text", {{"seq", seq}}).value, true) << hint;
+    EXPECT_EQ(run("read_text", {{"seq", seq}}).value, std::string("after the ") + hint + " one") << hint;
+    EXPECT_EQ(run("read_html", {{"seq", seq}}).value, std::string("<p>after the <b>") + hint + "</b> one</p>") << hint;
+  }
 }
 
 TEST(X11ClipboardSetup, NoDisplayIsASetupError) {

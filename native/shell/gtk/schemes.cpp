@@ -24,7 +24,13 @@ void serve_page(WebKitURISchemeRequest* request, gpointer user_data) {
   auto served = serve_request_path(*app->context().assets, path ? path : "",
                                    [](const std::string& m) { log_debug("shell::assets", m); });
   if (!served) {
-    finish_with_error(request, 404, "asset not found");
+    // A real 404, as a web server answers: the page sees a status, not a failed load.
+    GInputStream* empty = g_memory_input_stream_new();
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(empty, 0);
+    webkit_uri_scheme_response_set_status(response, 404, "Not Found");
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(empty);
     return;
   }
   auto* body = new std::string(std::move(served->body));

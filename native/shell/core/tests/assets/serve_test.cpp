@@ -86,7 +86,7 @@ TEST(ServeRequestPath, ResolvesPathsWithFallbacks) {
 TEST(ServeRequestPath, AMissingFileThatIsNoPageRouteIsNotFoundAndNotLogged) {
   const auto assets = front_end();
   // Relative pictures of copied HTML, a wrong case, scripts and styles.
-  for (const char* path : {"/seal.png", "/images/seal.PNG", "/Logo.png", "/missing.js", "/assets/other.css",
+  for (const char* path : {"/seal.png", "/index.html/seal.png", "/images/seal.PNG", "/Logo.png", "/missing.js", "/assets/other.css",
                            "/assets/index.js.map", "/font.woff2", "/seal.png/"}) {
     std::vector<std::string> log;
     EXPECT_FALSE(shell::serve_request_path(assets->table(), path, [&](const std::string& l) { log.push_back(l); }))

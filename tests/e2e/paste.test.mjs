@@ -191,6 +191,39 @@ test('Copy puts the entry back on the clipboard and pastes nothing', async () =>
   assert.equal(windowInfo(main).mapped, true, 'the panel stays shown');
 });
 
+test("a pick in the panel while working in the studio's Tools box pastes into that box", async () => {
+  assert.ok(pasteMs, 'the pastes by click ran');
+  const studio = await app.xid('preference');
+  await app.invoke('preference', 'plugin:mor-window|show_window');
+  await waitFor(() => windowInfo(studio).mapped, { what: 'the studio shown' });
+  // The General page gives the studio its title; one titled only like the product is never remembered.
+  await openView(app, 'general', '.settings-item');
+  await waitFor(() => x('xdotool', ['getwindowname', String(studio)]).trim() !== 'Tervox AI Studio', { what: 'the studio titled' });
+  await openView(app, 'prompts/tools', '.tools-textarea');
+  // The window is remembered as it comes to the front: the user comes back
+  // to it from the other program and clicks into the box.
+  x('xdotool', ['windowactivate', '--sync', target.wid]);
+  await pointAndClick(app, '.tools-textarea');
+  await waitFor(() => app.call('preference', `return document.activeElement?.classList.contains('tools-textarea')`), { what: 'the cursor in the Tools box' });
+
+  const NOTE = 'Clause 9 — נספח ב';
+  xclip('UTF8_STRING', NOTE);
+  const row = await waitRow(`value = ${q(NOTE)}`, 'the note row');
+  const main = await showPanel(app);
+  await waitFor(() => app.call('main', `return document.querySelector('[data-entry-id="${row.id}"]')?.dataset.active === 'true'`), { what: 'the note active' });
+  const mark = target.mark();
+  x('xdotool', ['windowactivate', '--sync', String(main)]);
+  x('xdotool', ['key', 'Return']);
+  await waitFor(() => app.call('preference', `return document.querySelector('.tools-textarea').value`), { what: 'the paste in the Tools box' })
+    .then((value) => assert.equal(value, NOTE));
+  assert.equal(await app.call('preference', `return document.activeElement?.classList.contains('tools-textarea')`), true);
+  assert.deepEqual(target.keys(mark), [], 'the other program got no keys');
+  await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden after the paste' });
+  // The studio closed again, as the next test expects to find it.
+  await app.invoke('preference', 'plugin:mor-window|hide_window');
+  await waitFor(() => !windowInfo(studio).mapped, { what: 'the studio hidden' });
+});
+
 test('with double click and plain paste chosen in the Clipboard settings, one click only marks and a double click pastes text', async () => {
   assert.ok(pasteMs, 'the pastes by click ran');
   const storeFile = join(profile.data, 'ai.tervox.agent', '.store.json');

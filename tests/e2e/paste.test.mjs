@@ -196,8 +196,8 @@ test("a pick in the panel while working in the studio's Tools box pastes into th
   const studio = await app.xid('preference');
   await app.invoke('preference', 'plugin:mor-window|show_window');
   await waitFor(() => windowInfo(studio).mapped, { what: 'the studio shown' });
-  // The General page gives the studio its title; one titled only like the product is never remembered.
-  await openView(app, 'general', '.settings-item');
+  // The studio takes its own title at start, without its settings page: one
+  // titled only like the product is never remembered.
   await waitFor(() => x('xdotool', ['getwindowname', String(studio)]).trim() !== 'Tervox AI Studio', { what: 'the studio titled' });
   await openView(app, 'prompts/tools', '.tools-textarea');
   // The window is remembered as it comes to the front: the user comes back

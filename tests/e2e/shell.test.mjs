@@ -20,13 +20,17 @@ test('three windows come up from the window table, only the studio mapped', asyn
   assert.deepEqual(ws.map((w) => w.label), ['main', 'preference', 'agent']);
   const expected = {
     main: { title: 'Ruduru Rodaz', width: 350, height: 600, mapped: false, minSize: null },
-    preference: { title: 'Tervox AI Studio', width: 960, height: 660, mapped: true, minSize: { width: 960, height: 660 } },
+    // The table's "Tervox AI Studio" until the studio's page gives its translated title.
+    preference: { title: /^Tervox AI Studio - ./, width: 960, height: 660, mapped: true, minSize: { width: 960, height: 660 } },
     agent: { title: 'Tervox AI Studio - Agent', width: 360, height: 600, mapped: false, minSize: { width: 300, height: 500 } },
   };
   for (const w of ws) {
-    const info = windowInfo(w.xid);
     const e = expected[w.label];
-    assert.equal(info.title, e.title, w.label);
+    const info =
+      e.title instanceof RegExp
+        ? await waitFor(() => (windowInfo(w.xid).title.match(e.title) ? windowInfo(w.xid) : null), { what: `the ${w.label} window's title` })
+        : windowInfo(w.xid);
+    if (!(e.title instanceof RegExp)) assert.equal(info.title, e.title, w.label);
     assert.equal(info.mapped, e.mapped, w.label);
     assert.equal(info.pid, app.child.pid, w.label);
     assert.ok(w.uri.startsWith('tervox://localhost/index.html/#/'), w.uri);

@@ -18,8 +18,9 @@ import { getSettingDefault, globalStore, isSectionDisabled, isSettingVisible } f
 import { isMacOS } from '../shell/common/values';
 import { AIServiceSettings } from './accountSlots';
 import { PageHeader, SettingsItem, SettingsList, SettingsSelect, SettingsSwitch } from '../shell/components/blocks';
-import { applyTheme, nextFrame, syncAutostart } from './generalEffects';
+import { applyTheme, syncAutostart } from './generalEffects';
 import { ShortcutInput } from './ShortcutInput';
+import { useStudioTitle } from './studioTitle';
 
 const LANGUAGE_OPTIONS = [
   { label: 'English', value: 'en-US' },
@@ -29,9 +30,7 @@ const LANGUAGE_OPTIONS = [
 export function LanguageSelect() {
   const { t } = useTranslation();
   const { language } = useSnapshot(globalStore).appearance;
-  useWatchStoreKey(globalStore.appearance, 'language', () => {
-    nextFrame(() => void getCurrentWindow().setTitle(translate('preference.title')));
-  });
+  useStudioTitle();
   const choose = (tag: string) => {
     globalStore.appearance.language = tag as typeof globalStore.appearance.language;
     changeLanguage(tag).catch((e: unknown) => console.error(e));

@@ -27,6 +27,7 @@ import { INITIAL_SIDEBAR, clickChild, clickGroup, clickSingle, followView, type 
 import { Sidebar } from './Sidebar';
 import { startWelcomeTour } from '../dashboard';
 import { resolveView } from './views';
+import { useStudioTitle } from './studioTitle';
 
 /** Tells every window of a settings change and writes the settings file. */
 export function handleStoreChanged(): void {
@@ -72,6 +73,7 @@ export function PreferenceLayout() {
   const setState = views.change;
   const content = useRef<HTMLDivElement>(null);
   const { preference } = useSnapshot(globalStore).shortcut;
+  useStudioTitle();
 
   const scrollToTop = useMemo(
     () => debounce(() => content.current?.scrollTo({ top: 0, behavior: 'smooth' }), 50),

@@ -28,10 +28,20 @@ export function close(db?: string): Promise<boolean> {
 
 /**
  * Closes every connection to the file of `db` and moves the file aside, as
- * "<file>.damaged"; answers where it was kept. For a file that is damaged.
+ * "<file>.damaged"; answers where it was kept. Only a file in the data
+ * folder that this page opened itself, and only once SQLite's own check
+ * finds it damaged; `foreign` sets aside the healthy file this page has open
+ * when it holds a table that is not this program's.
  */
-export function setAside(db: string): Promise<string> {
-  return invoke<string>(sql('close'), { db, setAside: true });
+export function setAside(db: string, { foreign = false }: { foreign?: boolean } = {}): Promise<string> {
+  return invoke<string>(sql('close'), foreign ? { db, setAside: true, foreign } : { db, setAside: true });
+}
+
+/** The event every window hears once a database file was set aside. */
+export const SET_ASIDE_EVENT = 'plugin:sql://set-aside';
+export interface SetAsideNews {
+  file: string;
+  keptAt: string;
 }
 
 export const db = { load, execute, select, close, setAside };

@@ -176,10 +176,18 @@ test('a schema entry this SQLite cannot read does not set a readable history asi
     dbPath(profile),
     "CREATE TABLE later_feature (a); PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = 'CREATE TABLE later_feature (a) WITH LATER OPTIONS' WHERE name = 'later_feature';",
   ]);
+  // The sqlite3 tool, as old as this SQLite, reads the file only past that entry too.
+  const read = (query) => {
+    const out = execFileSync('sqlite3', ['-cmd', '.timeout 5000', '-cmd', 'PRAGMA writable_schema = ON;', '-json', dbPath(profile), query], { encoding: 'utf8' });
+    return out.trim() ? JSON.parse(out) : [];
+  };
   await withApp(profile, async (app) => {
-    const made = await copies(`schema-${Date.now()}`, 2);
-    assert.equal(sql("SELECT COUNT(*) AS n FROM history WHERE id LIKE 'old%'")[0].n, 5);
-    assert.equal(rowsOf(made[0].split(' ')[0]).length, 2);
+    const tag = `schema-${Date.now()}`;
+    for (let i = 1; i <= 2; i += 1) {
+      xclip('UTF8_STRING', `${tag} ${i}`);
+      await waitFor(() => read(`SELECT id FROM history WHERE value = ${q(`${tag} ${i}`)}`)[0], { what: `the row of copy ${i}`, timeout: 30000 });
+    }
+    assert.equal(read("SELECT COUNT(*) AS n FROM history WHERE id LIKE 'old%'")[0].n, 5);
     assert.deepEqual(readdirSync(dataDir(profile)).filter((f) => f.includes('.damaged')), []);
     assert.equal(await app.call('main', `return document.querySelectorAll('[data-testid="notice-history-set-aside"]').length`), 0);
   });

@@ -2,12 +2,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSqlDriver } from './testing/sqliteDriver';
 
 const driver = createSqlDriver();
-const { files, remove, faults, folders, logged, closed, asides } = vi.hoisted(() => {
+const { files, remove, faults, folders, logged, closed, asides, setAsideNews } = vi.hoisted(() => {
   const files = new Set<string>();
   // Failures the shell answers before the statement reaches the database: by command, then by query start.
   const faults: Array<{ command: 'load' | 'execute' | 'select'; query?: string; error: string; times: number }> = [];
   const asides: Array<{ url: string; foreign?: boolean }> = [];
-  return { files, remove: vi.fn(async (p: string) => void files.delete(p)), faults, folders: new Set<string>(), logged: [] as string[], closed: [] as string[], asides };
+  const setAsideNews: Array<(news: { file: string; keptAt: string }) => void> = [];
+  return {
+    setAsideNews, files, remove: vi.fn(async (p: string) => void files.delete(p)), faults, folders: new Set<string>(), logged: [] as string[], closed: [] as string[], asides };
 });
 function fault(command: string, query = ''): void {
   const f = faults.find((x) => x.command === command && x.times > 0 && query.startsWith(x.query ?? ''));
@@ -21,7 +23,7 @@ vi.mock('../platform/sql', () => ({
   execute: async (db: string, q: string, v: unknown[]) => (fault('execute', q), driver.execute(db, q, v)),
   select: async (db: string, q: string, v: unknown[]) => (fault('select', q), driver.select(db, q, v)),
   setAside: (url: string, options: { foreign?: boolean } = {}) => (asides.push({ url, ...options }), driver.setAside(url)),
-  SET_ASIDE_EVENT: 'plugin:sql://set-aside',
+  onSetAside: async (handler: (news: { file: string; keptAt: string }) => void) => (setAsideNews.push(handler), () => undefined),
   close: async (url: string) => (closed.push(url), true),
 }));
 vi.mock('../platform/fsInfo', () => ({ isDir: async (p: string) => folders.has(p) }));
@@ -512,12 +514,21 @@ describe('opening a history file that cannot be used as it is', () => {
     expect(asides).toHaveLength(1);
   });
 
-  it('a file another window set aside: the next statement runs on the new file instead of failing', async () => {
+  it('a file another window set aside: the panel says where it is kept, and the next statement runs on the new file', async () => {
     await insertHistory('history', entry(1));
     await driver.setAside(URL); // the shell closed this page's connection with the file
+    for (const tell of setAsideNews) tell({ file: FILE, keptAt: `${FILE}.damaged` });
+    expect(historyHealth.setAside).toEqual({ path: FILE, keptAt: `${FILE}.damaged` });
     await insertHistory('history', entry(2));
     expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id2' }]);
     expect(historyHealth.writeFault).toBeNull();
+  });
+
+  it('a connection the shell closed under a statement in flight: the statement runs once more on the new file', async () => {
+    await insertHistory('history', entry(1));
+    await driver.setAside(URL);
+    await insertHistory('history', entry(2));
+    expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id2' }]);
   });
 });
 

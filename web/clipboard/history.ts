@@ -9,7 +9,7 @@ import { isDir } from '../platform/fsInfo';
 import { historyHealth, noteSetAside, noteWriteDone, noteWriteFailed, storeFault } from './historyHealth';
 import { logger } from '../shell/common/logger';
 import { getDatabasePath, getImagesDir } from '../shell/common/paths';
-import { listen, pathSeparator } from '../platform/core';
+import { pathSeparator } from '../platform/core';
 import { serialQueue } from '../shell/stores/serialQueue';
 import { toEntry, type HistoryEntry } from './rowCheck';
 import { CARD_TEXT_LIMIT } from './format';
@@ -210,11 +210,11 @@ let watchingSetAside = false;
 function watchSetAside(path: string): void {
   if (watchingSetAside) return;
   watchingSetAside = true;
-  void listen<sql.SetAsideNews>(sql.SET_ASIDE_EVENT, ({ payload }) => {
+  void sql.onSetAside(({ file, keptAt }) => {
     // This page's own set-aside was told already, and it opens the new file itself.
-    if (!payload || payload.file !== path || historyHealth.setAside?.keptAt === payload.keptAt) return;
+    if (file !== path || historyHealth.setAside?.keptAt === keptAt) return;
     if (!opening) historyDb = null;
-    historyHealth.setAside = { path, keptAt: payload.keptAt };
+    historyHealth.setAside = { path, keptAt };
   }).catch((e: unknown) => logger.warn('Cannot hear of a history file set aside by another window:', e));
 }
 

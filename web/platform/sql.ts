@@ -1,6 +1,6 @@
 // SQLite databases named "sqlite:<file>"; a relative file lies in the
 // application data folder. Values are always bound, never spliced.
-import { command, invoke } from './core';
+import { command, invoke, listen, type UnlistenFn } from './core';
 
 const sql = (name: string) => command('sql', name);
 
@@ -37,11 +37,16 @@ export function setAside(db: string, { foreign = false }: { foreign?: boolean } 
   return invoke<string>(sql('close'), foreign ? { db, setAside: true, foreign } : { db, setAside: true });
 }
 
-/** The event every window hears once a database file was set aside. */
-export const SET_ASIDE_EVENT = 'plugin:sql://set-aside';
 export interface SetAsideNews {
   file: string;
   keptAt: string;
 }
 
-export const db = { load, execute, select, close, setAside };
+/** Calls `handler` whenever a page of any window had a database file set aside. */
+export function onSetAside(handler: (news: SetAsideNews) => void): Promise<UnlistenFn> {
+  return listen<SetAsideNews>('plugin:sql://set-aside', ({ payload }) => {
+    if (payload) handler(payload);
+  });
+}
+
+export const db = { load, execute, select, close, setAside, onSetAside };

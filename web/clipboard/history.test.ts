@@ -2,11 +2,14 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSqlDriver } from './testing/sqliteDriver';
 
 const driver = createSqlDriver();
-const { files, remove, faults, folders, logged, closed } = vi.hoisted(() => {
+const { files, remove, faults, folders, logged, closed, asides, setAsideNews } = vi.hoisted(() => {
   const files = new Set<string>();
   // Failures the shell answers before the statement reaches the database: by command, then by query start.
   const faults: Array<{ command: 'load' | 'execute' | 'select'; query?: string; error: string; times: number }> = [];
-  return { files, remove: vi.fn(async (p: string) => void files.delete(p)), faults, folders: new Set<string>(), logged: [] as string[], closed: [] as string[] };
+  const asides: Array<{ url: string; foreign?: boolean }> = [];
+  const setAsideNews: Array<(news: { file: string; keptAt: string }) => void> = [];
+  return {
+    setAsideNews, files, remove: vi.fn(async (p: string) => void files.delete(p)), faults, folders: new Set<string>(), logged: [] as string[], closed: [] as string[], asides };
 });
 function fault(command: string, query = ''): void {
   const f = faults.find((x) => x.command === command && x.times > 0 && query.startsWith(x.query ?? ''));
@@ -19,7 +22,8 @@ vi.mock('../platform/sql', () => ({
   load: async (url: string) => (fault('load'), driver.load(url)),
   execute: async (db: string, q: string, v: unknown[]) => (fault('execute', q), driver.execute(db, q, v)),
   select: async (db: string, q: string, v: unknown[]) => (fault('select', q), driver.select(db, q, v)),
-  setAside: (url: string) => driver.setAside(url),
+  setAside: (url: string, options: { foreign?: boolean } = {}) => (asides.push({ url, ...options }), driver.setAside(url)),
+  onSetAside: async (handler: (news: { file: string; keptAt: string }) => void) => (setAsideNews.push(handler), () => undefined),
   close: async (url: string) => (closed.push(url), true),
 }));
 vi.mock('../platform/fsInfo', () => ({ isDir: async (p: string) => folders.has(p) }));
@@ -84,6 +88,7 @@ afterEach(() => {
   folders.clear();
   logged.length = 0;
   closed.length = 0;
+  asides.length = 0;
   historyHealth.writeFault = null;
   historyHealth.setAside = null;
   historyHealth.failedWrites = 0;
@@ -458,7 +463,75 @@ describe('opening a history file that cannot be used as it is', () => {
     await insertHistory('history', entry(2));
     expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id2' }]);
   });
+  // An older version's table, made by hand: its rows stay and it gets what it lacks.
+  const OLD_COLUMNS = ['id TEXT PRIMARY KEY', 'type TEXT', '[group] TEXT', 'value TEXT', 'search TEXT', 'count INTEGER', 'width INTEGER', 'height INTEGER', 'favorite INTEGER DEFAULT 0', 'createTime TEXT', 'note TEXT', 'subtype TEXT'];
+  const tableWithout = (...lacking: string[]) => OLD_COLUMNS.filter((c) => !lacking.includes(c.split(' ')[0].replace(/[[\]]/g, ''))).join(', ');
+  it.each([
+    { lacking: ['note', 'subtype'], added: [{ name: 'note', type: 'TEXT', dflt_value: null }, { name: 'subtype', type: 'TEXT', dflt_value: null }] },
+    { lacking: ['favorite'], added: [{ name: 'favorite', type: 'INTEGER', dflt_value: '0' }] },
+  ])('a table without $lacking gets those columns and keeps its rows', async ({ lacking, added }) => {
+    reopen();
+    await driver.load(URL);
+    driver.db(URL).run(`CREATE TABLE history (${tableWithout(...lacking)})`);
+    driver.db(URL).run("INSERT INTO history (id, type, value, createTime) VALUES ('old', 'text', 'kept', '2025-01-01 00:00:00')");
+    await insertHistory('history', { ...entry(1), note: 'a note', subtype: 'url' });
+    const columns = driver.db(URL).all('PRAGMA table_info(history)') as Array<{ name: string; type: string; dflt_value: unknown }>;
+    expect(columns.filter((c) => lacking.includes(c.name)).map(({ name, type, dflt_value }) => ({ name, type, dflt_value }))).toEqual(added);
+    expect(driver.db(URL).all('SELECT id, value, note FROM history ORDER BY rowid')).toEqual([
+      { id: 'old', value: 'kept', note: null },
+      { id: 'id1', value: 'v1', note: 'a note' },
+    ]);
+    if (lacking.includes('favorite')) expect(driver.db(URL).all("SELECT favorite FROM history WHERE id = 'old'")).toEqual([{ favorite: 0 }]);
+    expect(asides).toEqual([]);
+  });
+
+  it.each([
+    { name: 'a table without id (the key cannot be added)', make: `CREATE TABLE history (${tableWithout('id')})` },
+    { name: 'a view named history', make: 'CREATE VIEW history AS SELECT 1 AS id' },
+  ])('$name is another program’s: set aside as foreign, a new file made', async ({ make }) => {
+    reopen();
+    await driver.load(URL);
+    driver.db(URL).run(make);
+    await insertHistory('history', entry(1));
+    expect(asides).toEqual([{ url: URL, foreign: true }]);
+    expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id1' }]);
+  });
+
+  it('statements that fail as damaged together set the file aside once; the new file takes the next copy', async () => {
+    faults.push({ command: 'select', query: 'SELECT COUNT', error: code(11, 'database disk image is malformed'), times: 2 });
+    // Both checks ran on the old file before it was moved.
+    faults.push({ command: 'select', query: 'PRAGMA quick_check', error: code(11, 'database disk image is malformed'), times: 2 });
+    const results = await Promise.allSettled([
+      executeSql('SELECT COUNT(*) AS n FROM history;'),
+      executeSql('SELECT COUNT(*) AS n FROM history;'),
+      insertHistory('history', entry(1)),
+    ]);
+    expect(results.slice(0, 2).map((r) => r.status)).toEqual(['rejected', 'rejected']);
+    expect(asides).toEqual([{ url: URL }]);
+    await insertHistory('history', entry(2));
+    const ids = (driver.db(URL).all('SELECT id FROM history') as Array<{ id: string }>).map((r) => r.id);
+    expect(ids).toContain('id2');
+    expect(asides).toHaveLength(1);
+  });
+
+  it('a file another window set aside: the panel says where it is kept, and the next statement runs on the new file', async () => {
+    await insertHistory('history', entry(1));
+    await driver.setAside(URL); // the shell closed this page's connection with the file
+    for (const tell of setAsideNews) tell({ file: FILE, keptAt: `${FILE}.damaged` });
+    expect(historyHealth.setAside).toEqual({ path: FILE, keptAt: `${FILE}.damaged` });
+    await insertHistory('history', entry(2));
+    expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id2' }]);
+    expect(historyHealth.writeFault).toBeNull();
+  });
+
+  it('a connection the shell closed under a statement in flight: the statement runs once more on the new file', async () => {
+    await insertHistory('history', entry(1));
+    await driver.setAside(URL);
+    await insertHistory('history', entry(2));
+    expect(driver.db(URL).all('SELECT id FROM history')).toEqual([{ id: 'id2' }]);
+  });
 });
+
 
 describe('the cause of failing writes', () => {
   it('opens the file anew after a write met it read-only, so a folder writable again is written to', async () => {

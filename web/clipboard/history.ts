@@ -6,7 +6,7 @@ import type { SqlValue } from '../platform/sql';
 import { randomText } from '../platform/random';
 import { exists, remove } from '../platform/fs';
 import { isDir } from '../platform/fsInfo';
-import { noteSetAside, noteWriteDone, noteWriteFailed, storeFault } from './historyHealth';
+import { historyHealth, noteSetAside, noteWriteDone, noteWriteFailed, storeFault } from './historyHealth';
 import { logger } from '../shell/common/logger';
 import { getDatabasePath, getImagesDir } from '../shell/common/paths';
 import { pathSeparator } from '../platform/core';
@@ -52,16 +52,41 @@ export function newId(size = 21): string {
 
 export type Row = Record<string, unknown>;
 
-let historyDb: string | null = null;
+/** This page's connection to the history; a new one each time it is opened. */
+interface OpenHistory {
+  db: string;
+}
+
+let historyDb: OpenHistory | null = null;
 let opening: Promise<void> | null = null;
+let settingAside: Promise<void> | null = null;
 
 /** Forgets the connection; for tests, which open a fresh database each time. */
 export function resetHistoryDb(): void {
   historyDb = null;
   opening = null;
+  settingAside = null;
 }
 
-const CREATE_HISTORY = `CREATE TABLE IF NOT EXISTS history (id TEXT PRIMARY KEY, type TEXT, [group] TEXT, value TEXT, search TEXT, count INTEGER, width INTEGER, height INTEGER, favorite INTEGER DEFAULT 0, createTime TEXT, note TEXT, subtype TEXT);`;
+// The columns as the table declares them; a table made by an older version
+// gets the ones it lacks with these types and defaults.
+const COLUMN_DEFINITIONS: Record<HistoryColumn, string> = {
+  id: 'TEXT PRIMARY KEY',
+  type: 'TEXT',
+  group: 'TEXT',
+  value: 'TEXT',
+  search: 'TEXT',
+  count: 'INTEGER',
+  width: 'INTEGER',
+  height: 'INTEGER',
+  favorite: 'INTEGER DEFAULT 0',
+  createTime: 'TEXT',
+  note: 'TEXT',
+  subtype: 'TEXT',
+};
+const columnName = (column: HistoryColumn) => (column === 'group' ? '[group]' : column);
+
+const CREATE_HISTORY = `CREATE TABLE IF NOT EXISTS history (${HISTORY_COLUMNS.map((c) => `${columnName(c)} ${COLUMN_DEFINITIONS[c]}`).join(', ')});`;
 
 /**
  * Opens the database and makes what is missing. Until that has all worked
@@ -77,13 +102,14 @@ export async function openDatabase(): Promise<void> {
     try {
       const path = await getDatabasePath();
       const url = `sqlite:${path}`;
+      watchSetAside(path);
       try {
-        historyDb = await openTables(url, path);
+        historyDb = { db: await openTables(url, path) };
       } catch (error) {
         const why = await damageOf(url, path, error);
         if (!why) throw error;
-        noteSetAside(path, await sql.setAside(url), why);
-        historyDb = await openTables(url, path);
+        noteSetAside(path, await sql.setAside(url, { foreign: error instanceof ForeignHistoryTable }), why);
+        historyDb = { db: await openTables(url, path) };
       }
     } finally {
       opening = null;
@@ -92,15 +118,34 @@ export async function openDatabase(): Promise<void> {
   return opening;
 }
 
-/** Thrown when the file holds a `history` table that is not this program's. */
+/** Thrown when the file holds a `history` table that cannot be made this program's. */
 class ForeignHistoryTable extends Error {}
+
+/**
+ * Adds the columns an older table lacks, keeping its rows. A table without
+ * `id` (the key, which cannot be added) or one SQLite will not change (a
+ * view) is another program's.
+ */
+async function completeHistoryTable(db: string, path: string): Promise<void> {
+  const columns = new Set((await sql.select<Row>(db, 'PRAGMA table_info(history);', [])).map((c) => c.name));
+  const missing = HISTORY_COLUMNS.filter((c) => !columns.has(c));
+  if (missing.length === 0) return;
+  if (missing.includes('id')) throw new ForeignHistoryTable(`the history table of ${path} lacks the columns ${missing.join(', ')}`);
+  for (const column of missing) {
+    try {
+      await sql.execute(db, `ALTER TABLE history ADD COLUMN ${columnName(column)} ${COLUMN_DEFINITIONS[column]};`, []);
+    } catch (error) {
+      if (storeFault(error) !== 'other') throw error;
+      throw new ForeignHistoryTable(`the history table of ${path} cannot take the column ${column} (${error instanceof Error ? error.message : String(error)})`);
+    }
+  }
+  logger.info(`The history table of ${path} was given the columns ${missing.join(', ')}`);
+}
 
 async function openTables(url: string, path: string): Promise<string> {
   const db = await sql.load(url);
   await sql.execute(db, CREATE_HISTORY, []);
-  const columns = new Set((await sql.select<Row>(db, 'PRAGMA table_info(history);', [])).map((c) => c.name));
-  const missing = HISTORY_COLUMNS.filter((c) => !columns.has(c));
-  if (missing.length > 0) throw new ForeignHistoryTable(`the history table of ${path} lacks the columns ${missing.join(', ')}`);
+  await completeHistoryTable(db, path);
   await sql.execute(db, 'CREATE INDEX IF NOT EXISTS idx_history_createTime ON history (createTime DESC);', []);
   await sql.execute(
     db,
@@ -115,6 +160,7 @@ async function openTables(url: string, path: string): Promise<string> {
  * Why the file at `path` must be set aside, or null when it must stay: only a
  * folder in its place, another program's table, or damage that SQLite's own
  * check confirms. A lock, a full disk or a read-only folder never counts.
+ * The shell checks again before it moves anything.
  */
 async function damageOf(url: string, path: string, error: unknown): Promise<string | null> {
   if (error instanceof ForeignHistoryTable) return error.message;
@@ -131,17 +177,45 @@ async function damageOf(url: string, path: string, error: unknown): Promise<stri
 }
 
 /**
- * A statement failed on the open database: a file found damaged now is set
- * aside and the next call makes a new one. The statement fails either way.
+ * A statement failed on the connection `failedOn`: a file found damaged now
+ * is set aside and the next call makes a new one. One check at a time, and
+ * only while that connection is still the open one: statements that failed
+ * together on the old file must not move the new one. The statement fails
+ * either way.
  */
-async function checkDamage(error: unknown): Promise<void> {
-  if (storeFault(error) !== 'damaged' || !historyDb || opening) return;
-  const path = await getDatabasePath();
-  const url = `sqlite:${path}`;
-  const why = await damageOf(url, path, error);
-  if (!why || !historyDb) return;
-  historyDb = null;
-  noteSetAside(path, await sql.setAside(url), why);
+async function checkDamage(error: unknown, failedOn: OpenHistory): Promise<void> {
+  if (storeFault(error) !== 'damaged') return;
+  while (settingAside) await settingAside;
+  if (historyDb !== failedOn || opening) return;
+  settingAside = (async () => {
+    const path = await getDatabasePath();
+    const url = `sqlite:${path}`;
+    const why = await damageOf(url, path, error);
+    if (!why || historyDb !== failedOn) return;
+    historyDb = null;
+    noteSetAside(path, await sql.setAside(url), why);
+  })().finally(() => {
+    settingAside = null;
+  });
+  return settingAside;
+}
+
+let watchingSetAside = false;
+
+/**
+ * Another window may set the file aside (the shell closes this page's
+ * connection to it then): this page hears of it, opens the new file at its
+ * next call, and the panel says where the old one is kept.
+ */
+function watchSetAside(path: string): void {
+  if (watchingSetAside) return;
+  watchingSetAside = true;
+  void sql.onSetAside(({ file, keptAt }) => {
+    // This page's own set-aside was told already, and it opens the new file itself.
+    if (file !== path || historyHealth.setAside?.keptAt === keptAt) return;
+    if (!opening) historyDb = null;
+    historyHealth.setAside = { path, keptAt };
+  }).catch((e: unknown) => logger.warn('Cannot hear of a history file set aside by another window:', e));
 }
 
 // The search index: every trigram of `search` and `note`, without positions
@@ -196,23 +270,40 @@ export function toColumns(fields: Record<string, unknown>): { keys: string[]; va
 }
 
 export async function executeSql(query: string, params: SqlValue[] = []): Promise<Row[] | undefined> {
+  try {
+    return await runStatement(query, params);
+  } catch (error) {
+    // Another window set the file aside and the shell closed this page's
+    // connection: the statement never ran, so it runs once more on the new file.
+    if (!isNotLoaded(error)) throw error;
+    return runStatement(query, params);
+  }
+}
+
+const isNotLoaded = (error: unknown) => / not loaded$/.test(error instanceof Error ? error.message : String(error));
+
+async function runStatement(query: string, params: SqlValue[]): Promise<Row[] | undefined> {
   // Once open, the call goes out in the caller's own turn.
   if (!historyDb || opening) await openDatabase();
-  const db = historyDb as string;
+  const open = historyDb as OpenHistory;
   try {
     if (query.startsWith('SELECT') || query.startsWith('PRAGMA')) {
-      return await sql.select<Row>(db, query, params);
+      return await sql.select<Row>(open.db, query, params);
     }
-    await sql.execute(db, query, params);
+    await sql.execute(open.db, query, params);
     return undefined;
   } catch (error) {
-    // A file met read-only stays open read-only, even once its folder can be
-    // written again: the next call opens it anew.
-    if (storeFault(error) === 'readonly' && historyDb === db && !opening) {
-      historyDb = null;
-      void sql.close(db).catch(() => undefined);
+    if (historyDb === open && !opening) {
+      if (isNotLoaded(error)) {
+        historyDb = null;
+      } else if (storeFault(error) === 'readonly') {
+        // A file met read-only stays open read-only, even once its folder can
+        // be written again: the next call opens it anew.
+        historyDb = null;
+        void sql.close(open.db).catch(() => undefined);
+      }
     }
-    await checkDamage(error).catch((e: unknown) => logger.error('Error setting a damaged history file aside:', e));
+    await checkDamage(error, open).catch((e: unknown) => logger.error('Error setting a damaged history file aside:', e));
     throw error;
   }
 }

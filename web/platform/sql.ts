@@ -1,6 +1,6 @@
 // SQLite databases named "sqlite:<file>"; a relative file lies in the
 // application data folder. Values are always bound, never spliced.
-import { command, invoke } from './core';
+import { command, invoke, listen, type UnlistenFn } from './core';
 
 const sql = (name: string) => command('sql', name);
 
@@ -28,10 +28,25 @@ export function close(db?: string): Promise<boolean> {
 
 /**
  * Closes every connection to the file of `db` and moves the file aside, as
- * "<file>.damaged"; answers where it was kept. For a file that is damaged.
+ * "<file>.damaged"; answers where it was kept. Only a file in the data
+ * folder that this page opened itself, and only once SQLite's own check
+ * finds it damaged; `foreign` sets aside the healthy file this page has open
+ * when it holds a table that is not this program's.
  */
-export function setAside(db: string): Promise<string> {
-  return invoke<string>(sql('close'), { db, setAside: true });
+export function setAside(db: string, { foreign = false }: { foreign?: boolean } = {}): Promise<string> {
+  return invoke<string>(sql('close'), foreign ? { db, setAside: true, foreign } : { db, setAside: true });
 }
 
-export const db = { load, execute, select, close, setAside };
+export interface SetAsideNews {
+  file: string;
+  keptAt: string;
+}
+
+/** Calls `handler` whenever a page of any window had a database file set aside. */
+export function onSetAside(handler: (news: SetAsideNews) => void): Promise<UnlistenFn> {
+  return listen<SetAsideNews>('plugin:sql://set-aside', ({ payload }) => {
+    if (payload) handler(payload);
+  });
+}
+
+export const db = { load, execute, select, close, setAside, onSetAside };

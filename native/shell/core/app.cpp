@@ -1,6 +1,7 @@
 #include "shell/core/app.h"
 
 #include <future>
+#include <utility>
 
 namespace shell {
 
@@ -30,6 +31,17 @@ void App::page_ended(const std::string& window, std::uint64_t page) {
     listeners = page_ended_;
   }
   for (const auto& l : listeners) l(window, page);
+}
+
+void App::on_exit(Exiting listener) {
+  std::lock_guard lock(exit_mutex_);
+  exiting_.push_back(std::move(listener));
+}
+
+void App::exiting() {
+  std::lock_guard lock(exit_mutex_);
+  if (std::exchange(exited_, true)) return;
+  for (const auto& l : exiting_) l();
 }
 
 }  // namespace shell

@@ -74,9 +74,21 @@ class App {
   // Told by the toolkit, on the main thread; may come twice for one page.
   void page_ended(const std::string& window, std::uint64_t page);
 
+  // The process is about to end (its event loop has stopped, a signal asked
+  // it to end, or its display is gone): what must reach the disk first, an
+  // open database, is closed here. The pages get no further turn.
+  using Exiting = std::function<void()>;
+  void on_exit(Exiting listener);
+  // Runs the listeners once, whoever asks first; any thread. Later calls
+  // wait until that first run has ended.
+  void exiting();
+
  private:
   std::mutex page_ended_mutex_;
   std::vector<PageEnded> page_ended_;
+  std::mutex exit_mutex_;
+  std::vector<Exiting> exiting_;
+  bool exited_ = false;
   mutable std::mutex state_mutex_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
 };

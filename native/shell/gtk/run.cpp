@@ -2,14 +2,18 @@
 #include "shell/gtk/schemes.h"
 #include "shell/gtk/shell_app.h"
 
+#include <glib-unix.h>
 #include <malloc.h>
 
+#include <atomic>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
 
 #include "shell/core/app_dirs.h"
 #include "shell/core/page_events.h"
+#include "shell/linux/x11_errors.h"
 
 namespace shell::gtk {
 
@@ -40,6 +44,24 @@ bool system_theme_is_dark() {
 }
 
 constexpr guint kStartUpSettleS = 8;
+
+// The one application of the process, for the display's loss, which Xlib
+// reports to a plain function.
+std::atomic<App*> running_app{nullptr};
+
+void close_before_display_loss() {
+  if (App* app = running_app.load()) app->exiting();
+}
+
+// A request to end (the session's log-out, `kill`, Ctrl+C in a terminal)
+// ends the loop as the tray's Exit does, so the same closing runs.
+void end_on_signals(App& app) {
+  for (int signal : {SIGTERM, SIGHUP, SIGINT})
+    g_unix_signal_add(signal, +[](gpointer app) -> gboolean {
+      static_cast<App*>(app)->exit(0);
+      return G_SOURCE_CONTINUE;
+    }, &app);
+}
 
 }  // namespace
 
@@ -145,6 +167,7 @@ int GtkShellApp::run() {
   webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_schemes(web_context_, this);
 
+  end_on_signals(*this);
   // When the loop is ready: the windows, then the set-up hook.
   run_on_main([this] {
     create_windows();
@@ -205,7 +228,10 @@ int run(Builder builder, ShellContext context, RunOptions options) {
   }
   auto app = std::make_unique<GtkShellApp>(std::move(builder), std::move(context), std::move(options),
                                            process_args());
+  running_app = app.get();
+  shell::x11::before_connection_loss_ends(close_before_display_loss);
   int code = app->run();
+  app->exiting();
   std::fflush(stdout);
   // Worker threads may still be blocked in a task; end the process without unwinding them.
   std::_Exit(code);

@@ -1,5 +1,7 @@
 #include "shell/linux/x11_errors.h"
 
+#include <unistd.h>
+
 #include <map>
 #include <mutex>
 #include <utility>
@@ -36,7 +38,24 @@ int on_x_error(Display* display, XErrorEvent* event) {
   return previous ? previous(display, event) : 0;
 }
 
+XIOErrorHandler previous_io = nullptr;
+void (*io_last_words)() = nullptr;
+
+int on_io_error(Display* display) {
+  if (io_last_words) io_last_words();
+  if (previous_io) return previous_io(display);
+  _exit(1);
+}
+
 }  // namespace
+
+void before_connection_loss_ends(void (*last_words)()) {
+  static std::once_flag once;
+  std::call_once(once, [last_words] {
+    io_last_words = last_words;
+    previous_io = XSetIOErrorHandler(on_io_error);
+  });
+}
 
 void watch(Display* display) {
   static std::once_flag once;

@@ -21,6 +21,13 @@ void unwatch(Display* display);
 // empty for a connection that is not watched.
 std::vector<unsigned char> take_errors(Display* display);
 
+// A lost server connection (the session ended, the server was killed) ends
+// the process: Xlib allows no way back. `last_words` runs first, on the
+// thread that met the loss, then the handler installed before ours (the
+// toolkit's, which ends the process). Installed once, after the toolkit
+// has opened its display.
+void before_connection_loss_ends(void (*last_words)());
+
 // Watches a connection for the lifetime of the object.
 class WatchedDisplay {
  public:

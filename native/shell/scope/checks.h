@@ -1,6 +1,7 @@
 #pragma once
 // The checks behind every scope of the program: the file-system module's and
-// the asset protocol's path scope, the HTTP client's URL scope, the program
+// the asset protocol's path scope (and the data folder's, for the databases
+// the SQL module moves aside), the HTTP client's URL scope, the program
 // runner's scope and the rule for links handed to the desktop. Everything
 // that guards one of these asks here; nothing else decides.
 #include <string>
@@ -32,6 +33,10 @@ struct PathCheck {
 // inside one name, "**" spans folders. Only absolute paths are admitted, and
 // only after "." and ".." are resolved, so ".." cannot walk around a deny.
 PathCheck check_path(const CallScopes& scopes, std::string_view path, PathRules rules = {});
+
+// The check above with one folder as the whole scope: `path` is admitted
+// only inside `folder` (an absolute path, taken literally).
+PathCheck check_path_inside(std::string_view folder, std::string_view path);
 
 // ---- HTTP -------------------------------------------------------------------
 

@@ -55,4 +55,25 @@ PathCheck check_path(const CallScopes& scopes, std::string_view path, PathRules 
   return {std::move(*normal), {}};
 }
 
+PathCheck check_path_inside(std::string_view folder, std::string_view path) {
+  auto root = normalized_absolute(folder);
+  if (!root) return {{}, "folder must be absolute: " + std::string(folder)};
+  // Characters of the folder's name that a pattern would read as wildcards
+  // stand in classes of their own.
+  std::string pattern;
+  for (char c : *root) {
+    if (c == '*' || c == '?' || c == '[') {
+      pattern += '[';
+      pattern += c;
+      pattern += ']';
+    } else {
+      pattern += c;
+    }
+  }
+  pattern += *root == "/" ? "**" : "/**";
+  CallScopes scopes;
+  scopes.global_allow.emplace_back(pattern);
+  return check_path(scopes, path);
+}
+
 }  // namespace shell::scope

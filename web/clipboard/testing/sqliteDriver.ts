@@ -43,7 +43,7 @@ export function createSqlDriver() {
     try {
       return fn();
     } catch (e) {
-      throw String((e as Error).message);
+      throw typeof e === 'string' ? e : String((e as Error).message);
     }
   };
   return {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <thread>
 
 #include "codec.h"
 
@@ -143,6 +144,36 @@ void prepare_one(sqlite3* db, const std::string& sql, Statement& st) {
   }
 }
 
+// An entry of the schema this SQLite cannot read (made by a newer one, or
+// written by hand) fails every statement of the file with this text, though
+// the rows of every other table are sound.
+bool unreadable_schema(sqlite3* db, int rc) {
+  return (rc & 0xff) == SQLITE_CORRUPT && std::strncmp(sqlite3_errmsg(db), "malformed database schema", 25) == 0;
+}
+
+// Loads the schema without the entries it cannot read: with schema errors
+// allowed, one failed statement leaves the readable part loaded for the
+// next. Writing the schema table stays off.
+void pass_over_unreadable_schema(sqlite3* db) {
+  sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+  sqlite3_exec(db, "SELECT 1 FROM sqlite_schema LIMIT 0;", nullptr, nullptr, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 0, nullptr);
+}
+
+// Runs `step` (which prepares and runs one statement and throws SqlError), a
+// second time after passing over a schema entry that could not be read; the
+// statement did not run the first time.
+template <class F>
+auto with_readable_schema(sqlite3* db, F step) {
+  try {
+    return step();
+  } catch (const SqlError&) {
+    if (!unreadable_schema(db, sqlite3_extended_errcode(db))) throw;
+  }
+  pass_over_unreadable_schema(db);
+  return step();
+}
+
 Json column_value(sqlite3_stmt* stmt, int col) {
   switch (sqlite3_column_type(stmt, col)) {
     case SQLITE_INTEGER:
@@ -181,41 +212,116 @@ Database::Database(const std::string& file) {
   sqlite3_db_config(db_, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
   sqlite3_set_authorizer(db_, authorize, nullptr);
   // Several windows may hold the same file; wait for a writer instead of failing.
-  sqlite3_busy_timeout(db_, 5000);
+  sqlite3_busy_handler(db_, busy, this);
 }
 
-Database::~Database() { sqlite3_close_v2(db_); }
+Database::~Database() {
+  if (db_) sqlite3_close_v2(db_);
+}
+
+// SQLite's own busy timeout of 5 s, in its steps, except that a connection
+// being closed waits for no one: the process is ending.
+int Database::busy(void* self, int tries) {
+  static constexpr int kDelaysMs[] = {1, 2, 5, 10, 15, 20, 25, 25, 25, 50, 50, 100};
+  static constexpr int kTimeoutMs = 5000;
+  if (static_cast<Database*>(self)->closing_) return 0;
+  constexpr int kSteps = sizeof kDelaysMs / sizeof kDelaysMs[0];
+  int waited = 0;
+  for (int i = 0; i < tries && i < kSteps; ++i) waited += kDelaysMs[i];
+  if (tries >= kSteps) waited += (tries - kSteps) * kDelaysMs[kSteps - 1];
+  int delay = kDelaysMs[std::min(tries, kSteps - 1)];
+  if (waited + delay > kTimeoutMs) return 0;
+  std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+  return 1;
+}
+
+sqlite3* Database::open_db() {
+  if (!db_) throw SqlError("the database is closed: the program is ending");
+  return db_;
+}
 
 ExecuteResult Database::execute(const std::string& sql, const Json& values) {
   std::lock_guard lock(mutex_);
-  Statement st;
-  prepare_one(db_, sql, st);
-  bind_all(db_, st.stmt, values);
-  int rc;
-  while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-  }
-  if (rc != SQLITE_DONE) throw SqlError(error_text(db_, rc));
-  return {sqlite3_changes64(db_), sqlite3_last_insert_rowid(db_)};
+  sqlite3* db = open_db();
+  return with_readable_schema(db, [&] {
+    Statement st;
+    prepare_one(db, sql, st);
+    bind_all(db, st.stmt, values);
+    int rc;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+    }
+    if (rc != SQLITE_DONE) throw SqlError(error_text(db, rc));
+    return ExecuteResult{sqlite3_changes64(db), sqlite3_last_insert_rowid(db)};
+  });
 }
 
 Json Database::select(const std::string& sql, const Json& values) {
   std::lock_guard lock(mutex_);
-  Statement st;
-  prepare_one(db_, sql, st);
-  bind_all(db_, st.stmt, values);
-  Json rows = Json::array();
-  int columns = sqlite3_column_count(st.stmt);
-  int rc;
-  while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
-    Json row = Json::object();
-    for (int c = 0; c < columns; ++c) {
-      const char* name = sqlite3_column_name(st.stmt, c);
-      row[utf8_lossy(name ? name : "")] = column_value(st.stmt, c);
+  sqlite3* db = open_db();
+  return with_readable_schema(db, [&] {
+    Statement st;
+    prepare_one(db, sql, st);
+    bind_all(db, st.stmt, values);
+    Json rows = Json::array();
+    int columns = sqlite3_column_count(st.stmt);
+    int rc;
+    while ((rc = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+      Json row = Json::object();
+      for (int c = 0; c < columns; ++c) {
+        const char* name = sqlite3_column_name(st.stmt, c);
+        row[utf8_lossy(name ? name : "")] = column_value(st.stmt, c);
+      }
+      rows.push_back(std::move(row));
     }
-    rows.push_back(std::move(row));
+    if (rc != SQLITE_DONE) throw SqlError(error_text(db, rc));
+    return rows;
+  });
+}
+
+bool Database::close(Clock::time_point deadline, Clock::duration grace) {
+  closing_ = true;
+  std::unique_lock lock(mutex_, deadline);
+  if (!lock.owns_lock()) {
+    sqlite3_interrupt(db_);
+    if (!lock.try_lock_for(grace)) return false;
   }
-  if (rc != SQLITE_DONE) throw SqlError(error_text(db_, rc));
-  return rows;
+  if (!db_) return true;
+  // A checkpoint of its own: the close checkpoints only when no other
+  // program has the file open, and a backup of the file alone must hold
+  // every row. What another program's lock keeps from it stays in the log.
+  sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+  sqlite3_close_v2(db_);
+  db_ = nullptr;
+  return true;
+}
+
+FileCheck check_database_file(const std::string& file) {
+  sqlite3* db = nullptr;
+  int rc = sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_FULLMUTEX, nullptr);
+  std::unique_ptr<sqlite3, int (*)(sqlite3*)> owned(db, sqlite3_close_v2);
+  if (rc != SQLITE_OK) throw SqlError(error_text(db, rc));
+  sqlite3_extended_result_codes(db, 1);
+  sqlite3_busy_timeout(db, 2000);
+  auto damage = [&](int code) { return (code & 0xff) == SQLITE_CORRUPT || (code & 0xff) == SQLITE_NOTADB; };
+  try {
+    Json rows = with_readable_schema(db, [&] {
+      Statement st;
+      prepare_one(db, "PRAGMA quick_check(1);", st);
+      Json found = Json::array();
+      int step;
+      while ((step = sqlite3_step(st.stmt)) == SQLITE_ROW) {
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(st.stmt, 0));
+        found.push_back(text ? text : "");
+      }
+      if (step != SQLITE_DONE) throw SqlError(error_text(db, step));
+      return found;
+    });
+    if (rows.size() == 1 && rows[0] == "ok") return {};
+    return {true, rows.empty() ? std::string("the check found nothing") : rows[0].get<std::string>()};
+  } catch (const SqlError& e) {
+    if (damage(sqlite3_extended_errcode(db))) return {true, e.what()};
+    throw;
+  }
 }
 
 }  // namespace shell::modules

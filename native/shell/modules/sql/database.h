@@ -2,6 +2,8 @@
 // One SQLite connection. Statements are prepared one at a time with every
 // value bound, never spliced into the text; extension loading and ATTACH
 // are refused.
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -38,9 +40,33 @@ class Database {
   // Rows as objects keyed by column name. Throws SqlError.
   Json select(const std::string& sql, const Json& values);
 
+  // Writes what the write-ahead log holds into the file and closes, once the
+  // statement running now has ended; one still running at `deadline` is
+  // interrupted (its transaction rolled back). False when even that did not
+  // end it within `grace`: the connection stays open. Calls after a close
+  // fail.
+  using Clock = std::chrono::steady_clock;
+  bool close(Clock::time_point deadline, Clock::duration grace);
+
  private:
-  std::mutex mutex_;  // one call at a time, so changes() belongs to it
+  static int busy(void* self, int tries);
+  sqlite3* open_db();  // the handle for a call, under mutex_; throws once closed
+
+  std::timed_mutex mutex_;  // one call at a time, so changes() belongs to it
   sqlite3* db_ = nullptr;
+  std::atomic<bool> closing_{false};
 };
+
+// What a check of a database file found: whether its rows can be read and,
+// when not, SQLite's own words. Entries of the schema that this SQLite
+// cannot read are passed over, as every connection passes them over.
+struct FileCheck {
+  bool damaged = false;
+  std::string why;
+};
+// Opens `file` without creating it and runs SQLite's quick check. Throws
+// SqlError when the file cannot be opened or checked for another reason (a
+// lock, a missing file).
+FileCheck check_database_file(const std::string& file);
 
 }  // namespace shell::modules

@@ -1,13 +1,19 @@
 #include "sql_module.h"
 
+#include <sys/stat.h>
+
+#include <chrono>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <tuple>
 
 #include "database.h"
 #include "shell/core/app.h"
 #include "shell/core/args.h"
+#include "shell/core/log.h"
+#include "shell/scope/checks.h"
 
 namespace shell::modules {
 
@@ -21,17 +27,29 @@ constexpr std::string_view kPrefix = "sqlite:";
 // it left open, so the lock it held goes with it.
 class Connections {
  public:
-  explicit Connections(std::filesystem::path dir) : dir_(std::move(dir)) {}
+  Connections(std::filesystem::path dir, std::size_t max_per_page) : dir_(std::move(dir)), max_per_page_(max_per_page) {}
+
+  void set_app(shell::App* app) { app_ = app; }
 
   void load(const Page& page, const std::string& db) {
     std::lock_guard lock(mutex_);
+    if (ended_) throw SqlError("database " + db + " not loaded: the program is ending");
     if (open_.count({page, db})) return;
     std::string file = database_file(dir_, db);
+    std::size_t held = 0;
+    for (const auto& [key, open] : open_) held += key.page == page;
+    if (held >= max_per_page_)
+      throw SqlError("database " + db + " not loaded: this page holds " + std::to_string(held) +
+                     " open databases, the most a page may hold; close one first");
     if (on_disk(file)) {
       std::error_code ec;
       std::filesystem::create_directories(std::filesystem::path(file).parent_path(), ec);
+      // A file the page asked for is its own to set aside, even when it
+      // could not be opened (a folder in its place, a file that is no database).
+      auto& tried = tried_[page];
+      if (tried.size() < max_per_page_) tried.insert(file);
     }
-    open_.emplace(Key{page, db}, Open{file, std::make_shared<Database>(file)});
+    open_.emplace(Key{page, db}, Open{file, std::make_shared<Database>(file), identity(file)});
   }
 
   std::shared_ptr<Database> get(const Page& page, const std::string& db) {
@@ -52,33 +70,118 @@ class Connections {
   // Every document of `window` up to `page` is gone.
   void page_ended(const std::string& window, std::uint64_t page) {
     std::lock_guard lock(mutex_);
-    std::erase_if(open_, [&](const auto& e) { return e.first.page.window == window && e.first.page.number <= page; });
+    auto gone = [&](const Page& p) { return p.window == window && p.number <= page; };
+    std::erase_if(open_, [&](const auto& e) { return gone(e.first.page); });
+    std::erase_if(tried_, [&](const auto& e) { return gone(e.first); });
   }
 
-  // Closes every page's connection to the file of `db` and moves it aside.
-  std::string set_aside(const std::string& db) {
-    std::lock_guard lock(mutex_);
+  // Moves the file of `db` aside once its check says so, closing every
+  // page's connection to it; answers where it was kept.
+  std::string set_aside(const Page& page, const std::string& db, bool foreign) {
     std::string file = database_file(dir_, db);
     if (!on_disk(file)) throw SqlError("database " + db + " is not a file that can be set aside");
-    std::erase_if(open_, [&](const auto& e) { return e.second.file == file; });
-    return set_aside_database_file(file);
+    if (!inside_data_folder(file))
+      throw SqlError("database " + db + " lies outside the data folder " + dir_.string() +
+                     ": only the program's own files can be set aside");
+    // Two statements that failed at once on a damaged file both ask; the
+    // second must find the new file healthy, not move it as well.
+    std::lock_guard one_at_a_time(aside_mutex_);
+    std::optional<FileId> opened;
+    {
+      std::lock_guard lock(mutex_);
+      bool own = false;
+      for (const auto& [key, open] : open_)
+        if (key.page == page && open.file == file) {
+          own = true;
+          opened = open.id;
+        }
+      if (auto it = tried_.find(page); it != tried_.end() && it->second.count(file)) own = true;
+      if (!own)
+        throw SqlError("database " + db + " was not opened by this page: a page sets aside only its own database");
+    }
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    auto status = fs::symlink_status(file, ec);
+    if (status.type() == fs::file_type::not_found) throw SqlError("cannot set " + file + " aside: there is no such file");
+    if (status.type() == fs::file_type::regular) {
+      if (foreign) {
+        if (!opened || *opened != identity(file))
+          throw SqlError("cannot set " + file + " aside: it is not the file this page has open");
+      } else if (auto check = check_database_file(file); !check.damaged) {
+        throw SqlError("database " + db + " is not damaged: every row of " + file + " can be read, so it stays");
+      }
+    }
+    {
+      std::lock_guard lock(mutex_);
+      std::erase_if(open_, [&](const auto& e) { return e.second.file == file; });
+    }
+    std::string kept = set_aside_database_file(file);
+    if (app_) app_->emit(std::string(kSetAsideEvent), {{"file", file}, {"keptAt", kept}});
+    return kept;
+  }
+
+  // The process ends: no connection opens any more, and each open one is
+  // closed once its statement has ended, all within one bound.
+  void close_all() {
+    std::vector<std::shared_ptr<Database>> closing;
+    {
+      std::lock_guard lock(mutex_);
+      ended_ = true;
+      for (auto& [key, open] : open_) closing.push_back(open.database);
+      open_.clear();
+    }
+    auto deadline = Database::Clock::now() + kStatementsEndWithin;
+    std::size_t left_open = 0;
+    for (auto& database : closing) left_open += !database->close(deadline, kInterruptedEndWithin);
+    if (left_open > 0)
+      shell::log_warn("sql", std::to_string(left_open) +
+                                 " database connections were still busy at exit and were left open; their files keep what they committed");
   }
 
  private:
+  // A statement the exit waits for: the history's inserts take milliseconds,
+  // a lock another program holds fails at once once closing has begun.
+  static constexpr auto kStatementsEndWithin = std::chrono::seconds(2);
+  // An interrupted statement ends at its next step.
+  static constexpr auto kInterruptedEndWithin = std::chrono::milliseconds(500);
+
   struct Key {
     Page page;
     std::string db;
     bool operator<(const Key& o) const { return std::tie(page, db) < std::tie(o.page, o.db); }
   };
+  using FileId = std::pair<std::uintmax_t, std::uintmax_t>;  // device and inode
   struct Open {
     std::string file;
     std::shared_ptr<Database> database;
+    std::optional<FileId> id;
   };
   static bool on_disk(const std::string& file) { return file != ":memory:" && file.rfind("file:", 0) != 0; }
+  static std::optional<FileId> identity(const std::string& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) return std::nullopt;
+    return FileId{st.st_dev, st.st_ino};
+  }
+  // Inside the data folder as written, and once its folders' links are followed.
+  bool inside_data_folder(const std::string& file) const {
+    namespace fs = std::filesystem;
+    if (!shell::scope::check_path_inside(dir_.string(), file).ok()) return false;
+    std::error_code ec;
+    fs::path real_dir = fs::weakly_canonical(dir_, ec);
+    if (ec) return false;
+    fs::path real_parent = fs::weakly_canonical(fs::path(file).parent_path(), ec);
+    if (ec) return false;
+    return shell::scope::check_path_inside(real_dir.string(), (real_parent / fs::path(file).filename()).string()).ok();
+  }
 
   std::filesystem::path dir_;
+  std::size_t max_per_page_;
+  shell::App* app_ = nullptr;
   std::mutex mutex_;
+  std::mutex aside_mutex_;
   std::map<Key, Open> open_;
+  std::map<Page, std::set<std::string>> tried_;
+  bool ended_ = false;
 };
 
 struct Statement {
@@ -151,7 +254,9 @@ Outcome close(Connections& c, const Page& page, const std::optional<std::string>
   return Outcome::success(c.close(page, db));
 }
 
-Outcome set_aside(Connections& c, const std::string& db) { return Outcome::success(c.set_aside(db)); }
+Outcome set_aside(Connections& c, const Page& page, const std::string& db, bool foreign) {
+  return Outcome::success(c.set_aside(page, db, foreign));
+}
 
 // A command whose body reads its arguments and runs; the database's errors
 // answer with their text, for every command alike.
@@ -181,18 +286,23 @@ Outcome statement_command(shell::Invocation& call, Connections& c) {
 
 Outcome close_command(shell::Invocation& call, Connections& c) {
   std::optional<std::string> db;
-  std::optional<bool> aside;
+  std::optional<bool> aside, foreign;
   if (auto e = shell::read_optional_arg(call, "db", db)) return Outcome::failure(*e);
   if (auto e = shell::read_optional_arg(call, "setAside", aside)) return Outcome::failure(*e);
+  if (auto e = shell::read_optional_arg(call, "foreign", foreign)) return Outcome::failure(*e);
   if (!aside.value_or(false)) return close(c, page_of(call), db);
   if (!db) return Outcome::failure(shell::args_error(call.command, "db", "a database to set aside"));
-  return set_aside(c, *db);
+  return set_aside(c, page_of(call), *db, foreign.value_or(false));
 }
 
 }  // namespace
 
 shell::Plugin sql_module(std::filesystem::path app_data_dir) {
-  auto connections = std::make_shared<Connections>(std::move(app_data_dir));
+  return sql_module(std::move(app_data_dir), TERVOX_MAX_PAGE_DATABASES);
+}
+
+shell::Plugin sql_module(std::filesystem::path app_data_dir, std::size_t max_open_per_page) {
+  auto connections = std::make_shared<Connections>(std::move(app_data_dir), max_open_per_page);
   std::vector<shell::Command> commands = {
       command("load", connections, load_command),
       command("execute", connections, statement_command<execute>),
@@ -200,9 +310,11 @@ shell::Plugin sql_module(std::filesystem::path app_data_dir) {
       command("close", connections, close_command),
   };
   return shell::make_plugin("sql", std::move(commands), [connections](shell::App& app) {
+    connections->set_app(&app);
     app.on_page_ended([connections](const std::string& window, std::uint64_t page) {
       connections->page_ended(window, page);
     });
+    app.on_exit([connections] { connections->close_all(); });
     return std::string();
   });
 }

@@ -2,9 +2,18 @@
 // "sql": SQLite databases named "sqlite:<file>", opened by `load` and used
 // by `execute`, `select` and `close`, which also moves a damaged file out of
 // the way. A relative file lies in the application data folder. Each page
-// (one document of one window) has connections of its own, closed when the
-// document ends.
+// (one document of one window) has connections of its own, a bounded number,
+// closed when the document ends; every connection is closed (its log written
+// into the file) when the process ends.
+//
+// Setting aside moves only a file inside the data folder that the asking
+// page opened (or tried to) itself, one at a time, and only once SQLite's
+// check finds the file damaged (or a folder stands in its place; or, with
+// `foreign`, the page's own open file still stands there). Every window
+// hears of it by "plugin:sql://set-aside" {file, keptAt}.
 #include <compare>
+#include <cstddef>
+#include <string_view>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -14,6 +23,10 @@
 namespace shell::modules {
 
 shell::Plugin sql_module(std::filesystem::path app_data_dir);
+// The same, with another bound on the databases one page holds open.
+shell::Plugin sql_module(std::filesystem::path app_data_dir, std::size_t max_open_per_page);
+
+inline constexpr std::string_view kSetAsideEvent = "plugin:sql://set-aside";
 
 // Whose connection: a window's label and the number of its document.
 struct Page {

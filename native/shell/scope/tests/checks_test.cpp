@@ -85,6 +85,33 @@ TEST(PathScope, RefusalsSayWhy) {
   EXPECT_FALSE(check_path(scopes_of({"**/*"}), std::string_view("/tmp/a\0b", 8)).ok());
 }
 
+// One folder as the whole scope, its name taken literally even where it
+// holds what a pattern would read as wildcards.
+TEST(PathScope, InsideOneFolder) {
+  struct Case {
+    const char* folder;
+    const char* path;
+    const char* admitted;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"/home/u/.local/share/app", "/home/u/.local/share/app/h.db", "/home/u/.local/share/app/h.db"},
+      {"/home/u/.local/share/app", "/home/u/.local/share/app/sub/./h.db", "/home/u/.local/share/app/sub/h.db"},
+      {"/home/u/.local/share/app", "/home/u/.local/share/app/../notes.txt", nullptr},
+      {"/home/u/.local/share/app", "/home/u/.local/share/appx/h.db", nullptr},
+      {"/home/u/.local/share/app", "/home/u/.local/share/app", nullptr},
+      {"/home/u/.local/share/app/", "/home/u/.local/share/app/.h.db", "/home/u/.local/share/app/.h.db"},
+      {"/home/u/.local/share/app", "relative/h.db", nullptr},
+      {"/data/[x]*?", "/data/[x]*?/h.db", "/data/[x]*?/h.db"},
+      {"/data/[x]*?", "/data/x-any/h.db", nullptr},
+      {"relative", "/relative/h.db", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto r = shell::scope::check_path_inside(c.folder, c.path);
+    EXPECT_EQ(r.ok(), c.admitted != nullptr) << c.folder << " " << c.path << ": " << r.error;
+    if (c.admitted) EXPECT_EQ(r.path, c.admitted) << c.path;
+  }
+}
+
 TEST(HttpScope, Table) {
   struct Case {
     std::vector<Json> allow, deny;

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <set>
 #include <vector>
 
@@ -174,5 +176,66 @@ TEST(Database, SurvivesAWriterKilledMidWrite) {
   std::set<std::int64_t> stored;
   for (const auto& r : rows) stored.insert(r["id"].get<std::int64_t>());
   for (std::int64_t committed_id : ids) EXPECT_TRUE(stored.count(committed_id)) << "row " << committed_id << " lost";
+  std::filesystem::remove_all(dir);
+}
+
+// A schema entry this SQLite cannot read (written by a newer one) leaves the
+// rows of every other table readable and writable, and the file is no
+// damaged file; bytes that are no database are.
+TEST(Database, AnUnreadableSchemaEntryIsPassedOverAndOnlyRealDamageIsDamage) {
+  auto dir = fresh_dir("schema");
+  const std::string file = (dir / "h.db").string();
+  {
+    Database db(file);
+    db.execute("CREATE TABLE history (id TEXT, value TEXT)", Json::array());
+    db.execute("INSERT INTO history VALUES ('a', 'kept')", Json::array());
+    db.execute("CREATE TABLE future (a)", Json::array());
+    db.execute("PRAGMA writable_schema = ON", Json::array());
+    db.execute("UPDATE sqlite_master SET sql = 'CREATE TABLE future (a) WITH FUTURE OPTIONS' WHERE name = 'future'", Json::array());
+  }
+  {
+    Database db(file);
+    EXPECT_EQ(db.select("SELECT value FROM history", Json::array()), Json::parse(R"([{"value":"kept"}])"));
+    db.execute("INSERT INTO history VALUES ('b', 'new')", Json::array());
+    db.execute("CREATE INDEX IF NOT EXISTS idx_value ON history (value)", Json::array());
+  }
+  {
+    // A second connection reads the schema again after the first one changed it.
+    Database first(file), second(file);
+    first.execute("CREATE TABLE IF NOT EXISTS later (x)", Json::array());
+    EXPECT_EQ(second.select("SELECT COUNT(*) AS n FROM history", Json::array()), Json::parse(R"([{"n":2}])"));
+  }
+  EXPECT_FALSE(shell::modules::check_database_file(file).damaged);
+
+  struct Case {
+    const char* name;
+    std::function<void(const std::string&)> make;
+  };
+  const Case damaged[] = {
+      {"bytes that are no database",
+       [](const std::string& f) {
+         std::ofstream out(f, std::ios::binary);
+         for (int i = 0; i < 8192; ++i) out.put(static_cast<char>(i * 31 + 7));
+       }},
+      {"a database cut in half",
+       [](const std::string& f) {
+         {
+           Database db(f);
+           db.execute("PRAGMA journal_mode = DELETE", Json::array());
+           db.execute("CREATE TABLE t (v TEXT)", Json::array());
+           for (int i = 0; i < 200; ++i)
+             db.execute("INSERT INTO t VALUES (?)", Json::array({std::string(2000, 'x') + std::to_string(i)}));
+         }
+         std::filesystem::resize_file(f, std::filesystem::file_size(f) / 2);
+       }},
+  };
+  for (const auto& c : damaged) {
+    const std::string f = (dir / (std::string(c.name) + ".db")).string();
+    c.make(f);
+    auto check = shell::modules::check_database_file(f);
+    EXPECT_TRUE(check.damaged) << c.name;
+    EXPECT_FALSE(check.why.empty()) << c.name;
+  }
+  EXPECT_NE(error_of([&] { shell::modules::check_database_file((dir / "none.db").string()); }), "");
   std::filesystem::remove_all(dir);
 }

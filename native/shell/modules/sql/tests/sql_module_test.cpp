@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <future>
+#include <thread>
 
 #include "module_harness.h"
+#include "database.h"
 #include "sql_module.h"
 
 using shell::Json;
@@ -28,6 +33,13 @@ Json statement(const std::string& db, const std::string& query) {
   return {{"db", db}, {"query", query}, {"values", Json::array()}};
 }
 
+void write_bytes(const std::filesystem::path& file, std::size_t n) {
+  std::ofstream out(file, std::ios::binary);
+  for (std::size_t i = 0; i < n; ++i) out.put(static_cast<char>((i * 7919 + 13) % 251));
+}
+
+Json set_aside(const std::string& db) { return {{"db", db}, {"setAside", true}}; }
+
 }  // namespace
 
 class SqlModule : public ::testing::Test {
@@ -35,9 +47,12 @@ class SqlModule : public ::testing::Test {
   void SetUp() override {
     dir = std::filesystem::temp_directory_path() / ("tervox-sqlmod-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
-    module = shell::modules::sql_module(dir / "data");
+    std::filesystem::create_directories(dir / "data");
+    module = shell::modules::sql_module(dir / "data", 3);
     ASSERT_EQ(module.setup(app), "");
   }
+  // A file of the data folder, by its name there.
+  std::string data_file(const std::string& name) const { return (dir / "data" / name).string(); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::filesystem::path dir;
   shell::testing::HarnessApp app;
@@ -146,44 +161,191 @@ TEST_F(SqlModule, APageEndClosesOnlyThatWindowsDocumentsUpToIt) {
   }
 }
 
-TEST_F(SqlModule, SetAsideMovesTheFileAndClosesEveryPagesConnection) {
-  const std::string file = (dir / "h.db").string();
-  const std::string db = "sqlite:" + file;
+TEST_F(SqlModule, SetAsideMovesADamagedFileAndClosesEveryPagesConnection) {
+  const std::string file = data_file("h.db");
+  const std::string db = "sqlite:h.db";
+  write_bytes(file, 64 * 1024);
   const Page panel{"main", 1}, studio{"preference", 1};
   for (const auto& page : {panel, studio}) ASSERT_TRUE(call_from(module, app, page, "load", {{"db", db}}).ok);
-  ASSERT_TRUE(call_from(module, app, panel, "execute", statement(db, "CREATE TABLE old (x)")).ok);
 
-  auto kept = call_from(module, app, panel, "close", {{"db", db}, {"setAside", true}});
+  auto kept = call_from(module, app, panel, "close", set_aside(db));
   ASSERT_TRUE(kept.ok) << kept.error;
   EXPECT_EQ(kept.value, file + ".damaged");
   EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
   EXPECT_FALSE(std::filesystem::exists(file));
   for (const auto& page : {panel, studio})
     EXPECT_NE(call_from(module, app, page, "select", statement(db, "SELECT 1")).error.find("not loaded"), std::string::npos);
+  // Every window hears of it, the ones that did not ask included.
+  ASSERT_EQ(app.payloads("plugin:sql://set-aside"), (std::vector<Json>{{{"file", file}, {"keptAt", file + ".damaged"}}}));
 
-  // Loaded again: a new, empty file; a second set-aside keeps the first.
+  // Loaded again: a new, empty file, which is healthy and stays.
   ASSERT_TRUE(call_from(module, app, panel, "load", {{"db", db}}).ok);
   auto tables = call_from(module, app, panel, "select", statement(db, "SELECT name FROM sqlite_master"));
   EXPECT_EQ(tables.value, Json::array());
-  EXPECT_EQ(call_from(module, app, panel, "close", {{"db", db}, {"setAside", true}}).value, file + ".damaged-2");
+  auto again = call_from(module, app, panel, "close", set_aside(db));
+  EXPECT_EQ(again.error, "database sqlite:h.db is not damaged: every row of " + file + " can be read, so it stays");
+  EXPECT_TRUE(std::filesystem::exists(file));
 }
 
 TEST_F(SqlModule, SetAsideMovesAFolderInThePlaceOfTheFile) {
-  const std::string file = (dir / "data" / "Tervox AI Studio.db").string();
+  const std::string file = data_file("Tervox AI Studio.db");
   std::filesystem::create_directories(file);
   EXPECT_FALSE(call(module, app, "load", {{"db", "sqlite:Tervox AI Studio.db"}}).ok);
-  auto kept = call(module, app, "close", {{"db", "sqlite:Tervox AI Studio.db"}, {"setAside", true}});
+  auto kept = call(module, app, "close", set_aside("sqlite:Tervox AI Studio.db"));
   ASSERT_TRUE(kept.ok) << kept.error;
   EXPECT_TRUE(std::filesystem::is_directory(file + ".damaged"));
   EXPECT_TRUE(call(module, app, "load", {{"db", "sqlite:Tervox AI Studio.db"}}).ok);
 }
 
-TEST_F(SqlModule, SetAsideRefusesWhatIsNoFile) {
-  for (const char* db : {"sqlite::memory:", "sqlite:file:x.db?mode=memory", "sqlite:" /* no name */}) {
-    auto r = call(module, app, "close", {{"db", db}, {"setAside", true}});
-    EXPECT_FALSE(r.ok) << db;
+// Who may set what aside: only a page's own file in the data folder, and
+// only once the file's check says so.
+TEST_F(SqlModule, SetAsideRefusesWhatIsNotThePagesOwnDamagedFileInTheDataFolder) {
+  namespace fs = std::filesystem;
+  const Page panel{"main", 1}, agent{"agent", 1};
+  fs::create_directories(dir / "elsewhere");
+  fs::create_symlink(dir / "elsewhere", dir / "data" / "linked");
+  const std::string notes = (dir / "notes.txt").string();
+  write_bytes(notes, 4096);
+  write_bytes(dir / "elsewhere" / "x.db", 4096);
+  write_bytes(data_file("broken.db"), 4096);
+  ASSERT_TRUE(call_from(module, app, panel, "load", {{"db", "sqlite:healthy.db"}}).ok);
+  struct Case {
+    const char* name;
+    Page asker;
+    Json args;
+    std::string error;  // empty: set aside
+  };
+  const std::string outside = "lies outside the data folder " + (dir / "data").string() + ": only the program's own files can be set aside";
+  const Case cases[] = {
+      {"a file outside the data folder", panel, set_aside("sqlite:" + notes), "database sqlite:" + notes + " " + outside},
+      {"a way out of the data folder", panel, set_aside("sqlite:../notes.txt"), "database sqlite:../notes.txt " + outside},
+      {"a folder of the data folder that leads elsewhere", panel, set_aside("sqlite:linked/x.db"), "database sqlite:linked/x.db " + outside},
+      {"a file the page never opened", agent, set_aside("sqlite:broken.db"),
+       "database sqlite:broken.db was not opened by this page: a page sets aside only its own database"},
+      {"another page's healthy history", agent, set_aside("sqlite:healthy.db"),
+       "database sqlite:healthy.db was not opened by this page: a page sets aside only its own database"},
+      {"its own healthy file", panel, set_aside("sqlite:healthy.db"),
+       "database sqlite:healthy.db is not damaged: every row of " + data_file("healthy.db") + " can be read, so it stays"},
+      {"no file at all", panel, set_aside("sqlite::memory:"), "database sqlite::memory: is not a file that can be set aside"},
+  };
+  for (const auto& c : cases) {
+    auto r = call_from(module, app, c.asker, "close", c.args);
+    EXPECT_FALSE(r.ok) << c.name;
+    EXPECT_EQ(r.error, c.error) << c.name;
   }
-  EXPECT_FALSE(call(module, app, "close", {{"setAside", true}}).ok);
-  auto missing = call(module, app, "close", {{"db", "sqlite:" + (dir / "none.db").string()}, {"setAside", true}});
-  EXPECT_NE(missing.error.find("cannot set"), std::string::npos) << missing.error;
+  EXPECT_TRUE(fs::exists(notes));
+  EXPECT_TRUE(fs::exists(dir / "elsewhere" / "x.db"));
+  EXPECT_TRUE(fs::exists(data_file("healthy.db")));
+  EXPECT_EQ(app.count("plugin:sql://set-aside"), 0u);
+  // The panel's own connection still works: nothing was closed.
+  EXPECT_TRUE(call_from(module, app, panel, "select", statement("sqlite:healthy.db", "SELECT 1")).ok);
+}
+
+TEST_F(SqlModule, AForeignSetAsideTakesOnlyTheFileThePageHasOpen) {
+  const Page panel{"main", 1};
+  const std::string db = "sqlite:h.db";
+  ASSERT_TRUE(call_from(module, app, panel, "load", {{"db", db}}).ok);
+  ASSERT_TRUE(call_from(module, app, panel, "execute", statement(db, "CREATE TABLE history (url TEXT)")).ok);
+  // Another file took its place since the page opened it.
+  std::filesystem::rename(data_file("h.db"), data_file("h.db.moved"));
+  write_bytes(data_file("h.db"), 4096);
+  Json foreign = {{"db", db}, {"setAside", true}, {"foreign", true}};
+  auto replaced = call_from(module, app, panel, "close", foreign);
+  EXPECT_EQ(replaced.error, "cannot set " + data_file("h.db") + " aside: it is not the file this page has open");
+  std::filesystem::remove(data_file("h.db"));
+  std::filesystem::rename(data_file("h.db.moved"), data_file("h.db"));
+  auto kept = call_from(module, app, panel, "close", foreign);
+  ASSERT_TRUE(kept.ok) << kept.error;
+  EXPECT_EQ(kept.value, data_file("h.db") + ".damaged");
+}
+
+TEST_F(SqlModule, TwoSetAsidesAtOnceMoveOnlyTheDamagedFile) {
+  const std::string db = "sqlite:h.db";
+  write_bytes(data_file("h.db"), 64 * 1024);
+  const Page panel{"main", 1};
+  ASSERT_TRUE(call_from(module, app, panel, "load", {{"db", db}}).ok);
+  // The second asks as the first has moved the file and the page has made a new one.
+  auto first = std::async(std::launch::async, [&] { return call_from(module, app, panel, "close", set_aside(db)); });
+  auto second = std::async(std::launch::async, [&] {
+    call_from(module, app, panel, "load", {{"db", db}});
+    call_from(module, app, panel, "execute", statement(db, "CREATE TABLE IF NOT EXISTS history (id TEXT)"));
+    return call_from(module, app, panel, "close", set_aside(db));
+  });
+  auto a = first.get(), b = second.get();
+  EXPECT_EQ(a.ok + b.ok, 1) << a.error << " | " << b.error;
+  EXPECT_TRUE(std::filesystem::exists(data_file("h.db.damaged")));
+  EXPECT_FALSE(std::filesystem::exists(data_file("h.db.damaged-2")));
+  EXPECT_EQ(app.count("plugin:sql://set-aside"), 1u);
+}
+
+TEST_F(SqlModule, APageHoldsABoundedNumberOfDatabases) {
+  const Page studio{"preference", 1}, panel{"main", 1};
+  for (int i = 0; i < 3; ++i) ASSERT_TRUE(call_from(module, app, studio, "load", {{"db", "sqlite:f" + std::to_string(i) + ".db"}}).ok);
+  // Loading one it holds already costs nothing.
+  EXPECT_TRUE(call_from(module, app, studio, "load", {{"db", "sqlite:f0.db"}}).ok);
+  auto past = call_from(module, app, studio, "load", {{"db", "sqlite:f3.db"}});
+  EXPECT_EQ(past.error, "database sqlite:f3.db not loaded: this page holds 3 open databases, the most a page may hold; close one first");
+  // Another page has its own bound.
+  EXPECT_TRUE(call_from(module, app, panel, "load", {{"db", "sqlite:f3.db"}}).ok);
+  ASSERT_TRUE(call_from(module, app, studio, "close", {{"db", "sqlite:f0.db"}}).ok);
+  EXPECT_TRUE(call_from(module, app, studio, "load", {{"db", "sqlite:f3.db"}}).ok);
+  // A page's end frees them.
+  app.page_ended("preference", 1);
+  const Page reloaded{"preference", 2};
+  for (int i = 4; i < 7; ++i) EXPECT_TRUE(call_from(module, app, reloaded, "load", {{"db", "sqlite:f" + std::to_string(i) + ".db"}}).ok);
+}
+
+TEST_F(SqlModule, ExitWritesTheLogIntoTheFileAndClosesEveryConnection) {
+  namespace fs = std::filesystem;
+  const std::string db = "sqlite:h.db";
+  const Page panel{"main", 1}, studio{"preference", 1};
+  for (const auto& page : {panel, studio}) ASSERT_TRUE(call_from(module, app, page, "load", {{"db", db}}).ok);
+  ASSERT_TRUE(call_from(module, app, panel, "execute", statement(db, "CREATE TABLE history (id INTEGER)")).ok);
+  for (int i = 0; i < 30; ++i)
+    ASSERT_TRUE(call_from(module, app, panel, "execute", {{"db", db}, {"query", "INSERT INTO history VALUES (?)"}, {"values", {i}}}).ok);
+  ASSERT_GT(fs::file_size(data_file("h.db-wal")), 0u);
+
+  app.exiting();
+  EXPECT_FALSE(fs::exists(data_file("h.db-wal")) && fs::file_size(data_file("h.db-wal")) > 0);
+  // The file alone, copied elsewhere, holds every row.
+  fs::copy_file(data_file("h.db"), dir / "copy.db");
+  shell::modules::Database copy((dir / "copy.db").string());
+  EXPECT_EQ(copy.select("SELECT COUNT(*) AS n FROM history", Json::array()), Json::parse(R"([{"n":30}])"));
+  auto after = call_from(module, app, panel, "load", {{"db", db}});
+  EXPECT_EQ(after.error, "database sqlite:h.db not loaded: the program is ending");
+}
+
+TEST_F(SqlModule, ExitEndsAStatementStillRunningWithinItsBound) {
+  const std::string db = "sqlite:h.db";
+  const Page panel{"main", 1};
+  ASSERT_TRUE(call_from(module, app, panel, "load", {{"db", db}}).ok);
+  auto endless = std::async(std::launch::async, [&] {
+    return call_from(module, app, panel, "select",
+                     statement(db, "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n) SELECT max(i) FROM n"));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  auto started = std::chrono::steady_clock::now();
+  app.exiting();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  auto r = endless.get();
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(r.error.find("interrupted"), std::string::npos) << r.error;
+}
+
+TEST_F(SqlModule, ExitDoesNotWaitOutALockAnotherProgramHolds) {
+  const std::string db = "sqlite:h.db";
+  const Page panel{"main", 1};
+  ASSERT_TRUE(call_from(module, app, panel, "load", {{"db", db}}).ok);
+  ASSERT_TRUE(call_from(module, app, panel, "execute", statement(db, "CREATE TABLE history (id INTEGER)")).ok);
+  shell::modules::Database other(data_file("h.db"));
+  other.execute("BEGIN EXCLUSIVE", Json::array());
+  auto waiting = std::async(std::launch::async, [&] {
+    return call_from(module, app, panel, "execute", statement(db, "INSERT INTO history VALUES (1)"));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  auto started = std::chrono::steady_clock::now();
+  app.exiting();
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+  EXPECT_NE(waiting.get().error.find("(code: 5)"), std::string::npos);
+  other.execute("ROLLBACK", Json::array());
 }

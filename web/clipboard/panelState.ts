@@ -9,7 +9,6 @@ import {
   executeSql,
   imageFilePath,
   insertHistory,
-  matchesSearch,
   newId,
   selectHistory,
   storedWithValue,
@@ -174,7 +173,7 @@ function keepEntry(state: PanelState, entry: ReadEntry, now: Date, known: Map<st
   // The insert goes out before the list changes: the new card's render
   // would otherwise hold it back.
   const stored = insertHistory('history', created);
-  if (matchesFilters(state, created)) list.unshift(ref({ ...created }));
+  if (showsNewCopy(state, created)) list.unshift(ref({ ...created }));
   stored.then(
     () => {
       if (state.historyWriteFailed) state.historyWriteFailed = false;
@@ -226,11 +225,13 @@ function scheduleTrim(): void {
   }, TRIM_DELAY_MS);
 }
 
-/** Whether an entry belongs in the list the panel's filters describe. */
-export function matchesFilters(state: Pick<PanelState, 'group' | 'favorite' | 'search'>, entry: HistoryEntry): boolean {
-  if (state.group && state.group !== entry.group) return false;
-  if (state.favorite && !entry.favorite) return false;
-  return !state.search || matchesSearch(entry, state.search);
+/**
+ * Whether a new copy goes on top of the list: in its own group's view, or
+ * with no group and favourites-only off. A search does not hide it, so the
+ * user sees the copy just made while searching.
+ */
+export function showsNewCopy(state: Pick<PanelState, 'group' | 'favorite'>, entry: HistoryEntry): boolean {
+  return state.group ? state.group === entry.group : !state.favorite;
 }
 
 // Resolved when the panel's first list load has ended, loaded or not: the
@@ -293,7 +294,7 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
       // keep them on top rather than hide them until the next load.
       const loaded = new Set(list.map((e) => e.id));
       const arrived = state.list.filter(
-        (e) => !shownBefore.has(e.id) && !loaded.has(e.id) && matchesFilters({ group, search, favorite }, e),
+        (e) => !shownBefore.has(e.id) && !loaded.has(e.id) && showsNewCopy({ group, favorite }, e),
       );
       state.list = [...arrived, ...list.map((e) => ref(e))];
       if (activateFirst) state.activeId = state.list[0]?.id;

@@ -263,7 +263,7 @@ export function PromptGallery() {
               title={entry.title}
               content={entry.content}
               category={entry.category}
-              authorName={entry.author || DEFAULT_AUTHOR}
+              authorName={typeof entry.author === 'string' ? entry.author : undefined}
               className="gallery-card gallery-item workspace-response-item"
               onAddToCollection={pick}
             />

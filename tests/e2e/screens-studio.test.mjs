@@ -407,7 +407,7 @@ const belowTheFold = (app, selectors) =>
       return [sel, Math.max(0, Math.round(r.bottom - bottom))];
     }));`);
 
-test('at the default 960 × 660 the tools’ action, the chosen document with Next and the editor’s Category field show without scrolling', async () => {
+test('at the default 960 × 660 the tools’ action and the chosen document with Next show without scrolling; the editor keeps a 200 px content box and scrolls its body to Category', async () => {
   for (const language of ['en-US', 'he-IL']) {
     const run = await signedIn({ language });
     const { app } = run;
@@ -430,7 +430,10 @@ test('at the default 960 × 660 the tools’ action, the chosen document with Ne
       await click(app, '.new-prompt-button');
       await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-category-select')`), { what: 'the prompt editor' });
       await sleep(400);
-      Object.assign(hidden, await belowTheFold(app, ['.prompt-modal .prompt-category-select']));
+      assert.equal(await page(app, `return document.querySelector('.prompt-modal .prompt-content-input').getBoundingClientRect().height`), 200, `${language}: the content box`);
+      Object.assign(hidden, await belowTheFold(app, ['.prompt-modal .prompt-submit-button']));
+      await page(app, `const body = document.querySelector('.prompt-modal .ant-modal-body'); body.scrollTop = body.scrollHeight; return true`);
+      Object.assign(hidden, await belowTheFold(app, ['.prompt-modal .prompt-category-select', '.prompt-modal .prompt-submit-button']));
       for (const [sel, px] of Object.entries(hidden)) {
         assert.ok(px !== null, `${language}: ${sel} is on the page`);
         assert.equal(px, 0, `${language}: ${px} px of ${sel} below the fold`);

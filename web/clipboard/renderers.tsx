@@ -4,6 +4,7 @@ import { Tooltip } from 'antd';
 import { exists, mkdir, writeFile } from '../platform/fs';
 import { icon as getFileIcon, metadata as getMetadata } from '../platform/fsInfo';
 import { Icon } from '../shell/components/Icon';
+import { FileName } from '../shell/components/FileName';
 import { getIconsDir, joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
 import { isImageFile, isLinux } from '../shell/common/values';
@@ -304,7 +305,7 @@ export function FileItem({ path, count }: { path: string; count: number }) {
       {/* The name from the path at once: the file's details come a call later,
           and only a file known to be gone is struck through. */}
       <span className="truncate" style={info.isExist === false ? MISSING_FILE : undefined}>
-        {info.fullName ?? baseName(path)}
+        <FileName name={info.fullName ?? baseName(path)} />
       </span>
     </div>
   );

@@ -245,14 +245,18 @@ describe('members of the wrong kind', () => {
     native.files.set(STORE_FILE, serializeStores());
     await restoreStore();
     expect(warn).not.toHaveBeenCalled();
-    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { actions: { addPrompt: 'x', later: 1 } } }));
-    await restoreStore();
-    expect(typeof promptsStore.actions.addPrompt).toBe('function');
-    expect(promptsStore.actions).not.toHaveProperty('later');
-    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { actions: 'x' } }));
-    await restoreStore();
-    expect(String(warn.mock.calls[0][1])).toContain('promptsStore.actions = "x"');
-    expect(typeof promptsStore.actions.addPrompt).toBe('function');
+    // Anything else there is named, and nothing of it reaches the functions.
+    for (const [actions, named] of [
+      [{ addPrompt: 'x', later: 1 }, 'promptsStore.actions = {"addPrompt":"x","later":1}'],
+      ['x', 'promptsStore.actions = "x"'],
+    ] as const) {
+      warn.mockClear();
+      native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { actions } }));
+      await restoreStore();
+      expect(String(warn.mock.calls[0]?.[1])).toContain(named);
+      expect(typeof promptsStore.actions.addPrompt).toBe('function');
+      expect(promptsStore.actions).not.toHaveProperty('later');
+    }
   });
 
   it('keeps in the file what a newer version wrote, though no store takes it', async () => {

@@ -363,6 +363,7 @@ describe('loading while copies arrive', () => {
   it('keeps a copy that arrived during the load on top', async () => {
     const state = createPanelState();
     let finish: (rows: unknown[]) => void = () => {};
+    db.selectHistory.mockClear();
     db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));
     const loading = getList(state);
     await vi.waitFor(() => expect(db.selectHistory).toHaveBeenCalled());
@@ -376,6 +377,7 @@ describe('loading while copies arrive', () => {
     const state = createPanelState();
     state.search = 'lder';
     let finish: (rows: unknown[]) => void = () => {};
+    db.selectHistory.mockClear();
     db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));
     const loading = getList(state);
     await vi.waitFor(() => expect(db.selectHistory).toHaveBeenCalled());
@@ -390,6 +392,7 @@ describe('loading while copies arrive', () => {
     let finish: (rows: unknown[]) => void = () => {};
     handleNewEntry(state, text('unrelated copy'));
     state.search = 'old';
+    db.selectHistory.mockClear();
     db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));
     const loading = getList(state);
     await vi.waitFor(() => expect(db.selectHistory).toHaveBeenCalled());

@@ -7,6 +7,7 @@ import { clipboardStore } from './clipboardStore';
 import {
   ensureHistoryIndexes,
   executeSql,
+  filterConditions,
   imageFilePath,
   insertHistory,
   newId,
@@ -50,6 +51,8 @@ export interface PanelState {
   view: 'agent' | 'clipboard';
   currentPage: number;
   pageSize: number;
+  /** Rows matching the filters at the last load; only logged. */
+  totalItems: number;
   loading: boolean;
   $eventBus?: EventBus;
   search?: string;
@@ -67,6 +70,7 @@ export const initialPanelState: PanelState = {
   view: 'agent',
   currentPage: 1,
   pageSize: 50,
+  totalItems: 0,
   loading: false,
 };
 
@@ -268,6 +272,14 @@ async function prepareHistory(): Promise<void> {
   }
 }
 
+/** The rows the filters match; the search is the list's own (literal, through the index). */
+export async function countHistory(filters: Record<string, unknown>): Promise<number> {
+  const { conditions, values } = filterConditions(filters);
+  const where = conditions.length ? ` WHERE ${conditions.join(' AND ')}` : '';
+  const rows = await executeSql(`SELECT COUNT(id) as total FROM history INDEXED BY idx_history_createTime${where}`, values);
+  return Number(rows?.[0]?.total ?? 0);
+}
+
 /** `activateFirst`: the first loaded entry becomes the active one, in the same change as the list. */
 export async function getList(state: PanelState, { activateFirst = false } = {}): Promise<void> {
   const { group, search, favorite } = state;
@@ -281,13 +293,16 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
     const typed = lastLoad && lastLoad.group === group && lastLoad.favorite === favorite && lastLoad.search !== search;
     lastLoad = { group, favorite, search };
     if (state.currentPage === 1 && !typed) await prepareHistory();
-    const offset = (state.currentPage - 1) * state.pageSize;
-    logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);
     const filters: Record<string, unknown> = {};
     if (group) filters.group = group;
     if (search) filters.search = search;
     if (favorite) filters.favorite = true;
+    const total = await countHistory(filters);
+    if (load === latestLoad) state.totalItems = total;
+    const offset = (state.currentPage - 1) * state.pageSize;
+    logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);
     const list = await selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
+    if (total > 500) logger.debug(`Large clipboard history detected (${total} items). Using optimized rendering.`);
     // Overlapping loads: the one started last decides what is shown.
     if (load === latestLoad) {
       // Copies that arrived while the page was read may not be in it yet:

@@ -207,6 +207,11 @@ export function PromptGallery() {
     };
   }, [language]);
 
+  useEffect(() => {
+    logger.info(`Language changed to ${language || 'en-US'}, updating prompts...`);
+    setEntries(readEntries(language));
+  }, [language]);
+
   const pick = (title: string, content: string) => {
     const now = Date.now();
     setEditing({ id: `temp-${now}`, title, content, categoryId: '', isFavorite: false, createdAt: now, updatedAt: now });

@@ -116,12 +116,7 @@ function fileSample(): Record<string, Tree> {
       env: { platform: '', appName: '', appVersion: '', saveDataDir: '' },
     },
     betaStore: defaultBetaStore() as unknown as Tree,
-    ...Object.fromEntries(
-      [...featureStores].map(([name, { store, defaults, retired }]) => [
-        name,
-        { ...Object.fromEntries(operationKeys(store).map((key) => [key, {}])), ...(defaults() as Tree), ...retired },
-      ]),
-    ),
+    ...Object.fromEntries([...featureStores].map(([name, { defaults, retired }]) => [name, { ...(defaults() as Tree), ...retired }])),
   };
 }
 
@@ -153,10 +148,17 @@ export function checkStoreFile(file: Tree): { trees: Record<string, Tree | undef
     }
     let known = member;
     if (isObject(member)) {
-      const later = Object.entries(member).filter(([key]) => !Object.prototype.hasOwnProperty.call(sample[name], key));
-      if (later.length > 0) {
-        unknown.stores[name] = Object.fromEntries(later);
-        known = Object.fromEntries(Object.entries(member).filter(([key]) => Object.prototype.hasOwnProperty.call(sample[name], key)));
+      const declared = new Set(Object.keys(sample[name]));
+      const store = featureStores.get(name)?.store ?? shellStores[name];
+      const operations = new Set(operationKeys(store));
+      const ours: Tree = {};
+      known = ours;
+      for (const [key, value] of Object.entries(member)) {
+        if (declared.has(key)) ours[key] = value;
+        // The shape the file is written in; anything else there is no data of ours.
+        else if (operations.has(key)) {
+          if (!isObject(value) || Object.keys(value).length > 0) dropped.push({ path: `${name}.${key}`, value: describe(value) });
+        } else (unknown.stores[name] ??= {})[key] = value;
       }
     }
     const checked = checkAgainst(known, sample[name], name, dropped, FILE_RULES);
@@ -214,7 +216,7 @@ export async function restoreStore(): Promise<void> {
       if (trees.betaStore) mergeStore(betaStore, trees.betaStore);
       for (const [name, { store, retired }] of featureStores) {
         const tree = trees[name];
-        if (tree) mergeStore(store, withoutRetired(tree, { ...retired, ...Object.fromEntries(operationKeys(store).map((key) => [key, {}])) }));
+        if (tree) mergeStore(store, withoutRetired(tree, retired));
       }
     }
   }

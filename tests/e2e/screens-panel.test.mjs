@@ -151,7 +151,7 @@ test('panel cards show whole lines ending in an ellipsis, and the English header
   }
 });
 
-test('an HTML card cut by its row fades out at the cut, one that fits does not', async () => {
+test('an HTML card taller than its row is cut at the row, with nothing drawn over it; one that fits is whole', async () => {
   const table = `<table>${Array.from({ length: 6 }, (_, i) => `<tr><td>Clause ${i + 1}</td><td>Term ${i + 1}</td></tr>`).join('')}</table>`;
   const app = await startWithHistory(profileWith({ language: 'en-US' }), [
     ['table', 'Clause 1 Term 1', 'html', table],
@@ -159,10 +159,15 @@ test('an HTML card cut by its row fades out at the cut, one that fits does not',
   ]);
   try {
     await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id] .html-view').length === 2`), { what: 'the two HTML cards' });
-    const fades = await app.call('main', `
-      const fade = (id) => { const v = document.querySelector('[data-entry-id="' + id + '"] .html-view'); return (getComputedStyle(v).webkitMaskImage || 'none') !== 'none'; };
-      return { table: fade('table'), short: fade('short') };`);
-    assert.deepEqual(fades, { table: true, short: false });
+    const cards = await app.call('main', `
+      const look = (id) => {
+        const card = document.querySelector('[data-entry-id="' + id + '"]');
+        const v = card.querySelector('.html-view');
+        return { cut: v.scrollHeight > v.clientHeight + 1, inside: v.getBoundingClientRect().bottom <= card.getBoundingClientRect().bottom + 0.5,
+          mask: (getComputedStyle(v).webkitMaskImage || 'none') !== 'none' };
+      };
+      return { table: look('table'), short: look('short') };`);
+    assert.deepEqual(cards, { table: { cut: true, inside: true, mask: false }, short: { cut: false, inside: true, mask: false } });
   } finally {
     await app.stop();
   }

@@ -542,6 +542,11 @@ nodeTest('screenshots of the studio in both languages and themes', { skip: !shot
         await click(app, '.new-prompt-button');
         await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-submit-button')`), { what: 'the editor' });
         await snap('dialog-prompt-editor');
+        await click(app, '.prompt-cancel-button');
+        await openView(app, 'documents/workspace', '[data-wizard="generator"] .ant-upload-drag');
+        await dropDocument(app, 'חוזה שכירות - Acme (v1).docx');
+        await waitFor(() => page(app, `return !!document.querySelector('.document-file-info')`), { what: 'the chosen document' });
+        await snap('documents-chosen-file');
       } finally {
         await app.stop();
         await service.stop();

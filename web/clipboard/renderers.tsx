@@ -205,22 +205,6 @@ function CleanHtml({ html }: { html: string }) {
   useLayoutEffect(() => {
     box.current?.querySelectorAll('a').forEach((a) => a.removeAttribute('target'));
   }, [html]);
-  // A table or picture cut by the card's fixed height fades out at the cut
-  // rather than ending in half a row; the card's width changes with the panel.
-  useLayoutEffect(() => {
-    const el = box.current;
-    if (!el) return;
-    const mark = () => el.toggleAttribute('data-cut', el.scrollHeight > el.clientHeight + 1);
-    mark();
-    const watch = typeof ResizeObserver === 'function' ? new ResizeObserver(mark) : null;
-    watch?.observe(el);
-    // A picture that loads later makes the content taller.
-    el.addEventListener('load', mark, true);
-    return () => {
-      watch?.disconnect();
-      el.removeEventListener('load', mark, true);
-    };
-  }, [html]);
   const onClick = (e: MouseEvent) => {
     const link = (e.target as Element).closest?.('a');
     if (!link || e.metaKey || e.ctrlKey) return;

@@ -6,11 +6,12 @@
 // the list's back-to-top button clear of the header strip.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { showPanel } from './panelKit.mjs';
-import { makeProfile, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
+import { fixture, makeProfile, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const PASSWORD = 'pa55-Secret!word';
@@ -314,5 +315,61 @@ test('with the gallery site slow the windows draw at once with the built-in prom
   } finally {
     await app.stop();
     await service.stop().catch(() => {});
+  }
+});
+
+// Screenshots of the panel (an HTML card cut by its row, a Hebrew file name,
+// a copy made during a search) and of the agent window after a word
+// processor's HTML selection, in both languages and themes, to look at by
+// eye: PANEL_SCREENSHOTS=DIR.
+const shots = process.env.PANEL_SCREENSHOTS;
+test('screenshots of the panel and the agent window in both languages and themes', { skip: !shots, timeout: 600000 }, async () => {
+  mkdirSync(shots, { recursive: true });
+  const folder = mkdtempSync(join(tmpdir(), 'tervox-shots-'));
+  const file = join(folder, 'חוזה שכירות - Acme (v1).docx');
+  writeFileSync(file, 'PK');
+  const table = `<table>${Array.from({ length: 6 }, (_, i) => `<tr><td>Clause ${i + 1}</td><td>Term ${i + 1}</td></tr>`).join('')}</table>`;
+  const text = 'Clause 4: the deposit is returned within thirty days of the end of the lease.';
+  const html = `<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv="content-type" content="text/html; charset=utf-8"/><title></title></head>\n<body lang="en-US"><p>${text}</p>\n</body>\n</html>`;
+  for (const language of ['he-IL', 'en-US']) {
+    for (const isDark of [false, true]) {
+      const name = (what) => join(shots, `${what}-${language}-${isDark ? 'dark' : 'light'}.png`);
+      const app = await startWithHistory(profileWith({ language, isDark }), [
+        ['lease', 'Lease renewal notice for the tenant'],
+        ['table', 'Clause 1 Term 1', 'html', table],
+        ['file', 'חוזה שכירות - Acme (v1).docx', 'files', JSON.stringify([file])],
+      ]);
+      const children = [];
+      try {
+        const main = await showPanel(app);
+        await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 3`), { what: 'the three cards' });
+        await app.call('main', `const i = document.querySelector('[data-testid="search"] input, input[data-testid="search"]');
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, 'lease'); i.dispatchEvent(new Event('input', { bubbles: true })); return true`);
+        await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 1`), { what: 'the search result' });
+        execFileSync('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING'], { input: 'Parking permit for the second floor', stdio: ['pipe', 'ignore', 'ignore'] });
+        await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 2`), { what: 'the copy on top' });
+        execFileSync('import', ['-window', String(main), name('panel-copy-during-search')]);
+        await app.call('main', `const i = document.querySelector('[data-testid="search"] input, input[data-testid="search"]');
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, ''); i.dispatchEvent(new Event('input', { bubbles: true })); return true`);
+        await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 4`), { what: 'every card' });
+        await new Promise((r) => setTimeout(r, 500));
+        execFileSync('import', ['-window', String(main), name('panel-cards')]);
+
+        const source = spawn(fixture('select-source'), [text, html], { stdio: ['ignore', 'pipe', 'inherit'] });
+        children.push(source);
+        let out = '';
+        source.stdout.on('data', (d) => (out += d));
+        const sid = await waitFor(() => out.match(/READY (\d+)/)?.[1], { what: 'the selection window' });
+        x('xdotool', ['windowactivate', '--sync', sid]);
+        x('xdotool', ['key', '--clearmodifiers', 'alt+a']);
+        const agent = await app.xid('agent');
+        await waitFor(() => windowInfo(agent).mapped && app.call('agent', `return !!document.querySelector('.captured-preview')?.textContent`), { what: 'the agent header' });
+        await new Promise((r) => setTimeout(r, 500));
+        execFileSync('import', ['-window', String(agent), name('agent-html-selection')]);
+      } finally {
+        for (const c of children) c.kill();
+        await app.stop();
+      }
+    }
   }
 });

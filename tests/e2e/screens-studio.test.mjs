@@ -430,7 +430,7 @@ test('at the default 960 × 660 the tools’ action and the chosen document with
       await click(app, '.new-prompt-button');
       await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-category-select')`), { what: 'the prompt editor' });
       await sleep(400);
-      assert.equal(await page(app, `return document.querySelector('.prompt-modal .prompt-content-input').getBoundingClientRect().height`), 200, `${language}: the content box`);
+      assert.equal(await page(app, `return document.querySelector('.prompt-modal .prompt-content-input').offsetHeight`), 200, `${language}: the content box`);
       Object.assign(hidden, await belowTheFold(app, ['.prompt-modal .prompt-submit-button']));
       await page(app, `const body = document.querySelector('.prompt-modal .ant-modal-body'); body.scrollTop = body.scrollHeight; return true`);
       Object.assign(hidden, await belowTheFold(app, ['.prompt-modal .prompt-category-select', '.prompt-modal .prompt-submit-button']));

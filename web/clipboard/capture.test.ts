@@ -360,6 +360,26 @@ describe('recognising a copied image', () => {
 });
 
 describe('loading while copies arrive', () => {
+  it('loads the page though the count of matching rows fails', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    db.executeSql.mockImplementation(async (query?: unknown) => {
+      if (String(query).startsWith('SELECT COUNT(id)')) throw new Error('disk I/O error');
+      return [{ total: 0 }];
+    });
+    db.selectHistory.mockResolvedValueOnce([{ ...text('older'), id: 'old', favorite: 0, createTime: '2020-01-01 00:00:00' }]);
+    try {
+      const state = createPanelState();
+      await getList(state);
+      expect(state.list.map((e) => e.value)).toEqual(['older']);
+      const logged = error.mock.calls.map((c) => String(c[0]));
+      expect(logged).toContain('[ERROR] Error counting clipboard history:');
+      expect(logged.join()).not.toContain('Error fetching clipboard history');
+    } finally {
+      db.executeSql.mockImplementation(async () => [{ total: 0 }]);
+      error.mockRestore();
+    }
+  });
+
   it('keeps a copy that arrived during the load on top', async () => {
     const state = createPanelState();
     let finish: (rows: unknown[]) => void = () => {};

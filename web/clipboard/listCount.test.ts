@@ -55,4 +55,5 @@ describe('the count of matching rows', () => {
     expect(state.list).toHaveLength(50);
     expect(debug.mock.calls.flat().join('\n')).toContain('Large clipboard history detected (501 items). Using optimized rendering.');
   });
+
 });

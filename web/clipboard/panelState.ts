@@ -297,7 +297,11 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
     if (group) filters.group = group;
     if (search) filters.search = search;
     if (favorite) filters.favorite = true;
-    const total = await countHistory(filters);
+    // The count is only logged: a failing count must not empty the list.
+    const total = await countHistory(filters).catch((error: unknown) => {
+      logger.error('Error counting clipboard history:', error);
+      return 0;
+    });
     if (load === latestLoad) state.totalItems = total;
     const offset = (state.currentPage - 1) * state.pageSize;
     logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);

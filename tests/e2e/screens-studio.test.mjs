@@ -541,7 +541,12 @@ nodeTest('screenshots of the studio in both languages and themes', { skip: !shot
         await click(app, '.prompts-filter-button');
         await click(app, '.new-prompt-button');
         await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-submit-button')`), { what: 'the editor' });
+        // The dialog zooms in: shot once it stands at its full width.
+        await waitFor(() => page(app, `const b = document.querySelector('.prompt-modal .ant-modal-container'); return !!b && Math.abs(b.getBoundingClientRect().width - b.offsetWidth) < 1`), { what: 'the editor at rest' });
+        await sleep(300);
         await snap('dialog-prompt-editor');
+        await page(app, `const body = document.querySelector('.prompt-modal .ant-modal-body'); body.scrollTop = body.scrollHeight; return true`);
+        await snap('dialog-prompt-editor-scrolled');
         await click(app, '.prompt-cancel-button');
         await openView(app, 'documents/workspace', '[data-wizard="generator"] .ant-upload-drag');
         await dropDocument(app, 'חוזה שכירות - Acme (v1).docx');

@@ -373,3 +373,45 @@ test('screenshots of the panel and the agent window in both languages and themes
     }
   }
 });
+
+// A desktop without a keyring: the program is given a session bus of its own
+// that starts no services, so no secret service answers on it.
+const BUS_WITHOUT_SERVICES = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>`;
+function busWithoutKeyring() {
+  const config = join(mkdtempSync(join(tmpdir(), 'tervox-bus-')), 'bus.conf');
+  writeFileSync(config, BUS_WITHOUT_SERVICES);
+  const out = execFileSync('dbus-daemon', [`--config-file=${config}`, '--fork', '--print-address=1', '--print-pid=1'], { encoding: 'utf8' }).trim().split('\n');
+  return { address: out[0], stop: () => process.kill(Number(out[1])) };
+}
+
+test('signing in with no keyring tells once, in the interface language, that the daily re-login will ask for the password', { timeout: 300000 }, async () => {
+  const looks = shots ? [['he-IL', false], ['he-IL', true], ['en-US', false], ['en-US', true]] : [['he-IL', false], ['en-US', false]];
+  const wanted = { 'he-IL': /הכניסה היומית תבקש את הסיסמה/, 'en-US': /daily re-login will ask for your password/ };
+  for (const [language, isDark] of looks) {
+    const bus = busWithoutKeyring();
+    const service = await startService();
+    addDana(service);
+    const app = await startApp({ profile: profileWith({ language, isDark }), service, env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    try {
+      await submitLogin(app, 'dana', PASSWORD);
+      const notices = () => app.call('preference', `return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent)`);
+      const seen = await waitFor(async () => {
+        const all = await notices();
+        return all.some((t) => wanted[language].test(t)) && all;
+      }, { what: 'the notice of the re-login' });
+      assert.equal(seen.filter((t) => wanted[language].test(t)).length, 1, 'said once');
+      if (shots) {
+        const xid = String(await app.xid('preference'));
+        // The notice slides in from above the window.
+        await waitFor(() => app.call('preference', `return [...document.querySelectorAll('.ant-message-notice')].every((n) => getComputedStyle(n).opacity === '1' && n.getBoundingClientRect().top >= 0)`), { what: 'the notices in place' });
+        execFileSync('import', ['-window', xid, join(shots, `login-no-keyring-${language}-${isDark ? 'dark' : 'light'}.png`)]);
+      }
+    } finally {
+      await app.stop();
+      await service.stop();
+      bus.stop();
+    }
+  }
+});

@@ -117,6 +117,21 @@ test('a selection captured by Alt+A is summarised, and the studio shows and copi
   assert.equal(await app.call('preference', 'return document.title'), titleBefore, 'nothing of the answer ran');
 });
 
+test('a selection copied from a word processor as HTML is previewed by its text, not its markup', async () => {
+  const text = 'Clause 4: the deposit is returned within thirty days of the end of the lease.';
+  // The shape a word processor gives its HTML: a whole document with its own head.
+  const html = `<!DOCTYPE html>\n<html>\n<head>\n\t<meta http-equiv="content-type" content="text/html; charset=utf-8"/>\n\t<title></title>\n\t<style type="text/css">p { margin-bottom: 0.1in; line-height: 115% }</style>\n</head>\n<body lang="en-US" dir="ltr"><p style="margin-bottom: 0in">${text}</p>\n</body>\n</html>`;
+  const source = await fixtureWindow(fixture('select-source'), [text, html]);
+  pressAgentShortcutIn(source.id);
+  const shown = await waitFor(async () => {
+    const p = (await agentShown()) && (await agentPage());
+    return p?.list && p;
+  }, { what: 'the agent list under the captured summary' });
+  assert.deepEqual([shown.label, shown.preview], [`${text.length} תווים`, `${text.slice(0, 50)}...`]);
+  x('xdotool', ['windowactivate', '--sync', source.id]);
+  await waitFor(async () => !(await agentShown()), { what: 'the agent window hidden on blur' });
+});
+
 test('with nothing selected the no-selection panel shows, and losing the focus hides the window', async () => {
   // A window that copies nothing on Control+C.
   const idle = await fixtureWindow(fixture('paste-target'));

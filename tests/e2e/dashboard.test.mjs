@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo } from './harness.mjs';
+import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
 
 const USER = { username: 'noa', password: 'noa-Pa55' };
 
@@ -251,6 +251,29 @@ test('the Local Memory page filters its samples and adds a trimmed collection', 
       return n.length === 5 && n;
     }, { what: 'the new collection' });
     assert.equal(names[4], 'Contracts 0');
+  } finally {
+    await app.stop();
+  }
+});
+
+test('a page tour left open ends with its page: Alt+X to the dashboard, or another view', async () => {
+  const app = await startSignedIn({ tours: true });
+  try {
+    await waitFor(() => tourState(app), { what: 'the welcome tour' });
+    await click(app, '.tervox-tour-skip');
+    await waitFor(async () => (await tourState(app)) === null, { what: 'the welcome tour gone' });
+    const leaves = [
+      ['Alt+X', () => x('xdotool', ['key', '--clearmodifiers', 'alt+x'])],
+      ['another view', () => go(app, 'clipboard')],
+    ];
+    for (const [how, leave] of leaves) {
+      await go(app, 'prompts/workspace');
+      await waitFor(() => tourState(app), { what: `the My Prompts tour before ${how}` });
+      await leave();
+      await waitFor(async () => (await view(app)) !== 'prompts/workspace', { what: `the studio elsewhere after ${how}` });
+      await waitFor(async () => (await tourState(app)) === null, { what: `the tour ended by ${how}` });
+      assert.equal(await app.call('preference', "return localStorage.getItem('tour_my_prompts_completed')"), null, 'it comes back at the next visit');
+    }
   } finally {
     await app.stop();
   }

@@ -4,8 +4,8 @@
 // own button), seen on the card and again after a restart.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeProfile, startApp, waitFor, x } from './harness.mjs';
-import { clickCardButton, pointOf, shownIds, showPanel, typeSearch, typeText } from './panelKit.mjs';
+import { makeProfile, sleep, startApp, waitFor, x } from './harness.mjs';
+import { clickCardButton, pointOf, SEARCH_INPUT, shownIds, showPanel, typeSearch, typeText } from './panelKit.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
 
 let app;
@@ -58,6 +58,25 @@ test('a search typed into the field shows the entries holding the word, in Engli
   }
 });
 
+test('a copy made while a search is typed shows on top though it does not match', async () => {
+  await showPanel(app);
+  await typeSearch(app, 'lease');
+  await waitFor(async () => JSON.stringify(await shownIds(app)) === JSON.stringify(idsOf('lease')), { what: 'the search result' });
+  const copy = 'Parking permit for the second floor';
+  xclip('UTF8_STRING', copy);
+  ids.parking = (await waitRow(`value = ${q(copy)}`, 'row of the copy')).id;
+  const top = () =>
+    app.call('main', `const cards = [...document.querySelectorAll('[data-entry-id]')];
+      cards.sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top);
+      return cards.map((c) => c.dataset.entryId)`);
+  await waitFor(async () => JSON.stringify(await top()) === JSON.stringify([ids.parking, ids.lease]), { what: 'the copy above the result' }).catch(async (e) => {
+    throw new Error(`${e.message}; shown ${JSON.stringify(await top())}`);
+  });
+  assert.equal(await app.call('main', `return document.querySelector(${JSON.stringify(SEARCH_INPUT)}).value`), 'lease', 'the search stays');
+  await typeSearch(app, '');
+  await waitFor(async () => (await shownIds(app)).length === 4, { what: 'every card again' });
+});
+
 const NOTE = 'Call the tenant ליום שני';
 const marks = (id) =>
   app.call('main', `const card = document.querySelector('[data-entry-id="${id}"]');
@@ -91,4 +110,10 @@ test("a favourite from the card's star and a note from its button show on the ca
   const filter = await pointOf(app, '[data-testid="favorite-filter"]');
   x('xdotool', ['mousemove', '--sync', filter.x, filter.y, 'click', '1']);
   await waitFor(async () => JSON.stringify(await shownIds(app)) === JSON.stringify([id]), { what: 'only the favourite under the filter' });
+  // A copy made meanwhile is kept, but the filter still shows favourites only.
+  const later = 'Copied while only favourites are listed';
+  xclip('UTF8_STRING', later);
+  await waitRow(`value = ${q(later)}`, 'the copy stored');
+  await sleep(500); // nothing is to come: allow the time the card would take to show
+  assert.deepEqual(await shownIds(app), [id]);
 });

@@ -281,6 +281,38 @@ test('Escape closes the prompt editor and leaves the studio window shown', async
   }
 });
 
+test('Escape closes the My Prompts filter panel, a menu open in it first, and leaves the studio shown', async () => {
+  const service = await startService();
+  const app = await startApp({ service, profile: profileWith({ appearance: { language: 'en-US' } }) });
+  try {
+    await openPage(app, 'prompts/workspace', '.prompts-filter-button');
+    const xid = await app.xid('preference');
+    x('xdotool', ['windowactivate', '--sync', String(xid)]);
+    const panelOpen = () => page(app, `return !!document.querySelector('.prompts-filter-panel')`);
+    const menuOpen = () => page(app, `const m = document.querySelector('.ant-dropdown:not(.ant-dropdown-hidden)'); return !!m && m.getBoundingClientRect().height > 0`);
+    await page(app, click('.prompts-filter-button'));
+    await waitFor(panelOpen, { what: 'the filter panel open' });
+    await page(app, click('.prompts-category-filter'));
+    await waitFor(menuOpen, { what: 'the category menu open' });
+
+    x('xdotool', ['key', 'Escape']);
+    await waitFor(async () => !(await menuOpen()), { what: 'the menu closed' });
+    await sleep(300); // nothing is to come: allow the time the panel or the window would take to go
+    assert.deepEqual([await panelOpen(), windowInfo(xid).mapped], [true, true], 'the menu alone closed');
+
+    x('xdotool', ['key', 'Escape']);
+    await waitFor(async () => !(await panelOpen()), { what: 'the filter panel closed' });
+    await sleep(300);
+    assert.equal(windowInfo(xid).mapped, true, 'the studio still shown');
+    // Nothing open any more: Escape hides the window as before.
+    x('xdotool', ['key', 'Escape']);
+    await waitFor(() => !windowInfo(xid).mapped, { what: 'the window hidden' });
+  } finally {
+    await app.stop();
+    await service.stop();
+  }
+});
+
 // Both pages that host the editor: how it opens there, and what it shows first.
 for (const [where, view, open, first] of [
   ['My Prompts', 'prompts/workspace', '.new-prompt-button', ''],

@@ -6,11 +6,12 @@
 // the list's back-to-top button clear of the header strip.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync } from 'node:child_process';
-import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
+import { execFileSync, spawn } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { showPanel } from './panelKit.mjs';
-import { makeProfile, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
+import { fixture, makeProfile, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const PASSWORD = 'pa55-Secret!word';
@@ -151,7 +152,7 @@ test('panel cards show whole lines ending in an ellipsis, and the English header
   }
 });
 
-test('an HTML card cut by its row fades out at the cut, one that fits does not', async () => {
+test('an HTML card taller than its row is cut at the row, with nothing drawn over it; one that fits is whole', async () => {
   const table = `<table>${Array.from({ length: 6 }, (_, i) => `<tr><td>Clause ${i + 1}</td><td>Term ${i + 1}</td></tr>`).join('')}</table>`;
   const app = await startWithHistory(profileWith({ language: 'en-US' }), [
     ['table', 'Clause 1 Term 1', 'html', table],
@@ -159,10 +160,15 @@ test('an HTML card cut by its row fades out at the cut, one that fits does not',
   ]);
   try {
     await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id] .html-view').length === 2`), { what: 'the two HTML cards' });
-    const fades = await app.call('main', `
-      const fade = (id) => { const v = document.querySelector('[data-entry-id="' + id + '"] .html-view'); return (getComputedStyle(v).webkitMaskImage || 'none') !== 'none'; };
-      return { table: fade('table'), short: fade('short') };`);
-    assert.deepEqual(fades, { table: true, short: false });
+    const cards = await app.call('main', `
+      const look = (id) => {
+        const card = document.querySelector('[data-entry-id="' + id + '"]');
+        const v = card.querySelector('.html-view');
+        return { cut: v.scrollHeight > v.clientHeight + 1, inside: v.getBoundingClientRect().bottom <= card.getBoundingClientRect().bottom + 0.5,
+          mask: (getComputedStyle(v).webkitMaskImage || 'none') !== 'none' };
+      };
+      return { table: look('table'), short: look('short') };`);
+    assert.deepEqual(cards, { table: { cut: true, inside: true, mask: false }, short: { cut: false, inside: true, mask: false } });
   } finally {
     await app.stop();
   }
@@ -309,5 +315,103 @@ test('with the gallery site slow the windows draw at once with the built-in prom
   } finally {
     await app.stop();
     await service.stop().catch(() => {});
+  }
+});
+
+// Screenshots of the panel (an HTML card cut by its row, a Hebrew file name,
+// a copy made during a search) and of the agent window after a word
+// processor's HTML selection, in both languages and themes, to look at by
+// eye: PANEL_SCREENSHOTS=DIR.
+const shots = process.env.PANEL_SCREENSHOTS;
+test('screenshots of the panel and the agent window in both languages and themes', { skip: !shots, timeout: 600000 }, async () => {
+  mkdirSync(shots, { recursive: true });
+  const folder = mkdtempSync(join(tmpdir(), 'tervox-shots-'));
+  const file = join(folder, 'חוזה שכירות - Acme (v1).docx');
+  writeFileSync(file, 'PK');
+  const table = `<table>${Array.from({ length: 6 }, (_, i) => `<tr><td>Clause ${i + 1}</td><td>Term ${i + 1}</td></tr>`).join('')}</table>`;
+  const text = 'Clause 4: the deposit is returned within thirty days of the end of the lease.';
+  const html = `<!DOCTYPE html>\n<html>\n<head>\n<meta http-equiv="content-type" content="text/html; charset=utf-8"/><title></title></head>\n<body lang="en-US"><p>${text}</p>\n</body>\n</html>`;
+  for (const language of ['he-IL', 'en-US']) {
+    for (const isDark of [false, true]) {
+      const name = (what) => join(shots, `${what}-${language}-${isDark ? 'dark' : 'light'}.png`);
+      const app = await startWithHistory(profileWith({ language, isDark }), [
+        ['lease', 'Lease renewal notice for the tenant'],
+        ['table', 'Clause 1 Term 1', 'html', table],
+        ['file', 'חוזה שכירות - Acme (v1).docx', 'files', JSON.stringify([file])],
+      ]);
+      const children = [];
+      try {
+        const main = await showPanel(app);
+        await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 3`), { what: 'the three cards' });
+        await app.call('main', `const i = document.querySelector('[data-testid="search"] input, input[data-testid="search"]');
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, 'lease'); i.dispatchEvent(new Event('input', { bubbles: true })); return true`);
+        await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 1`), { what: 'the search result' });
+        execFileSync('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING'], { input: 'Parking permit for the second floor', stdio: ['pipe', 'ignore', 'ignore'] });
+        await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 2`), { what: 'the copy on top' });
+        execFileSync('import', ['-window', String(main), name('panel-copy-during-search')]);
+        await app.call('main', `const i = document.querySelector('[data-testid="search"] input, input[data-testid="search"]');
+          Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(i, ''); i.dispatchEvent(new Event('input', { bubbles: true })); return true`);
+        await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 4`), { what: 'every card' });
+        await new Promise((r) => setTimeout(r, 500));
+        execFileSync('import', ['-window', String(main), name('panel-cards')]);
+
+        const source = spawn(fixture('select-source'), [text, html], { stdio: ['ignore', 'pipe', 'inherit'] });
+        children.push(source);
+        let out = '';
+        source.stdout.on('data', (d) => (out += d));
+        const sid = await waitFor(() => out.match(/READY (\d+)/)?.[1], { what: 'the selection window' });
+        x('xdotool', ['windowactivate', '--sync', sid]);
+        x('xdotool', ['key', '--clearmodifiers', 'alt+a']);
+        const agent = await app.xid('agent');
+        await waitFor(() => windowInfo(agent).mapped && app.call('agent', `return !!document.querySelector('.captured-preview')?.textContent`), { what: 'the agent header' });
+        await new Promise((r) => setTimeout(r, 500));
+        execFileSync('import', ['-window', String(agent), name('agent-html-selection')]);
+      } finally {
+        for (const c of children) c.kill();
+        await app.stop();
+      }
+    }
+  }
+});
+
+// A desktop without a keyring: the program is given a session bus of its own
+// that starts no services, so no secret service answers on it.
+const BUS_WITHOUT_SERVICES = `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN" "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>session</type><listen>unix:tmpdir=/tmp</listen><auth>EXTERNAL</auth>
+<policy context="default"><allow send_destination="*" eavesdrop="true"/><allow eavesdrop="true"/><allow own="*"/></policy></busconfig>`;
+function busWithoutKeyring() {
+  const config = join(mkdtempSync(join(tmpdir(), 'tervox-bus-')), 'bus.conf');
+  writeFileSync(config, BUS_WITHOUT_SERVICES);
+  const out = execFileSync('dbus-daemon', [`--config-file=${config}`, '--fork', '--print-address=1', '--print-pid=1'], { encoding: 'utf8' }).trim().split('\n');
+  return { address: out[0], stop: () => process.kill(Number(out[1])) };
+}
+
+test('signing in with no keyring tells once, in the interface language, that the daily re-login will ask for the password', { timeout: 300000 }, async () => {
+  const looks = shots ? [['he-IL', false], ['he-IL', true], ['en-US', false], ['en-US', true]] : [['he-IL', false], ['en-US', false]];
+  const wanted = { 'he-IL': /הכניסה היומית תבקש את הסיסמה/, 'en-US': /daily re-login will ask for your password/ };
+  for (const [language, isDark] of looks) {
+    const bus = busWithoutKeyring();
+    const service = await startService();
+    addDana(service);
+    const app = await startApp({ profile: profileWith({ language, isDark }), service, env: { DBUS_SESSION_BUS_ADDRESS: bus.address } });
+    try {
+      await submitLogin(app, 'dana', PASSWORD);
+      const notices = () => app.call('preference', `return [...document.querySelectorAll('.ant-message-notice')].map((n) => n.textContent)`);
+      const seen = await waitFor(async () => {
+        const all = await notices();
+        return all.some((t) => wanted[language].test(t)) && all;
+      }, { what: 'the notice of the re-login' });
+      assert.equal(seen.filter((t) => wanted[language].test(t)).length, 1, 'said once');
+      if (shots) {
+        const xid = String(await app.xid('preference'));
+        // The notice slides in from above the window.
+        await waitFor(() => app.call('preference', `return [...document.querySelectorAll('.ant-message-notice')].every((n) => getComputedStyle(n).opacity === '1' && n.getBoundingClientRect().top >= 0)`), { what: 'the notices in place' });
+        execFileSync('import', ['-window', xid, join(shots, `login-no-keyring-${language}-${isDark ? 'dark' : 'light'}.png`)]);
+      }
+    } finally {
+      await app.stop();
+      await service.stop();
+      bus.stop();
+    }
   }
 });

@@ -407,7 +407,7 @@ const belowTheFold = (app, selectors) =>
       return [sel, Math.max(0, Math.round(r.bottom - bottom))];
     }));`);
 
-test('at the default 960 × 660 the tools’ action, the chosen document with Next and the editor’s Category field show without scrolling', async () => {
+test('at the default 960 × 660 the tools’ action and the chosen document with Next show without scrolling; the editor keeps a 200 px content box and scrolls its body to Category', async () => {
   for (const language of ['en-US', 'he-IL']) {
     const run = await signedIn({ language });
     const { app } = run;
@@ -430,7 +430,10 @@ test('at the default 960 × 660 the tools’ action, the chosen document with Ne
       await click(app, '.new-prompt-button');
       await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-category-select')`), { what: 'the prompt editor' });
       await sleep(400);
-      Object.assign(hidden, await belowTheFold(app, ['.prompt-modal .prompt-category-select']));
+      assert.equal(await page(app, `return document.querySelector('.prompt-modal .prompt-content-input').offsetHeight`), 200, `${language}: the content box`);
+      Object.assign(hidden, await belowTheFold(app, ['.prompt-modal .prompt-submit-button']));
+      await page(app, `const body = document.querySelector('.prompt-modal .ant-modal-body'); body.scrollTop = body.scrollHeight; return true`);
+      Object.assign(hidden, await belowTheFold(app, ['.prompt-modal .prompt-category-select', '.prompt-modal .prompt-submit-button']));
       for (const [sel, px] of Object.entries(hidden)) {
         assert.ok(px !== null, `${language}: ${sel} is on the page`);
         assert.equal(px, 0, `${language}: ${px} px of ${sel} below the fold`);
@@ -538,7 +541,17 @@ nodeTest('screenshots of the studio in both languages and themes', { skip: !shot
         await click(app, '.prompts-filter-button');
         await click(app, '.new-prompt-button');
         await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-submit-button')`), { what: 'the editor' });
+        // The dialog zooms in: shot once it stands at its full width.
+        await waitFor(() => page(app, `const b = document.querySelector('.prompt-modal .ant-modal-container'); return !!b && Math.abs(b.getBoundingClientRect().width - b.offsetWidth) < 1`), { what: 'the editor at rest' });
+        await sleep(300);
         await snap('dialog-prompt-editor');
+        await page(app, `const body = document.querySelector('.prompt-modal .ant-modal-body'); body.scrollTop = body.scrollHeight; return true`);
+        await snap('dialog-prompt-editor-scrolled');
+        await click(app, '.prompt-cancel-button');
+        await openView(app, 'documents/workspace', '[data-wizard="generator"] .ant-upload-drag');
+        await dropDocument(app, 'חוזה שכירות - Acme (v1).docx');
+        await waitFor(() => page(app, `return !!document.querySelector('.document-file-info')`), { what: 'the chosen document' });
+        await snap('documents-chosen-file');
       } finally {
         await app.stop();
         await service.stop();

@@ -7,9 +7,12 @@ import { emit } from '../platform/core';
 import { APP_EVENTS } from '../shell/common/constants';
 import { Icon } from '../shell/components/Icon';
 import { logger } from '../shell/common/logger';
-import { announceLogin, announceLoginFailure, performLogin } from './login';
+import { announceLogin, announceLoginFailure, performLogin, tellNoRelogin } from './login';
 import { authStore, deleteStoredCredentials, TOKEN_KEY, USER_KEY } from './session';
 import { PasswordInput, TextInput } from '../shell/components/TextBox';
+
+// Long enough to be read after the login screen has faded out.
+const RELOGIN_NOTICE_SECONDS = 10;
 
 export interface LoginFormProps {
   onStatusChange?: (status: 'loading' | 'success' | 'error') => void;
@@ -65,6 +68,7 @@ export function LoginForm({ onStatusChange, onErrorMessage }: LoginFormProps) {
       setSucceeded(true);
       onStatusChange?.('success');
       void message.success(t('auth.login_successful'));
+      if (tellNoRelogin(outcome)) void message.warning(t('auth.relogin_not_kept'), RELOGIN_NOTICE_SECONDS);
       announceLogin();
       return;
     }

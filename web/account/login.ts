@@ -7,7 +7,7 @@ import { readLoginReply, requestLogin, storeLogin, type AuthUser, type FetchLike
 
 export const AUTH_CHANGED_DELAY_MS = 2000;
 
-export type LoginOutcome = { ok: true; user: AuthUser } | { ok: false; error: unknown };
+export type LoginOutcome = { ok: true; user: AuthUser; reloginKept: boolean } | { ok: false; error: unknown };
 
 export async function performLogin(username: string, password: string, fetchImpl?: FetchLike): Promise<LoginOutcome> {
   console.log('Login attempt initiated', { username });
@@ -22,11 +22,24 @@ export async function performLogin(username: string, password: string, fetchImpl
     console.log('API response: auth login', { status: response.status });
     logger.info('API response: auth login', { status: response.status });
     const reply = readLoginReply(value, true);
-    return { ok: true, user: await storeLogin(reply, username, password) };
+    return { ok: true, ...(await storeLogin(reply, username, password)) };
   } catch (error) {
     console.error('Login error:', error instanceof Error ? error.message : error);
     return { ok: false, error };
   }
+}
+
+let toldNoRelogin = false;
+
+/**
+ * Whether the user is to hear that the daily re-login will ask for the
+ * password: once a run, at the first sign-in whose record the keyring did
+ * not keep (without it the next day's refresh cannot sign in by itself).
+ */
+export function tellNoRelogin(outcome: LoginOutcome): boolean {
+  if (!outcome.ok || outcome.reloginKept || toldNoRelogin) return false;
+  toldNoRelogin = true;
+  return true;
 }
 
 /** Tells every window; the sign-in event follows later even when the form is gone. */

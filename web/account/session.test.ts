@@ -5,7 +5,7 @@ vi.mock('../platform/settings', async () => (await import('../shell/testing/serv
 vi.mock('../platform/credentials', async () => (await import('../shell/testing/serviceFakes')).credentials);
 
 import { credentials, emitted, keyring, listeners, resetFakes, settings, storage } from '../shell/testing/serviceFakes';
-import { performLogin } from './login';
+import { performLogin, tellNoRelogin } from './login';
 import {
   authStore,
   followAuthChanges,
@@ -331,9 +331,20 @@ describe('signing in', () => {
   it('a keyring that refuses the record does not turn the sign-in into a failure', async () => {
     credentials.writeSecret.mockRejectedValueOnce('no secret service');
     const outcome = await performLogin('dana', 'pw', service().fetchImpl);
-    expect(outcome.ok).toBe(true);
+    expect(outcome).toMatchObject({ ok: true, reloginKept: false });
     expect(authStore.isAuthenticated).toBe(true);
     expect(console.error).toHaveBeenCalled();
+  });
+
+  it('tells once a run that the daily re-login will need the password, only when the keyring kept nothing', async () => {
+    const signIn = async (refused: boolean) => {
+      if (refused) credentials.writeSecret.mockRejectedValueOnce('dialog cancelled');
+      return tellNoRelogin(await performLogin('dana', 'pw', service().fetchImpl));
+    };
+    expect(await signIn(false)).toBe(false);
+    expect(await signIn(true)).toBe(true);
+    expect(await signIn(true)).toBe(false);
+    expect(tellNoRelogin({ ok: false, error: new Error('x') })).toBe(false);
   });
 });
 

@@ -333,8 +333,12 @@ export async function refreshAuthToken(fetchImpl?: FetchLike): Promise<boolean> 
 
 // ---- sign-in and sign-out -------------------------------------------------------
 
-/** Writes a checked login's session and signs this window in; a keyring failure only loses the re-login. */
-export async function storeLogin(reply: LoginReply, username: string, password: string): Promise<AuthUser> {
+/**
+ * Writes a checked login's session and signs this window in; a keyring
+ * failure (none on the desktop, or its dialog cancelled) only loses the
+ * re-login, which `reloginKept` tells.
+ */
+export async function storeLogin(reply: LoginReply, username: string, password: string): Promise<{ user: AuthUser; reloginKept: boolean }> {
   localStorage.setItem(TOKEN_KEY, reply.token);
   const user = userFromLogin(reply.user ?? {});
   console.log('User info created', { userId: user.id });
@@ -347,8 +351,9 @@ export async function storeLogin(reply: LoginReply, username: string, password: 
     await writeStoredCredentials({ username, password, lastRefresh });
   } catch (e) {
     console.error('Could not store the credentials for the daily re-login:', e instanceof Error ? e.message : String(e));
+    return { user, reloginKept: false };
   }
-  return user;
+  return { user, reloginKept: true };
 }
 
 /** Signs out in storage, in the keyring and in this window; false when a step failed. */

@@ -17,7 +17,7 @@ export interface CaptureSummary {
   preview: string;
 }
 
-type Summarised = Pick<CapturedContent, 'type' | 'value' | 'count'>;
+type Summarised = Pick<CapturedContent, 'type' | 'value' | 'count'> & { search?: string };
 
 /** The first 50 UTF-16 units, with "..." when there were more. */
 export function previewOf(value: string): string {
@@ -43,13 +43,16 @@ export function fileKind(path: string): string | null {
 export const baseName = (path: string): string => path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 
 export function summarizeCapture(content: Summarised): CaptureSummary {
+  // Rich text is previewed by the plain text read with it: its markup
+  // ("<!DOCTYPE html>…", "{\\rtf1…") tells the user nothing.
   if (content.type === 'text' || content.type === 'html') {
     return {
       icon: 'i-lucide:file-text',
       label: { key: 'agent.capture.n_chars', value: content.count },
-      preview: previewOf(String(content.value ?? '')),
+      preview: previewOf(String((content.type === 'html' ? content.search : content.value) ?? '')),
     };
   }
+  if (content.type === 'rtf') return { icon: 'i-lucide:clipboard', label: null, preview: previewOf(String(content.search ?? '')) };
   if (content.type === 'files') {
     const path = lastPath(String(content.value ?? ''));
     const kind = fileKind(path);

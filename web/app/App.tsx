@@ -13,6 +13,7 @@ import { useKeyBinding } from '../shell/hooks/keyBinding';
 import { useWatchStoreKey } from '../shell/hooks/storeWatch';
 import { changeLanguage, getComponentLocale } from '../shell/language/i18n';
 import { rejectionMessage } from '../shell/common/logger';
+import { hasOpenDialog, hasOpenPopup } from '../shell/common/popups';
 import type { AppRouter } from './routes';
 import { restoreStore } from '../shell/stores/storeFile';
 import { globalStore } from '../shell/stores/stores';
@@ -76,27 +77,6 @@ function onPageClick(e: MouseEvent) {
   e.preventDefault();
   const target = externalLinkTarget(anchor.getAttribute('href') ?? '', location.href);
   if (target) void openExternal(target);
-}
-
-/**
- * Whether a dialog is on screen: Escape then closes the dialog (the kit
- * hears it on the window too) and must not also hide the window.
- */
-export function hasOpenDialog(root: Pick<ParentNode, 'querySelectorAll'> = document): boolean {
-  return [...root.querySelectorAll<HTMLElement>('.ant-modal-wrap')].some((wrap) => wrap.style.display !== 'none');
-}
-
-// The kit's pop-ups, each hidden by its class with "-hidden" appended once closed.
-const POPUPS = ['ant-dropdown', 'ant-select-dropdown', 'ant-popover', 'ant-picker-dropdown', 'ant-cascader-dropdown'];
-
-/**
- * Whether a pop-up (a drop-down menu, a select's list) is open: Escape then
- * closes it (the kit hears the key itself) and must not also hide the window.
- */
-export function hasOpenPopup(root: Pick<ParentNode, 'querySelectorAll'> = document): boolean {
-  return POPUPS.some((name) =>
-    [...root.querySelectorAll<HTMLElement>(`.${name}`)].some((el) => !el.classList.contains(`${name}-hidden`) && el.style.display !== 'none'),
-  );
 }
 
 const suppressContextMenu = (e: Event) => e.preventDefault();

@@ -14,7 +14,7 @@ import { getSaveDataDir } from '../shell/common/paths';
 import { betaStore, defaultBetaStore, globalStore } from '../shell/stores/stores';
 // The application root loads the clipboard and the prompts, whose stores register themselves.
 import { clipboardStore, defaultClipboardStore } from '../clipboard';
-import '../prompts';
+import { promptsStore } from '../prompts';
 import { captureState } from '../agent';
 
 const STORE_FILE = `${native.env.appData}/.store.json`;
@@ -237,6 +237,44 @@ describe('members of the wrong kind', () => {
     mergeStore(store, { actions: { run: 'x' }, n: 2 });
     expect(store.actions.run()).toBe(1);
     expect(store.n).toBe(2);
+  });
+
+  it("takes the file's own empty actions without a warning, and merges nothing there", async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    warn.mockClear();
+    native.files.set(STORE_FILE, serializeStores());
+    await restoreStore();
+    expect(warn).not.toHaveBeenCalled();
+    // Anything else there is named, and nothing of it reaches the functions.
+    for (const [actions, named] of [
+      [{ addPrompt: 'x', later: 1 }, 'promptsStore.actions = {"addPrompt":"x","later":1}'],
+      ['x', 'promptsStore.actions = "x"'],
+    ] as const) {
+      warn.mockClear();
+      native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { actions } }));
+      await restoreStore();
+      expect(String(warn.mock.calls[0]?.[1])).toContain(named);
+      expect(typeof promptsStore.actions.addPrompt).toBe('function');
+      expect(promptsStore.actions).not.toHaveProperty('later');
+    }
+  });
+
+  it('keeps in the file what a newer version wrote, though no store takes it', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    warn.mockClear();
+    native.files.set(STORE_FILE, JSON.stringify({ globalStore: { later: { n: 1 }, app: { silentStart: true } }, promptsStore: { pinned: ['p1'] }, laterStore: { on: true } }));
+    await restoreStore();
+    expect(warn).not.toHaveBeenCalled();
+    expect(globalStore).not.toHaveProperty('later');
+    expect(promptsStore).not.toHaveProperty('pinned');
+    globalStore.app.silentStart = false;
+    await saveStore();
+    const saved = JSON.parse(native.files.get(STORE_FILE)!);
+    expect(Object.keys(saved)).toEqual(['globalStore', 'clipboardStore', 'betaStore', 'promptsStore', 'laterStore']);
+    expect(saved.globalStore.later).toEqual({ n: 1 });
+    expect(saved.globalStore.app.silentStart).toBe(false);
+    expect(saved.promptsStore.pinned).toEqual(['p1']);
+    expect(saved.laterStore).toEqual({ on: true });
   });
 
   it('keeps keys that no store defines, as they are', async () => {

@@ -114,11 +114,11 @@ describe('new entries in the panel', () => {
 
   it.each([
     ['a search it matches', { search: 'NEEDLE' }, 'a needle', true],
-    ['a search it does not match', { search: 'needle' }, 'hay', false],
-    ['a search whose % is literal', { search: '100%' }, '1000', false],
+    ['a search it does not match', { search: 'needle' }, 'hay', true],
     ['another group', { group: 'image' as const }, 'a needle', false],
-    ['its group and a search it matches', { group: 'text' as const, search: 'need' }, 'a needle', true],
-  ])('with %s, stores the copy and shows it only when it matches', (_name, filters, value, shown) => {
+    ['its group and a search it does not match', { group: 'text' as const, search: 'need' }, 'hay', true],
+    ['favourites only and a search', { favorite: true, search: 'hay' }, 'hay', false],
+  ])('with %s, stores the copy and shows it on top unless its group or favourites-only hide it', (_name, filters, value, shown) => {
     const state = createPanelState();
     Object.assign(state, filters);
     handleNewEntry(state, text(value));
@@ -360,9 +360,44 @@ describe('recognising a copied image', () => {
 });
 
 describe('loading while copies arrive', () => {
+  it('loads the page though the count of matching rows fails', async () => {
+    const error = vi.spyOn(console, 'error').mockImplementation(() => {});
+    db.executeSql.mockImplementation(async (query?: unknown) => {
+      if (String(query).startsWith('SELECT COUNT(id)')) throw new Error('disk I/O error');
+      return [{ total: 0 }];
+    });
+    db.selectHistory.mockResolvedValueOnce([{ ...text('older'), id: 'old', favorite: 0, createTime: '2020-01-01 00:00:00' }]);
+    try {
+      const state = createPanelState();
+      await getList(state);
+      expect(state.list.map((e) => e.value)).toEqual(['older']);
+      const logged = error.mock.calls.map((c) => String(c[0]));
+      expect(logged).toContain('[ERROR] Error counting clipboard history:');
+      expect(logged.join()).not.toContain('Error fetching clipboard history');
+    } finally {
+      db.executeSql.mockImplementation(async () => [{ total: 0 }]);
+      error.mockRestore();
+    }
+  });
+
   it('keeps a copy that arrived during the load on top', async () => {
     const state = createPanelState();
     let finish: (rows: unknown[]) => void = () => {};
+    db.selectHistory.mockClear();
+    db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));
+    const loading = getList(state);
+    await vi.waitFor(() => expect(db.selectHistory).toHaveBeenCalled());
+    handleNewEntry(state, text('new copy'));
+    finish([{ ...text('older'), id: 'old', favorite: 0, createTime: '2020-01-01 00:00:00' }]);
+    await loading;
+    expect(state.list.map((e) => e.value)).toEqual(['new copy', 'older']);
+  });
+
+  it('keeps a copy that arrived during a search load on top though it does not match', async () => {
+    const state = createPanelState();
+    state.search = 'lder';
+    let finish: (rows: unknown[]) => void = () => {};
+    db.selectHistory.mockClear();
     db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));
     const loading = getList(state);
     await vi.waitFor(() => expect(db.selectHistory).toHaveBeenCalled());
@@ -377,6 +412,7 @@ describe('loading while copies arrive', () => {
     let finish: (rows: unknown[]) => void = () => {};
     handleNewEntry(state, text('unrelated copy'));
     state.search = 'old';
+    db.selectHistory.mockClear();
     db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));
     const loading = getList(state);
     await vi.waitFor(() => expect(db.selectHistory).toHaveBeenCalled());

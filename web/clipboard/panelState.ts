@@ -7,9 +7,9 @@ import { clipboardStore } from './clipboardStore';
 import {
   ensureHistoryIndexes,
   executeSql,
+  filterConditions,
   imageFilePath,
   insertHistory,
-  matchesSearch,
   newId,
   selectHistory,
   storedWithValue,
@@ -51,6 +51,8 @@ export interface PanelState {
   view: 'agent' | 'clipboard';
   currentPage: number;
   pageSize: number;
+  /** Rows matching the filters at the last load; only logged. */
+  totalItems: number;
   loading: boolean;
   $eventBus?: EventBus;
   search?: string;
@@ -68,6 +70,7 @@ export const initialPanelState: PanelState = {
   view: 'agent',
   currentPage: 1,
   pageSize: 50,
+  totalItems: 0,
   loading: false,
 };
 
@@ -174,7 +177,7 @@ function keepEntry(state: PanelState, entry: ReadEntry, now: Date, known: Map<st
   // The insert goes out before the list changes: the new card's render
   // would otherwise hold it back.
   const stored = insertHistory('history', created);
-  if (matchesFilters(state, created)) list.unshift(ref({ ...created }));
+  if (showsNewCopy(state, created)) list.unshift(ref({ ...created }));
   stored.then(
     () => {
       if (state.historyWriteFailed) state.historyWriteFailed = false;
@@ -226,11 +229,13 @@ function scheduleTrim(): void {
   }, TRIM_DELAY_MS);
 }
 
-/** Whether an entry belongs in the list the panel's filters describe. */
-export function matchesFilters(state: Pick<PanelState, 'group' | 'favorite' | 'search'>, entry: HistoryEntry): boolean {
-  if (state.group && state.group !== entry.group) return false;
-  if (state.favorite && !entry.favorite) return false;
-  return !state.search || matchesSearch(entry, state.search);
+/**
+ * Whether a new copy goes on top of the list: in its own group's view, or
+ * with no group and favourites-only off. A search does not hide it, so the
+ * user sees the copy just made while searching.
+ */
+export function showsNewCopy(state: Pick<PanelState, 'group' | 'favorite'>, entry: HistoryEntry): boolean {
+  return state.group ? state.group === entry.group : !state.favorite;
 }
 
 // Resolved when the panel's first list load has ended, loaded or not: the
@@ -267,6 +272,14 @@ async function prepareHistory(): Promise<void> {
   }
 }
 
+/** The rows the filters match; the search is the list's own (literal, through the index). */
+export async function countHistory(filters: Record<string, unknown>): Promise<number> {
+  const { conditions, values } = filterConditions(filters);
+  const where = conditions.length ? ` WHERE ${conditions.join(' AND ')}` : '';
+  const rows = await executeSql(`SELECT COUNT(id) as total FROM history INDEXED BY idx_history_createTime${where}`, values);
+  return Number(rows?.[0]?.total ?? 0);
+}
+
 /** `activateFirst`: the first loaded entry becomes the active one, in the same change as the list. */
 export async function getList(state: PanelState, { activateFirst = false } = {}): Promise<void> {
   const { group, search, favorite } = state;
@@ -280,20 +293,27 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
     const typed = lastLoad && lastLoad.group === group && lastLoad.favorite === favorite && lastLoad.search !== search;
     lastLoad = { group, favorite, search };
     if (state.currentPage === 1 && !typed) await prepareHistory();
-    const offset = (state.currentPage - 1) * state.pageSize;
-    logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);
     const filters: Record<string, unknown> = {};
     if (group) filters.group = group;
     if (search) filters.search = search;
     if (favorite) filters.favorite = true;
+    // The count is only logged: a failing count must not empty the list.
+    const total = await countHistory(filters).catch((error: unknown) => {
+      logger.error('Error counting clipboard history:', error);
+      return 0;
+    });
+    if (load === latestLoad) state.totalItems = total;
+    const offset = (state.currentPage - 1) * state.pageSize;
+    logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);
     const list = await selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
+    if (total > 500) logger.debug(`Large clipboard history detected (${total} items). Using optimized rendering.`);
     // Overlapping loads: the one started last decides what is shown.
     if (load === latestLoad) {
       // Copies that arrived while the page was read may not be in it yet:
       // keep them on top rather than hide them until the next load.
       const loaded = new Set(list.map((e) => e.id));
       const arrived = state.list.filter(
-        (e) => !shownBefore.has(e.id) && !loaded.has(e.id) && matchesFilters({ group, search, favorite }, e),
+        (e) => !shownBefore.has(e.id) && !loaded.has(e.id) && showsNewCopy({ group, favorite }, e),
       );
       state.list = [...arrived, ...list.map((e) => ref(e))];
       if (activateFirst) state.activeId = state.list[0]?.id;

@@ -4,6 +4,7 @@ import { Tooltip } from 'antd';
 import { exists, mkdir, writeFile } from '../platform/fs';
 import { icon as getFileIcon, metadata as getMetadata } from '../platform/fsInfo';
 import { Icon } from '../shell/components/Icon';
+import { FileName } from '../shell/components/FileName';
 import { getIconsDir, joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
 import { isImageFile, isLinux } from '../shell/common/values';
@@ -204,22 +205,6 @@ function CleanHtml({ html }: { html: string }) {
   useLayoutEffect(() => {
     box.current?.querySelectorAll('a').forEach((a) => a.removeAttribute('target'));
   }, [html]);
-  // A table or picture cut by the card's fixed height fades out at the cut
-  // rather than ending in half a row; the card's width changes with the panel.
-  useLayoutEffect(() => {
-    const el = box.current;
-    if (!el) return;
-    const mark = () => el.toggleAttribute('data-cut', el.scrollHeight > el.clientHeight + 1);
-    mark();
-    const watch = typeof ResizeObserver === 'function' ? new ResizeObserver(mark) : null;
-    watch?.observe(el);
-    // A picture that loads later makes the content taller.
-    el.addEventListener('load', mark, true);
-    return () => {
-      watch?.disconnect();
-      el.removeEventListener('load', mark, true);
-    };
-  }, [html]);
   const onClick = (e: MouseEvent) => {
     const link = (e.target as Element).closest?.('a');
     if (!link || e.metaKey || e.ctrlKey) return;
@@ -304,7 +289,7 @@ export function FileItem({ path, count }: { path: string; count: number }) {
       {/* The name from the path at once: the file's details come a call later,
           and only a file known to be gone is struck through. */}
       <span className="truncate" style={info.isExist === false ? MISSING_FILE : undefined}>
-        {info.fullName ?? baseName(path)}
+        <FileName name={info.fullName ?? baseName(path)} />
       </span>
     </div>
   );

@@ -121,6 +121,14 @@ describe('the generator', { timeout: 30000 }, () => {
     expect(toasts().length).toBeLessThanOrEqual(shown);
   });
 
+  it('shows a Hebrew file name with Latin and brackets as one isolated name, as the upload list does', async () => {
+    await mount();
+    const name = 'חוזה שכירות - Acme (v1).docx';
+    await choose(docx(name));
+    const shown = $('.document-file-info .file-name')!;
+    expect([shown.tagName, shown.dir, shown.textContent, shown.querySelectorAll('bdi').length]).toEqual(['BDI', 'auto', name, 0]);
+  });
+
   it('refuses a file that cannot be read, when chosen and when it is gone by Submit, without the engine\'s text', async () => {
     const unreadable = (file: File) =>
       Object.assign(file, {

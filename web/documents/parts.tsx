@@ -12,6 +12,7 @@ import { globalStore } from '../shell/stores/stores';
 import { isTooLarge, MAX_DOCUMENT_MB } from './limits';
 import { canRead } from './readable';
 import { isRTLLanguage, isWordDocument, pickDroppedDocument, recordOf, WORD_EXTENSION, type FileRecord } from './wizard';
+import { FileName } from '../shell/components/FileName';
 import { MixedText } from '../shell/components/MixedText';
 import { TextArea } from '../shell/components/TextBox';
 
@@ -124,8 +125,8 @@ export function WordUpload({ fileList, setFileList, isActive, messageApi, t, own
         <div className="document-file-info">
           <div className="flex items-center gap-8">
             <FileWordOutlined className="document-file-icon" />
-            <Typography.Text strong dir="auto">
-              <MixedText text={first.name} />
+            <Typography.Text strong>
+              <FileName name={first.name} />
             </Typography.Text>
           </div>
           <Typography.Text type="secondary" style={{ marginLeft: 24 }}>

@@ -7,6 +7,8 @@ import { useSnapshot } from 'valtio';
 import { Icon } from '../shell/components/Icon';
 import { useDirection } from '../shell/theme/direction';
 import { PageHeader } from '../shell/components/blocks';
+import { hasOpenDialog, hasOpenKitPopup, POPUP_MARK } from '../shell/common/popups';
+import { useKeyBinding } from '../shell/hooks/keyBinding';
 import { startMyPromptsTour } from './tours';
 import { CardItem } from './CardItem';
 import { CategoryManager } from './CategoryManager';
@@ -45,8 +47,13 @@ export function MyPrompts() {
   const { direction } = useDirection();
   usePromptPageLook();
 
-  // The tour waits for the page; leaving the page cancels a tour not yet shown.
+  // The tour waits for the page; leaving the page cancels it or ends it.
   useEffect(() => startMyPromptsTour(), []);
+  // Escape closes the filter panel as it closes a menu: a menu open in the
+  // panel or a dialog goes first, and the window stays (it sees the mark).
+  useKeyBinding('esc', () => {
+    if (panelOpen && !hasOpenKitPopup() && !hasOpenDialog()) setPanelOpen(false);
+  });
 
   const list = useMemo(
     () => visiblePrompts(prompts as Prompt[], { showFavorites, categoryFilter, sortBy }, i18n.language),
@@ -107,6 +114,7 @@ export function MyPrompts() {
             />
             {panelOpen && (
               <div
+                {...{ [POPUP_MARK]: '' }}
                 className="prompts-filter-panel flex items-center"
                 style={{
                   position: 'absolute',

@@ -207,6 +207,11 @@ export function PromptGallery() {
     };
   }, [language]);
 
+  useEffect(() => {
+    logger.info(`Language changed to ${language || 'en-US'}, updating prompts...`);
+    setEntries(readEntries(language));
+  }, [language]);
+
   const pick = (title: string, content: string) => {
     const now = Date.now();
     setEditing({ id: `temp-${now}`, title, content, categoryId: '', isFavorite: false, createdAt: now, updatedAt: now });
@@ -263,7 +268,7 @@ export function PromptGallery() {
               title={entry.title}
               content={entry.content}
               category={entry.category}
-              authorName={entry.author || DEFAULT_AUTHOR}
+              authorName={typeof entry.author === 'string' ? entry.author : undefined}
               className="gallery-card gallery-item workspace-response-item"
               onAddToCollection={pick}
             />

@@ -159,19 +159,18 @@ describe('entries of the wrong shape', () => {
   });
 
   it.each([
-    ['no author', { author: undefined }, { author: '' }],
-    ['a null author', { author: null }, { author: '' }],
-    ['an object author', { author: { name: 'a' } }, { author: '' }],
-    ['no date', { createdAt: undefined }, { createdAt: '' }],
-    ['a null date', { createdAt: null }, { createdAt: '' }],
-    ['a number date', { createdAt: 20240119 }, { createdAt: '' }],
-  ])('one with %s is kept with the default, its other members as received', async (_, change, defaulted) => {
+    ['no author', { author: undefined }],
+    ['a null author', { author: null }],
+    ['an object author', { author: { name: 'a' } }],
+    ['no date', { createdAt: undefined }],
+    ['a null date', { createdAt: null }],
+    ['a number date', { createdAt: 20240119 }],
+  ])('one with %s is kept exactly as received, in the list and in the cache', async (_, change) => {
     const odd = JSON.parse(JSON.stringify({ ...entry('Odd', { extra: 7 }), ...change }));
     serve({ 'en-US': reply(200, { galleryPrompts: [entry('A'), odd] }), 'he-IL': reply(200, { galleryPrompts: [entry('C')] }) });
     await initializeGalleryPrompts();
-    const expected = { ...entry('Odd', { extra: 7 }), ...defaulted };
-    expect(getGalleryPrompts('en-US')).toEqual([entry('A'), expected]);
-    expect(cached().data['en-US'][1]).toEqual(expected);
+    expect(getGalleryPrompts('en-US')[1]).toStrictEqual(odd);
+    expect(cached().data['en-US'][1]).toStrictEqual(odd);
   });
 
   it('a fresh cache written before the check loses its bad entries too', async () => {

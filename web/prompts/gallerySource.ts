@@ -13,8 +13,9 @@ export interface GalleryPrompt {
   title: string;
   content: string;
   category: string;
-  author: string;
-  createdAt: string;
+  /** As received: a text in every file this program knows, but not checked. */
+  author?: unknown;
+  createdAt?: unknown;
   [member: string]: unknown;
 }
 
@@ -114,9 +115,9 @@ const textOr = (value: unknown, fallback: string) => (typeof value === 'string' 
  * A language's entries as the page may show them: an element that is not an
  * object fails the list; an entry with a title or text that is no text, or
  * more than the byte bound, is left out; past the count bound the rest is
- * left out. What was left out is logged once. A category, author or date
- * that is missing or no text takes its default and the entry stays: the card
- * shows the default author for an empty one, and the date is shown nowhere.
+ * left out. What was left out is logged once. A category that is missing or
+ * no text reads "General"; every other member stays as received (the card
+ * shows the default author where the author is no text).
  */
 function checkedEntries(list: unknown[], language: string, source: string): GalleryPrompt[] {
   const kept: GalleryPrompt[] = [];
@@ -136,7 +137,7 @@ function checkedEntries(list: unknown[], language: string, source: string): Gall
       continue;
     }
     const category = textOr(checked.category, '') || 'General';
-    kept.push({ ...checked, category, author: textOr(checked.author, ''), createdAt: textOr(checked.createdAt, '') } as GalleryPrompt);
+    kept.push({ ...checked, category } as GalleryPrompt);
   }
   const over = list.length - i;
   if (dropped.length + oversized + over > 0) {

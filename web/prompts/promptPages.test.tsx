@@ -13,6 +13,7 @@ vi.mock('../platform/shell', () => ({ open: vi.fn(async () => {}) }));
 import { resetFakes } from '../shell/testing/serviceFakes';
 import { storeModule } from '../shell/stores/storeFile';
 import { changeLanguage, initTranslations } from '../shell/language/i18n';
+import { hasOpenPopup } from '../shell/common/popups';
 import { CategoryManager } from './CategoryManager';
 import { MyPrompts } from './MyPrompts';
 import { PromptModal } from './PromptModal';
@@ -85,6 +86,21 @@ describe('My Prompts in English', () => {
       'Legal Argument Builder',
       'Multi-Criteria Legal Document Evaluation',
     ]);
+  });
+});
+
+describe('the My Prompts filter panel', () => {
+  const escape = () => act(async () => void window.dispatchEvent(new KeyboardEvent('keydown', { key: 'Escape', code: 'Escape', bubbles: true, cancelable: true })));
+  it('closes on Escape, and is counted as an open pop-up while open', async () => {
+    // The page's tour would take the key.
+    localStorage.setItem('tour_my_prompts_completed', 'true');
+    await mount(<MyPrompts />);
+    await click($('.prompts-filter-button'));
+    expect(hasOpenPopup()).toBe(true);
+    await escape();
+    await settle();
+    expect($('.prompts-filter-panel')).toBeNull();
+    expect(hasOpenPopup()).toBe(false);
   });
 });
 

@@ -171,7 +171,6 @@ describe('the settings file', () => {
     ['a number for the prompts\' functions', { actions: 5 }, 'promptsStore.actions = 5'],
     ['a list for the prompts\' functions', { actions: ['addPrompt'] }, 'promptsStore.actions = ["addPrompt"]'],
     ['a text for one function', { actions: { addPrompt: 'x' } }, 'promptsStore.actions = {"addPrompt":"x"}'],
-    ['a member the store never had', { addPrompt: 'x' }, 'promptsStore.addPrompt = "x"'],
   ])('%s changes no function of the store', async (_, tree, named) => {
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
     warn.mockClear();
@@ -182,6 +181,18 @@ describe('the settings file', () => {
     expect(Object.keys(promptsStore)).not.toContain('addPrompt');
     expect(promptsStore.categories).toEqual([]);
     for (const op of Object.values(promptsStore.actions)) expect(typeof op).toBe('function');
+  });
+
+  it('keeps a member the store never had in the file only, without a warning and apart from its functions', async () => {
+    const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    warn.mockClear();
+    native.files.set(STORE_FILE, JSON.stringify({ promptsStore: { addPrompt: 'x', actions: {}, categories: [] } }));
+    await restoreStore();
+    expect(warn).not.toHaveBeenCalled();
+    expect(Object.keys(promptsStore)).not.toContain('addPrompt');
+    for (const op of Object.values(promptsStore.actions)) expect(typeof op).toBe('function');
+    await saveStore();
+    expect(JSON.parse(native.files.get(STORE_FILE)!).promptsStore).toMatchObject({ addPrompt: 'x', actions: {} });
   });
 
   it('takes the studio broadcast into another window, so that window saves the studio edit', async () => {

@@ -50,4 +50,28 @@ describe('the page tours', () => {
     vi.advanceTimersByTime(1000);
     expect(q('.tervox-tour')).toBeNull();
   });
+
+  const studioAt = (view: string) => {
+    document.body.innerHTML = `<div class="preference-layout"><div class="content-wrapper" data-view="${view}"></div></div>`;
+  };
+  const flush = () => new Promise<void>((r) => queueMicrotask(r));
+
+  it.each([
+    ['its page unmounts', false, (cancel: () => void) => cancel()],
+    ['the studio changes view', false, () => (q('.content-wrapper')!.dataset.view = 'home')],
+    ['its page unmounts with the box ticked', true, (cancel: () => void) => cancel()],
+  ])('end once shown when %s, remembered only with the box ticked', async (_, tick, leave) => {
+    studioAt('prompts/workspace');
+    const cancel = startMyPromptsTour();
+    vi.advanceTimersByTime(500);
+    expect(q('.tervox-tour')).not.toBeNull();
+    if (tick) {
+      for (let i = 0; i < 4; i++) q('.tervox-tour-next')!.click();
+      q('.tervox-tour-dont-show input')!.click();
+    }
+    leave(cancel);
+    await flush();
+    expect(q('.tervox-tour')).toBeNull();
+    expect(storage.getItem('tour_my_prompts_completed')).toBe(tick ? 'true' : null);
+  });
 });

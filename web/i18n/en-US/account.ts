@@ -13,6 +13,7 @@ export default {
     login_button: 'Log in',
     login_successful: 'Login successful',
     login_failed: 'Login failed. Please check your credentials.',
+    relogin_not_kept: 'Your sign-in could not be kept in the system keyring, so the daily re-login will ask for your password.',
     logout_successful: 'Logged out successfully',
     logout_failed: 'Logout failed',
     redirecting: 'Redirecting to the main application...',

@@ -13,6 +13,7 @@ export default {
     login_button: 'התחבר',
     login_successful: 'התחברות הצליחה',
     login_failed: 'ההתחברות נכשלה. אנא בדוק את פרטי ההתחברות שלך.',
+    relogin_not_kept: 'לא ניתן היה לשמור את פרטי הכניסה במחזיק המפתחות של המערכת, ולכן הכניסה היומית תבקש את הסיסמה שלך.',
     logout_successful: 'התנתקת בהצלחה',
     logout_failed: 'ההתנתקות נכשלה',
     redirecting: 'מעביר ליישום הראשי...',

@@ -11,4 +11,5 @@ export default {
       },
     },
   },
+  component: { note_modal: { label: { note: '备注' }, hints: { input_note: '请输入备注' } } },
 } satisfies Texts;

@@ -62,5 +62,6 @@ export default {
         button: { custom_operation_button: '自定义' },
       },
     },
+    about: { thank: { title: '致谢' } },
   },
 } satisfies Texts;

@@ -59,10 +59,16 @@ function withoutRetired(tree: Tree, retired: Tree): Tree {
   return Object.fromEntries(Object.entries(tree).filter(([key]) => !Object.prototype.hasOwnProperty.call(retired, key)));
 }
 
+// Members of the file read by this window that no store of this version
+// takes (a newer version wrote them): written back as they were, so running
+// an older version for a while loses no setting.
+let carried: { stores: Record<string, Tree>; others: Tree } = { stores: {}, others: {} };
+
 /** The file's text: the trees in their order, indented by two spaces. */
 export function serializeStores(): string {
   const storeOf = (name: string) => featureStores.get(name)?.store ?? shellStores[name];
-  return JSON.stringify(Object.fromEntries(fileOrder.map((name) => [name, storeOf(name)])), null, 2);
+  const treeOf = (name: string) => (carried.stores[name] ? { ...storeOf(name), ...carried.stores[name] } : storeOf(name));
+  return JSON.stringify({ ...Object.fromEntries(fileOrder.map((name) => [name, treeOf(name)])), ...carried.others }, null, 2);
 }
 
 // Saves of this window run one after another: each writes the stores as they
@@ -88,6 +94,16 @@ async function readStoreFile(path: string): Promise<Tree> {
   const parsed: unknown = JSON.parse(text);
   if (!isObject(parsed)) throw new Error('the file holds no JSON object');
   return parsed;
+}
+
+/**
+ * A store's members that hold its operations: they are no data, so the file
+ * holds each as an empty object, and nothing of the file is merged there.
+ */
+function operationKeys(store: object): string[] {
+  return Object.entries(store)
+    .filter(([, v]) => isObject(v) && Object.keys(v).length > 0 && Object.values(v).every((f) => typeof f === 'function'))
+    .map(([key]) => key);
 }
 
 /** What each member of the file must look like: the stores' defaults, and the keys that start absent. */
@@ -116,17 +132,39 @@ const FILE_RULES: Rules = {
 
 /**
  * The file's members with everything of the wrong kind left out, so the
- * defaults stand for it, and what was left out.
+ * defaults stand for it, and what was left out; apart, what no store of
+ * this version declares, which is kept for the file alone.
  */
-export function checkStoreFile(file: Tree): { trees: Record<string, Tree | undefined>; dropped: Dropped[] } {
+export function checkStoreFile(file: Tree): { trees: Record<string, Tree | undefined>; dropped: Dropped[]; unknown: typeof carried } {
   const sample = fileSample();
   const dropped: Dropped[] = [];
   const trees: Record<string, Tree | undefined> = {};
-  for (const name of Object.keys(sample)) {
-    const checked = checkAgainst(file[name], sample[name], name, dropped, FILE_RULES);
+  const unknown: typeof carried = { stores: {}, others: {} };
+  for (const [name, member] of Object.entries(file)) {
+    if (name === '__proto__' || name === 'constructor') continue;
+    if (!Object.prototype.hasOwnProperty.call(sample, name)) {
+      unknown.others[name] = member;
+      continue;
+    }
+    let known = member;
+    if (isObject(member)) {
+      const declared = new Set(Object.keys(sample[name]));
+      const store = featureStores.get(name)?.store ?? shellStores[name];
+      const operations = new Set(operationKeys(store));
+      const ours: Tree = {};
+      known = ours;
+      for (const [key, value] of Object.entries(member)) {
+        if (declared.has(key)) ours[key] = value;
+        // The shape the file is written in; anything else there is no data of ours.
+        else if (operations.has(key)) {
+          if (!isObject(value) || Object.keys(value).length > 0) dropped.push({ path: `${name}.${key}`, value: describe(value) });
+        } else (unknown.stores[name] ??= {})[key] = value;
+      }
+    }
+    const checked = checkAgainst(known, sample[name], name, dropped, FILE_RULES);
     if (checked !== undefined) trees[name] = checked as Tree;
   }
-  return { trees, dropped };
+  return { trees, dropped, unknown };
 }
 
 /**
@@ -149,6 +187,7 @@ export async function restoreStore(): Promise<void> {
   const path = await getStoreFilePath();
   let damage: DamagedSettingsFile | null = null;
   let wrongFolder: string | undefined;
+  carried = { stores: {}, others: {} };
   if (await exists(path)) {
     let file: Tree | null = null;
     try {
@@ -165,7 +204,10 @@ export async function restoreStore(): Promise<void> {
       }
     }
     if (file) {
-      const { trees, dropped } = checkStoreFile(file);
+      const { trees, dropped, unknown } = checkStoreFile(file);
+      carried = unknown;
+      const later = [...Object.keys(unknown.others), ...Object.entries(unknown.stores).flatMap(([name, t]) => Object.keys(t).map((key) => `${name}.${key}`))];
+      if (later.length > 0) logger.info('The settings file holds members this version does not use; they stay in the file:', later.join(', '));
       if (dropped.length > 0) {
         logger.warn('The settings file holds values of the wrong kind; their defaults stand instead', droppedSummary(dropped));
         wrongFolder = dropped.find((d) => d.path === 'globalStore.env.saveDataDir')?.value;

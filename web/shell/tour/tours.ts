@@ -97,28 +97,51 @@ export interface PageTour {
   errorText: string;
 }
 
-/** Cancels a page tour's pending start; does nothing once the tour is shown. */
+/** Cancels a page tour's pending start, or ends it once shown. */
 export type CancelTour = () => void;
+
+const studioContent = () => document.querySelector<HTMLElement>('.preference-layout .content-wrapper');
 
 /** The studio's current view, or null outside the studio layout. */
 function studioView(): string | null {
-  return document.querySelector<HTMLElement>('.preference-layout .content-wrapper')?.dataset.view ?? null;
+  return studioContent()?.dataset.view ?? null;
+}
+
+/**
+ * Ends a shown tour when the studio leaves `view`: the tour's steps belong
+ * to the page it started over, and left open they would point into the next
+ * one. Answers the stop of the watch.
+ */
+function endOnViewChange(tour: Tour, view: string | null): () => void {
+  const content = studioContent();
+  if (!content) return () => {};
+  const watch = new MutationObserver(() => {
+    if (studioView() !== view && tour.isActive) tour.exit();
+    if (!tour.isActive) watch.disconnect();
+  });
+  watch.observe(content, { attributes: true, attributeFilter: ['data-view'] });
+  return () => watch.disconnect();
 }
 
 // A page starts its tour when it mounts and calls the returned cancel when it
 // unmounts (`useEffect(() => startPageTour(...), [])`), so a tour never starts
-// over a page it does not belong to.
+// over a page it does not belong to, nor stays after it.
 export function startPageTour({ tourName, steps, delayMs, errorText }: PageTour): CancelTour {
   if (isTourCompleted(tourName)) return () => {};
   let timer: ReturnType<typeof setTimeout> | undefined;
+  let tour: Tour | undefined;
+  let stopWatch = () => {};
   try {
-    const tour = configureTour(new Tour(), steps(), tourName);
+    const configured = configureTour(new Tour(), steps(), tourName);
     const view = studioView();
     timer = setTimeout(() => {
       timer = undefined;
       // The page went away meanwhile, even if its caller did not cancel.
       if (studioView() !== view) return;
-      showTour(tour);
+      if (showTour(configured)) {
+        tour = configured;
+        stopWatch = endOnViewChange(configured, view);
+      }
     }, delayMs);
   } catch (e) {
     console.error(errorText, e);
@@ -126,6 +149,9 @@ export function startPageTour({ tourName, steps, delayMs, errorText }: PageTour)
   return () => {
     if (timer !== undefined) clearTimeout(timer);
     timer = undefined;
+    stopWatch();
+    // Left like Escape: the tour comes back at the next visit unless its box was ticked.
+    if (tour?.isActive) tour.exit();
   };
 }
 

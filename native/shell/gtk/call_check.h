@@ -20,8 +20,8 @@ extern const std::size_t kMaxCallSize;
 
 // Members of lists and objects one call may hold in all. Bytes cross as
 // base64 text, so no call of ours comes near it; reading a million members
-// takes the main thread tens of milliseconds, forty million held it 20 s.
-constexpr std::size_t kMaxCallMembers = std::size_t{1} << 20;
+// held the main thread 780 ms here (load 32 on 8 cores), forty million 20 s.
+constexpr std::size_t kMaxCallMembers = std::size_t{1} << 18;
 
 // What native code checks again, since a page may post to the channel past
 // the bridge: the length of the call's JSON text, before it is read (twice

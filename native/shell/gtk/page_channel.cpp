@@ -200,8 +200,7 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
   }
   PageCall call(me->app_.window_handle(me), me->page(), reply, number);
   if (jsc_value_is_string(value)) {
-    g_autofree char* text = jsc_value_to_string(value);
-    call.text = text ? text : "";
+    call.text = CallText(jsc_value_to_string(value));
   }
   me->app_.queue_call(me->def_.label, std::move(call));
   return TRUE;
@@ -218,7 +217,7 @@ void GtkShellWindow::serve_call(PageCall call) {
   }
   // Bounded while it is read: forty million members held the main thread 20 s.
   std::string over;
-  auto parsed = parse_json_text(*call.text, JsonBounds{kMaxMessageMembers, kMaxMessageDepth}, over);
+  auto parsed = parse_json_text(call.text.view(), JsonBounds{kMaxMessageMembers, kMaxMessageDepth}, over);
   if (!parsed) {
     answer_now(over.empty() ? "malformed call: its text is not JSON" : "call refused: " + over);
     return;

@@ -36,8 +36,8 @@ struct Shortcuts {
   std::mutex mutex;  // guards `held` for queries off the main thread
   // The windows whose shortcut field records keys: while any does, the keys
   // are given back to the system so that the field can take them. Each
-  // window's hold is its own and ends with its focus, its showing, its page
-  // or its resume.
+  // window's hold is its own and ends when the window loses the focus, is
+  // hidden, its page ends or it resumes.
   std::set<std::string> suspended_by;
   bool watching_pages = false;
 

@@ -178,7 +178,7 @@ TEST_F(GlobalShortcutTest, OnlyTheSuspendingWindowsLossOfFocusResumes) {
   EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+V"}));
 }
 
-TEST_F(GlobalShortcutTest, EachWindowsSuspensionIsItsOwnAndEndsWithItsFocusItsShowingOrItsPage) {
+TEST_F(GlobalShortcutTest, EachWindowsSuspensionIsItsOwnAndEndsWithItsFocusItsHidingOrItsPage) {
   using Kind = shell::WindowEventKind;
   // One step: `who` suspends, resumes, is blurred or hidden, or its page ends;
   // then whether the keys are the program's again.

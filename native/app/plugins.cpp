@@ -52,6 +52,8 @@ std::shared_ptr<shell::modules::ResourceTable> resource_table() {
 }
 
 // The logging plugin: its commands, and a set-up step that opens the three targets.
+const shell::NativeEvent kLogEvent{"log://log"};
+
 shell::Plugin logging_plugin() {
   shell::Plugin p = shell::modules::log_module();
   p.setup = [](shell::App& app) -> std::string {
@@ -59,7 +61,7 @@ shell::Plugin logging_plugin() {
     shell::App* a = &app;
     // A log folder that cannot be made sends the log to standard error; it never ends the program.
     shell::start_native_log(file, [a](shell::LogLevel level, const std::string&, const std::string& message) {
-      a->emit("log://log", shell::Json{{"level", static_cast<int>(level)}, {"message", message}});
+      a->emit(kLogEvent, shell::Json{{"level", static_cast<int>(level)}, {"message", message}});
     });
     return std::string();
   };

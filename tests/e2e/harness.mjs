@@ -3,7 +3,7 @@
 // with X tools, and stops it.
 import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
-import { mkdtempSync, mkdirSync, chmodSync, existsSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, mkdirSync, chmodSync, existsSync, readFileSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import net from 'node:net';
@@ -494,6 +494,34 @@ export function pageProcesses(app) {
   } catch {
     return []; // pgrep found none
   }
+}
+
+/** CPU time of a process in clock ticks, 0 once it is gone. */
+export function cpuTicks(pid) {
+  try {
+    const st = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const f = st.slice(st.lastIndexOf(')') + 2).split(' ');
+    return Number(f[11]) + Number(f[12]);
+  } catch {
+    return 0;
+  }
+}
+
+/** The page process that runs a window's page: the one that works while that page spins. */
+export async function pageProcessOf(app, label) {
+  const spin = `const end = performance.now() + 700; while (performance.now() < end) {} return true;`;
+  return waitFor(
+    async () => {
+      const pids = pageProcesses(app);
+      const before = pids.map(cpuTicks);
+      await app.call(label, spin);
+      const grew = pids.map((p, i) => cpuTicks(p) - before[i]);
+      const most = Math.max(...grew);
+      // Only when no other page process worked nearly as much meanwhile (one still starting up).
+      return grew.filter((g) => g * 2 > most).length === 1 && pids[grew.indexOf(most)];
+    },
+    { what: `the page process of ${label}` },
+  );
 }
 
 /**

@@ -4,8 +4,7 @@
 // so. The pages still share one local storage.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import { startApp, makeProfile, waitFor, pageProcesses as pageProcessesOf } from './harness.mjs';
+import { startApp, makeProfile, waitFor, cpuTicks, pageProcessOf, pageProcesses as pageProcessesOf } from './harness.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
 
 let app;
@@ -26,34 +25,9 @@ after(async () => {
 /** The program's page processes. */
 const pageProcesses = () => pageProcessesOf(app);
 
-/** CPU time of a process in clock ticks, 0 once it is gone. */
-function cpuTicks(pid) {
-  try {
-    const st = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const f = st.slice(st.lastIndexOf(')') + 2).split(' ');
-    return Number(f[11]) + Number(f[12]);
-  } catch {
-    return 0;
-  }
-}
-
 const spin = (ms) => `const end = performance.now() + ${ms}; while (performance.now() < end) {} return true;`;
 
-/** The page process that runs a window's page: the one that works while that page spins. */
-async function processOf(label) {
-  return waitFor(
-    async () => {
-      const pids = pageProcesses();
-      const before = pids.map(cpuTicks);
-      await app.call(label, spin(700));
-      const grew = pids.map((p, i) => cpuTicks(p) - before[i]);
-      const most = Math.max(...grew);
-      // Only when no other page process worked nearly as much meanwhile (one still starting up).
-      return grew.filter((g) => g * 2 > most).length === 1 && pids[grew.indexOf(most)];
-    },
-    { what: `the page process of ${label}` },
-  );
-}
+const processOf = (label) => pageProcessOf(app, label);
 
 /** A copy by another program; answers its row and how long after the copy the row was there. */
 async function copyToRow(text) {

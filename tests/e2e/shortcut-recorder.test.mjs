@@ -2,7 +2,8 @@
 // driven with real keys: each row records a new combination, which is
 // saved, opens that row's window from another program, and frees the old
 // one; and a row given a combination another row already uses is saved
-// without a message while the window that holds the combination keeps it.
+// without a message while the window that holds the combination keeps it,
+// and keeps it when the other row gives it up again.
 import { test as nodeTest, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
@@ -136,4 +137,26 @@ test('a combination another row uses is saved without a message, and the window 
   assert.equal(await shown('main'), false, 'the shared combination showed the panel');
   await hideAll();
   await opensNothing([clipboard.press], Math.max(3 * slowest, 1000));
+});
+
+test("a row that gives up another row's combination leaves it working for that row", async () => {
+  assert.ok(slowest, 'the rows were recorded');
+  await openShortcuts();
+  const [preference, , clipboard] = ROWS;
+  // The panel's row back to its own combination first.
+  await record(clipboard.key, clipboard.old);
+  await waitFor(() => saved().clipboard === clipboard.oldSaved, { what: `${clipboard.oldSaved} saved for the panel` });
+  await waitFor(() => registered(clipboard.oldSaved), { what: `${clipboard.oldSaved} registered` });
+  // The studio's row takes the panel's combination, then its own back.
+  await record(preference.key, clipboard.old);
+  await waitFor(() => saved().preference === clipboard.oldSaved, { what: `${clipboard.oldSaved} saved for the studio` });
+  await record(preference.key, preference.old);
+  await waitFor(() => saved().preference === preference.oldSaved, { what: `${preference.oldSaved} saved for the studio` });
+  await waitFor(() => registered(preference.oldSaved), { what: `${preference.oldSaved} registered` });
+  assert.equal(await registered(clipboard.oldSaved), true, `${clipboard.oldSaved} given up with the studio's row`);
+  await hideAll();
+  await opens(clipboard.old, clipboard.label);
+  await hideAll();
+  await opens(preference.old, preference.label);
+  await hideAll();
 });

@@ -16,6 +16,12 @@
     held.set(s, n);
     if (held.size > config.heldCount) held.delete(held.keys().next().value);
   }
+  // Finds the long texts of a call that native code answered lately. A text
+  // of n UTF-16 units is at most 3n UTF-8 bytes, so one shorter than a third
+  // of the held minimum (counted in bytes) cannot be held and is passed over
+  // without a look-up. The calls that send a text back carry it near the top
+  // (a statement's values, args.values[i], two levels down): four levels
+  // leave room for that, and a large nested value costs no walk past them.
   function find(v, path, out, depth) {
     if (typeof v === 'string') {
       if (v.length * 3 >= MIN) {
@@ -62,7 +68,13 @@
     if (refs) m.held = refs;
     // As JSON text written here, in the page's own process: written by the
     // engine on the other side, a large value held every window for seconds.
-    return h.postMessage(JSON.stringify(m)).then(settle, function (e) {
+    const text = JSON.stringify(m);
+    // Native code refuses a longer text unread; said here, the page learns why.
+    if (text.length > config.maxText) {
+      return Promise.reject('invalid args for command ' + m.cmd + ': the call is too large to send: its text is ' +
+        text.length + ' characters, a call holds at most ' + config.maxText);
+    }
+    return h.postMessage(text).then(settle, function (e) {
       // Answers come back as the text of the reply's error message.
       const t = typeof e === 'string' ? e : e && e.message;
       if (typeof t === 'string' && t.charAt(0) === '{') return settle(t);

@@ -37,6 +37,7 @@ function load(answer: (message: Record<string, unknown>) => Answer | Error) {
       heldMin: MIN,
       heldCount: 2,
       heldGone: GONE,
+      maxText: 2000,
     },
     unsendable,
   );
@@ -77,6 +78,16 @@ describe('the page bridge', () => {
       'invalid args for command x: args.f is a function, which cannot be sent as JSON',
     );
     expect(postMessage).not.toHaveBeenCalled();
+  });
+
+  it('refuses a call whose text is longer than native code reads, escapes counted', async () => {
+    const { ipc, postMessage } = load(() => ({ ok: true, value: null }));
+    // 1000 line breaks are 2000 characters of JSON text.
+    await expect(ipc.invoke('x', { t: '\n'.repeat(1000) })).rejects.toMatch(
+      /^invalid args for command x: the call is too large to send: its text is \d+ characters, a call holds at most 2000$/,
+    );
+    expect(postMessage).not.toHaveBeenCalled();
+    await expect(ipc.invoke('x', { t: '\n'.repeat(800) })).resolves.toBeNull();
   });
 
   it('passes on a failure of the channel itself', async () => {

@@ -6,6 +6,8 @@
 (function (limits) {
   const MAX_DEPTH = limits.depth;
   const MAX_SIZE = limits.size;
+  // Members of lists and objects alone: native code reads each one by one.
+  const MAX_MEMBERS = limits.members;
   // Lists of every kind are walked by index and measured by their length
   // before any of it is looked at: a huge one is refused unread.
   const isList = (v) => Array.isArray(v) || (ArrayBuffer.isView(v) && !(v instanceof DataView));
@@ -15,14 +17,18 @@
     const open = [];
     const onPath = new Set();
     const steps = [];
-    // Characters of text and members of lists and objects met so far.
+    // Characters of text and members of lists and objects met so far, and the members alone.
     let size = 0;
+    let members = 0;
     const name = function () {
       const s = steps.length > 12 ? steps.slice(0, 6).join('') + '\u2026' + steps.slice(-4).join('') : steps.join('');
       return 'args' + s;
     };
     const tooLarge = function () {
       return name() + ' is too large to send: a call holds at most ' + MAX_SIZE + ' characters and members in all';
+    };
+    const tooMany = function () {
+      return name() + ' has too many members to send: a call holds at most ' + MAX_MEMBERS + ' members in all';
     };
     let v = root;
     for (;;) {
@@ -39,11 +45,15 @@
         if (open.length >= MAX_DEPTH) return name() + ' is nested deeper than ' + MAX_DEPTH + ' levels';
         const list = isList(v);
         size += list ? v.length : 0;
+        members += list ? v.length : 0;
         if (size > MAX_SIZE) return tooLarge();
+        if (members > MAX_MEMBERS) return tooMany();
         const keys = list ? null : Object.keys(v);
         if (keys) {
           size += keys.length;
+          members += keys.length;
           if (size > MAX_SIZE) return tooLarge();
+          if (members > MAX_MEMBERS) return tooMany();
         }
         onPath.add(v);
         open.push({ v: v, keys: keys, i: 0 });

@@ -37,14 +37,20 @@ export async function unregister(shortcuts: string | string[]): Promise<void> {
   for (const s of list) handlers.delete(s);
 }
 
+/** Whether this window registered the combination (another window may hold it as well). */
+export function heldHere(shortcut: string): boolean {
+  return handlers.has(shortcut);
+}
+
 export function isRegistered(shortcut: string) {
   return invoke<boolean>(gs('is_registered'), { shortcut });
 }
 
 /**
  * Gives every shortcut of the program back to the system while a field of
- * this window records keys; `resumeShortcuts` takes them again (so does this
- * window's loss of focus).
+ * this window records keys; `resumeShortcuts` takes them again (so do this
+ * window's loss of focus, its hiding and its page's end). Only the focused
+ * window may suspend.
  */
 export function suspendShortcuts(): Promise<null> {
   return invoke<null>(gs('suspend'), {});

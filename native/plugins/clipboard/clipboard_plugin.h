@@ -8,10 +8,11 @@
 
 #include "plugins/clipboard/clipboard_access.h"
 #include "plugins/clipboard/clipboard_state.h"
+#include "shell/core/native_events.h"
 #include "shell/core/plugin.h"
 
 inline constexpr const char* CLIPBOARD_PLUGIN_ID = "mor-clipboard";
-inline constexpr const char* CLIPBOARD_UPDATE_EVENT = "plugin:mor-clipboard://clipboard_update";
+inline const shell::NativeEvent CLIPBOARD_UPDATE_EVENT{"plugin:mor-clipboard://clipboard_update"};
 
 // Makes the clipboard access; on failure returns nullptr and sets `error`.
 using ClipboardAccessFactory =

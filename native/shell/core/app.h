@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "shell/core/json.h"
+#include "shell/core/native_events.h"
 #include "shell/core/window.h"
 
 namespace shell {
@@ -42,9 +43,15 @@ class App {
     return std::static_pointer_cast<T>(slot);
   }
 
-  // Events to every window, or to the window with `label`. Any thread.
-  virtual void emit(const std::string& event, const Json& payload) = 0;
-  virtual void emit_to(const std::string& label, const std::string& event, const Json& payload) = 0;
+  // Events native code sends, to every window or to the window with `label`. Any thread.
+  void emit(const NativeEvent& event, const Json& payload) { deliver(nullptr, event.name(), payload); }
+  void emit_to(const std::string& label, const NativeEvent& event, const Json& payload) {
+    deliver(&label, event.name(), payload);
+  }
+  // An event a page sent; the event module has refused native events' names before.
+  void relay_page_event(const std::string* label, const std::string& event, const Json& payload) {
+    deliver(label, event, payload);
+  }
 
   virtual WorkerPool& pool() = 0;
   // Runs `fn` on the main thread, later. Any thread.
@@ -82,6 +89,11 @@ class App {
   // Runs the listeners once, whoever asks first; any thread. Later calls
   // wait until that first run has ended.
   void exiting();
+
+ protected:
+  // Hands an event to the pages that listen to it: every window's, or only
+  // the window's with `label` when it is not null. Any thread.
+  virtual void deliver(const std::string* label, const std::string& event, const Json& payload) = 0;
 
  private:
   std::mutex page_ended_mutex_;

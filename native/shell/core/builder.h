@@ -13,7 +13,7 @@ namespace shell {
 
 class App;
 
-enum class WindowEventKind { CloseRequested, Moved, Resized, Focused, Blurred, ThemeChanged };
+enum class WindowEventKind { CloseRequested, Moved, Resized, Focused, Blurred, ThemeChanged, Hidden };
 
 struct WindowEvent {
   WindowEventKind kind;

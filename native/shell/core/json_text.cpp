@@ -45,7 +45,8 @@ bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 class Parser {
  public:
-  explicit Parser(std::string_view text) : p_(text.data()), end_(text.data() + text.size()) {}
+  explicit Parser(std::string_view text, const JsonBounds* bounds = nullptr, std::string* over = nullptr)
+      : p_(text.data()), end_(text.data() + text.size()), bounds_(bounds), over_(over) {}
 
   // Iterative, so no nesting depth can exhaust the stack.
   std::optional<Json> run() {
@@ -57,6 +58,10 @@ class Parser {
       Json* target = &root;
       if (!open.empty()) {
         Json* top = open.back();
+        if (bounds_ && ++members_ > bounds_->members) {
+          *over_ = "it holds more than " + std::to_string(bounds_->members) + " members in all";
+          return std::nullopt;
+        }
         if (top->is_array()) {
           top->push_back(nullptr);
           target = &top->back();
@@ -75,6 +80,7 @@ class Parser {
             ++p_;
           } else {
             if (!member_key(key)) return std::nullopt;
+            if (too_deep(open.size())) return std::nullopt;
             open.push_back(target);
             opened = true;
           }
@@ -86,6 +92,7 @@ class Parser {
           if (p_ < end_ && *p_ == ']') {
             ++p_;
           } else {
+            if (too_deep(open.size())) return std::nullopt;
             open.push_back(target);
             opened = true;
           }
@@ -134,6 +141,12 @@ class Parser {
   }
 
  private:
+  bool too_deep(std::size_t open) {
+    if (!bounds_ || open < bounds_->depth) return false;
+    *over_ = "it is nested deeper than " + std::to_string(bounds_->depth) + " levels";
+    return true;
+  }
+
   void skip_space() {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
   }
@@ -289,6 +302,9 @@ class Parser {
 
   const char* p_;
   const char* end_;
+  const JsonBounds* bounds_;
+  std::string* over_;
+  std::size_t members_ = 0;
 };
 
 void append_string(std::string& out, const std::string& s) {
@@ -332,6 +348,11 @@ void append_string(std::string& out, const std::string& s) {
 }  // namespace
 
 std::optional<Json> parse_json_text(std::string_view text) { return Parser(text).run(); }
+
+std::optional<Json> parse_json_text(std::string_view text, const JsonBounds& bounds, std::string& over) {
+  over.clear();
+  return Parser(text, &bounds, &over).run();
+}
 
 void append_json_text(std::string& out, const Json& value) {
   switch (value.type()) {

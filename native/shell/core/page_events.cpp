@@ -18,6 +18,11 @@ void PageListeners::unlisten(const std::string& event, std::int64_t id) {
   if (!still) subscriptions_.erase(event);
 }
 
+std::optional<std::string> page_may_send(const std::string& event) {
+  if (!is_native_event(event)) return std::nullopt;
+  return "event \"" + event + "\" is sent only by the application itself, never by a page";
+}
+
 Plugin event_module(App& app, ListenersOf listeners_of) {
   App* self = &app;
   return make_plugin(
@@ -46,7 +51,8 @@ Plugin event_module(App& app, ListenersOf listeners_of) {
            [self](Invocation& c) {
              std::string event;
              if (auto e = read_arg(c, "event", event)) return Outcome::failure(*e);
-             self->emit(event, c.args.value("payload", Json()));
+             if (auto e = page_may_send(event)) return Outcome::failure(*e);
+             self->relay_page_event(nullptr, event, c.args.value("payload", Json()));
              return Outcome::success();
            }},
           {"emit_to", RunOn::Inline,
@@ -54,7 +60,8 @@ Plugin event_module(App& app, ListenersOf listeners_of) {
              std::string event, target;
              if (auto e = read_arg(c, "target", target)) return Outcome::failure(*e);
              if (auto e = read_arg(c, "event", event)) return Outcome::failure(*e);
-             self->emit_to(target, event, c.args.value("payload", Json()));
+             if (auto e = page_may_send(event)) return Outcome::failure(*e);
+             self->relay_page_event(&target, event, c.args.value("payload", Json()));
              return Outcome::success();
            }},
       });

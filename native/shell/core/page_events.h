@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -35,6 +36,9 @@ class PageListeners {
 
 // The listeners of the window of that label, nullptr when there is none.
 using ListenersOf = std::function<PageListeners*(const std::string& label)>;
+
+// Why a page may not send this event (one that native code sends), or nullopt.
+std::optional<std::string> page_may_send(const std::string& event);
 
 // `listen`, `unlisten`, `emit` and `emit_to`, answered inline on the main thread.
 Plugin event_module(App& app, ListenersOf listeners_of);

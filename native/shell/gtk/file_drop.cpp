@@ -15,6 +15,11 @@ struct DropState {
   int x = 0, y = 0;
 };
 
+const NativeEvent kEnter{"drag://enter"};
+const NativeEvent kOver{"drag://over"};
+const NativeEvent kLeave{"drag://leave"};
+const NativeEvent kDrop{"drag://drop"};
+
 GdkAtom uri_list_atom() { return gdk_atom_intern_static_string("text/uri-list"); }
 
 bool carries_files(GdkDragContext* context) {
@@ -36,9 +41,9 @@ gboolean on_motion(GtkWidget* widget, GdkDragContext* context, int x, int y, gui
   st->y = y;
   if (!st->inside) {
     st->inside = true;
-    st->emit("drag://enter", Json{{"paths", Json::array()}, {"position", position(widget, x, y)}});
+    st->emit(kEnter, Json{{"paths", Json::array()}, {"position", position(widget, x, y)}});
   }
-  st->emit("drag://over", Json{{"position", position(widget, x, y)}});
+  st->emit(kOver, Json{{"position", position(widget, x, y)}});
   return TRUE;
 }
 
@@ -70,9 +75,9 @@ void on_data(GtkWidget* widget, GdkDragContext* context, int, int, GtkSelectionD
   gtk_drag_finish(context, !paths.empty(), FALSE, time);
   g_signal_stop_emission_by_name(widget, "drag-data-received");
   if (paths.empty()) {
-    st->emit("drag://leave", nullptr);
+    st->emit(kLeave, nullptr);
   } else {
-    st->emit("drag://drop", Json{{"paths", paths}, {"position", position(widget, st->x, st->y)}});
+    st->emit(kDrop, Json{{"paths", paths}, {"position", position(widget, st->x, st->y)}});
   }
 }
 

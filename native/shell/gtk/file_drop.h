@@ -8,10 +8,11 @@
 #include <string>
 
 #include "shell/core/json.h"
+#include "shell/core/native_events.h"
 
 namespace shell::gtk {
 
-using DropEmitter = std::function<void(const std::string& event, const Json& payload)>;
+using DropEmitter = std::function<void(const NativeEvent& event, const Json& payload)>;
 
 void install_file_drop(GtkWidget* webview, DropEmitter emit);
 

@@ -124,7 +124,8 @@ std::string bridge_script(const std::string& key, const std::string& label, bool
                  {"transparent", transparent},
                  {"heldMin", HeldTexts::kMinLength},
                  {"heldCount", HeldTexts::kMaxCount},
-                 {"heldGone", kHeldTextGone}};
+                 {"heldGone", kHeldTextGone},
+                 {"maxText", kMaxCallText}};
   // The argument check is made here, where its limit is; the bridge is handed it.
   return "(function(){" + call_check_script() + "\n(" + bridge_source() + ")(" + config.dump() +
          ",unsendable);})();";
@@ -158,6 +159,26 @@ gboolean GtkShellApp::serve_calls(gpointer self) {
   return G_SOURCE_REMOVE;
 }
 
+namespace {
+
+// The length of a string value in UTF-16 units, read by the engine itself
+// without copying the text out; -1 when it cannot be told.
+double text_length(JSCValue* text) {
+  JSCContext* context = jsc_value_get_context(text);
+  JSCValue* measure = jsc_context_evaluate(context, "(function(s){return s.length;})", -1);
+  double length = -1;
+  if (measure && jsc_value_is_function(measure)) {
+    JSCValue* n = jsc_value_function_call(measure, JSC_TYPE_VALUE, text, G_TYPE_NONE);
+    if (n && jsc_value_is_number(n)) length = jsc_value_to_double(n);
+    if (n) g_object_unref(n);
+  }
+  if (measure) g_object_unref(measure);
+  jsc_context_clear_exception(context);
+  return length;
+}
+
+}  // namespace
+
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
                                     gpointer self) {
   auto* me = static_cast<GtkShellWindow*>(self);
@@ -167,11 +188,19 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
   // Only the text is taken now; the call waits for its window's turn. Served
   // here, the studio's 20,000 calls held the delivery of the panel's calls
   // for a copy 1-1.3 s (load 50 on 8 cores); queued, 80-120 ms.
-  PageCall call(me->app_.window_handle(me), me->page(), reply, number);
   // Each call arrives as JSON text the bridge wrote in the page's process.
+  // Its length is known without reading it: a page posting past the bridge
+  // held every window 3.5 s with 400 MB that was copied before any check.
   if (jsc_value_is_string(value)) {
-    g_autofree char* text = jsc_value_to_string(value);
-    call.text = text ? text : "";
+    const double length = text_length(value);
+    if (length < 0 || length > static_cast<double>(kMaxCallText)) {
+      send_error(reply, "call refused: its text is longer than " + std::to_string(kMaxCallText) + " characters");
+      return TRUE;
+    }
+  }
+  PageCall call(me->app_.window_handle(me), me->page(), reply, number);
+  if (jsc_value_is_string(value)) {
+    call.text = CallText(jsc_value_to_string(value));
   }
   me->app_.queue_call(me->def_.label, std::move(call));
   return TRUE;
@@ -186,9 +215,11 @@ void GtkShellWindow::serve_call(PageCall call) {
     answer_now("malformed call");
     return;
   }
-  auto parsed = parse_json_text(*call.text);
+  // Bounded while it is read: forty million members held the main thread 20 s.
+  std::string over;
+  auto parsed = parse_json_text(call.text.view(), JsonBounds{kMaxMessageMembers, kMaxMessageDepth}, over);
   if (!parsed) {
-    answer_now("malformed call: its text is not JSON");
+    answer_now(over.empty() ? "malformed call: its text is not JSON" : "call refused: " + over);
     return;
   }
   Json msg = std::move(*parsed);

@@ -5,9 +5,11 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "shell/core/json.h"
@@ -15,6 +17,23 @@
 namespace shell::gtk {
 
 class GtkShellWindow;
+
+// A call's JSON text as the engine wrote it out, kept without another copy:
+// copied again, a large one held the main thread for a further 300 ms.
+class CallText {
+ public:
+  CallText() = default;
+  explicit CallText(char* owned) : bytes_(owned), size_(owned ? std::strlen(owned) : 0) {}
+  explicit operator bool() const { return bytes_ != nullptr; }
+  std::string_view view() const { return {bytes_.get(), size_}; }
+
+ private:
+  struct Free {
+    void operator()(char* p) const { g_free(p); }
+  };
+  std::unique_ptr<char, Free> bytes_;
+  std::size_t size_ = 0;
+};
 
 // A call as it came from a page, waiting for its window's turn on the main
 // thread (GtkShellApp::queue_call). One let go unserved unreferences its
@@ -35,7 +54,7 @@ struct PageCall {
 
   std::weak_ptr<GtkShellWindow> window;
   std::uint64_t page;                // the document that called
-  std::optional<std::string> text;   // the call's JSON text; none when the page sent no text
+  CallText text;                     // the call's JSON text; none when the page sent no text
   std::uint64_t number;              // the channel's count of calls, for the test program's marks
   WebKitScriptMessageReply* reply;
 };

@@ -39,10 +39,6 @@ class GtkShellApp final : public App {
     on_page_ended([this](const std::string& window, std::uint64_t) { calls_.drop(window); });
   }
 
-  void emit(const std::string& event, const Json& payload) override { emit_filtered(nullptr, event, payload); }
-  void emit_to(const std::string& label, const std::string& event, const Json& payload) override {
-    emit_filtered(&label, event, payload);
-  }
   WorkerPool& pool() override { return pool_; }
   void run_on_main(std::function<void()> fn) override {
     auto* boxed = new std::function<void()>(std::move(fn));
@@ -105,7 +101,7 @@ class GtkShellApp final : public App {
   }
 
  private:
-  void emit_filtered(const std::string* label, const std::string& event, const Json& payload) {
+  void deliver(const std::string* label, const std::string& event, const Json& payload) override {
     mark_call(CallMark::Emitted, label ? *label : std::string_view(), event, 0);
     Json msg = {{"event", event}, {"payload", payload}};
     std::string script = "window.__TERVOX_EVENT__&&window.__TERVOX_EVENT__(";

@@ -17,9 +17,9 @@ namespace {
 
 // Sent to every window when a page process died and its window is loaded
 // again: {windowLabel, crashes (in a row), reloadInMs}.
-constexpr const char* kPageCrashedEvent = "window-page-crashed";
+const NativeEvent kPageCrashedEvent{"window-page-crashed"};
 // Sent to every window when such a page has loaded again: {windowLabel}.
-constexpr const char* kPageLoadedEvent = "window-page-loaded";
+const NativeEvent kPageLoadedEvent{"window-page-loaded"};
 
 // Links a page opens in a new window go to the desktop under the opener's rule.
 void open_in_browser(const char* uri) {
@@ -125,7 +125,7 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   if (def_.drag_drop) {
     GtkShellApp* app = &app_;
     std::string label = def_.label;
-    install_file_drop(webview_, [app, label](const std::string& event, const Json& payload) {
+    install_file_drop(webview_, [app, label](const NativeEvent& event, const Json& payload) {
       app->emit_to(label, event, payload);
     });
   }
@@ -136,6 +136,7 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   g_signal_connect(window_, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
+  g_signal_connect(window_, "hide", G_CALLBACK(on_hide), this);
   g_signal_connect(window_, "realize", G_CALLBACK(on_realize), this);
   gtk_widget_realize(window_);
   if (def_.visible) show();
@@ -217,6 +218,12 @@ gboolean GtkShellWindow::on_focus_out(GtkWidget*, GdkEvent*, gpointer self) {
   }
   me->report_blur();
   return FALSE;
+}
+
+void GtkShellWindow::on_hide(GtkWidget*, gpointer self) {
+  auto* me = static_cast<GtkShellWindow*>(self);
+  WindowEvent ev{WindowEventKind::Hidden, nullptr};
+  me->app_.notify(*me, ev);
 }
 
 gboolean GtkShellWindow::on_popup_watch(gpointer self) {

@@ -209,6 +209,7 @@ class GtkShellWindow final : public Window {
   static gboolean on_configure(GtkWidget*, GdkEventConfigure*, gpointer self);
   static gboolean on_focus_in(GtkWidget*, GdkEvent*, gpointer self);
   static gboolean on_focus_out(GtkWidget*, GdkEvent*, gpointer self);
+  static void on_hide(GtkWidget*, gpointer self);
   static gboolean on_popup_watch(gpointer self);
   bool own_popup_shown() const;
   void report_blur();

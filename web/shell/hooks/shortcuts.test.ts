@@ -7,6 +7,7 @@ function fakeShortcuts(refuse: string[] = []) {
   const calls: string[] = [];
   const service: ShortcutService = {
     isRegistered: async (s) => held.has(s),
+    heldHere: (s) => held.has(s),
     register: async (s, h) => {
       if (refuse.includes(s)) throw `${s} is held by another program`;
       calls.push(`register ${s}`);
@@ -53,5 +54,52 @@ describe('shortcut registration', () => {
     const { service, held } = fakeShortcuts(['Alt+2']);
     await expect(syncShortcuts(service, undefined, ['Alt+1', 'Alt+2', 'Alt+3'], () => {})).rejects.toMatch(/Alt\+2/);
     expect([...held.keys()]).toEqual(['Alt+1']);
+  });
+
+  // The shell as it is: one grab per combination, held by every window that
+  // registered it; the first of them hears the presses.
+  function fakeShell() {
+    const holders = new Map<string, string[]>();
+    const windowOf = (label: string): ShortcutService & { mine: Set<string> } => {
+      const mine = new Set<string>();
+      return {
+        mine,
+        isRegistered: async (s) => (holders.get(s)?.length ?? 0) > 0,
+        heldHere: (s) => mine.has(s),
+        register: async (s) => {
+          holders.set(s, [...(holders.get(s) ?? []), label]);
+          mine.add(s);
+        },
+        unregister: async (s) => {
+          const left = (holders.get(s) ?? []).filter((w) => w !== label);
+          if (left.length) holders.set(s, left);
+          else holders.delete(s);
+          mine.delete(s);
+        },
+      };
+    };
+    const hears = (s: string) => holders.get(s)?.[0];
+    return { windowOf, hears };
+  }
+
+  it('gives up a combination only for its own row: another row naming it keeps it working', async () => {
+    const shell = fakeShell();
+    const panel = shell.windowOf('main');
+    const studio = shell.windowOf('preference');
+    await syncShortcuts(panel, 'Alt+V', 'Alt+V', () => {});
+    let studioValue = await syncShortcuts(studio, 'Alt+X', 'Alt+X', () => {});
+    // The studio's row records the panel's combination: the panel keeps it, the studio holds it too.
+    studioValue = await syncShortcuts(studio, studioValue, 'Alt+V', () => {});
+    expect(shell.hears('Alt+V')).toBe('main');
+    expect(studio.heldHere('Alt+V')).toBe(true);
+    expect(await studio.isRegistered('Alt+X')).toBe(false);
+    // And back: the panel's row still holds Alt+V.
+    studioValue = await syncShortcuts(studio, studioValue, 'Alt+X', () => {});
+    expect(shell.hears('Alt+V')).toBe('main');
+    expect(shell.hears('Alt+X')).toBe('preference');
+    // The panel gives Alt+V up while the studio's row names it: the studio's then.
+    studioValue = await syncShortcuts(studio, studioValue, 'Alt+V', () => {});
+    await syncShortcuts(panel, 'Alt+V', 'Alt+B', () => {});
+    expect(shell.hears('Alt+V')).toBe('preference');
   });
 });

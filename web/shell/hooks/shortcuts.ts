@@ -7,6 +7,8 @@ export type ShortcutValue = string | string[] | undefined | null;
 
 export interface ShortcutService {
   isRegistered(shortcut: string): Promise<boolean>;
+  /** Whether this window itself has registered the combination. */
+  heldHere(shortcut: string): boolean;
   register(shortcut: string, handler: (event: ShortcutEvent) => void): Promise<void>;
   unregister(shortcut: string): Promise<void>;
 }
@@ -16,7 +18,10 @@ const listOf = (v: ShortcutValue): string[] => (Array.isArray(v) ? v : v ? [v] :
 /**
  * Moves the registration from the remembered value to the next one; answers
  * the value to remember. A failing call stops here and rejects, leaving the
- * remembered value as it was.
+ * remembered value as it was. Giving a combination up ends only this
+ * window's hold on it (another row may name it too), and a combination
+ * another window holds is registered here as well, so that this row's
+ * combination does this row's action.
  */
 export async function syncShortcuts(
   service: ShortcutService,
@@ -30,7 +35,7 @@ export async function syncShortcuts(
   const wanted = listOf(next);
   if (wanted.length === 0) return remembered;
   for (const s of wanted) {
-    if (!(await service.isRegistered(s))) {
+    if (!service.heldHere(s)) {
       await service.register(s, (event) => {
         if (event.state !== 'Released') handler(event);
       });
@@ -41,6 +46,7 @@ export async function syncShortcuts(
 
 const shellShortcuts: ShortcutService = {
   isRegistered: (s) => shortcuts.isRegistered(s),
+  heldHere: (s) => shortcuts.heldHere(s),
   register: (s, h) => shortcuts.register(s, h),
   unregister: (s) => shortcuts.unregister(s),
 };

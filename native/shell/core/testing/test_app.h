@@ -25,12 +25,11 @@ class TestApp : public shell::App {
  public:
   explicit TestApp(unsigned threads = 2) : pool_(threads) {}
 
-  void emit(const std::string& event, const Json& payload) override {
+  void deliver(const std::string*, const std::string& event, const Json& payload) override {
     std::lock_guard lock(mutex_);
     emitted.emplace_back(event, payload);
     cv_.notify_all();
   }
-  void emit_to(const std::string&, const std::string& event, const Json& payload) override { emit(event, payload); }
   shell::WorkerPool& pool() override { return pool_; }
   void run_on_main(std::function<void()> fn) override { fn(); }
   bool on_main_thread() const override { return main_thread; }

@@ -90,6 +90,30 @@ TEST(JsonText, ParsesDeepNestingWithoutRecursion) {
   EXPECT_FALSE(parse_json_text(std::string(depth, '[') + std::string(depth - 1, ']')).has_value());
 }
 
+TEST(JsonText, RefusesAValuePastItsBoundsAndSaysWhich) {
+  const JsonBounds bounds{4, 3};
+  struct Case {
+    const char* name;
+    std::string text;
+    bool read;
+    const char* over;  // which bound refused it, "" for none
+  } cases[] = {
+      {"members at the bound", "[1,2,{\"a\":3}]", true, ""},
+      {"one member past it", "[1,2,3,4,5]", false, "it holds more than 4 members in all"},
+      {"members counted across containers", "{\"a\":[1,2],\"b\":[3]}", false, "it holds more than 4 members in all"},
+      {"nesting at the bound", "[[[1]]]", true, ""},
+      {"one level past it", "[[[[1]]]]", false, "it is nested deeper than 3 levels"},
+      {"empty containers open nothing", "[[[[]]]]", true, ""},
+      {"not JSON is no bound", "[1,", false, ""},
+  };
+  for (const auto& c : cases) {
+    std::string over = "stale";
+    auto v = parse_json_text(c.text, bounds, over);
+    EXPECT_EQ(over, c.over) << c.name;
+    EXPECT_EQ(v.has_value(), c.read) << c.name;
+  }
+}
+
 TEST(JsonText, DumpsEveryValueAsTheLibraryDoes) {
   const std::vector<Json> values = {
       nullptr, true, 0, -7, 18446744073709551615ull, 1.5, -0.0, 1e300, std::nan(""),

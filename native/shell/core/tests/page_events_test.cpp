@@ -86,3 +86,21 @@ TEST_F(EventModule, RefusesBadCalls) {
 
 }  // namespace
 }  // namespace shell
+
+namespace shell {
+namespace {
+
+const NativeEvent kCopied{"test://copied"};
+
+TEST_F(EventModule, RefusesAPagesEmitOfAnEventNativeCodeSends) {
+  for (const char* command : {"emit", "emit_to"}) {
+    auto r = call(command, {{"target", "main"}, {"event", "test://copied"}, {"payload", {{"text", "forged"}}}});
+    EXPECT_EQ(r.error, "event \"test://copied\" is sent only by the application itself, never by a page") << command;
+  }
+  EXPECT_EQ(app.count("test://copied"), 0u);
+  app.emit(kCopied, Json{{"text", "real"}});
+  EXPECT_EQ(app.count("test://copied"), 1u) << "native code still sends it";
+}
+
+}  // namespace
+}  // namespace shell

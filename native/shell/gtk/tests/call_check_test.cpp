@@ -51,6 +51,11 @@ TEST(CallCheck, RefusesWhatTheChannelCannotCarryAndNamesItsPath) {
       {"nesting of 100,000 lists", "nested(100000)", "args[0][0][0][0][0][0]\u2026[0][0][0][0] is nested deeper than " + limit + " levels"},
       {"a function under deep nesting", "nested(5000,[()=>1])", "[0][0][0][0] is a function"},
       {"a list of 2^32 - 1 holes", "{l:new Array(2**32-1)}", "args.l is too large to send: a call holds at most " + std::to_string(shell::gtk::kMaxCallSize)},
+      {"members at the limit", "{l:new Array(" + std::to_string(shell::gtk::kMaxCallMembers - 1) + ")}", "null"},
+      {"one member past the limit", "{l:new Array(" + std::to_string(shell::gtk::kMaxCallMembers) + ")}",
+       "args.l has too many members to send: a call holds at most " + std::to_string(shell::gtk::kMaxCallMembers) + " members"},
+      {"members spread over many objects", "{l:Array.from({length:1100},()=>Object.fromEntries(Array.from({length:1000},(_,i)=>['k'+i,0])))}",
+       "has too many members to send"},
       {"a text one past the size limit", "{t:'x'.repeat(" + std::to_string(shell::gtk::kMaxCallSize + 1) + ")}", "args.t is too large"},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,8 @@
 
 #include <map>
 #include <mutex>
+#include <set>
+#include <vector>
 #include <variant>
 
 #include "shell/core/app.h"
@@ -12,7 +14,7 @@ namespace shell::modules {
 
 namespace {
 
-constexpr const char* kEvent = "global-shortcut";
+const NativeEvent kEvent{"global-shortcut"};
 
 struct Registration {
   Shortcut shortcut;
@@ -25,38 +27,66 @@ struct Registration {
 struct Shortcuts {
   KeyGrabberFactory make;
   std::unique_ptr<KeyGrabber> grabber;
-  std::map<std::string, Registration> held;  // by canonical form
+  // By canonical form: the windows that registered the combination, in
+  // order; the first hears the presses. Two settings rows may name one
+  // combination: the window that held it keeps it, the other takes it over
+  // when it gives it up, and the grab goes only with the last of them.
+  std::map<std::string, std::vector<Registration>> held;
   std::int64_t next_id = 0;
   std::mutex mutex;  // guards `held` for queries off the main thread
-  // The window whose shortcut field records keys: while it does, the keys
-  // are given back to the system so that the field can take them. Empty
-  // while the shortcuts act.
-  std::string suspended_by;
+  // The windows whose shortcut field records keys: while any does, the keys
+  // are given back to the system so that the field can take them. Each
+  // window's hold is its own and ends when the window loses the focus, is
+  // hidden, its page ends or it resumes.
+  std::set<std::string> suspended_by;
+  bool watching_pages = false;
+
+  bool suspended() const { return !suspended_by.empty(); }
 
   void suspend(const std::string& window) {
-    if (suspended_by.empty() && grabber) {
+    if (!suspended() && grabber) {
       std::lock_guard lock(mutex);
-      for (auto& [_, r] : held) grabber->release(r.shortcut);
+      for (auto& [_, holders] : held) grabber->release(holders.front().shortcut);
     }
-    suspended_by = window;
+    suspended_by.insert(window);
   }
 
   // A combination taken by another program meanwhile is given up, so that
   // the page can register it again.
-  void resume() {
-    if (suspended_by.empty()) return;
-    suspended_by.clear();
+  void resume(const std::string& window) {
+    if (!suspended_by.erase(window) || suspended()) return;
     if (!grabber) return;
     std::lock_guard lock(mutex);
     for (auto it = held.begin(); it != held.end();) {
-      std::string why = grabber->grab(it->second.shortcut);
+      std::string why = grabber->grab(it->second.front().shortcut);
       if (why.empty()) {
         ++it;
         continue;
       }
-      log_warn("global-shortcut", "\"" + it->second.text + "\" lost while shortcuts were suspended: " + why);
+      log_warn("global-shortcut", "\"" + it->second.back().text + "\" lost while shortcuts were suspended: " + why);
       it = held.erase(it);
     }
+  }
+
+  // Whether `window` is among the holders of that combination. Under `mutex`.
+  bool holds(const std::string& canonical, const std::string& window) const {
+    auto it = held.find(canonical);
+    if (it == held.end()) return false;
+    for (const auto& r : it->second)
+      if (r.window == window) return true;
+    return false;
+  }
+
+  // Ends this window's registration of the combination; the keys go back to
+  // the system only when no other window holds it. Under `mutex`.
+  void let_go(const Shortcut& s, const std::string& window) {
+    auto it = held.find(s.canonical);
+    if (it == held.end()) return;
+    auto& holders = it->second;
+    std::erase_if(holders, [&](const Registration& r) { return r.window == window; });
+    if (!holders.empty()) return;
+    held.erase(it);
+    if (grabber && !suspended()) grabber->release(s);
   }
 
   KeyGrabber* ensure(App& app, std::string& error) {
@@ -69,7 +99,7 @@ struct Shortcuts {
               std::lock_guard lock(mutex);
               auto it = held.find(s.canonical);
               if (it == held.end()) return;
-              r = it->second;
+              r = it->second.front();
             }
             Json payload{{"shortcut", r.text}, {"id", r.id}, {"state", pressed ? "Pressed" : "Released"}};
             a->emit_to(r.window, kEvent, payload);
@@ -114,33 +144,34 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
       std::vector<const Shortcut*> taken;
       auto undo = [&] {
         std::lock_guard lock(state->mutex);
-        for (auto* s : taken) {
-          g->release(*s);
-          state->held.erase(s->canonical);
-        }
+        for (auto* s : taken) state->let_go(*s, c.window);
       };
       for (std::size_t i = 0; i < list.size(); ++i) {
         const Shortcut& s = list[i];
-        bool mine;
+        bool mine, ours;
         {
           std::lock_guard lock(state->mutex);
-          mine = state->held.count(s.canonical) > 0;
+          mine = state->holds(s.canonical, c.window);
+          ours = state->held.count(s.canonical) > 0;
         }
         if (mine) {
           undo();
           out = Outcome::failure("\"" + texts[i] + "\" is already registered");
           return;
         }
-        std::string why = g->grab(s);
-        if (!why.empty()) {
-          undo();
-          out = Outcome::failure("cannot register \"" + texts[i] + "\": " + why);
-          return;
+        // Held by another window of ours: already grabbed, this window hears it from now on.
+        if (!ours) {
+          std::string why = g->grab(s);
+          if (!why.empty()) {
+            undo();
+            out = Outcome::failure("cannot register \"" + texts[i] + "\": " + why);
+            return;
+          }
+          // Suspended, the combination is only checked now and taken at the resume.
+          if (state->suspended()) g->release(s);
         }
-        // Suspended, the combination is only checked now and taken at the resume.
-        if (!state->suspended_by.empty()) g->release(s);
         std::lock_guard lock(state->mutex);
-        state->held[s.canonical] = {s, texts[i], c.window, ++state->next_id};
+        state->held[s.canonical].push_back({s, texts[i], c.window, ++state->next_id});
         taken.push_back(&s);
       }
     });
@@ -155,10 +186,7 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
     auto list = std::get<std::vector<Shortcut>>(parsed);
     c.app->run_on_main_sync([&] {
       std::lock_guard lock(state->mutex);
-      for (const auto& s : list) {
-        if (!state->held.erase(s.canonical)) continue;
-        if (state->grabber && state->suspended_by.empty()) state->grabber->release(s);
-      }
+      for (const auto& s : list) state->let_go(s, c.window);
     });
     return Outcome::success();
   };
@@ -180,13 +208,22 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
           // Inline, in the order the page sends them: a resume never overtakes its suspend.
           {"suspend", RunOn::Inline,
            [state](Invocation& c) {
+             // Only the window the user types in records keys; any other
+             // page asking would leave every shortcut dead.
+             auto w = c.app->window(c.window);
+             if (!w || !w->is_focused())
+               return Outcome::failure("only the focused window may suspend the shortcuts");
              c.app->manage(state);
+             if (!state->watching_pages) {
+               state->watching_pages = true;
+               c.app->on_page_ended([state](const std::string& window, std::uint64_t) { state->resume(window); });
+             }
              state->suspend(c.window);
              return Outcome::success();
            }},
           {"resume", RunOn::Inline,
-           [state](Invocation&) {
-             state->resume();
+           [state](Invocation& c) {
+             state->resume(c.window);
              return Outcome::success();
            }},
       });
@@ -194,10 +231,9 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
 
 shell::WindowEventHandler global_shortcut_window_events() {
   return [](App& app, Window& w, WindowEvent& ev) {
-    if (ev.kind != WindowEventKind::Blurred) return;
+    if (ev.kind != WindowEventKind::Blurred && ev.kind != WindowEventKind::Hidden) return;
     // A window that loses the focus records no keys, whatever its page could still say.
-    auto state = app.state<Shortcuts>();
-    if (state && state->suspended_by == w.label()) state->resume();
+    if (auto state = app.state<Shortcuts>()) state->resume(w.label());
   };
 }
 

@@ -15,7 +15,7 @@ namespace shell::modules {
 
 namespace {
 
-constexpr const char* kTrayEvent = "tray-icon-event";
+const NativeEvent kTrayEvent{"tray-icon-event"};
 
 using Table = std::shared_ptr<ResourceTable>;
 

@@ -14,11 +14,11 @@ namespace shell::modules {
 
 namespace {
 
-constexpr const char* kMoved = "window://moved";
-constexpr const char* kResized = "window://resized";
-constexpr const char* kFocus = "window://focus";
-constexpr const char* kBlur = "window://blur";
-constexpr const char* kThemeChanged = "window://theme-changed";
+const NativeEvent kMoved{"window://moved"};
+const NativeEvent kResized{"window://resized"};
+const NativeEvent kFocus{"window://focus"};
+const NativeEvent kBlur{"window://blur"};
+const NativeEvent kThemeChanged{"window://theme-changed"};
 
 // Themes that pages set on their windows; a window without one follows the desktop.
 struct ThemeOverrides {
@@ -276,6 +276,7 @@ shell::WindowEventHandler window_event_handler() {
         if (!overrides(app)->get(w.label())) app.emit_to(w.label(), kThemeChanged, ev.payload);
         break;
       case WindowEventKind::CloseRequested:
+      case WindowEventKind::Hidden:
         break;
     }
   };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
 #include "fake_shell.h"
@@ -34,6 +35,20 @@ class FakeGrabber : public KeyGrabber {
   FakeKeys& k_;
 };
 
+// The three windows of the program; "main", where the harness calls from, has the focus.
+class WindowsApp : public HarnessApp {
+ public:
+  WindowsApp() {
+    for (const char* label : {"main", "preference", "agent"}) windows[label] = std::make_shared<fake::Window>(label);
+    windows["main"]->focused = true;
+  }
+  std::shared_ptr<shell::Window> window(const std::string& label) override {
+    auto it = windows.find(label);
+    return it == windows.end() ? nullptr : it->second;
+  }
+  std::map<std::string, std::shared_ptr<fake::Window>> windows;
+};
+
 class GlobalShortcutTest : public ::testing::Test {
  protected:
   GlobalShortcutTest()
@@ -41,8 +56,26 @@ class GlobalShortcutTest : public ::testing::Test {
           keys.press = std::move(h);
           return std::make_unique<FakeGrabber>(keys);
         })) {}
+
+  // A command as the page of the window `label` sends it.
+  shell::Outcome call_from(const std::string& label, const std::string& command, Json args = Json::object()) {
+    auto reply = std::make_shared<shell::testing::PromiseReply>();
+    auto answer = reply->future();
+    auto inv = shell::testing::invocation(plugin, app, command, std::move(args), {}, reply);
+    inv.window = inv.webview = label;
+    if (!plugin.invoke(inv)) return shell::Outcome::failure("unknown command");
+    return answer.get();
+  }
+  // Who hears a press of the combination now, "" for nobody.
+  std::string hears(const std::string& text) {
+    const auto before = app.emitted.size();
+    keys.press(std::get<Shortcut>(parse_shortcut(text)), true);
+    if (app.emitted.size() == before) return "";
+    return app.emitted.back().second["id"].dump();
+  }
+
   FakeKeys keys;
-  HarnessApp app;
+  WindowsApp app;
   shell::Plugin plugin;
 };
 
@@ -91,11 +124,13 @@ TEST_F(GlobalShortcutTest, ASecondRegistrationOfOneCombinationIsRefused) {
 
 namespace {
 
-void blur(shell::App& app, const std::string& label) {
+void window_event(shell::App& app, const std::string& label, shell::WindowEventKind kind) {
   fake::Window w(label);
-  shell::WindowEvent ev{shell::WindowEventKind::Blurred, false};
+  shell::WindowEvent ev{kind, false};
   global_shortcut_window_events()(app, w, ev);
 }
+
+void blur(shell::App& app, const std::string& label) { window_event(app, label, shell::WindowEventKind::Blurred); }
 
 }  // namespace
 
@@ -141,4 +176,104 @@ TEST_F(GlobalShortcutTest, OnlyTheSuspendingWindowsLossOfFocusResumes) {
   EXPECT_TRUE(keys.grabbed.empty());
   blur(app, "main");
   EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+V"}));
+}
+
+TEST_F(GlobalShortcutTest, EachWindowsSuspensionIsItsOwnAndEndsWithItsFocusItsHidingOrItsPage) {
+  using Kind = shell::WindowEventKind;
+  // One step: `who` suspends, resumes, is blurred or hidden, or its page ends;
+  // then whether the keys are the program's again.
+  struct Step {
+    std::string what, who;
+    bool grabbed;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const std::vector<Case> cases = {
+      {"its own resume", {{"suspend", "main", false}, {"resume", "main", true}}},
+      {"another window's resume ends nothing", {{"suspend", "main", false}, {"resume", "agent", false}}},
+      {"its blur", {{"suspend", "main", false}, {"blur", "main", true}}},
+      {"another window's blur ends nothing", {{"suspend", "main", false}, {"blur", "agent", false}}},
+      {"its hiding", {{"suspend", "main", false}, {"hide", "main", true}}},
+      {"its page's end", {{"suspend", "main", false}, {"page-end", "main", true}}},
+      {"another page's end ends nothing", {{"suspend", "main", false}, {"page-end", "preference", false}}},
+      {"two windows: the keys come back after the second",
+       {{"suspend", "main", false},
+        {"focus", "preference", false},
+        {"suspend", "preference", false},
+        {"blur", "main", false},
+        {"blur", "preference", true}}},
+      {"two windows, the other order",
+       {{"suspend", "main", false},
+        {"focus", "preference", false},
+        {"suspend", "preference", false},
+        {"page-end", "preference", false},
+        {"resume", "main", true}}},
+  };
+  for (const auto& c : cases) {
+    keys = FakeKeys{};
+    plugin = global_shortcut_module([this](KeyGrabber::Handler h, std::string&) {
+      keys.press = std::move(h);
+      return std::make_unique<FakeGrabber>(keys);
+    });
+    for (auto& [_, w] : app.windows) w->focused = false;
+    app.windows["main"]->focused = true;
+    ASSERT_TRUE(call_from("main", "register", {{"shortcuts", {"Alt+V"}}}).ok) << c.name;
+    for (std::size_t i = 0; i < c.steps.size(); ++i) {
+      const auto& st = c.steps[i];
+      if (st.what == "suspend") {
+        ASSERT_TRUE(call_from(st.who, "suspend").ok) << c.name;
+      } else if (st.what == "resume") {
+        ASSERT_TRUE(call_from(st.who, "resume").ok) << c.name;
+      } else if (st.what == "focus") {
+        for (auto& [_, w] : app.windows) w->focused = false;
+        app.windows[st.who]->focused = true;
+      } else if (st.what == "blur") {
+        window_event(app, st.who, Kind::Blurred);
+      } else if (st.what == "hide") {
+        window_event(app, st.who, Kind::Hidden);
+      } else {
+        app.page_ended(st.who, 1);
+      }
+      EXPECT_EQ(keys.grabbed.count("Alt+V") == 1, st.grabbed) << c.name << ", step " << i;
+    }
+  }
+}
+
+TEST_F(GlobalShortcutTest, OnlyTheFocusedWindowMaySuspend) {
+  ASSERT_TRUE(call_from("main", "register", {{"shortcuts", {"Alt+V"}}}).ok);
+  for (const char* label : {"preference", "agent", "no-such-window"}) {
+    auto r = call_from(label, "suspend");
+    EXPECT_EQ(r.error, "only the focused window may suspend the shortcuts") << label;
+  }
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+V"}));
+}
+
+TEST_F(GlobalShortcutTest, ACombinationTwoWindowsRegisteredStaysUntilTheLastGivesItUp) {
+  ASSERT_TRUE(call_from("main", "register", {{"shortcuts", {"Alt+V"}}}).ok);
+  const std::string panels = hears("Alt+V");
+  // The studio's row takes the panel's combination: the panel keeps it.
+  ASSERT_TRUE(call_from("preference", "register", {{"shortcuts", {"Alt+V"}}}).ok);
+  EXPECT_EQ(hears("Alt+V"), panels);
+  // A window registering its own combination twice is still refused.
+  EXPECT_EQ(call_from("preference", "register", {{"shortcuts", {"Alt+V"}}}).error, "\"Alt+V\" is already registered");
+  // Given up by the studio: the panel's still, still grabbed.
+  ASSERT_TRUE(call_from("preference", "unregister", {{"shortcuts", {"Alt+V"}}}).ok);
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+V"}));
+  EXPECT_EQ(call_from("preference", "is_registered", {{"shortcut", "Alt+V"}}).value, true);
+  EXPECT_EQ(hears("Alt+V"), panels);
+  // A window that never held it gives up nothing.
+  ASSERT_TRUE(call_from("agent", "unregister", {{"shortcuts", {"Alt+V"}}}).ok);
+  EXPECT_EQ(hears("Alt+V"), panels);
+  // Given up by the panel while the studio holds it too: the studio's now.
+  ASSERT_TRUE(call_from("preference", "register", {{"shortcuts", {"Alt+V"}}}).ok);
+  ASSERT_TRUE(call_from("main", "unregister", {{"shortcuts", {"Alt+V"}}}).ok);
+  EXPECT_EQ(keys.grabbed, (std::set<std::string>{"Alt+V"}));
+  const std::string studios = hears("Alt+V");
+  EXPECT_NE(studios, panels);
+  EXPECT_NE(studios, "");
+  ASSERT_TRUE(call_from("preference", "unregister", {{"shortcuts", {"Alt+V"}}}).ok);
+  EXPECT_TRUE(keys.grabbed.empty());
+  EXPECT_EQ(hears("Alt+V"), "");
 }

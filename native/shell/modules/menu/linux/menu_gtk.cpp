@@ -14,7 +14,7 @@ namespace shell::modules {
 
 namespace {
 
-constexpr const char* kMenuEvent = "menu-event";
+const NativeEvent kMenuEvent{"menu-event"};
 
 struct Activation {
   App* app;

@@ -1,0 +1,28 @@
+#pragma once
+// The names of the events native code sends. Each sender declares its event
+// as a NativeEvent, the only kind of name App::emit takes, so this list is
+// whole by construction; a page's `emit` of any of these names is refused,
+// so that no page can pass for the clipboard, a window or another page.
+#include <string>
+#include <string_view>
+
+namespace shell {
+
+class NativeEvent {
+ public:
+  // Declared once per event, at namespace scope: the name is known from start-up.
+  explicit NativeEvent(const char* name);
+  NativeEvent(const NativeEvent&) = delete;
+  NativeEvent& operator=(const NativeEvent&) = delete;
+
+  const std::string& name() const { return name_; }
+  operator const std::string&() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
+// Whether native code sends an event of this name.
+bool is_native_event(std::string_view name);
+
+}  // namespace shell

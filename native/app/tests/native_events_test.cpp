@@ -37,6 +37,7 @@ TEST(NativeEvents, PagesMaySendOnlyTheirOwnEvents) {
       {"tray-icon-event", true},
       {"drag://drop", true},
       {"log://log", true},
+      {"plugin:sql://set-aside", true},
       // What pages send one another.
       {"store-changed", false},
       {"show-window", false},

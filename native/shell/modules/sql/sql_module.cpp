@@ -116,7 +116,7 @@ class Connections {
       std::erase_if(open_, [&](const auto& e) { return e.second.file == file; });
     }
     std::string kept = set_aside_database_file(file);
-    if (app_) app_->emit(std::string(kSetAsideEvent), {{"file", file}, {"keptAt", kept}});
+    if (app_) app_->emit(kSetAsideEvent, {{"file", file}, {"keptAt", kept}});
     return kept;
   }
 

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <string>
 
+#include "shell/core/native_events.h"
 #include "shell/core/plugin.h"
 
 namespace shell::modules {
@@ -26,7 +27,7 @@ shell::Plugin sql_module(std::filesystem::path app_data_dir);
 // The same, with another bound on the databases one page holds open.
 shell::Plugin sql_module(std::filesystem::path app_data_dir, std::size_t max_open_per_page);
 
-inline constexpr std::string_view kSetAsideEvent = "plugin:sql://set-aside";
+inline const shell::NativeEvent kSetAsideEvent{"plugin:sql://set-aside"};
 
 // Whose connection: a window's label and the number of its document.
 struct Page {

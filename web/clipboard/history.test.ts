@@ -57,6 +57,16 @@ import { historyHealth } from './historyHealth';
 
 const URL = 'sqlite:/data/Tervox AI Studio.db';
 
+/** A database made by an earlier version: the history table alone, opened afresh. */
+async function olderDatabase() {
+  resetHistoryDb();
+  driver.close();
+  await driver.load(URL);
+  const db = driver.db(URL);
+  db.run('CREATE TABLE history (id TEXT PRIMARY KEY, type TEXT, [group] TEXT, value TEXT, search TEXT, count INTEGER, width INTEGER, height INTEGER, favorite INTEGER DEFAULT 0, createTime TEXT, note TEXT, subtype TEXT)');
+  return db;
+}
+
 function entry(i: number, extra: Partial<HistoryEntry> = {}): HistoryEntry {
   const t = new Date(Date.UTC(2025, 0, 1, 0, 0, i)).toISOString().replace('T', ' ').slice(0, 19);
   return { id: `id${i}`, type: 'text', group: 'text', value: `v${i}`, search: `s${i}`, count: 2, favorite: false, createTime: t, ...extra };
@@ -222,11 +232,7 @@ describe('search', () => {
   });
 
   it('indexes the rows of a database made before the search index', async () => {
-    resetHistoryDb();
-    driver.close();
-    await driver.load(URL);
-    const db = driver.db(URL);
-    db.run('CREATE TABLE history (id TEXT PRIMARY KEY, type TEXT, [group] TEXT, value TEXT, search TEXT, count INTEGER, width INTEGER, height INTEGER, favorite INTEGER DEFAULT 0, createTime TEXT, note TEXT, subtype TEXT)');
+    const db = await olderDatabase();
     db.run("INSERT INTO history (id, search, note, createTime) VALUES ('id1', 'kept from before', NULL, '2024-01-01 00:00:00'), ('id2', 'other', 'a note', '2024-01-01 00:00:01')");
     expect(await found('from be')).toEqual([1]);
     expect(await found('a n')).toEqual([2]);
@@ -323,11 +329,7 @@ describe('long texts, indexed after their row', () => {
   });
 
   it('moves a database of the earlier triggers over, keeping what they indexed', async () => {
-    resetHistoryDb();
-    driver.close();
-    await driver.load(URL);
-    const db = driver.db(URL);
-    db.run('CREATE TABLE history (id TEXT PRIMARY KEY, type TEXT, [group] TEXT, value TEXT, search TEXT, count INTEGER, width INTEGER, height INTEGER, favorite INTEGER DEFAULT 0, createTime TEXT, note TEXT, subtype TEXT)');
+    const db = await olderDatabase();
     db.run("CREATE VIRTUAL TABLE history_fts USING fts5(search, note, content='history', tokenize='trigram case_sensitive 1', detail=none)");
     db.run('CREATE TRIGGER history_fts_insert AFTER INSERT ON history BEGIN INSERT INTO history_fts (rowid, search, note) VALUES (new.rowid, new.search || char(1, 1), new.note || char(1, 1)); END');
     db.run("CREATE TRIGGER history_fts_delete AFTER DELETE ON history BEGIN INSERT INTO history_fts (history_fts, rowid, search, note) VALUES ('delete', old.rowid, old.search || char(1, 1), old.note || char(1, 1)); END");

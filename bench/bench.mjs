@@ -12,6 +12,7 @@ import { coldRows, measureCold } from './parts/cold.mjs';
 import { captureRows, measureCaptureReady } from './parts/capture.mjs';
 import { idleDetails, measureIdle } from './parts/idle.mjs';
 import { copyDetails, copyRows, measureCopies } from './parts/copy.mjs';
+import { burstRows, measureBurst } from './parts/burst.mjs';
 import { measureRoundTrip, roundTripRows } from './parts/roundtrip.mjs';
 import { measureToggle, toggleDetails, toggleRows } from './parts/toggle.mjs';
 import { historySql, measureSearch, searchDetails, searchRows } from './parts/search.mjs';
@@ -19,7 +20,7 @@ import { answerDetails, measureAnswers } from './parts/answer.mjs';
 import { toolDetails, toolOverhead } from './parts/tools.mjs';
 
 // The table: one row per figure, then each measurement's own details.
-const ROWS = [copyRows, toggleRows, searchRows, roundTripRows, coldRows, captureRows];
+const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, coldRows, captureRows];
 const DETAILS = [idleDetails, copyDetails, toggleDetails, searchDetails, answerDetails, toolDetails];
 function printTable() {
   const lines = [];
@@ -53,7 +54,7 @@ async function main() {
   // One program for the idle, copy and toggle figures, in that order: the
   // idle window comes before anything is watched.
   measuring('start-up of the program for the copy, idle and toggle figures');
-  const app = want('idle') || want('copy') || want('toggle') ? await startApp(makeProfile('main')) : null;
+  const app = want('idle') || want('copy') || want('burst') || want('toggle') ? await startApp(makeProfile('main')) : null;
   if (app) try {
     await waitPanel(app);
     if (want('idle')) await measureIdle(app);
@@ -61,6 +62,10 @@ async function main() {
       log('copy→row and copy→card');
       R.copy = {};
       await measureCopies(app, work, R.copy);
+    }
+    if (want('burst')) {
+      log(`copies one after another`);
+      R.burst = await measureBurst(app, work).catch((e) => (log(`burst: ${e.message}`), null));
     }
     if (want('toggle')) {
       await measureRoundTrip(app);

@@ -9,7 +9,7 @@ import { performance } from 'node:perf_hooks';
 import { makeProfile as makeTestProfile, startApp as startProgram } from '../tests/e2e/harness.mjs';
 
 export const QUICK = process.argv.includes('--quick');
-// --only=cold,capture,idle,copy,toggle,search,answer runs just those parts.
+// --only=cold,capture,idle,copy,burst,toggle,search,answer runs just those parts.
 const ONLY = (process.argv.find((a) => a.startsWith('--only=')) || '').slice(7).split(',').filter(Boolean);
 export const want = (part) => !ONLY.length || ONLY.includes(part);
 export const RUNS = QUICK
@@ -142,15 +142,17 @@ export async function waitPanel(app) {
 // first request switches the noting on, so start it just before a measurement.
 export async function nativeMarks(app) {
   const marks = (await app.ctl.request({ op: 'marks' }).catch(() => [])) ?? [];
-  const calls = new Map(), emitted = [];
+  const calls = new Map(), emitted = [], listener = [];
   for (const m of marks) {
     if (m.mark === 'emitted') { emitted.push({ event: m.name, window: m.window, at: m.at }); continue; }
+    // The clipboard listener's own marks carry the change's X time in place of a call.
+    if (m.mark === 'noticed' || m.mark === 'requested') { listener.push({ mark: m.mark, change: m.call, at: m.at }); continue; }
     let c = calls.get(m.call);
     if (!c) calls.set(m.call, (c = { call: m.call }));
     if (m.mark === 'received') { c.key = m.name; c.window = m.window; }
     c[m.mark] ??= m.at;
   }
-  return { calls: [...calls.values()].sort((a, b) => a.arrived - b.arrived), emitted };
+  return { calls: [...calls.values()].sort((a, b) => a.arrived - b.arrived), emitted, listener };
 }
 
 // The page's own side, placed by the bench: each event as it reaches the page

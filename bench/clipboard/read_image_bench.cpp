@@ -1,7 +1,9 @@
 // read_image of a 3840x2160 screenshot: decode the clipboard's PNG, encode
-// and hash the full image, save it.
+// the full image, name it after its pixels, save it; RGBA and RGB (what most
+// screenshot tools put on the clipboard), and each step alone.
 #include <benchmark/benchmark.h>
 
+#include <cstring>
 #include <filesystem>
 
 #include "fake_access.h"
@@ -41,9 +43,20 @@ clipboard::Image screenshot(std::uint32_t w, std::uint32_t h) {
   return img;
 }
 
+clipboard::Image without_alpha(const clipboard::Image& rgba) {
+  clipboard::Image rgb = rgba;
+  rgb.channels = 3;
+  rgb.pixels.resize(rgba.pixels.size() / 4 * 3);
+  for (size_t i = 0, n = size_t{rgba.width} * rgba.height; i < n; ++i) {
+    std::memcpy(rgb.pixels.data() + i * 3, rgba.pixels.data() + i * 4, 3);
+  }
+  return rgb;
+}
+
 void BM_ReadImage4K(benchmark::State& st) {
   std::string png;
-  if (auto e = clipboard::encode_png(screenshot(3840, 2160), png)) {
+  const auto img = screenshot(3840, 2160);
+  if (auto e = clipboard::encode_png(st.range(0) == 3 ? without_alpha(img) : img, png)) {
     st.SkipWithError(e->c_str());
     return;
   }
@@ -61,7 +74,30 @@ void BM_ReadImage4K(benchmark::State& st) {
   st.counters["clipboard_png_bytes"] = static_cast<double>(png.size());
   std::filesystem::remove_all(folder);
 }
-BENCHMARK(BM_ReadImage4K)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadImage4K)->ArgName("channels")->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_Decode4K(benchmark::State& st) {
+  std::string png;
+  if (auto e = clipboard::encode_png(without_alpha(screenshot(3840, 2160)), png)) return st.SkipWithError(e->c_str());
+  for (auto _ : st) benchmark::DoNotOptimize(clipboard::decode_png(png).value->pixels.data());
+}
+BENCHMARK(BM_Decode4K)->Unit(benchmark::kMillisecond);
+
+void BM_Encode4K(benchmark::State& st) {
+  const auto img = without_alpha(screenshot(3840, 2160));
+  for (auto _ : st) {
+    std::string png;
+    benchmark::DoNotOptimize(clipboard::encode_png(img, png));
+  }
+}
+BENCHMARK(BM_Encode4K)->Unit(benchmark::kMillisecond);
+
+void BM_Name4K(benchmark::State& st) {
+  const auto rgba = screenshot(3840, 2160);
+  const auto img = st.range(0) == 3 ? without_alpha(rgba) : rgba;
+  for (auto _ : st) benchmark::DoNotOptimize(clipboard::content_hash(img));
+}
+BENCHMARK(BM_Name4K)->ArgName("channels")->Arg(4)->Arg(3)->Unit(benchmark::kMillisecond);
 
 // The one-tenth reduction alone, for comparison.
 void BM_Thumbnail4K(benchmark::State& st) {

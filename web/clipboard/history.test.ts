@@ -44,6 +44,8 @@ import {
   deleteHistory,
   ensureHistoryIndexes,
   executeSql,
+  INDEX_LATER_CHARS,
+  indexLongTexts,
   insertHistory,
   likePattern,
   matchesSearch,
@@ -58,6 +60,16 @@ import {
 import { historyHealth } from './historyHealth';
 
 const URL = 'sqlite:/data/Tervox AI Studio.db';
+
+/** A database made by an earlier version: the history table alone, opened afresh. */
+async function olderDatabase() {
+  resetHistoryDb();
+  driver.close();
+  await driver.load(URL);
+  const db = driver.db(URL);
+  db.run('CREATE TABLE history (id TEXT PRIMARY KEY, type TEXT, [group] TEXT, value TEXT, search TEXT, count INTEGER, width INTEGER, height INTEGER, favorite INTEGER DEFAULT 0, createTime TEXT, note TEXT, subtype TEXT)');
+  return db;
+}
 
 function entry(i: number, extra: Partial<HistoryEntry> = {}): HistoryEntry {
   const t = new Date(Date.UTC(2025, 0, 1, 0, 0, i)).toISOString().replace('T', ' ').slice(0, 19);
@@ -121,7 +133,7 @@ describe('selectHistory', () => {
     ],
     [
       { search: 'a', note: null },
-      `${LISTED} FROM history INDEXED BY idx_history_createTime WHERE rowid IN (SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ? UNION SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ?) AND (search LIKE ? ESCAPE '\\' OR note LIKE ? ESCAPE '\\') ORDER BY createTime DESC, rowid DESC`,
+      `${LISTED} FROM history INDEXED BY idx_history_createTime WHERE rowid IN (SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ? UNION SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ? UNION SELECT rowid FROM history_fts_pending) AND (search LIKE ? ESCAPE '\\' OR note LIKE ? ESCAPE '\\') ORDER BY createTime DESC, rowid DESC`,
       ['a', 'a\u{10FFFF}', 'A', 'A\u{10FFFF}', '%a%', '%a%'],
     ],
   ])('builds %j with every value bound', (options, query, values) => {
@@ -225,21 +237,18 @@ describe('search', () => {
   });
 
   it('indexes the rows of a database made before the search index', async () => {
-    resetHistoryDb();
-    driver.close();
-    await driver.load(URL);
-    const db = driver.db(URL);
-    db.run('CREATE TABLE history (id TEXT PRIMARY KEY, type TEXT, [group] TEXT, value TEXT, search TEXT, count INTEGER, width INTEGER, height INTEGER, favorite INTEGER DEFAULT 0, createTime TEXT, note TEXT, subtype TEXT)');
+    const db = await olderDatabase();
     db.run("INSERT INTO history (id, search, note, createTime) VALUES ('id1', 'kept from before', NULL, '2024-01-01 00:00:00'), ('id2', 'other', 'a note', '2024-01-01 00:00:01')");
     expect(await found('from be')).toEqual([1]);
     expect(await found('a n')).toEqual([2]);
     expect(await found('k')).toEqual([1]);
   });
 
-  it('never reads the long texts that cannot match', async () => {
+  it('never reads the long texts that cannot match once they are indexed', async () => {
     const long = 'lorem ipsum '.repeat(100_000);
     await insertHistory('history', entry(1, { search: long, value: long }));
     await insertHistory('history', entry(2, { search: 'needle' }));
+    await indexLongTexts();
     const db = driver.db(URL);
     // The rows the index leaves for each kind of search text.
     const candidates = (search: string) => {
@@ -250,6 +259,92 @@ describe('search', () => {
     expect(candidates('needle')).toEqual([2]);
     expect(candidates('ne')).toEqual([2]);
     expect(candidates('d')).toEqual([2]);
+  });
+});
+
+describe('long texts, indexed after their row', () => {
+  const filler = (n: number) => 'lorem ipsum '.repeat(Math.ceil(n / 12)).slice(0, n);
+  // Around the length from which a row waits for the index; each [search, note].
+  const rows: Array<[string, string | undefined]> = [
+    [filler(INDEX_LATER_CHARS - 6) + ' x9qz', undefined], // just short enough: indexed with its row
+    [filler(INDEX_LATER_CHARS) + ' x9qz', undefined],
+    ['Qz at the start ' + filler(40_000), undefined],
+    [filler(40_000) + ' ends in wq', undefined],
+    ['short text', filler(30_000) + ' note qz'],
+    // Characters of two UTF-16 units: short in characters, which SQLite counts.
+    ['😀'.repeat(INDEX_LATER_CHARS / 2 + 8) + ' emoji wq', undefined],
+    [filler(20_000) + ' 100%_done', 'Qz'],
+  ];
+  const queries = ['q', 'Q', 'qz', 'wq', 'x9qz', 'ends in WQ', 'note qz', ' emoji', '😀 e', '%_d', 'lorem ipsum lorem', 'nowhere'];
+  const found = async (search: string) =>
+    (await selectHistory('history', { search })).map((r) => Number(r.id.slice(2))).sort((a, b) => a - b);
+  const expected = (search: string) => rows.flatMap(([s, note], i) => (matchesSearch({ search: s, note }, search) ? [i] : []));
+  const noted = () => driver.db(URL).all('SELECT rowid FROM history_fts_pending ORDER BY rowid').map((r) => Number(r.rowid));
+  const indexedDocs = () => driver.db(URL).all('SELECT DISTINCT doc FROM history_fts_terms ORDER BY doc').map((r) => Number(r.doc));
+  const insertAll = async () => {
+    for (const [i, [search, note]] of rows.entries()) await insertHistory('history', entry(i, { search, value: search, note }));
+  };
+
+  it('finds every row before and after the index takes it, as a new entry is matched', async () => {
+    // Held back: the inserts alone, as if the index statement had not run yet.
+    const db = driver.db(URL);
+    for (const [i, [search, note]] of rows.entries()) {
+      const e = entry(i, { search, value: search, note });
+      db.run('INSERT INTO history (id, type, [group], value, search, note, count, favorite, createTime) VALUES (?, ?, ?, ?, ?, ?, ?, 0, ?)', [
+        e.id, e.type, e.group, e.value, e.search, e.note ?? null, e.count, e.createTime,
+      ]);
+    }
+    expect(noted()).toEqual([2, 3, 4, 5, 7]);
+    for (const q of queries) expect(await found(q), q).toEqual(expected(q));
+    await indexLongTexts();
+    expect(noted()).toEqual([]);
+    expect(indexedDocs()).toEqual([1, 2, 3, 4, 5, 6, 7]);
+    for (const q of queries) expect(await found(q), q).toEqual(expected(q));
+  });
+
+  it('indexes a long row after its insert without being asked', async () => {
+    await insertAll();
+    await indexLongTexts();
+    expect(noted()).toEqual([]);
+    expect(await found('ends in wq')).toEqual([3]);
+  });
+
+  it('keeps the index exact through updates and deletes, noted or indexed', async () => {
+    const db = driver.db(URL);
+    const long = filler(INDEX_LATER_CHARS + 100);
+    await insertAll();
+    await indexLongTexts();
+    // Indexed long row made short, short row made long, then a noted one made short again.
+    await updateHistory('history', { id: 'id2', search: 'now short' });
+    await updateHistory('history', { id: 'id0', search: `${long} grown zz` });
+    db.run("UPDATE history SET search = 'shrunk zz' WHERE id = 'id0'");
+    db.run("UPDATE history SET note = ? WHERE id = 'id4'", [`${long} longer note`]);
+    expect(await found('Qz at')).toEqual([]);
+    expect(await found('now short')).toEqual([2]);
+    expect(await found('zz')).toEqual([0]);
+    expect(await found('longer note')).toEqual([4]);
+    // A noted row deleted before the index took it, and indexed ones.
+    db.run("DELETE FROM history WHERE id IN ('id4', 'id3', 'id1')");
+    await indexLongTexts();
+    expect(await found('q')).toEqual([5, 6]);
+    // Every row gone: an index left with terms would have taken a row twice or missed a delete.
+    db.run('DELETE FROM history');
+    expect(driver.db(URL).all('SELECT count(*) AS n FROM history_fts_terms')).toEqual([{ n: 0 }]);
+    expect(noted()).toEqual([]);
+  });
+
+  it('moves a database of the earlier triggers over, keeping what they indexed', async () => {
+    const db = await olderDatabase();
+    db.run("CREATE VIRTUAL TABLE history_fts USING fts5(search, note, content='history', tokenize='trigram case_sensitive 1', detail=none)");
+    db.run('CREATE TRIGGER history_fts_insert AFTER INSERT ON history BEGIN INSERT INTO history_fts (rowid, search, note) VALUES (new.rowid, new.search || char(1, 1), new.note || char(1, 1)); END');
+    db.run("CREATE TRIGGER history_fts_delete AFTER DELETE ON history BEGIN INSERT INTO history_fts (history_fts, rowid, search, note) VALUES ('delete', old.rowid, old.search || char(1, 1), old.note || char(1, 1)); END");
+    db.run("INSERT INTO history (id, search, createTime) VALUES ('id1', ?, '2024-01-01 00:00:00'), ('id2', 'other', '2024-01-01 00:00:01')", [`${filler(30_000)} old long`]);
+    expect(await found('old long')).toEqual([1]);
+    const triggers = db.all("SELECT name FROM sqlite_master WHERE type = 'trigger' ORDER BY name").map((r) => r.name);
+    expect(triggers).toEqual(['history_fts_pending_done', 'history_search_delete', 'history_search_insert', 'history_search_update']);
+    await deleteHistory('history', { id: 'id1' });
+    db.run('DELETE FROM history');
+    expect(db.all('SELECT count(*) AS n FROM history_fts_terms')).toEqual([{ n: 0 }]);
   });
 });
 
@@ -373,6 +468,19 @@ describe('ensureHistoryIndexes', () => {
     expect(cols).toEqual([{ name: 'createTime' }]);
     const names = driver.db(URL).all("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='history'");
     expect(names.map((n: any) => n.name).filter((n: string) => n.startsWith("idx_")).sort()).toEqual(['idx_history_createTime', 'idx_history_search']);
+  });
+
+  it('leaves long texts out of the search key index, also of one made before', async () => {
+    const db = driver.db(URL);
+    db.run('CREATE INDEX idx_history_search ON history (search, note)');
+    await ensureHistoryIndexes();
+    await ensureHistoryIndexes();
+    await insertHistory('history', entry(1, { search: 'x'.repeat(INDEX_LATER_CHARS + 1) }));
+    await insertHistory('history', entry(2, { search: 'short' }));
+    expect(db.all("SELECT partial FROM pragma_index_list('history') WHERE name = 'idx_history_search'")).toEqual([{ partial: 1 }]);
+    const keyed = db.all(`SELECT search FROM history INDEXED BY idx_history_search WHERE coalesce(length(search), 0) + coalesce(length(note), 0) <= ${INDEX_LATER_CHARS}`);
+    expect(keyed).toEqual([{ search: 'short' }]);
+    expect(db.all("SELECT name FROM pragma_index_info('idx_history_search')").map((r) => r.name)).toEqual(['search', 'note']);
   });
 });
 

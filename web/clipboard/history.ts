@@ -225,32 +225,73 @@ function watchSetAside(path: string): void {
 // which answers searches of one or two characters from the term list.
 // Triggers keep it in step with every statement that writes the table,
 // whoever runs it.
+//
+// The trigrams of a megabyte take SQLite some 20-50 ms, which a copy should
+// not wait for: a row whose texts are longer than INDEX_LATER_CHARS is only
+// noted in history_fts_pending, and indexed by a statement of its own after
+// its commit (indexLongTexts). Until then every search reads it whole, so it
+// is found as any other row. Deleting a noted row indexes it, which is the
+// one way rows enter the index; a row that is gone by then gives nothing.
 const PAD = 'char(1, 1)';
+export const INDEX_LATER_CHARS = 16384;
+const pending = (row: string) => `EXISTS (SELECT 1 FROM history_fts_pending WHERE rowid = ${row}.rowid)`;
+const isLong = (row: string) => `coalesce(length(${row}.search), 0) + coalesce(length(${row}.note), 0) > ${INDEX_LATER_CHARS}`;
+const unindexOld = `INSERT INTO history_fts (history_fts, rowid, search, note) SELECT 'delete', old.rowid, old.search || ${PAD}, old.note || ${PAD} WHERE NOT ${pending('old')};`;
+// Noted, then at once indexed unless long.
+const indexNew = `INSERT OR IGNORE INTO history_fts_pending (rowid) VALUES (new.rowid); DELETE FROM history_fts_pending WHERE rowid = new.rowid AND NOT (${isLong('new')});`;
 const SEARCH_INDEX = [
   "CREATE VIRTUAL TABLE IF NOT EXISTS history_fts USING fts5(search, note, content='history', tokenize='trigram case_sensitive 1', detail=none);",
-  `CREATE TRIGGER IF NOT EXISTS history_fts_insert AFTER INSERT ON history BEGIN INSERT INTO history_fts (rowid, search, note) VALUES (new.rowid, new.search || ${PAD}, new.note || ${PAD}); END;`,
-  `CREATE TRIGGER IF NOT EXISTS history_fts_delete AFTER DELETE ON history BEGIN INSERT INTO history_fts (history_fts, rowid, search, note) VALUES ('delete', old.rowid, old.search || ${PAD}, old.note || ${PAD}); END;`,
-  `CREATE TRIGGER IF NOT EXISTS history_fts_update AFTER UPDATE OF search, note ON history BEGIN INSERT INTO history_fts (history_fts, rowid, search, note) VALUES ('delete', old.rowid, old.search || ${PAD}, old.note || ${PAD}); INSERT INTO history_fts (rowid, search, note) VALUES (new.rowid, new.search || ${PAD}, new.note || ${PAD}); END;`,
+  'CREATE TABLE IF NOT EXISTS history_fts_pending (rowid INTEGER PRIMARY KEY);',
+  `CREATE TRIGGER IF NOT EXISTS history_fts_pending_done AFTER DELETE ON history_fts_pending BEGIN INSERT INTO history_fts (rowid, search, note) SELECT rowid, search || ${PAD}, note || ${PAD} FROM history WHERE rowid = old.rowid; END;`,
+  `CREATE TRIGGER IF NOT EXISTS history_search_insert AFTER INSERT ON history BEGIN ${indexNew} END;`,
+  `CREATE TRIGGER IF NOT EXISTS history_search_delete AFTER DELETE ON history BEGIN ${unindexOld} DELETE FROM history_fts_pending WHERE rowid = old.rowid; END;`,
+  `CREATE TRIGGER IF NOT EXISTS history_search_update AFTER UPDATE OF search, note ON history BEGIN ${unindexOld} ${indexNew} END;`,
 ];
+// The triggers of databases made before long texts were indexed later.
+const OLD_TRIGGERS = ['history_fts_insert', 'history_fts_delete', 'history_fts_update'];
 
 /** Creates the search index, filling it from the rows of an older database. */
 async function openSearchIndex(db: string): Promise<void> {
-  const found = await sql.select<Row>(db, "SELECT name FROM sqlite_master WHERE type = 'table' AND name = 'history_fts';", []);
-  if (found.length === 0) {
+  const names = new Set(
+    (await sql.select<Row>(db, "SELECT name FROM sqlite_master WHERE name IN ('history_fts', 'history_search_insert');", [])).map((r) => r.name),
+  );
+  if (!names.has('history_search_insert')) {
+    // Made before the index or before long texts waited for it: the triggers
+    // change in one transaction, so no write meets none of them.
     await sql.execute(db, 'BEGIN IMMEDIATE;', []);
     try {
+      for (const name of OLD_TRIGGERS) await sql.execute(db, `DROP TRIGGER IF EXISTS ${name};`, []);
       for (const statement of SEARCH_INDEX) await sql.execute(db, statement, []);
-      await sql.execute(db, `INSERT INTO history_fts (rowid, search, note) SELECT rowid, search || ${PAD}, note || ${PAD} FROM history;`, []);
+      if (!names.has('history_fts')) {
+        await sql.execute(db, `INSERT INTO history_fts (rowid, search, note) SELECT rowid, search || ${PAD}, note || ${PAD} FROM history;`, []);
+      }
       await sql.execute(db, 'COMMIT;', []);
     } catch (error) {
       await sql.execute(db, 'ROLLBACK;', []).catch(() => undefined);
       throw error;
     }
-  } else {
-    for (const statement of SEARCH_INDEX) await sql.execute(db, statement, []);
   }
   // The term list is per connection and costs nothing to declare.
   await sql.execute(db, 'CREATE VIRTUAL TABLE IF NOT EXISTS temp.history_fts_terms USING fts5vocab(main, history_fts, instance);', []);
+  // Long rows noted before a stop, or written by another program.
+  void indexLongTexts();
+}
+
+/** Whether a write of these texts leaves its row for indexLongTexts (UTF-16 units are never fewer than characters). */
+export function indexedLater(entry: { search?: unknown; note?: unknown }): boolean {
+  const size = (v: unknown) => (typeof v === 'string' ? v.length : 0);
+  return size(entry.search) + size(entry.note) > INDEX_LATER_CHARS;
+}
+
+/**
+ * Indexes the long rows written since the last time. One statement, behind
+ * the inserts waiting, so it holds up no copy's commit; when it fails the
+ * rows stay noted, found by every search, and the next call tries again.
+ */
+export function indexLongTexts(): Promise<void> {
+  return inserts(async () => {
+    await executeSql('DELETE FROM history_fts_pending;');
+  }).catch((error: unknown) => logger.warn('Indexing long texts for the search failed:', error));
 }
 
 /**
@@ -348,6 +389,8 @@ export function matchesSearch(entry: { search?: unknown; note?: unknown }, text:
 // the LIKE after them keeps the answer exact.
 const MAX_TRIGRAMS = 12;
 const ftsString = (s: string) => `"${s.replace(/"/g, '""')}"`;
+// Long rows the index has yet to take: read whole by the LIKE.
+const NOT_INDEXED = 'SELECT rowid FROM history_fts_pending';
 
 /**
  * The search condition: the rows the index leaves for the text, then LIKE on
@@ -362,7 +405,7 @@ export function searchCondition(text: string): { condition: string; values: SqlV
   if (chars.length >= 3) {
     const trigrams = [...new Set(chars.slice(2).map((_, i) => chars.slice(i, i + 3).join('')))].slice(0, MAX_TRIGRAMS);
     const match = trigrams.map((t) => `(${caseVariants(t).map(ftsString).join(' OR ')})`).join(' AND ');
-    candidates = 'SELECT rowid FROM history_fts WHERE history_fts MATCH ?';
+    candidates = `SELECT rowid FROM history_fts WHERE history_fts MATCH ? UNION ${NOT_INDEXED}`;
     values.push(match);
   } else {
     // Terms that start with the text: every place of it, the padding taking the last two.
@@ -371,6 +414,7 @@ export function searchCondition(text: string): { condition: string; values: SqlV
         values.push(v, `${v}\u{10FFFF}`);
         return 'SELECT doc FROM history_fts_terms WHERE term >= ? AND term < ?';
       })
+      .concat(NOT_INDEXED)
       .join(' UNION ');
   }
   const pattern = likePattern(text);
@@ -529,6 +573,7 @@ export async function insertHistory(table: string, entry: Partial<HistoryEntry>)
     throw error;
   }
   noteWriteDone();
+  if (indexedLater(entry)) void indexLongTexts();
 }
 
 export async function updateHistory(table: string, fields: Partial<HistoryEntry> & { id: string }): Promise<void> {
@@ -537,6 +582,7 @@ export async function updateHistory(table: string, fields: Partial<HistoryEntry>
   if (keys.length === 0) return;
   const set = keys.map((k) => `${k} = ?`).join(', ');
   await executeSql(`UPDATE ${tableName(table)} SET ${set} WHERE id = ?;`, [...values, id]);
+  if (indexedLater(rest)) void indexLongTexts();
 }
 
 /**
@@ -614,12 +660,17 @@ export async function trimHistory(limit = 100, keepFavorites = true): Promise<nu
 
 export async function ensureHistoryIndexes(): Promise<void> {
   await openDatabase();
-  const rows = (await executeSql("SELECT name FROM sqlite_master WHERE type='index' AND tbl_name='history';")) ?? [];
-  const names = new Set(rows.map((r) => r.name));
+  const rows = (await executeSql("SELECT name, sql FROM sqlite_master WHERE type='index' AND tbl_name='history';")) ?? [];
+  const names = new Map(rows.map((r) => [r.name, String(r.sql ?? '')]));
   if (!names.has('idx_history_createTime')) {
     await executeSql('CREATE INDEX IF NOT EXISTS idx_history_createTime ON history (createTime DESC, favorite, [group]);');
   }
-  if (!names.has('idx_history_search')) {
-    await executeSql('CREATE INDEX IF NOT EXISTS idx_history_search ON history (search, note);');
-  }
+  const search = names.get('idx_history_search');
+  if (search !== undefined && search !== SEARCH_KEY_INDEX) await executeSql('DROP INDEX IF EXISTS idx_history_search;');
+  if (search !== SEARCH_KEY_INDEX) await executeSql(`${SEARCH_KEY_INDEX};`);
 }
+
+// Rows of long texts are left out: each would copy its whole text into the
+// index once more (some 20 ms and a megabyte a megabyte), and no query looks
+// a long text up by equality.
+const SEARCH_KEY_INDEX = `CREATE INDEX idx_history_search ON history (search, note) WHERE coalesce(length(search), 0) + coalesce(length(note), 0) <= ${INDEX_LATER_CHARS}`;

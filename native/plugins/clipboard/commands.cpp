@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <thread>
 
 #include "plugins/clipboard/clipboard_plugin.h"
 #include "plugins/clipboard/formats.h"
@@ -202,24 +203,21 @@ Outcome read_image(ClipboardState& state, const std::string& path, Change change
   if (!decoded.ok()) return Outcome::failure(decoded.error);
   const Image& image = *decoded.value;
 
-  // The name is a hash of the full image's PNG, so different pictures never
-  // share a file; the first 8 bytes carry the length for the hash.
-  std::string framed(8, '\0');
-  framed.reserve(image.pixels.size() / 2 + 1024);
-  if (auto e = encode_png(image, framed)) return Outcome::failure(*e);
+  // Named after the pixels, not the PNG bytes: one encoding, and a picture
+  // pasted back from the history (8-bit RGBA) and read again keeps its name.
+  // The hash reads the pixels while the encoder compresses them.
   std::uint64_t name = 0;
-  if (image.channels == 4 && image.depth == 8) {
-    name = content_hash_framed(framed);
-  } else {
-    // Hashed as 8-bit RGBA, the form a write puts back: a picture pasted from
-    // the history and read again keeps its name, so it stays one entry.
-    std::string as_written(8, '\0');
-    if (auto e = encode_png(to_rgba8(image), as_written)) return Outcome::failure(*e);
-    name = content_hash_framed(as_written);
+  std::optional<std::string> encoding_failed;
+  std::string png;
+  {
+    std::jthread naming([&image, &name] { name = content_hash(image); });
+    png.reserve(image.pixels.size() / 2 + 1024);
+    encoding_failed = encode_png(image, png);
   }
   const std::string file = join_path(path, image_file_name(name));
   if (!is_valid_utf8(file)) return Outcome::failure("read_image execution error");
-  if (auto e = write_file_atomic(file, std::string_view(framed).substr(8))) return Outcome::failure(*e);
+  if (encoding_failed) return Outcome::failure(*encoding_failed);
+  if (auto e = write_file_atomic(file, png)) return Outcome::failure(*e);
 
   return Outcome::success(shell::Json{{"width", image.width}, {"height", image.height}, {"image", file}});
 }

@@ -87,6 +87,45 @@ Result<Image> decode_image_file(const std::string& path, size_t limit) {
   return Result<Image>::failure("The image format could not be determined");
 }
 
+namespace {
+
+// `count` pixels from pixel `first` on, of any decoded type, as 8-bit RGBA.
+void to_rgba8_pixels(const Image& image, size_t first, size_t count, std::uint8_t* out) {
+  const int ch = image.channels;
+  if (image.depth == 8) {
+    const std::uint8_t* s = image.pixels.data() + first * ch;
+    switch (ch) {
+      case 4: std::memcpy(out, s, count * 4); break;
+      case 3:
+        for (size_t i = 0; i < count; ++i, s += 3, out += 4) out[0] = s[0], out[1] = s[1], out[2] = s[2], out[3] = 255;
+        break;
+      case 2:
+        for (size_t i = 0; i < count; ++i, s += 2, out += 4) out[0] = out[1] = out[2] = s[0], out[3] = s[1];
+        break;
+      default:
+        for (size_t i = 0; i < count; ++i, ++s, out += 4) out[0] = out[1] = out[2] = s[0], out[3] = 255;
+        break;
+    }
+    return;
+  }
+  for (size_t i = 0; i < count; ++i, out += 4) {
+    std::uint8_t c[4];
+    for (int k = 0; k < ch; ++k) {
+      std::uint16_t v;
+      std::memcpy(&v, image.pixels.data() + ((first + i) * ch + k) * 2, 2);
+      c[k] = static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u);
+    }
+    switch (ch) {
+      case 1: out[0] = out[1] = out[2] = c[0]; out[3] = 255; break;
+      case 2: out[0] = out[1] = out[2] = c[0]; out[3] = c[1]; break;
+      case 3: out[0] = c[0]; out[1] = c[1]; out[2] = c[2]; out[3] = 255; break;
+      default: std::memcpy(out, c, 4); break;
+    }
+  }
+}
+
+}  // namespace
+
 Image to_rgba8(const Image& image) {
   if (image.channels == 4 && image.depth == 8) return image;
   Image out;
@@ -96,26 +135,7 @@ Image to_rgba8(const Image& image) {
   out.depth = 8;
   const size_t n = size_t{image.width} * image.height;
   out.pixels.resize(n * 4);
-  const bool wide = image.depth == 16;
-  for (size_t i = 0; i < n; ++i) {
-    std::uint8_t c[4];
-    for (int k = 0; k < image.channels; ++k) {
-      if (wide) {
-        std::uint16_t v;
-        std::memcpy(&v, image.pixels.data() + (i * image.channels + k) * 2, 2);
-        c[k] = static_cast<std::uint8_t>((v * 255u + 32767u) / 65535u);
-      } else {
-        c[k] = image.pixels[i * image.channels + k];
-      }
-    }
-    std::uint8_t* d = out.pixels.data() + i * 4;
-    switch (image.channels) {
-      case 1: d[0] = d[1] = d[2] = c[0]; d[3] = 255; break;
-      case 2: d[0] = d[1] = d[2] = c[0]; d[3] = c[1]; break;
-      case 3: d[0] = c[0]; d[1] = c[1]; d[2] = c[2]; d[3] = 255; break;
-      default: std::memcpy(d, c, 4); break;
-    }
-  }
+  to_rgba8_pixels(image, 0, n, out.pixels.data());
   return out;
 }
 
@@ -187,16 +207,27 @@ Image area_average(const Image& image, Size to) {
   return out;
 }
 
-std::uint64_t content_hash_framed(std::string& framed) {
-  const std::uint64_t n = framed.size() - 8;
-  for (int k = 0; k < 8; ++k) framed[k] = static_cast<char>((n >> (8 * k)) & 0xFF);
-  return shell::siphash13_64(0, 0, framed.data(), framed.size());
-}
-
-std::uint64_t content_hash(std::string_view png) {
-  std::string framed(8, '\0');
-  framed.append(png);
-  return content_hash_framed(framed);
+std::uint64_t content_hash(const Image& image) noexcept {
+  shell::SipHash13 hash(0, 0);
+  unsigned char size[8];
+  for (int k = 0; k < 4; ++k) {
+    size[k] = static_cast<unsigned char>((image.width >> (8 * k)) & 0xFF);
+    size[4 + k] = static_cast<unsigned char>((image.height >> (8 * k)) & 0xFF);
+  }
+  hash.update(size, sizeof size);
+  const size_t n = size_t{image.width} * image.height;
+  if (image.channels == 4 && image.depth == 8) {
+    hash.update(image.pixels.data(), n * 4);
+    return hash.finish();
+  }
+  constexpr size_t kSpan = 2048;
+  std::uint8_t rgba[kSpan * 4];
+  for (size_t at = 0; at < n; at += kSpan) {
+    const size_t count = std::min(kSpan, n - at);
+    to_rgba8_pixels(image, at, count, rgba);
+    hash.update(rgba, count * 4);
+  }
+  return hash.finish();
 }
 
 std::string image_file_name(std::uint64_t hash) { return std::to_string(hash) + ".png"; }

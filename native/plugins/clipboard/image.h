@@ -70,12 +70,11 @@ Size thumbnail_size(std::uint32_t width, std::uint32_t height);
 // Area-averaging reduction, channel by channel, in the image's own type.
 Image area_average(const Image& image, Size to);
 
-// SipHash-1-3 with the zero key over the byte count (u64, little-endian)
-// followed by the bytes: one PNG always gives one name.
-std::uint64_t content_hash(std::string_view png);
-// The same over a buffer whose first 8 bytes are reserved for the count,
-// so a freshly encoded PNG need not be copied.
-std::uint64_t content_hash_framed(std::string& framed);
+// The name of a picture: SipHash-1-3 with the zero key over its width and
+// height (u32, little-endian) followed by its pixels as 8-bit RGBA rows. The
+// same picture in any colour type, and so also once written back as RGBA,
+// gives one name; pictures that differ anywhere get their own.
+std::uint64_t content_hash(const Image& image) noexcept;
 std::string image_file_name(std::uint64_t hash);
 
 // The folder and its missing parents; an existing folder is fine. Returns

@@ -16,10 +16,13 @@ enum class CallMark {
   Answered,  // its body has an outcome
   Sent,      // the page channel hands the answer to the engine
   Emitted,   // an event is sent towards the pages (name: the event; call 0)
+  Noticed,   // the clipboard listener took a change's notice off its connection
+  Requested, // the listener asked the change's owner for its kinds
 };
 
 // `window`: the calling window's label ("" where unknown); `call`: the
-// number the page channel gave the call, 0 for calls from elsewhere.
+// number the page channel gave the call, 0 for calls from elsewhere; for the
+// listener's marks, the change's own time (the X server's), which pairs them.
 using CallMarkHook = void (*)(CallMark, std::string_view window, std::string_view name, std::uint64_t call);
 
 namespace detail {

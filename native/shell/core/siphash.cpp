@@ -71,4 +71,51 @@ std::pair<std::uint64_t, std::uint64_t> siphash_128(unsigned c_rounds, unsigned 
   return {first, s.fold()};
 }
 
+SipHash13::SipHash13(std::uint64_t k0, std::uint64_t k1)
+    : v0_(k0 ^ 0x736f6d6570736575ULL), v1_(k1 ^ 0x646f72616e646f6dULL), v2_(k0 ^ 0x6c7967656e657261ULL),
+      v3_(k1 ^ 0x7465646279746573ULL) {}
+
+void SipHash13::block(std::uint64_t m) {
+  SipState s{v0_, v1_, v2_, v3_};
+  s.v3 ^= m;
+  s.round();
+  s.v0 ^= m;
+  v0_ = s.v0, v1_ = s.v1, v2_ = s.v2, v3_ = s.v3;
+}
+
+void SipHash13::update(const void* data, std::size_t len) {
+  const auto* p = static_cast<const unsigned char*>(data);
+  total_ += len;
+  while (tail_len_ && len) {
+    tail_[tail_len_++] = *p++;
+    --len;
+    if (tail_len_ == 8) {
+      block(load_le64(tail_));
+      tail_len_ = 0;
+    }
+  }
+  // The state in locals: the compiler keeps them in registers over a long run.
+  SipState s{v0_, v1_, v2_, v3_};
+  for (; len >= 8; p += 8, len -= 8) {
+    const std::uint64_t m = load_le64(p);
+    s.v3 ^= m;
+    s.round();
+    s.v0 ^= m;
+  }
+  v0_ = s.v0, v1_ = s.v1, v2_ = s.v2, v3_ = s.v3;
+  for (; len; --len) tail_[tail_len_++] = *p++;
+}
+
+std::uint64_t SipHash13::finish() const {
+  SipState s{v0_, v1_, v2_, v3_};
+  std::uint64_t b = (total_ & 0xff) << 56;
+  for (std::size_t i = 0; i < tail_len_; ++i) b |= static_cast<std::uint64_t>(tail_[i]) << (8 * i);
+  s.v3 ^= b;
+  s.round();
+  s.v0 ^= b;
+  s.v2 ^= 0xff;
+  s.rounds(3);
+  return s.fold();
+}
+
 }  // namespace shell

@@ -25,4 +25,21 @@ inline std::pair<std::uint64_t, std::uint64_t> siphash13_128(std::uint64_t k0, s
   return siphash_128(1, 3, k0, k1, data, len);
 }
 
+// SipHash-1-3, 64-bit output, fed in pieces: the same value as siphash13_64
+// over all the pieces joined, without joining them first.
+class SipHash13 {
+ public:
+  SipHash13(std::uint64_t k0, std::uint64_t k1);
+  void update(const void* data, std::size_t len);
+  std::uint64_t finish() const;
+
+ private:
+  void block(std::uint64_t m);
+
+  std::uint64_t v0_, v1_, v2_, v3_;
+  unsigned char tail_[8] = {};
+  std::size_t tail_len_ = 0;
+  std::uint64_t total_ = 0;
+};
+
 }  // namespace shell

@@ -48,6 +48,8 @@ const char* mark_name(CallMark m) {
     case CallMark::Answered: return "answered";
     case CallMark::Sent: return "sent";
     case CallMark::Emitted: return "emitted";
+    case CallMark::Noticed: return "noticed";
+    case CallMark::Requested: return "requested";
   }
   return "?";
 }

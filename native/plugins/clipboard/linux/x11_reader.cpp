@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "plugins/clipboard/formats.h"
+#include "shell/core/call_marks.h"
 
 namespace clipboard::x11 {
 
@@ -141,7 +142,9 @@ int SelectionReader::convert(Atom target, Time time, Property& out) {
 
 bool SelectionReader::keep_notice(const XEvent& e) {
   if (e.type != fixes_event_base_ + XFixesSelectionNotify) return false;
-  notices_.push_back({*reinterpret_cast<const XFixesSelectionNotifyEvent*>(&e), std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count()});
+  const auto& notice = *reinterpret_cast<const XFixesSelectionNotifyEvent*>(&e);
+  notices_.push_back({notice, std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count()});
+  shell::mark_call(shell::CallMark::Noticed, "", "clipboard", notice.selection_timestamp);
   return true;
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <deque>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/linux/x11_reader.h"
 #include "plugins/clipboard/snapshots.h"
+#include "shell/core/call_marks.h"
 #include "shell/core/log.h"
 
 namespace clipboard::x11 {
@@ -55,15 +57,28 @@ class X11Watcher : public ClipboardWatcher {
                                    XFixesSelectionClientCloseNotifyMask);
     XFlush(dpy);
     std::optional<std::string> failure;
+    // Read, not yet handed on. A copy lives only while its owner holds the
+    // clipboard, often a few milliseconds in a burst: a waiting notice is
+    // read before anything read earlier is handed on (which builds and sends
+    // its event), and notices wait their turn only behind other reads.
+    std::deque<Snapshot> read;
     for (;;) {
       reader.drain();
-      // Notices that came while one change was read wait their turn.
-      while (!lost && !reader.notices().empty() && !stop_requested()) {
-        OwnerNotice notice = reader.notices().front();
-        reader.notices().pop_front();
-        if (auto s = capture(dpy, reader, atoms, notice)) on_change(std::move(*s));
+      while (!lost && !stop_requested()) {
+        if (!reader.notices().empty()) {
+          OwnerNotice notice = reader.notices().front();
+          reader.notices().pop_front();
+          if (auto s = capture(dpy, reader, atoms, notice)) read.push_back(std::move(*s));
+        } else if (!read.empty()) {
+          on_change(std::move(read.front()));
+          read.pop_front();
+        } else {
+          break;
+        }
         reader.drain();
       }
+      // What was read before a stop or a lost connection is still a copy.
+      for (; !read.empty(); read.pop_front()) on_change(std::move(read.front()));
       if (lost) {
         failure = "the X display connection was lost";
         break;
@@ -158,6 +173,7 @@ class X11Watcher : public ClipboardWatcher {
       // once a later copy has replaced it, rather than hand over that one.
       const Time time = notice.event.selection_timestamp;
       int error = 0;
+      shell::mark_call(shell::CallMark::Requested, "", "clipboard", time);
       auto targets = reader.targets(time, error);
       if (targets && reader.marked_secret(*targets, time)) {
         shell::log_info("mor_clipboard::listener", "a copy marked as secret was not recorded");

@@ -276,8 +276,8 @@ TEST_F(ImageCommands, ReadImageSavesTheFullImageUnderItsContentName) {
   auto saved = clipboard::decode_by_signature(read_file(path));
   ASSERT_TRUE(saved.ok());
   EXPECT_EQ(saved.value->pixels, img.pixels);
-  // The name is the hash of exactly the bytes saved.
-  EXPECT_EQ(path, folder + "/" + clipboard::image_file_name(clipboard::content_hash(read_file(path))));
+  // The name is the hash of the pixels saved.
+  EXPECT_EQ(path, folder + "/" + clipboard::image_file_name(clipboard::content_hash(*saved.value)));
 
   // Same image again: same file, still one file.
   EXPECT_EQ(run("read_image", {{"path", folder + "/"}}).value["image"], path);

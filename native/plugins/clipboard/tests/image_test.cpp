@@ -259,17 +259,33 @@ TEST(ImageFiles, DecoderFollowsTheExtension) {
   EXPECT_EQ(decode_image_file(dir.path + "/missing.png").error, "No such file or directory (os error 2)");
 }
 
-TEST(ContentName, OneImageOneNameDifferentImagesDifferentNames) {
-  std::string a, b;
-  ASSERT_FALSE(encode_png(clipboard_test::pattern_image(30, 30, 4, 8), a));
-  Image other = clipboard_test::pattern_image(30, 30, 4, 8);
-  other.pixels[0] ^= 1;
-  ASSERT_FALSE(encode_png(other, b));
-  EXPECT_EQ(content_hash(a), content_hash(a));
-  EXPECT_NE(content_hash(a), content_hash(b));
-  std::string framed(8, '\0');
-  framed += a;
-  EXPECT_EQ(content_hash_framed(framed), content_hash(a));
+TEST(ContentName, OnePictureOneNameInEveryColourType) {
+  // Each type against its 8-bit RGBA form: the form a write puts back.
+  const struct {
+    std::uint8_t channels, depth;
+  } types[] = {{4, 8}, {3, 8}, {2, 8}, {1, 8}, {1, 16}, {2, 16}, {3, 16}, {4, 16}};
+  for (const auto& t : types) {
+    const Image img = clipboard_test::pattern_image(13, 5, t.channels, t.depth);
+    EXPECT_EQ(content_hash(img), content_hash(to_rgba8(img))) << int(t.channels) << "x" << int(t.depth);
+  }
+}
+
+TEST(ContentName, PicturesThatDifferGetTheirOwnNames) {
+  const Image base = clipboard_test::pattern_image(6, 4, 4, 8);
+  Image last_pixel = base;
+  last_pixel.pixels.back() ^= 1;
+  Image alpha = clipboard_test::pattern_image(6, 4, 3, 8);
+  Image opaque = to_rgba8(alpha);
+  opaque.pixels[3] = 254;
+  // The same 24 pixels in other shapes.
+  Image tall = base, wide = base;
+  tall.width = 4, tall.height = 6;
+  wide.width = 24, wide.height = 1;
+  const std::uint64_t names[] = {content_hash(base), content_hash(last_pixel), content_hash(alpha),
+                                 content_hash(opaque), content_hash(tall), content_hash(wide)};
+  for (size_t i = 0; i < std::size(names); ++i) {
+    for (size_t j = i + 1; j < std::size(names); ++j) EXPECT_NE(names[i], names[j]) << i << " and " << j;
+  }
   EXPECT_EQ(image_file_name(18446744073709551615ULL), "18446744073709551615.png");
   EXPECT_EQ(image_file_name(7), "7.png");
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <numeric>
 #include <string>
 #include <vector>
@@ -58,6 +59,26 @@ TEST(SipHash, OneThreeSixtyFourBitMatchesKnownValues) {
   };
   for (const auto& [text, expected] : cases) {
     EXPECT_EQ(shell::siphash13_64(0, 0, text.data(), text.size()), expected) << text;
+  }
+}
+
+TEST(SipHash, PiecesHashLikeTheWholeMessage) {
+  // Pieces that end inside a block, on its edge and past several blocks.
+  const auto m = counting_bytes(70);
+  const std::vector<std::vector<std::size_t>> splits = {{}, {0}, {3}, {8}, {7, 1}, {5, 5, 5}, {1, 2, 3, 4, 5, 6}, {17, 0, 24}};
+  for (std::size_t len : {0u, 1u, 7u, 8u, 9u, 16u, 63u, 70u}) {
+    const std::uint64_t whole = shell::siphash13_64(0, 0, m.data(), len);
+    for (const auto& cuts : splits) {
+      shell::SipHash13 h(0, 0);
+      std::size_t at = 0;
+      for (std::size_t n : cuts) {
+        n = std::min(n, len - at);
+        h.update(m.data() + at, n);
+        at += n;
+      }
+      h.update(m.data() + at, len - at);
+      EXPECT_EQ(h.finish(), whole) << "length " << len << ", " << cuts.size() << " cuts";
+    }
   }
 }
 

@@ -1,5 +1,6 @@
 // Plain JSON trees: the one test for an object and the one deep merge, used by
-// the settings files and the texts.
+// the texts and the settings files. It lives with the texts, the lowest layer
+// that merges trees, so they import nothing from the shell.
 
 export type Tree = Record<string, unknown>;
 

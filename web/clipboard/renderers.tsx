@@ -6,7 +6,8 @@ import { icon as getFileIcon, metadata as getMetadata } from '../platform/fsInfo
 import { Icon } from '../shell/components/Icon';
 import { getIconsDir, joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
-import { isImageFile, isLinux } from '../shell/common/values';
+import { isLinux } from '../shell/common/values';
+import { isImageFile } from './textKinds';
 import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './history';
 import { OPERATION_BUTTONS } from './operationButtons';

@@ -294,7 +294,7 @@ export interface Commands {
     result: void;
   };
   'plugin:http|fetch': {
-    args: { method: string; url: string; headers: Array<[name: string, value: string]>; body: string | null; connectTimeout?: number | null; timeout?: number | null; };
+    args: { method: string; url: string; headers: Array<[name: string, value: string]>; body?: string | null; connectTimeout?: number | null; timeout?: number | null; };
     result: number;
   };
   'plugin:http|fetch_cancel': {

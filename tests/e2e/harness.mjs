@@ -1,7 +1,6 @@
 // Drives the real program under the current X display: starts the test build
 // with fresh per-user folders, talks to its control socket, reads its windows
 // with X tools, and stops it.
-import assert from 'node:assert/strict';
 import { spawn, execFileSync } from 'node:child_process';
 import { mkdtempSync, mkdirSync, chmodSync, existsSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';

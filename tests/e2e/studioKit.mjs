@@ -1,5 +1,6 @@
 // The studio's kit for end-to-end tests: a test service, a signed-in start,
 // views, and the pointer on the studio's pages, selects and file dialogs.
+import assert from 'node:assert/strict';
 import { startFakeService } from '../fake-service/service.mjs';
 import { makeProfile, sleep, startApp, waitFor, windowInfo, x } from './harness.mjs';
 

@@ -706,7 +706,7 @@ export interface Commands {
     result: Array<{ label: string; windowLabel: string; }>;
   };
   'plugin:webview|internal_toggle_devtools': {
-    args: {};
+    args: { label?: string | null; };
     result: void;
   };
   'plugin:webview|webview_position': {

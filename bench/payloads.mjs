@@ -1,9 +1,8 @@
 // Payloads the clipboard bench copies, shared with the end-to-end test that
 // runs its copy sequence in miniature.
 import zlib from 'node:zlib';
+import { crc32 } from '../tests/e2e/harness.mjs';
 
-const CRC = new Int32Array(256).map((_, n) => { let c = n; for (let k = 0; k < 8; k++) c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1; return c; });
-function crc32(buf) { let c = -1; for (const b of buf) c = CRC[(c ^ b) & 255] ^ (c >>> 8); return (c ^ -1) >>> 0; }
 function pngChunk(type, data) {
   const len = Buffer.alloc(4); len.writeUInt32BE(data.length);
   const td = Buffer.concat([Buffer.from(type), data]);

@@ -9,7 +9,7 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { markdownAnswer } from '../payloads.mjs';
 import { startFakeService } from '../../tests/fake-service/service.mjs';
-import { markToursSeen, submitLogin } from '../../tests/e2e/harness.mjs';
+import { markToursSeen, submitLogin } from '../../tests/e2e/studioKit.mjs';
 import {
   AFTER_PAINT, Owners, QUICK, R, Sqlite, comm, cpuTicks, descendants, f, findDb, log, makeProfile, measuring, now,
   sleep, startApp, until, waitPanel,

@@ -12,7 +12,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "app/context.h"
+#include "app/build_context.h"
 #include "app/desktop_threads.h"
 #include "app/run.h"
 #include "plugins/clipboard/clipboard_plugin.h"

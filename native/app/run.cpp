@@ -8,7 +8,7 @@
 #include <exception>
 #include <optional>
 
-#include "app/context.h"
+#include "app/build_context.h"
 #include "app/plugins.h"
 #include "app/shell_setup.h"
 #include "shell/core/builder.h"

@@ -69,4 +69,18 @@ std::vector<std::string> catalogued_commands(const PermissionCatalogue& catalogu
 // Builds the catalogues, one per file of native/config/permissions.
 PermissionCatalogues permission_catalogues();
 
+// A command as its catalogue declares it: its arguments in order, each with
+// its type in the catalogue's notation ("string?", "{x: number}|null" …),
+// and the type of its answer.
+struct CatalogueArg {
+  std::string key;
+  std::string type;
+};
+struct CatalogueCommand {
+  std::vector<CatalogueArg> args;
+  std::string result;
+};
+// Every catalogued command, by key "plugin:<namespace>|<command>".
+std::map<std::string, CatalogueCommand> catalogue_commands();
+
 }  // namespace config

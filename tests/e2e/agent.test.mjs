@@ -9,7 +9,8 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { fixture, openView, pickOption, pointAndClick, screenPoint, startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
+import { fixture, waitFor, windowInfo, x } from './harness.mjs';
+import { openView, pickOption, pointAndClick, screenPoint, startService, startSignedIn } from './studioKit.mjs';
 
 const PASSWORD = 'agent-pw-1';
 const EMAIL = 'dana@firm.example';

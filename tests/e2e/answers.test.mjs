@@ -13,7 +13,8 @@ import { execFileSync } from 'node:child_process';
 import { closeSync, mkdirSync, mkdtempSync, openSync, ftruncateSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { BUILD, chooseInDialog, makeProfile, openView, pageAtRest, startService, startSignedIn, waitFor, x } from './harness.mjs';
+import { BUILD, makeProfile, pageAtRest, waitFor, x } from './harness.mjs';
+import { chooseInDialog, openView, startService, startSignedIn } from './studioKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 

@@ -112,6 +112,8 @@ test('copies made while the page processes are gone and the pages reload all bec
   const killed = pageProcesses(app);
   assert.ok(killed.length, 'a page process');
   for (const pid of killed) process.kill(pid, 'SIGKILL');
+  // The copies below are to come after the program has seen its pages die;
+  // the loss is told through a socket that closes, which takes a moment.
   await sleep(150);
   const made = [];
   // While the pages are gone, and while they load again.

@@ -6,7 +6,8 @@
 // light and the dark theme; and cards that follow the theme.
 import { test as nodeTest, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { makeProfile, markToursSeen, openView, startApp, startService, startSignedIn, submitLogin, waitFor, x } from './harness.mjs';
+import { makeProfile, startApp, waitFor, x } from './harness.mjs';
+import { markToursSeen, openView, startService, startSignedIn, submitLogin } from './studioKit.mjs';
 import { clipboardKit } from './clipboardKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);

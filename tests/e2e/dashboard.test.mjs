@@ -5,7 +5,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { mkdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
+import { makeProfile, sleep, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { startService, startSignedIn, submitLogin } from './studioKit.mjs';
 
 const USER = { username: 'noa', password: 'noa-Pa55' };
 

@@ -10,7 +10,8 @@ import { createHash } from 'node:crypto';
 import { chmodSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { chooseInDialog, crc32, makeProfile, openView, sleep, startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
+import { crc32, makeProfile, sleep, waitFor, windowInfo, x } from './harness.mjs';
+import { chooseInDialog, openView, startService, startSignedIn } from './studioKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
 

@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, writeFileSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, markToursSeen, openView, startApp, startService, startSignedIn, waitFor, webProcessMb } from './harness.mjs';
+import { makeProfile, startApp, waitFor, webProcessMb } from './harness.mjs';
+import { markToursSeen, openView, startService, startSignedIn } from './studioKit.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);

@@ -9,7 +9,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, openView, pickOption, pointAndClick, sleep, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
+import { makeProfile, sleep, waitFor, windowInfo, x } from './harness.mjs';
+import { openView, pickOption, pointAndClick, startSignedIn } from './studioKit.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
 import { clickCardButton, pointAtCard, scrollToCard, showPanel } from './panelKit.mjs';
 

@@ -7,7 +7,8 @@ import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
 import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, markToursSeen, openView, sleep, startApp, startService, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
+import { makeProfile, sleep, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { markToursSeen, openView, startService, startSignedIn } from './studioKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
 

@@ -11,7 +11,8 @@ import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { showPanel } from './panelKit.mjs';
-import { fixture, makeProfile, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
+import { fixture, makeProfile, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { startService, startSignedIn, submitLogin } from './studioKit.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const PASSWORD = 'pa55-Secret!word';

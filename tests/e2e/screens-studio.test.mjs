@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, openView, pageAtRest, sleep, startService, startSignedIn, waitFor, x } from './harness.mjs';
+import { makeProfile, pageAtRest, sleep, waitFor, x } from './harness.mjs';
+import { openView, startService, startSignedIn } from './studioKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
@@ -429,7 +430,7 @@ test('at the default 960 × 660 the tools’ action and the chosen document with
       await openView(app, 'prompts/workspace', '.new-prompt-button');
       await click(app, '.new-prompt-button');
       await waitFor(() => page(app, `return !!document.querySelector('.prompt-modal .prompt-category-select')`), { what: 'the prompt editor' });
-      await sleep(400);
+      await pageAtRest(app); // the editor slides in; measured where it stops
       assert.equal(await page(app, `return document.querySelector('.prompt-modal .prompt-content-input').offsetHeight`), 200, `${language}: the content box`);
       Object.assign(hidden, await belowTheFold(app, ['.prompt-modal .prompt-submit-button']));
       await page(app, `const body = document.querySelector('.prompt-modal .ant-modal-body'); body.scrollTop = body.scrollHeight; return true`);

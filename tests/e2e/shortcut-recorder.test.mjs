@@ -8,7 +8,8 @@ import { test as nodeTest, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, openView, screenPoint, sleep, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
+import { makeProfile, sleep, waitFor, windowInfo, x } from './harness.mjs';
+import { openView, screenPoint, startSignedIn } from './studioKit.mjs';
 import { clipboardKit } from './clipboardKit.mjs';
 
 // A bound for a loaded machine, where each window takes seconds to show.

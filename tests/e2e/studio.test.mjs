@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { RunningApp, makeProfile, openView, pickOption, popupMenuShown, screenPoint, startApp, startSignedIn, trayIcon, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
+import { RunningApp, makeProfile, popupMenuShown, startApp, trayIcon, waitFor, waitForTrayHost, windowInfo, x, sleep } from './harness.mjs';
+import { openView, pickOption, screenPoint, startSignedIn } from './studioKit.mjs';
 
 // A bound for a loaded machine, where signing in and opening a page take their time.
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
@@ -60,9 +61,9 @@ const click = (app, selector) =>
 async function studioReady(app) {
   await waitFor(() => studioState(app), { what: 'the studio layout' });
   await waitFor(() => shown(app, 'preference'), { what: 'the studio window on screen' });
-  // The switch to "home" leaves no mark on a page that shows home already:
-  // it comes a short while after the window shows, and this allows for it.
-  await sleep(1500);
+  // The start-up's switch to "home" comes a while after the window shows.
+  await waitFor(() => app.call('preference', `return Number(document.querySelector('.preference-layout .content-wrapper')?.dataset.viewChanges ?? 0) > 0`),
+    { what: 'the start-up switch to "home"' });
 }
 
 async function openGeneral(app) {

@@ -1,13 +1,9 @@
 // The agent window's capture: what the shortcut took from the application in
 // front. It lives in this window only and is never saved.
 import { proxy } from 'valtio';
-import type { CaptureState } from '../clipboard';
+import { type CaptureState, emptyCapture } from '../clipboard';
 import { logger } from '../shell/common/logger';
 import { hideWindow } from '../shell/windows/windows';
-
-export function emptyCapture(): CaptureState {
-  return { contextCaptured: false, capturedContent: null, showNoSelectionDialog: false, captureInProgress: false };
-}
 
 export const captureState = proxy<CaptureState>(emptyCapture());
 

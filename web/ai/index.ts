@@ -1,5 +1,5 @@
 // The AI service, for the features: the request forms, the answers every
-// window hears, and the log of answers kept in the history database.
+// window hears, and the log of answers kept in the page's local storage.
 export * from './agentTypes';
 export * from './aiClient';
 export * from './aiReply';

@@ -52,11 +52,16 @@ export function getActiveAppInfo() {
   return { appName: 'Application', windowTitle: '' };
 }
 
+/** A window with no capture held. */
+export function emptyCapture(): CaptureState {
+  return { contextCaptured: false, capturedContent: null, showNoSelectionDialog: false, captureInProgress: false };
+}
+
 const details = (c: ReadEntry | null) => ({ hasContent: !!c, type: c?.type, count: c?.count });
 
 export async function captureAgentContext(state: CaptureState): Promise<void> {
   logger.info('Shortcut.agent process: Starting context capture');
-  Object.assign(state, { contextCaptured: false, capturedContent: null, showNoSelectionDialog: false, captureInProgress: true });
+  Object.assign(state, emptyCapture(), { captureInProgress: true });
   try {
     logger.debug('Context capture: Reading clipboard content BEFORE copy operation');
     // A clipboard with nothing readable counts as empty: the selection about
@@ -65,9 +70,11 @@ export async function captureAgentContext(state: CaptureState): Promise<void> {
     logger.debug('Context capture: Initial clipboard content details', details(before));
 
     logger.debug('Context capture: Executing copy operation');
+    // The shortcut's own key events are still reaching the application in front.
     await delay(50);
     logger.info('Shortcut.agent process: Invoking copy plugin');
     await invokeCopy();
+    // Ctrl+C is sent, not answered: the application takes the clipboard a moment later.
     await delay(100);
 
     logger.debug('Context capture: Reading clipboard content');
@@ -116,7 +123,7 @@ export async function captureAgentContext(state: CaptureState): Promise<void> {
     });
   } catch (error) {
     logger.error('Failed to capture context and show agent window', error);
-    Object.assign(state, { contextCaptured: false, capturedContent: null, showNoSelectionDialog: true, captureInProgress: false });
+    Object.assign(state, emptyCapture(), { showNoSelectionDialog: true });
     showWindow(WINDOW_LABELS.AGENT);
   }
 }

@@ -46,6 +46,8 @@ export function defaultClipboardStore(): ClipboardStore {
 
 // Files written while the agent's capture lived in this store still hold it:
 // read with the rest, of the kind it had, and never taken in.
+// The shape is written out: it is what those files hold, whatever the live
+// capture (emptyCapture) becomes.
 const RETIRED = {
   agent: { contextCaptured: false, capturedContent: null, showNoSelectionDialog: false, captureInProgress: false },
 };

@@ -8,6 +8,7 @@ vi.mock('../platform/sql', () => ({
   load: (url: string) => driver.load(url),
   execute: (db: string, q: string, v: unknown[]) => driver.execute(db, q, v),
   select: (db: string, q: string, v: unknown[]) => driver.select(db, q, v),
+  onSetAside: async () => () => undefined,
 }));
 vi.mock('../platform/app', () => ({ getName: async () => 'Tervox AI Studio' }));
 

@@ -19,7 +19,8 @@ import { systemOcr } from '../platform/ocr';
 import { logger } from '../shell/common/logger';
 import { getImagesDir } from '../shell/common/paths';
 import { clipboardStore } from './clipboardStore';
-import { isColor, isEmail, isUrl } from '../shell/common/values';
+import { isUrl } from '../shell/common/values';
+import { isColor, isEmail } from './textKinds';
 import type { ClipboardContent, EntryType, ReadEntry, TextSubtype } from './entry';
 
 export type { ClipboardContent, ReadEntry } from './entry';

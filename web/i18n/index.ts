@@ -6,7 +6,7 @@
 // To add an area: write web/i18n/en-US/<area>.ts and web/i18n/he-IL/<area>.ts
 // and add the area's name to AREAS. A key belongs to exactly one area.
 import type { Texts } from './texts';
-import { deepMerge } from '../shell/common/tree';
+import { deepMerge } from './tree';
 
 export const AREAS = ['shell', 'clipboard', 'studio', 'agent', 'prompts', 'account', 'documents', 'dashboard'] as const;
 

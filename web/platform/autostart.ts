@@ -1,6 +1,6 @@
 // Start at log-on.
 import { command, invoke } from './core';
 
-export function enable() { return invoke<null>(command('autostart', 'enable')); }
-export function disable() { return invoke<null>(command('autostart', 'disable')); }
-export function isEnabled() { return invoke<boolean>(command('autostart', 'is_enabled')); }
+export function enable() { return invoke(command('autostart', 'enable')); }
+export function disable() { return invoke(command('autostart', 'disable')); }
+export function isEnabled() { return invoke(command('autostart', 'is_enabled')); }

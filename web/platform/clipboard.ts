@@ -10,12 +10,12 @@ export interface ImageReadResult {
   image: string;
 }
 
-export const startListen = () => invoke<null>(CLIPBOARD_COMMANDS.START_LISTEN);
-export const stopListen = () => invoke<null>(CLIPBOARD_COMMANDS.STOP_LISTEN);
+export const startListen = () => invoke(CLIPBOARD_COMMANDS.START_LISTEN);
+export const stopListen = () => invoke(CLIPBOARD_COMMANDS.STOP_LISTEN);
 /** The changes the listener keeps until the history has them, oldest first. */
-export const heldChanges = () => invoke<Array<{ seq: number; time: number }>>(CLIPBOARD_COMMANDS.HELD_CHANGES);
+export const heldChanges = () => invoke(CLIPBOARD_COMMANDS.HELD_CHANGES);
 /** Change `seq` is stored as a row, or was dropped on purpose. */
-export const ackChange = (seq: number) => invoke<null>(CLIPBOARD_COMMANDS.ACK_CHANGE, { seq });
+export const ackChange = (seq: number) => invoke(CLIPBOARD_COMMANDS.ACK_CHANGE, { seq });
 
 /**
  * A clipboard change as the listener announces it. `seq` names the change;
@@ -32,32 +32,32 @@ export interface ClipboardChange {
 
 const change = (seq?: number) => (seq === undefined ? {} : { seq });
 
-export const hasFiles = (seq?: number) => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_FILES, change(seq));
-export const hasImage = (seq?: number) => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_IMAGE, change(seq));
-export const hasHtml = (seq?: number) => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_HTML, change(seq));
-export const hasRtf = (seq?: number) => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_RTF, change(seq));
-export const hasText = (seq?: number) => invoke<boolean>(CLIPBOARD_COMMANDS.HAS_TEXT, change(seq));
+export const hasFiles = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_FILES, change(seq));
+export const hasImage = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_IMAGE, change(seq));
+export const hasHtml = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_HTML, change(seq));
+export const hasRtf = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_RTF, change(seq));
+export const hasText = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_TEXT, change(seq));
 
 // The raw reads; the history's reading module turns them into entries.
-export const readFilesCommand = (seq?: number) => invoke<string[]>(CLIPBOARD_COMMANDS.READ_FILES, change(seq));
+export const readFilesCommand = (seq?: number) => invoke(CLIPBOARD_COMMANDS.READ_FILES, change(seq));
 /** Saves the clipboard image as a PNG inside `path` (a folder). */
 export const readImageCommand = (path: string, seq?: number) =>
-  invoke<ImageReadResult>(CLIPBOARD_COMMANDS.READ_IMAGE, { path, ...change(seq) });
-export const readHtmlCommand = (seq?: number) => invoke<string>(CLIPBOARD_COMMANDS.READ_HTML, change(seq));
-export const readRtfCommand = (seq?: number) => invoke<string>(CLIPBOARD_COMMANDS.READ_RTF, change(seq));
-export const readTextCommand = (seq?: number) => invoke<string>(CLIPBOARD_COMMANDS.READ_TEXT, change(seq));
+  invoke(CLIPBOARD_COMMANDS.READ_IMAGE, { path, ...change(seq) });
+export const readHtmlCommand = (seq?: number) => invoke(CLIPBOARD_COMMANDS.READ_HTML, change(seq));
+export const readRtfCommand = (seq?: number) => invoke(CLIPBOARD_COMMANDS.READ_RTF, change(seq));
+export const readTextCommand = (seq?: number) => invoke(CLIPBOARD_COMMANDS.READ_TEXT, change(seq));
 
-export const writeText = (value: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_TEXT, { value });
+export const writeText = (value: string) => invoke(CLIPBOARD_COMMANDS.WRITE_TEXT, { value });
 
-export const writeHtml = (text: string, html: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_HTML, { text, html });
-export const writeRtf = (text: string, rtf: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_RTF, { text, rtf });
+export const writeHtml = (text: string, html: string) => invoke(CLIPBOARD_COMMANDS.WRITE_HTML, { text, html });
+export const writeRtf = (text: string, rtf: string) => invoke(CLIPBOARD_COMMANDS.WRITE_RTF, { text, rtf });
 
-export const writeImage = (path: string) => invoke<null>(CLIPBOARD_COMMANDS.WRITE_IMAGE, { value: path });
+export const writeImage = (path: string) => invoke(CLIPBOARD_COMMANDS.WRITE_IMAGE, { value: path });
 
 /** `value` is the JSON text of a list of paths, as a files entry stores it. */
-export async function writeFiles(value: string): Promise<null> {
+export async function writeFiles(value: string): Promise<void> {
   const paths = JSON.parse(value) as string[];
-  return invoke<null>(CLIPBOARD_COMMANDS.WRITE_FILES, { value: paths });
+  return invoke(CLIPBOARD_COMMANDS.WRITE_FILES, { value: paths });
 }
 
 /** Runs `handler` after every change of the clipboard, once listening has started. */

@@ -17,7 +17,7 @@ describe('invoke', () => {
   });
 
   it('rejects when there is no bridge', async () => {
-    await expect(invoke('plugin:fs|exists', {})).rejects.toBe('native bridge unavailable');
+    await expect(invoke('plugin:fs|exists', { path: '/tmp/x' })).rejects.toBe('native bridge unavailable');
   });
 
   // A page script could set the watcher in any build: only the test program's pages heed it.
@@ -34,8 +34,8 @@ describe('invoke', () => {
     };
     const seen: [string, unknown, unknown][] = [];
     window.__tervoxWatchCalls = (cmd, args, answer) => void answer.then((v) => seen.push([cmd, args, v]));
-    await expect(invoke('plugin:sql|select', { query: 'SELECT 1' })).resolves.toBe(7);
+    await expect(invoke('plugin:sql|select', { db: 'sqlite:t.db', query: 'SELECT 1', values: [] })).resolves.toBe(7);
     await Promise.resolve();
-    expect(seen).toEqual(watched ? [['plugin:sql|select', { query: 'SELECT 1' }, 7]] : []);
+    expect(seen).toEqual(watched ? [['plugin:sql|select', { db: 'sqlite:t.db', query: 'SELECT 1', values: [] }, 7]] : []);
   });
 });

@@ -1,5 +1,19 @@
 // The one place that knows how a command reaches native code. Features use
 // the typed functions of this folder, never raw command strings.
+import type { Commands } from './commands.gen';
+
+/** A command's key, "plugin:<ns>|<name>", as the catalogues list it. */
+export type CommandKey = keyof Commands;
+export type CommandArgs<K extends CommandKey> = Commands[K]['args'];
+export type CommandResult<K extends CommandKey> = Commands[K]['result'];
+/** The command names of namespace `NS`. */
+export type CommandName<NS extends string> = CommandKey extends infer K
+  ? K extends `plugin:${NS}|${infer N}`
+    ? N
+    : never
+  : never;
+// A command whose arguments are all optional may be called without them.
+type ArgsParam<K extends CommandKey> = {} extends CommandArgs<K> ? [args?: CommandArgs<K>] : [args: CommandArgs<K>];
 
 export interface NativeBridge {
   invoke(cmd: string, args: unknown): Promise<unknown>;
@@ -45,9 +59,10 @@ export function hasBridge(): boolean {
  * error text; the bridge refuses arguments the channel cannot carry (a
  * function, a symbol, a cycle…) with a text naming where they are.
  */
-export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+export function invoke<K extends CommandKey>(cmd: K, ...given: ArgsParam<K>): Promise<CommandResult<K>> {
+  const args: Record<string, unknown> = given[0] ?? {};
   try {
-    const answer = bridge().invoke(cmd, args) as Promise<T>;
+    const answer = bridge().invoke(cmd, args) as Promise<CommandResult<K>>;
     // The bench's one hook in the page, since only the page sees when an
     // answer arrives; the test program's pages alone may be watched.
     const watch = window.__tervoxWatchCalls;
@@ -58,7 +73,7 @@ export function invoke<T = unknown>(cmd: string, args: Record<string, unknown> =
   }
 }
 
-export function command(ns: string, name: string): string {
+export function command<NS extends string, N extends CommandName<NS>>(ns: NS, name: N): `plugin:${NS}|${N}` {
   return `plugin:${ns}|${name}`;
 }
 
@@ -91,7 +106,7 @@ export async function listen<T>(event: string, handler: (msg: EventMessage<T>) =
     listeners.set(event, set);
   }
   set.add(handler as Handler);
-  if (first) nativeIds.set(event, invoke<number>(command('event', 'listen'), { event }));
+  if (first) nativeIds.set(event, invoke(command('event', 'listen'), { event }));
   await nativeIds.get(event);
   return () => unlisten(event, handler as Handler);
 }

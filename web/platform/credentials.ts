@@ -1,16 +1,16 @@
 // Named secrets in the operating system's protected store. Without a store
 // the calls fail; nothing is ever kept in plain text instead.
-import { command, invoke } from './core';
+import { command, type CommandName, invoke } from './core';
 
-const credentials = (name: string) => command('credentials', name);
+const credentials = <N extends CommandName<'credentials'>>(name: N) => command('credentials', name);
 
 /** The secret `name`, or null when there is none. */
 export function readSecret(name: string): Promise<string | null> {
-  return invoke<string | null>(credentials('read'), { name });
+  return invoke(credentials('read'), { name });
 }
 export function writeSecret(name: string, secret: string): Promise<void> {
-  return invoke<void>(credentials('write'), { name, secret });
+  return invoke(credentials('write'), { name, secret });
 }
 export function deleteSecret(name: string): Promise<void> {
-  return invoke<void>(credentials('delete'), { name });
+  return invoke(credentials('delete'), { name });
 }

@@ -1,7 +1,7 @@
 // Native dialogs, modal to the calling window; each answers when closed.
-import { command, invoke } from './core';
+import { command, type CommandName, invoke } from './core';
 
-const dlg = (name: string) => command('dialog', name);
+const dlg = <N extends CommandName<'dialog'>>(name: N) => command('dialog', name);
 
 export type MessageKind = 'info' | 'warning' | 'error';
 export interface MessageOptions {
@@ -36,19 +36,19 @@ function opts(o: string | object | undefined): Record<string, unknown> {
 
 /** OK/Cancel; true for OK. */
 export function confirm(message: string, options?: string | ConfirmOptions) {
-  return invoke<boolean>(dlg('confirm'), { message, ...opts(options) });
+  return invoke(dlg('confirm'), { message, ...opts(options) });
 }
 /** Yes/No; true for Yes. */
 export function ask(message: string, options?: string | ConfirmOptions) {
-  return invoke<boolean>(dlg('ask'), { message, ...opts(options) });
+  return invoke(dlg('ask'), { message, ...opts(options) });
 }
 export function message(message: string, options?: string | MessageOptions) {
-  return invoke<null>(dlg('message'), { message, ...opts(options) });
+  return invoke(dlg('message'), { message, ...opts(options) });
 }
 /** A path, several paths (multiple), or null when cancelled. */
 export function open(options: OpenOptions = {}) {
-  return invoke<string | string[] | null>(dlg('open'), { ...options });
+  return invoke(dlg('open'), { ...options });
 }
 export function save(options: SaveOptions = {}) {
-  return invoke<string | null>(dlg('save'), { ...options });
+  return invoke(dlg('save'), { ...options });
 }

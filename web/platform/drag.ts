@@ -9,5 +9,5 @@ export interface DragOptions {
 }
 
 export function startDrag({ item, icon }: DragOptions) {
-  return invoke<null>(command('drag', 'start_drag'), { item, icon });
+  return invoke(command('drag', 'start_drag'), { item, icon });
 }

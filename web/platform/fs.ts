@@ -1,8 +1,8 @@
 // Files for the pages. Paths are absolute; whole-file writes replace the
 // file in one step, so a crash never leaves half a file.
-import { command, invoke } from './core';
+import { command, type CommandName, invoke } from './core';
 
-const fs = (name: string) => command('fs', name);
+const fs = <N extends CommandName<'fs'>>(name: N) => command('fs', name);
 
 /** Binary data crosses the native channel as base64 text. */
 export function toBase64(bytes: Uint8Array): string {
@@ -37,31 +37,31 @@ export interface WriteOptions {
 }
 
 export function exists(path: string): Promise<boolean> {
-  return invoke<boolean>(fs('exists'), { path });
+  return invoke(fs('exists'), { path });
 }
 
 export function readTextFile(path: string): Promise<string> {
-  return invoke<string>(fs('read_text_file'), { path });
+  return invoke(fs('read_text_file'), { path });
 }
 
 export function writeTextFile(path: string, data: string, options: WriteOptions = {}): Promise<void> {
-  return invoke<void>(fs('write_text_file'), { path, data, ...options });
+  return invoke(fs('write_text_file'), { path, data, ...options });
 }
 
 export function writeFile(path: string, data: Uint8Array, options: WriteOptions = {}): Promise<void> {
-  return invoke<void>(fs('write_file'), { path, data: toBase64(data), ...options });
+  return invoke(fs('write_file'), { path, data: toBase64(data), ...options });
 }
 
 export function mkdir(path: string, options: { recursive?: boolean } = {}): Promise<void> {
-  return invoke<void>(fs('mkdir'), { path, ...options });
+  return invoke(fs('mkdir'), { path, ...options });
 }
 
 export function copyFile(fromPath: string, toPath: string): Promise<void> {
-  return invoke<void>(fs('copy_file'), { fromPath, toPath });
+  return invoke(fs('copy_file'), { fromPath, toPath });
 }
 
 export function remove(path: string, options: { recursive?: boolean } = {}): Promise<void> {
-  return invoke<void>(fs('remove'), { path, ...options });
+  return invoke(fs('remove'), { path, ...options });
 }
 
 export interface OpenOptions {
@@ -78,13 +78,13 @@ export class FileHandle {
   constructor(readonly rid: number) {}
   /** Answers the number of bytes written. */
   write(data: Uint8Array): Promise<number> {
-    return invoke<number>(fs('write'), { rid: this.rid, data: toBase64(data) });
+    return invoke(fs('write'), { rid: this.rid, data: toBase64(data) });
   }
   close(): Promise<void> {
-    return invoke<void>(command('resources', 'close'), { rid: this.rid });
+    return invoke(command('resources', 'close'), { rid: this.rid });
   }
 }
 
 export async function open(path: string, options: OpenOptions = {}): Promise<FileHandle> {
-  return new FileHandle(await invoke<number>(fs('open'), { path, ...options }));
+  return new FileHandle(await invoke(fs('open'), { path, ...options }));
 }

@@ -1,7 +1,7 @@
 // System-wide keyboard shortcuts ("Alt+V", "Command+Shift+1").
-import { command, invoke, listen, type UnlistenFn } from './core';
+import { command, type CommandName, invoke, listen, type UnlistenFn } from './core';
 
-const gs = (name: string) => command('global-shortcut', name);
+const gs = <N extends CommandName<'global-shortcut'>>(name: N) => command('global-shortcut', name);
 
 export const GLOBAL_SHORTCUT_EVENT = 'global-shortcut';
 
@@ -27,13 +27,13 @@ function ensureListening() {
 export async function register(shortcuts: string | string[], handler: ShortcutHandler): Promise<void> {
   const list = Array.isArray(shortcuts) ? shortcuts : [shortcuts];
   await ensureListening();
-  await invoke<null>(gs('register'), { shortcuts: list });
+  await invoke(gs('register'), { shortcuts: list });
   for (const s of list) handlers.set(s, handler);
 }
 
 export async function unregister(shortcuts: string | string[]): Promise<void> {
   const list = Array.isArray(shortcuts) ? shortcuts : [shortcuts];
-  await invoke<null>(gs('unregister'), { shortcuts: list });
+  await invoke(gs('unregister'), { shortcuts: list });
   for (const s of list) handlers.delete(s);
 }
 
@@ -43,7 +43,7 @@ export function heldHere(shortcut: string): boolean {
 }
 
 export function isRegistered(shortcut: string) {
-  return invoke<boolean>(gs('is_registered'), { shortcut });
+  return invoke(gs('is_registered'), { shortcut });
 }
 
 /**
@@ -52,10 +52,10 @@ export function isRegistered(shortcut: string) {
  * window's loss of focus, its hiding and its page's end). Only the focused
  * window may suspend.
  */
-export function suspendShortcuts(): Promise<null> {
-  return invoke<null>(gs('suspend'), {});
+export function suspendShortcuts(): Promise<void> {
+  return invoke(gs('suspend'), {});
 }
 
-export function resumeShortcuts(): Promise<null> {
-  return invoke<null>(gs('resume'), {});
+export function resumeShortcuts(): Promise<void> {
+  return invoke(gs('resume'), {});
 }

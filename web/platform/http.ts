@@ -1,9 +1,9 @@
 // The native HTTP client: only URLs the access table's pattern admits are
 // sent; redirects are answered, never followed.
-import { command, invoke } from './core';
+import { command, type CommandName, invoke } from './core';
 import { fromBase64, toBase64 } from './fs';
 
-const http = (name: string) => command('http', name);
+const http = <N extends CommandName<'http'>>(name: N) => command('http', name);
 
 export interface FetchInit {
   method?: string;
@@ -45,7 +45,7 @@ export async function fetch(url: string, init: FetchInit = {}): Promise<Response
 
   const signal = init.signal;
   if (signal?.aborted) throw new Error('request cancelled');
-  const rid = await invoke<number>(http('fetch'), {
+  const rid = await invoke(http('fetch'), {
     method: init.method ?? 'GET',
     url,
     headers,
@@ -56,8 +56,8 @@ export async function fetch(url: string, init: FetchInit = {}): Promise<Response
   const cancel = () => void invoke(http('fetch_cancel'), { rid }).catch(() => {});
   signal?.addEventListener('abort', cancel, { once: true });
   try {
-    const head = await invoke<ResponseHead>(http('fetch_send'), { rid });
-    const body = fromBase64(await invoke<string>(http('fetch_read_body'), { rid: head.rid }));
+    const head = await invoke(http('fetch_send'), { rid });
+    const body = fromBase64(await invoke(http('fetch_read_body'), { rid: head.rid }));
     // A null-body status may not carry a body in a Response.
     const nullBody = [101, 103, 204, 205, 304].includes(head.status);
     const response = new Response(nullBody ? null : (body as Uint8Array<ArrayBuffer>), {

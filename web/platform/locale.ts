@@ -3,4 +3,4 @@ import { LOCALE_COMMANDS } from './commands';
 import { invoke } from './core';
 
 /** The system's locale tag, for example "he-IL". */
-export const getLocale = () => invoke<string>(LOCALE_COMMANDS.GET_LOCALE);
+export const getLocale = () => invoke(LOCALE_COMMANDS.GET_LOCALE);

@@ -4,7 +4,7 @@ import { command, invoke } from './core';
 export type LogLevel = 'trace' | 'debug' | 'info' | 'warn' | 'error';
 
 export function log(level: LogLevel, message: string, location?: string): Promise<void> {
-  return invoke<void>(command('log', 'log'), location ? { level, message, location } : { level, message });
+  return invoke(command('log', 'log'), location ? { level, message, location } : { level, message });
 }
 
 export const trace = (message: string, location?: string) => log('trace', message, location);

@@ -1,9 +1,9 @@
 // Permission checks that matter on macOS; elsewhere they report granted.
-import { command, invoke } from './core';
+import { command, type CommandName, invoke } from './core';
 
-const mp = (name: string) => command('macos-permissions', name);
+const mp = <N extends CommandName<'macos-permissions'>>(name: N) => command('macos-permissions', name);
 
-export function checkAccessibilityPermission() { return invoke<boolean>(mp('check_accessibility_permission')); }
-export function requestAccessibilityPermission() { return invoke<null>(mp('request_accessibility_permission')); }
-export function checkFullDiskAccessPermission() { return invoke<boolean>(mp('check_full_disk_access_permission')); }
-export function requestFullDiskAccessPermission() { return invoke<null>(mp('request_full_disk_access_permission')); }
+export function checkAccessibilityPermission() { return invoke(mp('check_accessibility_permission')); }
+export function requestAccessibilityPermission() { return invoke(mp('request_accessibility_permission')); }
+export function checkFullDiskAccessPermission() { return invoke(mp('check_full_disk_access_permission')); }
+export function requestFullDiskAccessPermission() { return invoke(mp('request_full_disk_access_permission')); }

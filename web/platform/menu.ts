@@ -1,11 +1,11 @@
 // Native menus. Menus and items are native resources; a click on an item
 // comes back as "menu-event" carrying the item's id, which we route to the
 // item's action here.
-import { command, invoke, listen, type UnlistenFn } from './core';
+import { command, type CommandName, invoke, listen, type UnlistenFn } from './core';
 import type { Image } from './image';
 import type { Position } from './window';
 
-const mn = (name: string) => command('menu', name);
+const mn = <N extends CommandName<'menu'>>(name: N) => command('menu', name);
 
 export const MENU_EVENT = 'menu-event';
 
@@ -32,7 +32,7 @@ function freshId(): string {
 
 async function create(kind: ItemKind, options: Record<string, unknown>, action?: Action) {
   if (action) await ensureListening();
-  const r = await invoke<{ rid: number; id: string }>(mn('new'), { kind, options });
+  const r = await invoke(mn('new'), { kind, options });
   if (action) actions.set(r.id, action);
   return r;
 }
@@ -40,18 +40,18 @@ async function create(kind: ItemKind, options: Record<string, unknown>, action?:
 abstract class MenuItemBase {
   constructor(readonly rid: number, readonly id: string, readonly kind: ItemKind) {}
   ref(): ResourceRef { return { rid: this.rid, kind: this.kind }; }
-  text() { return invoke<string>(mn('text'), { rid: this.rid, kind: this.kind }); }
-  setText(text: string) { return invoke<null>(mn('set_text'), { rid: this.rid, kind: this.kind, text }); }
-  isEnabled() { return invoke<boolean>(mn('is_enabled'), { rid: this.rid, kind: this.kind }); }
+  text() { return invoke(mn('text'), { rid: this.rid, kind: this.kind }); }
+  setText(text: string) { return invoke(mn('set_text'), { rid: this.rid, kind: this.kind, text }); }
+  isEnabled() { return invoke(mn('is_enabled'), { rid: this.rid, kind: this.kind }); }
   setEnabled(enabled: boolean) {
-    return invoke<null>(mn('set_enabled'), { rid: this.rid, kind: this.kind, enabled });
+    return invoke(mn('set_enabled'), { rid: this.rid, kind: this.kind, enabled });
   }
   setAccelerator(accelerator: string | null) {
-    return invoke<null>(mn('set_accelerator'), { rid: this.rid, kind: this.kind, accelerator });
+    return invoke(mn('set_accelerator'), { rid: this.rid, kind: this.kind, accelerator });
   }
   close() {
     actions.delete(this.id);
-    return invoke<null>(command('resources', 'close'), { rid: this.rid });
+    return invoke(command('resources', 'close'), { rid: this.rid });
   }
 }
 
@@ -81,8 +81,8 @@ export class CheckMenuItem extends MenuItemBase {
     const r = await create('Check', { id: o.id ?? freshId(), ...rest }, action);
     return new CheckMenuItem(r.rid, r.id, 'Check');
   }
-  isChecked() { return invoke<boolean>(mn('is_checked'), { rid: this.rid }); }
-  setChecked(checked: boolean) { return invoke<null>(mn('set_checked'), { rid: this.rid, checked }); }
+  isChecked() { return invoke(mn('is_checked'), { rid: this.rid }); }
+  setChecked(checked: boolean) { return invoke(mn('set_checked'), { rid: this.rid, checked }); }
 }
 
 export interface IconMenuItemOptions extends MenuItemOptions {
@@ -96,7 +96,7 @@ export class IconMenuItem extends MenuItemBase {
     return new IconMenuItem(r.rid, r.id, 'Icon');
   }
   setIcon(icon: Image | number | null) {
-    return invoke<null>(mn('set_icon'), { rid: this.rid, kind: this.kind, icon: iconRid(icon) });
+    return invoke(mn('set_icon'), { rid: this.rid, kind: this.kind, icon: iconRid(icon) });
   }
 }
 
@@ -141,36 +141,36 @@ abstract class MenuContainer {
     return made.map((i) => i.ref());
   }
   async append(items: MenuItemLike | MenuItemLike[]) {
-    await invoke<null>(mn('append'), { rid: this.rid, kind: this.kind, items: await this.refs(items) });
+    await invoke(mn('append'), { rid: this.rid, kind: this.kind, items: await this.refs(items) });
   }
   async prepend(items: MenuItemLike | MenuItemLike[]) {
-    await invoke<null>(mn('prepend'), { rid: this.rid, kind: this.kind, items: await this.refs(items) });
+    await invoke(mn('prepend'), { rid: this.rid, kind: this.kind, items: await this.refs(items) });
   }
   async insert(items: MenuItemLike | MenuItemLike[], position: number) {
-    await invoke<null>(mn('insert'), { rid: this.rid, kind: this.kind, items: await this.refs(items), position });
+    await invoke(mn('insert'), { rid: this.rid, kind: this.kind, items: await this.refs(items), position });
   }
   remove(item: { ref(): ResourceRef }) {
-    return invoke<null>(mn('remove'), { rid: this.rid, kind: this.kind, item: item.ref() });
+    return invoke(mn('remove'), { rid: this.rid, kind: this.kind, item: item.ref() });
   }
   removeAt(position: number) {
-    return invoke<{ rid: number; id: string; kind: ItemKind } | null>(mn('remove_at'), {
+    return invoke(mn('remove_at'), {
       rid: this.rid, kind: this.kind, position,
     });
   }
-  items() { return invoke<{ rid: number; id: string; kind: ItemKind }[]>(mn('items'), { rid: this.rid, kind: this.kind }); }
+  items() { return invoke(mn('items'), { rid: this.rid, kind: this.kind }); }
   get(id: string) {
-    return invoke<{ rid: number; id: string; kind: ItemKind } | null>(mn('get'), { rid: this.rid, kind: this.kind, id });
+    return invoke(mn('get'), { rid: this.rid, kind: this.kind, id });
   }
   /**
    * Shows the menu as a context menu at `at` (logical pixels of the window) or
    * at the cursor, laid out in `direction` (the page's language direction).
    */
   popup(at?: Position, window?: string, direction?: 'ltr' | 'rtl') {
-    return invoke<null>(mn('popup'), {
+    return invoke(mn('popup'), {
       rid: this.rid, kind: this.kind, at: at ?? null, window: window ?? null, ...(direction ? { direction } : {}),
     });
   }
-  close() { return invoke<null>(command('resources', 'close'), { rid: this.rid }); }
+  close() { return invoke(command('resources', 'close'), { rid: this.rid }); }
 }
 
 export interface MenuOptions {
@@ -180,14 +180,14 @@ export interface MenuOptions {
 
 export class Menu extends MenuContainer {
   static async new(o: MenuOptions = {}): Promise<Menu> {
-    const r = await invoke<{ rid: number; id: string }>(mn('new'), { kind: 'Menu', options: { id: o.id } });
+    const r = await invoke(mn('new'), { kind: 'Menu', options: { id: o.id } });
     const m = new Menu(r.rid, r.id, 'Menu');
     if (o.items?.length) await m.append(o.items);
     return m;
   }
-  setAsAppMenu() { return invoke<null>(mn('set_as_app_menu'), { rid: this.rid }); }
+  setAsAppMenu() { return invoke(mn('set_as_app_menu'), { rid: this.rid }); }
   setAsWindowMenu(window?: string) {
-    return invoke<null>(mn('set_as_window_menu'), { rid: this.rid, window: window ?? null });
+    return invoke(mn('set_as_window_menu'), { rid: this.rid, window: window ?? null });
   }
 }
 
@@ -200,7 +200,7 @@ export interface SubmenuOptions {
 
 export class Submenu extends MenuContainer {
   static async new(o: SubmenuOptions): Promise<Submenu> {
-    const r = await invoke<{ rid: number; id: string }>(mn('new'), {
+    const r = await invoke(mn('new'), {
       kind: 'Submenu', options: { id: o.id, text: o.text, enabled: o.enabled },
     });
     const m = new Submenu(r.rid, r.id, 'Submenu');

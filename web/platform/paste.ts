@@ -3,6 +3,6 @@ import { PASTE_COMMANDS } from './commands';
 import { invoke } from './core';
 
 /** Pastes into the window that was active before ours. */
-export const invokePaste = () => invoke<null>(PASTE_COMMANDS.PASTE);
+export const invokePaste = () => invoke(PASTE_COMMANDS.PASTE);
 /** Copies the selection of the window that was active before ours. */
-export const invokeCopy = () => invoke<null>(PASTE_COMMANDS.COPY);
+export const invokeCopy = () => invoke(PASTE_COMMANDS.COPY);

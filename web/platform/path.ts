@@ -1,7 +1,7 @@
 // Path arithmetic and the known folders, as the native side knows them.
-import { command, invoke } from './core';
+import { command, type CommandName, invoke } from './core';
 
-const path = (name: string) => command('path', name);
+const path = <N extends CommandName<'path'>>(name: N) => command('path', name);
 
 export type KnownDirectory =
   | 'appData' | 'appLocalData' | 'appConfig' | 'appCache' | 'appLog' | 'audio' | 'cache' | 'config'
@@ -10,7 +10,7 @@ export type KnownDirectory =
 
 /** The folder `directory`, joined with the relative `sub` when given. */
 export function resolveDirectory(directory: KnownDirectory, sub?: string): Promise<string> {
-  return invoke<string>(path('resolve_directory'), sub === undefined ? { directory } : { directory, path: sub });
+  return invoke(path('resolve_directory'), sub === undefined ? { directory } : { directory, path: sub });
 }
 
 export const appDataDir = () => resolveDirectory('appData');
@@ -26,24 +26,24 @@ export function assetUrl(path: string): string {
 export const resolveResource = (file: string) => resolveDirectory('resource', file);
 
 export function join(...paths: string[]): Promise<string> {
-  return invoke<string>(path('join'), { paths });
+  return invoke(path('join'), { paths });
 }
 export function resolve(...paths: string[]): Promise<string> {
-  return invoke<string>(path('resolve'), { paths });
+  return invoke(path('resolve'), { paths });
 }
 export function normalize(p: string): Promise<string> {
-  return invoke<string>(path('normalize'), { path: p });
+  return invoke(path('normalize'), { path: p });
 }
 export function basename(p: string, ext?: string): Promise<string> {
-  return invoke<string>(path('basename'), ext === undefined ? { path: p } : { path: p, ext });
+  return invoke(path('basename'), ext === undefined ? { path: p } : { path: p, ext });
 }
 export function dirname(p: string): Promise<string> {
-  return invoke<string>(path('dirname'), { path: p });
+  return invoke(path('dirname'), { path: p });
 }
 /** The extension without its dot. */
 export function extname(p: string): Promise<string> {
-  return invoke<string>(path('extname'), { path: p });
+  return invoke(path('extname'), { path: p });
 }
 export function isAbsolute(p: string): Promise<boolean> {
-  return invoke<boolean>(path('is_absolute'), { path: p });
+  return invoke(path('is_absolute'), { path: p });
 }

@@ -2,10 +2,10 @@
 import { command, invoke } from './core';
 
 export function exit(code = 0): Promise<void> {
-  return invoke<void>(command('process', 'exit'), { code });
+  return invoke(command('process', 'exit'), { code });
 }
 
 /** Ends this process; the program starts anew with the same arguments. */
 export function relaunch(): Promise<void> {
-  return invoke<void>(command('process', 'restart'));
+  return invoke(command('process', 'restart'));
 }

@@ -2,5 +2,5 @@
 import { command, invoke } from './core';
 
 export function closeResource(rid: number): Promise<void> {
-  return invoke<void>(command('resources', 'close'), { rid });
+  return invoke(command('resources', 'close'), { rid });
 }

@@ -3,7 +3,7 @@ import { command, invoke } from './core';
 
 /** Opens an http, https or mailto link; other schemes are refused. */
 export function open(link: string): Promise<void> {
-  return invoke<void>(command('shell', 'open'), { path: link });
+  return invoke(command('shell', 'open'), { path: link });
 }
 
 export interface ProgramOutput {
@@ -15,7 +15,7 @@ export interface ProgramOutput {
 
 /** Runs a program the access table admits (a sidecar lies beside the executable). */
 export function execute(program: string, args: string[], options: { sidecar?: boolean; cwd?: string } = {}) {
-  return invoke<ProgramOutput>(command('shell', 'execute'), {
+  return invoke(command('shell', 'execute'), {
     program,
     args,
     sidecar: options.sidecar ?? false,

@@ -1,29 +1,30 @@
 // SQLite databases named "sqlite:<file>"; a relative file lies in the
 // application data folder. Values are always bound, never spliced.
-import { command, invoke, listen, type UnlistenFn } from './core';
+import { command, type CommandName, invoke, listen, type UnlistenFn } from './core';
 
-const sql = (name: string) => command('sql', name);
+const sql = <N extends CommandName<'sql'>>(name: N) => command('sql', name);
 
 export type SqlValue = string | number | boolean | null;
 
 /** Opens (creating) the database; answers the name to pass to the other calls. */
 export function load(db: string): Promise<string> {
-  return invoke<string>(sql('load'), { db });
+  return invoke(sql('load'), { db });
 }
 
 /** Runs one statement; answers [rowsAffected, lastInsertId]. */
 export function execute(db: string, query: string, values: SqlValue[] = []): Promise<[number, number]> {
-  return invoke<[number, number]>(sql('execute'), { db, query, values });
+  return invoke(sql('execute'), { db, query, values });
 }
 
 /** Runs one query; answers one object per row, keyed by column name. */
 export function select<T = Record<string, unknown>>(db: string, query: string, values: SqlValue[] = []): Promise<T[]> {
-  return invoke<T[]>(sql('select'), { db, query, values });
+  return invoke(sql('select'), { db, query, values }) as Promise<T[]>;
 }
 
 /** Closes `db`, or every database when none is named. */
 export function close(db?: string): Promise<boolean> {
-  return invoke<boolean>(sql('close'), db === undefined ? {} : { db });
+  // Without `setAside` the answer is whether a connection was closed.
+  return invoke(sql('close'), db === undefined ? {} : { db }) as Promise<boolean>;
 }
 
 /**
@@ -34,7 +35,7 @@ export function close(db?: string): Promise<boolean> {
  * when it holds a table that is not this program's.
  */
 export function setAside(db: string, { foreign = false }: { foreign?: boolean } = {}): Promise<string> {
-  return invoke<string>(sql('close'), foreign ? { db, setAside: true, foreign } : { db, setAside: true });
+  return invoke(sql('close'), foreign ? { db, setAside: true, foreign } : { db, setAside: true }) as Promise<string>;
 }
 
 export interface SetAsideNews {

@@ -1,11 +1,11 @@
 // The tray icon. Clicks come back as "tray-icon-event" and go to the
 // icon's `action`.
-import { command, invoke, listen, type UnlistenFn } from './core';
+import { command, type CommandName, invoke, listen, type UnlistenFn } from './core';
 import { Image } from './image';
 import type { Menu, Submenu } from './menu';
 import type { Position } from './window';
 
-const tr = (name: string) => command('tray', name);
+const tr = <N extends CommandName<'tray'>>(name: N) => command('tray', name);
 
 export const TRAY_ICON_EVENT = 'tray-icon-event';
 
@@ -57,37 +57,37 @@ export class TrayIcon {
     if (o.menu) options.menu = o.menu.ref();
     if (o.menuOnLeftClick !== undefined) options.showMenuOnLeftClick = o.menuOnLeftClick;
     if (o.iconAsTemplate !== undefined) options.iconAsTemplate = o.iconAsTemplate;
-    const r = await invoke<{ rid: number; id: string }>(tr('new'), { options });
+    const r = await invoke(tr('new'), { options });
     if (o.action) actions.set(r.id, o.action);
     return new TrayIcon(r.rid, r.id);
   }
 
   /** The live icon with `id`, or null. */
   static async getById(id: string): Promise<TrayIcon | null> {
-    const r = await invoke<number | null>(tr('get_by_id'), { id });
+    const r = await invoke(tr('get_by_id'), { id });
     return r == null ? null : new TrayIcon(r, id);
   }
   static async removeById(id: string): Promise<void> {
     actions.delete(id);
-    await invoke<null>(tr('remove_by_id'), { id });
+    await invoke(tr('remove_by_id'), { id });
   }
 
   async setIcon(icon: Image | number | string | null) {
-    await invoke<null>(tr('set_icon'), { rid: this.rid, icon: await rid(icon) });
+    await invoke(tr('set_icon'), { rid: this.rid, icon: await rid(icon) });
   }
   setMenu(menu: Menu | Submenu | null) {
-    return invoke<null>(tr('set_menu'), { rid: this.rid, menu: menu ? menu.ref() : null });
+    return invoke(tr('set_menu'), { rid: this.rid, menu: menu ? menu.ref() : null });
   }
-  setTooltip(tooltip: string | null) { return invoke<null>(tr('set_tooltip'), { rid: this.rid, tooltip }); }
-  setTitle(title: string | null) { return invoke<null>(tr('set_title'), { rid: this.rid, title }); }
-  setVisible(visible: boolean) { return invoke<null>(tr('set_visible'), { rid: this.rid, visible }); }
+  setTooltip(tooltip: string | null) { return invoke(tr('set_tooltip'), { rid: this.rid, tooltip }); }
+  setTitle(title: string | null) { return invoke(tr('set_title'), { rid: this.rid, title }); }
+  setVisible(visible: boolean) { return invoke(tr('set_visible'), { rid: this.rid, visible }); }
   setShowMenuOnLeftClick(onLeft: boolean) {
-    return invoke<null>(tr('set_show_menu_on_left_click'), { rid: this.rid, onLeft });
+    return invoke(tr('set_show_menu_on_left_click'), { rid: this.rid, onLeft });
   }
   setIconAsTemplate(asTemplate: boolean) {
-    return invoke<null>(tr('set_icon_as_template'), { rid: this.rid, asTemplate });
+    return invoke(tr('set_icon_as_template'), { rid: this.rid, asTemplate });
   }
-  setTempDirPath(path: string | null) { return invoke<null>(tr('set_temp_dir_path'), { rid: this.rid, path }); }
+  setTempDirPath(path: string | null) { return invoke(tr('set_temp_dir_path'), { rid: this.rid, path }); }
   /** Sets the click handler. */
   async setAction(action: ((event: TrayIconEvent) => void) | null) {
     if (action) {
@@ -97,6 +97,6 @@ export class TrayIcon {
   }
   async close() {
     actions.delete(this.id);
-    await invoke<null>(command('resources', 'close'), { rid: this.rid });
+    await invoke(command('resources', 'close'), { rid: this.rid });
   }
 }

@@ -1,8 +1,8 @@
 // Typed access to the webviews.
-import { command, currentWindowLabel, invoke } from './core';
+import { command, type CommandName, currentWindowLabel, invoke } from './core';
 import type { Dimensions, Position } from './window';
 
-const wv = (name: string) => command('webview', name);
+const wv = <N extends CommandName<'webview'>>(name: N) => command('webview', name);
 
 export interface WebviewInfo {
   label: string;
@@ -12,8 +12,8 @@ export interface WebviewInfo {
 export class Webview {
   constructor(readonly label: string) {}
   /** Position in its window, physical pixels. */
-  position() { return invoke<Position>(wv('webview_position'), { label: this.label }); }
-  size() { return invoke<Dimensions>(wv('webview_size'), { label: this.label }); }
+  position() { return invoke(wv('webview_position'), { label: this.label }); }
+  size() { return invoke(wv('webview_size'), { label: this.label }); }
 }
 
 export function getCurrentWebview(): Webview {
@@ -21,7 +21,7 @@ export function getCurrentWebview(): Webview {
   return new Webview(currentWindowLabel());
 }
 
-export function getAllWebviews() { return invoke<WebviewInfo[]>(wv('get_all_webviews')); }
+export function getAllWebviews() { return invoke(wv('get_all_webviews')); }
 
 /** Opens or closes the calling webview's developer tools (when the build allows them). */
-export function toggleDevtools() { return invoke<null>(wv('internal_toggle_devtools')); }
+export function toggleDevtools() { return invoke(wv('internal_toggle_devtools')); }

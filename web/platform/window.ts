@@ -1,7 +1,7 @@
 // Typed access to the calling window and to the monitors.
-import { command, currentWindowLabel, invoke, listen, type UnlistenFn } from './core';
+import { type CommandArgs, type CommandName, type CommandResult, command, currentWindowLabel, invoke, listen, type UnlistenFn } from './core';
 
-const win = (name: string) => command('window', name);
+const win = <N extends CommandName<'window'>>(name: N) => command('window', name);
 
 export interface Position {
   x: number;
@@ -31,49 +31,54 @@ export const WINDOW_THEME_CHANGED = 'window://theme-changed';
 export class AppWindow {
   constructor(readonly label: string) {}
 
-  private call<T>(name: string, args: Record<string, unknown> = {}): Promise<T> {
-    return invoke<T>(win(name), { label: this.label, ...args });
+  // Every window command takes the window's label beside its own arguments.
+  private call<N extends CommandName<'window'>>(
+    name: N,
+    args: Omit<CommandArgs<`plugin:window|${N}`>, 'label'> = {} as never,
+  ): Promise<CommandResult<`plugin:window|${N}`>> {
+    const call = invoke as (cmd: string, args: object) => Promise<CommandResult<`plugin:window|${N}`>>;
+    return call(win(name), { label: this.label, ...args });
   }
 
-  isFocused() { return this.call<boolean>('is_focused'); }
-  isVisible() { return this.call<boolean>('is_visible'); }
-  isMinimized() { return this.call<boolean>('is_minimized'); }
-  isMaximized() { return this.call<boolean>('is_maximized'); }
-  isFullscreen() { return this.call<boolean>('is_fullscreen'); }
-  isDecorated() { return this.call<boolean>('is_decorated'); }
-  isResizable() { return this.call<boolean>('is_resizable'); }
-  isClosable() { return this.call<boolean>('is_closable'); }
-  isMaximizable() { return this.call<boolean>('is_maximizable'); }
-  isMinimizable() { return this.call<boolean>('is_minimizable'); }
-  isEnabled() { return this.call<boolean>('is_enabled'); }
+  isFocused() { return this.call('is_focused'); }
+  isVisible() { return this.call('is_visible'); }
+  isMinimized() { return this.call('is_minimized'); }
+  isMaximized() { return this.call('is_maximized'); }
+  isFullscreen() { return this.call('is_fullscreen'); }
+  isDecorated() { return this.call('is_decorated'); }
+  isResizable() { return this.call('is_resizable'); }
+  isClosable() { return this.call('is_closable'); }
+  isMaximizable() { return this.call('is_maximizable'); }
+  isMinimizable() { return this.call('is_minimizable'); }
+  isEnabled() { return this.call('is_enabled'); }
 
   /** Physical pixels. */
-  innerSize() { return this.call<Dimensions>('inner_size'); }
-  outerSize() { return this.call<Dimensions>('outer_size'); }
-  innerPosition() { return this.call<Position>('inner_position'); }
-  outerPosition() { return this.call<Position>('outer_position'); }
-  scaleFactor() { return this.call<number>('scale_factor'); }
-  title() { return this.call<string>('title'); }
-  theme() { return this.call<Theme>('theme'); }
-  currentMonitor() { return this.call<Monitor | null>('current_monitor'); }
+  innerSize() { return this.call('inner_size'); }
+  outerSize() { return this.call('outer_size'); }
+  innerPosition() { return this.call('inner_position'); }
+  outerPosition() { return this.call('outer_position'); }
+  scaleFactor() { return this.call('scale_factor'); }
+  title() { return this.call('title'); }
+  theme() { return this.call('theme'); }
+  currentMonitor() { return this.call('current_monitor'); }
 
   /** Moves the frame to a physical position. */
-  setPosition(p: Position) { return this.call<null>('set_position', { x: p.x, y: p.y }); }
+  setPosition(p: Position) { return this.call('set_position', { x: p.x, y: p.y }); }
   /** Moves the frame to a logical position (scaled by the window's factor, or `factor` when the caller has it). */
   async setLogicalPosition(p: Position, factor?: number) {
     const f = factor ?? (await this.scaleFactor());
     return this.setPosition({ x: Math.round(p.x * f), y: Math.round(p.y * f) });
   }
   /** Resizes the client area, physical pixels. */
-  setSize(s: Dimensions) { return this.call<null>('set_size', { width: s.width, height: s.height }); }
+  setSize(s: Dimensions) { return this.call('set_size', { width: s.width, height: s.height }); }
   async setLogicalSize(s: Dimensions, factor?: number) {
     const f = factor ?? (await this.scaleFactor());
     return this.setSize({ width: Math.round(s.width * f), height: Math.round(s.height * f) });
   }
-  setTitle(title: string) { return this.call<null>('set_title', { title }); }
-  setTheme(theme: Theme | null) { return this.call<null>('set_theme', { theme }); }
-  center() { return this.call<null>('center'); }
-  startDragging() { return this.call<null>('start_dragging'); }
+  setTitle(title: string) { return this.call('set_title', { title }); }
+  setTheme(theme: Theme | null) { return this.call('set_theme', { theme }); }
+  center() { return this.call('center'); }
+  startDragging() { return this.call('start_dragging'); }
 
   onMoved(cb: (p: Position) => void): Promise<UnlistenFn> {
     return listen<Position>(WINDOW_MOVED, (m) => cb(m.payload));
@@ -96,15 +101,15 @@ export function getCurrentWindow(): AppWindow {
 }
 
 export async function getAllWindows(): Promise<AppWindow[]> {
-  const labels = await invoke<string[]>(win('get_all_windows'));
+  const labels = await invoke(win('get_all_windows'));
   return labels.map((l) => new AppWindow(l));
 }
 
-export function availableMonitors() { return invoke<Monitor[]>(win('available_monitors')); }
-export function primaryMonitor() { return invoke<Monitor | null>(win('primary_monitor')); }
+export function availableMonitors() { return invoke(win('available_monitors')); }
+export function primaryMonitor() { return invoke(win('primary_monitor')); }
 export function currentMonitor() { return getCurrentWindow().currentMonitor(); }
 /** Physical desktop pixels. */
 export function monitorFromPoint(x: number, y: number) {
-  return invoke<Monitor | null>(win('monitor_from_point'), { x, y });
+  return invoke(win('monitor_from_point'), { x, y });
 }
-export function cursorPosition() { return invoke<Position>(win('cursor_position')); }
+export function cursorPosition() { return invoke(win('cursor_position')); }

@@ -88,6 +88,9 @@ export function PreferenceLayout() {
     const { windowLabel, view } = m.payload ?? ({} as ViewChange);
     if (windowLabel !== WINDOW_LABELS.PREFERENCE || typeof view !== 'string') return;
     logger.debug('PreferenceLayout: Changing view', view);
+    // Counted on the page, so a switch to the view already shown leaves a mark too.
+    const wrapper = content.current;
+    if (wrapper) wrapper.dataset.viewChanges = String(Number(wrapper.dataset.viewChanges ?? 0) + 1);
     setState((prev) => followView(prev, view));
   });
 

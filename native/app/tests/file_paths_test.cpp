@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "app/context.h"
+#include "app/build_context.h"
 #include "app/plugins.h"
 #include "config/access.h"
 #include "module_harness.h"

@@ -59,7 +59,10 @@ TEST(WindowTable, ThreeWindowsWithTheirFlags) {
 }  // namespace
 
 #include "config/access.h"
+#include "config/command_tables.h"
 #include "config/permissions.h"
+#include "shell/core/page_events.h"
+#include "shell/core/testing/test_app.h"
 
 namespace {
 
@@ -68,12 +71,9 @@ namespace {
 TEST(OwnPlugins, MatchTheirCatalogueAndTheAccessTable) {
   const auto catalogues = config::permission_catalogues();
   const auto table = config::access_table();
-  std::size_t own = 0, total = 0;
   for (const shell::Plugin& p : tervox::own_and_shell_plugins()) {
     if (!p.id.starts_with("mor-")) continue;
     SCOPED_TRACE(p.id);
-    ++own;
-    total += p.commands.size();
     const auto& c = catalogues.at(p.id);
     std::set<std::string> expected(p.commands.begin(), p.commands.end());
     std::set<std::string> members(c.default_group->members.begin(), c.default_group->members.end());
@@ -101,8 +101,20 @@ TEST(OwnPlugins, MatchTheirCatalogueAndTheAccessTable) {
       if (key.starts_with(prefix)) granted.insert(key.substr(prefix.size()));
     EXPECT_EQ(granted, expected);
   }
-  EXPECT_EQ(own, 6u);
-  EXPECT_EQ(total, 27u);
+}
+
+// Every command table of the program, plugins and built-in modules alike,
+// against the catalogues and the access table.
+TEST(CommandTables, EveryRowIsCataloguedAndEveryCatalogueEntryHasARow) {
+  shell::testing::TestApp app;
+  std::vector<shell::Plugin> all = tervox::own_and_shell_plugins();
+  for (auto& m : tervox::builtin_modules()) all.push_back(std::move(m));
+  all.push_back(shell::event_module(app, [](const std::string&) { return nullptr; }));
+  // Admitted as the product defines it, though no module here answers it (see config/permissions.h).
+  const std::set<std::string> rowless = {"plugin:deep-link|get_current"};
+  for (const auto& line :
+       config::command_table_mismatches(all, config::catalogue_commands(), config::access_table(), rowless))
+    ADD_FAILURE() << line;
 }
 
 }  // namespace

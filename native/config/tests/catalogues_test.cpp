@@ -22,44 +22,14 @@ std::vector<std::string> keys_of(const auto& map) {
   return out;
 }
 
-struct Shape {
-  const char* ns;
-  std::size_t entries, default_members, named_groups;
-  bool schema;
-};
-
+// The form every catalogue keeps; what each holds is checked against the
+// command tables (CommandTables in the app's tests), not counted here.
 TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
-  const Shape shapes[] = {
-      {"core", 0, 9, 0, false},          {"app", 14, 3, 0, false},
-      {"event", 8, 4, 0, false},         {"image", 10, 5, 0, false},
-      {"menu", 44, 22, 0, false},        {"path", 16, 8, 0, false},
-      {"resources", 2, 1, 0, false},     {"tray", 22, 11, 0, false},
-      {"webview", 34, 4, 0, false},      {"window", 146, 25, 0, false},
-      {"autostart", 6, 3, 0, false},     {"deep-link", 8, 1, 0, false},
-      {"dialog", 10, 5, 0, false},       {"drag", 2, 1, 0, false},
-      {"fs", 136, 3, 151, true},         {"fs-info", 26, 13, 0, false},
-      {"global-shortcut", 14, 0, 0, false}, {"http", 8, 4, 0, true},
-      {"log", 2, 1, 0, false},           {"macos-permissions", 8, 4, 0, false},
-      {"os", 16, 7, 0, false},           {"process", 4, 2, 0, false},
-      {"shell", 10, 1, 0, true},         {"sql", 8, 3, 0, false},
-      {"credentials", 6, 3, 0, false},
-      {"mor-autostart", 2, 1, 0, false}, {"mor-clipboard", 38, 19, 0, false},
-      {"mor-locale", 2, 1, 0, false},    {"mor-ocr", 2, 1, 0, false},
-      {"mor-paste", 4, 2, 0, false},     {"mor-window", 6, 3, 0, false},
-  };
-  ASSERT_EQ(catalogues().size(), std::size(shapes));
-  std::size_t entries = 0, groups = 0, schemas = 0;
-  for (const Shape& s : shapes) {
-    SCOPED_TRACE(s.ns);
-    auto it = catalogues().find(s.ns);
-    ASSERT_NE(it, catalogues().end());
-    const PermissionCatalogue& c = it->second;
+  std::vector<std::string> with_schema;
+  for (const auto& [ns, c] : catalogues()) {
+    SCOPED_TRACE(ns);
     ASSERT_TRUE(c.default_group);
     EXPECT_EQ(c.default_group->identifier, "default");
-    EXPECT_EQ(c.entries.size(), s.entries);
-    EXPECT_EQ(c.default_group->members.size(), s.default_members);
-    EXPECT_EQ(c.named_groups.size(), s.named_groups);
-    EXPECT_EQ(c.global_scope_schema.has_value(), s.schema);
     EXPECT_FALSE(c.named_groups.count("default"));
     for (const auto& [id, e] : c.entries) {
       EXPECT_EQ(e.identifier, id);
@@ -67,19 +37,20 @@ TEST(PermissionCatalogues, EveryNamespaceHasItsShape) {
       EXPECT_FALSE(e.platforms);
       EXPECT_FALSE(e.version);
     }
-    entries += c.entries.size();
-    groups += c.named_groups.size();
-    schemas += c.global_scope_schema ? 1 : 0;
+    for (const auto& cmd : catalogued_commands(c)) {
+      std::string hy = cmd;
+      std::replace(hy.begin(), hy.end(), '_', '-');
+      EXPECT_TRUE(c.entries.count("allow-" + hy) && c.entries.count("deny-" + hy)) << cmd;
+    }
+    if (c.global_scope_schema) with_schema.push_back(ns);
   }
-  EXPECT_EQ(entries, 614u);
-  EXPECT_EQ(groups, 151u);
-  EXPECT_EQ(schemas, 3u);
+  EXPECT_EQ(with_schema, (std::vector<std::string>{"fs", "http", "shell"}));
 }
 
 TEST(PermissionCatalogues, LookupIsExactAndCaseSensitive) {
   auto it = catalogues().find("mor-clipboard");
   ASSERT_NE(it, catalogues().end());
-  EXPECT_EQ(it->second.entries.size(), 38u);
+  EXPECT_TRUE(it->second.entries.count("allow-read-text"));
   EXPECT_TRUE(it->second.named_groups.empty());
   EXPECT_FALSE(it->second.global_scope_schema);
   EXPECT_FALSE(catalogues().count("Mor-clipboard"));
@@ -133,12 +104,13 @@ TEST(PermissionCatalogues, CoreGroupNamesTheNineModuleDefaults) {
 
 TEST(PermissionCatalogues, InsertingUnderAPresentKeyReplaces) {
   PermissionCatalogue c = catalogues().at("mor-paste");
+  const std::size_t before = c.entries.size();
   PermissionEntry replacement{"allow-copy", std::string("other"), {"copy"}, {}};
   auto old = put(c.entries, "allow-copy", replacement);
   ASSERT_TRUE(old);
   EXPECT_EQ(*old->description, "Enables the copy command without any pre-configured scope.");
   EXPECT_EQ(*c.entries.at("allow-copy").description, "other");
-  EXPECT_EQ(c.entries.size(), 4u);
+  EXPECT_EQ(c.entries.size(), before);
   EXPECT_FALSE(put(c.entries, "allow-new", replacement));
 }
 

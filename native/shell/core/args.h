@@ -48,11 +48,24 @@ std::string type_mismatch_detail(const Json& found, std::string_view expected);
 // `type` is what the body receives, and `read` fills it or answers the error
 // text. Modules write specs of their own the same way (a resource looked up
 // by its id, a checked pair of values).
+//
+// A spec also says which key it reads (`declare`), so a table row knows its
+// arguments and a test can hold them against the catalogue.
+template <class T>
+constexpr const char* arg_kind() {
+  if constexpr (std::is_same_v<T, std::string>) return "string";
+  else if constexpr (std::is_same_v<T, bool>) return "boolean";
+  else if constexpr (std::is_arithmetic_v<T>) return "number";
+  else if constexpr (std::is_same_v<T, std::vector<std::string>>) return "string[]";
+  else return "any";
+}
+
 template <class T>
 struct Arg {
   using type = T;
   std::string_view key;
   std::optional<std::string> read(const Invocation& call, T& out) const { return read_arg(call, key, out); }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({std::string(key), arg_kind<T>(), false}); }
 };
 
 template <class T>
@@ -62,12 +75,14 @@ struct OptionalArg {
   std::optional<std::string> read(const Invocation& call, std::optional<T>& out) const {
     return read_optional_arg(call, key, out);
   }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({std::string(key), arg_kind<T>(), true}); }
 };
 
 struct OptionsArg {
   using type = Json;
   std::string_view key;
   std::optional<std::string> read(const Invocation& call, Json& out) const { return read_options_arg(call, key, out); }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({std::string(key), "object", true}); }
 };
 
 template <class T>
@@ -77,6 +92,24 @@ constexpr OptionalArg<T> optional_arg(std::string_view key) { return {key}; }
 constexpr OptionsArg options_arg(std::string_view key) { return {key}; }
 
 namespace detail {
+template <class S, class = void>
+struct declares : std::false_type {};
+template <class S>
+struct declares<S, std::void_t<decltype(std::declval<const S&>().declare(std::declval<std::vector<ArgDecl>&>()))>>
+    : std::true_type {};
+
+// The keys the specs read, or nothing when one of them does not say.
+template <class... Specs>
+std::optional<std::vector<ArgDecl>> declared_args(const Specs&... specs) {
+  if constexpr ((declares<Specs>::value && ...)) {
+    std::vector<ArgDecl> out;
+    (specs.declare(out), ...);
+    return out;
+  } else {
+    return std::nullopt;
+  }
+}
+
 template <class Body, class Specs, std::size_t... I>
 Outcome call_with_args(const Body& body, Invocation& call, const Specs& specs, std::index_sequence<I...>) {
   std::tuple<typename std::tuple_element_t<I, Specs>::type...> values;
@@ -92,10 +125,13 @@ Outcome call_with_args(const Body& body, Invocation& call, const Specs& specs, s
 // A command body on typed arguments: `body(call, values...)` runs once every
 // spec has read its value.
 template <class Body, class... Specs>
-std::function<Outcome(Invocation&)> takes(Body body, Specs... specs) {
-  return [body = std::move(body), specs = std::make_tuple(std::move(specs)...)](Invocation& call) -> Outcome {
+CommandBody takes(Body body, Specs... specs) {
+  CommandBody out;
+  out.args = detail::declared_args(specs...);
+  out.run = [body = std::move(body), specs = std::make_tuple(std::move(specs)...)](Invocation& call) -> Outcome {
     return detail::call_with_args(body, call, specs, std::index_sequence_for<Specs...>{});
   };
+  return out;
 }
 
 // A spec with a default: the body gets `fallback` when the key is absent or null.
@@ -110,6 +146,7 @@ struct OptionalArgOr {
     out = v ? std::move(*v) : fallback;
     return std::nullopt;
   }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({std::string(key), arg_kind<T>(), true}); }
 };
 template <class T>
 OptionalArgOr<T> optional_arg(std::string_view key, T fallback) { return {key, std::move(fallback)}; }
@@ -163,6 +200,16 @@ struct ReadWith {
     return in.error();
   }
 };
+
+// A reader of its own (an ArgReader function) that says which keys it reads;
+// a reader that reads no key says so with an empty list.
+template <class F>
+struct Declared : ReadWith<F> {
+  std::vector<ArgDecl> keys;
+  void declare(std::vector<ArgDecl>& out) const { out.insert(out.end(), keys.begin(), keys.end()); }
+};
+template <class F>
+Declared<F> reads(std::vector<ArgDecl> keys, F read_value) { return {{std::move(read_value)}, std::move(keys)}; }
 
 namespace detail {
 template <class S, class = void>

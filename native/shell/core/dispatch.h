@@ -26,11 +26,6 @@ class Dispatcher {
 
   void dispatch(std::string_view key, Json args, std::string window, std::string webview, CallOrigin origin,
                 std::shared_ptr<Reply> reply);
-  // The GTK window's call until it passes no payload flag (always false).
-  void dispatch(std::string_view key, Json args, bool, std::string window, std::string webview,
-                CallOrigin origin, std::shared_ptr<Reply> reply) {
-    dispatch(key, std::move(args), std::move(window), std::move(webview), std::move(origin), std::move(reply));
-  }
 
   const std::vector<Plugin>& plugins() const { return plugins_; }
 

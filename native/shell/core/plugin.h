@@ -3,8 +3,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "shell/core/json.h"
@@ -59,6 +62,22 @@ struct Invocation {
   std::shared_ptr<Reply> reply;
 };
 
+// A named argument a command reads: its key, the kind of value it takes
+// ("string", "number", "boolean", "string[]", "object", "any"), and whether
+// it may be absent or null.
+struct ArgDecl {
+  std::string key;
+  std::string kind;
+  bool optional = false;
+};
+
+// A row's command and the arguments it reads, as far as the row knows them:
+// rows built from argument specs know; a hand-written body does not.
+struct CommandSignature {
+  std::string name;
+  std::optional<std::vector<ArgDecl>> args;
+};
+
 // A plugin: an id, a command handler that reports whether it knew the name,
 // and an optional set-up step (returns an error text, empty for success).
 struct Plugin {
@@ -67,16 +86,34 @@ struct Plugin {
   std::function<std::string(App&)> setup;
   // The names `invoke` answers, in table order (plugins built with make_plugin).
   std::vector<std::string> commands;
+  // The same rows with the arguments each reads, for checking against the catalogues.
+  std::vector<CommandSignature> signatures;
 };
 
 // Commands as data: a table of names and bodies. `Task` bodies run on the
 // worker pool; `Inline` bodies run in the dispatcher before it returns.
 enum class RunOn { Task, Inline };
 
+// A command body, and the arguments it reads when it was built from specs.
+struct CommandBody {
+  std::function<Outcome(Invocation&)> run;
+  std::optional<std::vector<ArgDecl>> args;
+
+  CommandBody() = default;
+  template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, CommandBody> &&
+                                              std::is_invocable_r_v<Outcome, F&, Invocation&>>>
+  CommandBody(F body) : run(std::move(body)) {}
+  CommandBody(std::function<Outcome(Invocation&)> body, std::vector<ArgDecl> reads)
+      : run(std::move(body)), args(std::move(reads)) {}
+
+  Outcome operator()(Invocation& call) const { return run(call); }
+  explicit operator bool() const { return static_cast<bool>(run); }
+};
+
 struct Command {
   std::string name;
   RunOn run = RunOn::Task;
-  std::function<Outcome(Invocation&)> body;
+  CommandBody body;
 };
 
 Plugin make_plugin(std::string id, std::vector<Command> commands,

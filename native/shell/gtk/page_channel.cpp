@@ -240,7 +240,7 @@ void GtkShellWindow::serve_call(PageCall call) {
   }
   const std::uint64_t number = call.number;
   auto page_reply = std::make_shared<PageReply>(app_, std::move(call.window), page, call.take_reply(), number);
-  app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), false, def_.label, def_.label,
+  app_.dispatcher().dispatch(msg["cmd"].get<std::string>(), std::move(args), def_.label, def_.label,
                              std::move(origin), page_reply);
 }
 

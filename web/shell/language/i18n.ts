@@ -9,7 +9,7 @@ import { getLocale } from '../../platform/locale';
 import { textTrees } from '../../i18n';
 import { LANGUAGES, type Language } from '../common/constants';
 
-export { deepMerge } from '../common/tree';
+export { deepMerge } from '../../i18n/tree';
 
 /** The trees of the three registered languages, every area merged in. */
 export function buildResources(): Record<string, Record<string, unknown>> {

@@ -182,6 +182,8 @@ export async function showWindowTab(label: string, view: string): Promise<void> 
   logger.debug('showWindowTab: Navigating to view', { label, originalView: view, formattedView });
   await positionWindow(label);
   showWindow(label);
+  // "show-window" goes out unanswered: the pause gives the target window
+  // time to show itself before it is told to switch views.
   await delay(100);
   await emit(APP_EVENTS.WINDOW_VIEW_CHANGE, { windowLabel: label, view: formattedView });
 }
@@ -195,6 +197,8 @@ export async function forceViewChange(label: string, view: string): Promise<void
   logger.debug('forceViewChange: Forcing view change', { label, view });
   logger.debug('forceViewChange: Emitting view reset event');
   await emit(APP_EVENTS.WINDOW_VIEW_RESET, { windowLabel: label });
+  // The reset and the change reach the window as two steps, and the change
+  // has landed before the caller goes on.
   await delay(50);
   logger.debug('forceViewChange: Emitting view change event', { view });
   await emit(APP_EVENTS.WINDOW_VIEW_CHANGE, { windowLabel: label, view });

@@ -8,43 +8,49 @@ using shell::Outcome;
 
 namespace {
 
+// A secret's name: never empty.
+std::string secret_name(shell::ArgReader& in) {
+  auto name = in.required<std::string>("name");
+  if (!in.error() && name.empty())
+    in.read([&] { return std::optional<std::string>(shell::args_error(in.call().command, "name", "the name is empty")); });
+  return name;
+}
+
+// The store's failures answer the call with their text.
 template <class Fn>
-shell::Command secret_command(const char* name, Fn fn) {
-  return {name, shell::RunOn::Task, [fn](shell::Invocation& call) {
-            std::string key;
-            if (auto e = shell::read_arg(call, "name", key)) return Outcome::failure(*e);
-            if (key.empty()) return Outcome::failure(shell::args_error(call.command, "name", "the name is empty"));
-            try {
-              return fn(call, key);
-            } catch (const SecretStoreError& e) {
-              return Outcome::failure(e.what());
-            }
-          }};
+auto guarded(Fn fn) {
+  return [fn](auto&... values) -> Outcome {
+    try {
+      return fn(values...);
+    } catch (const SecretStoreError& e) {
+      return Outcome::failure(e.what());
+    }
+  };
 }
 
 }  // namespace
 
 shell::Plugin credentials_module(std::shared_ptr<SecretStore> store) {
-  std::vector<shell::Command> commands = {
-      secret_command("read",
-                     [store](shell::Invocation&, const std::string& name) {
-                       auto v = store->read(name);
-                       return Outcome::success(v ? Json(*v) : Json(nullptr));
-                     }),
-      secret_command("write",
-                     [store](shell::Invocation& call, const std::string& name) {
-                       std::string secret;
-                       if (auto e = shell::read_arg(call, "secret", secret)) return Outcome::failure(*e);
-                       store->write(name, secret);
-                       return Outcome::success();
-                     }),
-      secret_command("delete",
-                     [store](shell::Invocation&, const std::string& name) {
-                       store->remove(name);
-                       return Outcome::success();
-                     }),
-  };
-  return shell::make_plugin("credentials", std::move(commands));
+  using shell::task_command;
+  auto secrets = shell::reads({}, [store](shell::ArgReader&) -> SecretStore& { return *store; });
+  auto name = shell::reads({{"name", "string", false}}, secret_name);
+  return shell::make_plugin("credentials", {
+      task_command("read", guarded([](SecretStore& s, const std::string& key) {
+                     auto v = s.read(key);
+                     return Outcome::success(v ? Json(*v) : Json(nullptr));
+                   }),
+                   secrets, name),
+      task_command("write", guarded([](SecretStore& s, const std::string& key, const std::string& secret) {
+                     s.write(key, secret);
+                     return Outcome::success();
+                   }),
+                   secrets, name, shell::arg<std::string>("secret")),
+      task_command("delete", guarded([](SecretStore& s, const std::string& key) {
+                     s.remove(key);
+                     return Outcome::success();
+                   }),
+                   secrets, name),
+  });
 }
 
 }  // namespace shell::modules

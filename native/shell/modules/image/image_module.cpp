@@ -12,62 +12,41 @@ Outcome keep(ResourceTable& table, ImageOrError r) {
   return Outcome::success(table.add(std::get<std::shared_ptr<ImageResource>>(r)));
 }
 
-std::optional<std::string> read_base64(Invocation& c, const char* key, std::string& out) {
-  std::string text;
-  if (auto e = read_arg(c, key, text)) return e;
-  auto bytes = base64_decode(text);
-  if (!bytes) return args_error(c.command, key, "not base64 text");
-  out = std::move(*bytes);
-  return std::nullopt;
-}
-
 }  // namespace
 
 shell::Plugin image_module(std::shared_ptr<ResourceTable> table, std::shared_ptr<ImageDecoder> decoder) {
-  auto image = [table](Invocation& c, std::shared_ptr<ImageResource>& out) -> std::optional<std::string> {
-    std::uint64_t rid = 0;
-    if (auto e = read_arg(c, "rid", rid)) return e;
-    out = table->get<ImageResource>(rid);
-    if (!out) return "no image with resource id " + std::to_string(rid);
-    return std::nullopt;
-  };
-  return make_plugin(
-      "image",
-      {
-          {"from_bytes", RunOn::Task,
-           [table, decoder](Invocation& c) {
-             std::string bytes;
-             if (auto e = read_base64(c, "bytes", bytes)) return Outcome::failure(*e);
-             return keep(*table, decoder->decode(bytes));
-           }},
-          {"from_path", RunOn::Task,
-           [table, decoder](Invocation& c) {
-             std::string path;
-             if (auto e = read_arg(c, "path", path)) return Outcome::failure(*e);
-             return keep(*table, decoder->load_file(path));
-           }},
-          {"new", RunOn::Task,
-           [table](Invocation& c) {
-             std::string rgba;
-             std::int64_t width = 0, height = 0;
-             if (auto e = read_base64(c, "rgba", rgba)) return Outcome::failure(*e);
-             if (auto e = read_arg(c, "width", width)) return Outcome::failure(*e);
-             if (auto e = read_arg(c, "height", height)) return Outcome::failure(*e);
-             return keep(*table, image_from_rgba(std::move(rgba), width, height));
-           }},
-          {"rgba", RunOn::Task,
-           [image](Invocation& c) {
-             std::shared_ptr<ImageResource> img;
-             if (auto e = image(c, img)) return Outcome::failure(*e);
-             return Outcome::success(base64_encode(img->rgba));
-           }},
-          {"size", RunOn::Task,
-           [image](Invocation& c) {
-             std::shared_ptr<ImageResource> img;
-             if (auto e = image(c, img)) return Outcome::failure(*e);
-             return Outcome::success(Json{{"width", img->width}, {"height", img->height}});
-           }},
-      });
+  auto images = reads({}, [table](ArgReader&) -> ResourceTable& { return *table; });
+  auto decoding = reads({}, [decoder](ArgReader&) -> ImageDecoder& { return *decoder; });
+  auto image = reads({{"rid", "number", false}}, [table](ArgReader& in) {
+    std::shared_ptr<ImageResource> out;
+    auto rid = in.required<std::uint64_t>("rid");
+    if (!in.error()) {
+      out = table->get<ImageResource>(rid);
+      if (!out) in.read([&] { return std::optional<std::string>("no image with resource id " + std::to_string(rid)); });
+    }
+    return out;
+  });
+  return make_plugin("image", {
+      task_command("from_bytes",
+                   [](ResourceTable& t, ImageDecoder& d, const std::string& bytes) { return keep(t, d.decode(bytes)); },
+                   images, decoding, base64_arg("bytes")),
+      task_command("from_path",
+                   [](ResourceTable& t, ImageDecoder& d, const std::string& path) { return keep(t, d.load_file(path)); },
+                   images, decoding, arg<std::string>("path")),
+      task_command("new",
+                   [](ResourceTable& t, std::string& rgba, std::int64_t width, std::int64_t height) {
+                     return keep(t, image_from_rgba(std::move(rgba), width, height));
+                   },
+                   images, base64_arg("rgba"), arg<std::int64_t>("width"), arg<std::int64_t>("height")),
+      task_command("rgba",
+                   [](const std::shared_ptr<ImageResource>& img) { return Outcome::success(base64_encode(img->rgba)); },
+                   image),
+      task_command("size",
+                   [](const std::shared_ptr<ImageResource>& img) {
+                     return Outcome::success(Json{{"width", img->width}, {"height", img->height}});
+                   },
+                   image),
+  });
 }
 
 }  // namespace shell::modules

@@ -15,8 +15,8 @@ using NodePtr = std::shared_ptr<MenuNode>;
 using Table = std::shared_ptr<ResourceTable>;
 
 std::string fresh_id() {
-  static std::atomic<std::uint64_t> n{0};
-  return "menu-item-" + std::to_string(++n);
+  static IdSequence ids("menu-item-");
+  return ids.next();
 }
 
 // One {rid, kind} reference (or [rid, kind]) to a menu item.

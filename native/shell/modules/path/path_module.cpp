@@ -80,61 +80,60 @@ KnownFolder known_folder(const PathFolders& f, const std::string& directory) {
   return {paths::normalize(path), {}};
 }
 
+namespace {
+
+using shell::Outcome;
+
+Outcome resolve_directory(const PathFolders& f, const std::string& directory, const std::optional<std::string>& sub) {
+  auto folder = known_folder(f, directory);
+  if (!folder.path) return Outcome::failure(folder.error);
+  if (!sub || sub->empty()) return Outcome::success(*folder.path);
+  // A sub-path may not climb out of the folder it is resolved in.
+  if (paths::is_absolute(*sub)) return Outcome::failure("path must be relative: " + *sub);
+  std::string joined = paths::join({*folder.path, *sub});
+  if (joined != *folder.path && joined.rfind(*folder.path + "/", 0) != 0 && *folder.path != "/")
+    return Outcome::failure("path leaves the " + directory + " folder: " + *sub);
+  return Outcome::success(joined);
+}
+
+Outcome resolve(const std::vector<std::string>& parts) {
+  std::error_code ec;
+  auto cwd = std::filesystem::current_path(ec);
+  return Outcome::success(paths::resolve(ec ? "/" : cwd.string(), parts));
+}
+
+// A body that answers a pure function of its one argument.
+template <class F>
+auto answering(F fn) {
+  return [fn](const auto& value) { return Outcome::success(fn(value)); };
+}
+
+}  // namespace
+
 shell::Plugin path_module(PathFolders folders) {
+  using shell::arg;
+  using shell::optional_arg;
+  using shell::task_command;
+  using Paths = std::vector<std::string>;
   auto f = std::make_shared<const PathFolders>(std::move(folders));
-  using shell::Outcome;
-  auto with_path = [](std::function<Json(const std::string&)> fn) {
-    return [fn](shell::Invocation& call) {
-      std::string path;
-      if (auto e = shell::read_arg(call, "path", path)) return Outcome::failure(*e);
-      return Outcome::success(fn(path));
-    };
-  };
-  auto with_paths = [](std::function<Json(const std::vector<std::string>&)> fn) {
-    return [fn](shell::Invocation& call) {
-      std::vector<std::string> parts;
-      if (auto e = shell::read_arg(call, "paths", parts)) return Outcome::failure(*e);
-      return Outcome::success(fn(parts));
-    };
-  };
-  std::vector<shell::Command> commands = {
-      {"resolve_directory", shell::RunOn::Task,
-       [f](shell::Invocation& call) {
-         std::string directory;
-         std::optional<std::string> sub;
-         if (auto e = shell::read_arg(call, "directory", directory)) return Outcome::failure(*e);
-         if (auto e = shell::read_optional_arg(call, "path", sub)) return Outcome::failure(*e);
-         auto folder = known_folder(*f, directory);
-         if (!folder.path) return Outcome::failure(folder.error);
-         if (!sub || sub->empty()) return Outcome::success(*folder.path);
-         // A sub-path may not climb out of the folder it is resolved in.
-         if (paths::is_absolute(*sub)) return Outcome::failure("path must be relative: " + *sub);
-         std::string joined = paths::join({*folder.path, *sub});
-         if (joined != *folder.path && joined.rfind(*folder.path + "/", 0) != 0 && *folder.path != "/")
-           return Outcome::failure("path leaves the " + directory + " folder: " + *sub);
-         return Outcome::success(joined);
-       }},
-      {"join", shell::RunOn::Task, with_paths([](const auto& p) { return paths::join(p); })},
-      {"resolve", shell::RunOn::Task,
-       with_paths([](const auto& p) {
-         std::error_code ec;
-         auto cwd = std::filesystem::current_path(ec);
-         return paths::resolve(ec ? "/" : cwd.string(), p);
-       })},
-      {"normalize", shell::RunOn::Task, with_path([](const auto& p) { return paths::normalize(p); })},
-      {"dirname", shell::RunOn::Task, with_path([](const auto& p) { return paths::dirname(p); })},
-      {"extname", shell::RunOn::Task, with_path([](const auto& p) { return paths::split_name(p).ext; })},
-      {"is_absolute", shell::RunOn::Task, with_path([](const auto& p) { return paths::is_absolute(p); })},
-      {"basename", shell::RunOn::Task,
-       [](shell::Invocation& call) {
-         std::string path;
-         std::optional<std::string> ext;
-         if (auto e = shell::read_arg(call, "path", path)) return Outcome::failure(*e);
-         if (auto e = shell::read_optional_arg(call, "ext", ext)) return Outcome::failure(*e);
-         return Outcome::success(paths::basename(path, ext.value_or("")));
-       }},
-  };
-  return shell::make_plugin("path", std::move(commands));
+  auto folders_of = [f](shell::ArgReader&) -> const PathFolders& { return *f; };
+  return shell::make_plugin("path", {
+      task_command("resolve_directory", resolve_directory, shell::reads({}, folders_of), arg<std::string>("directory"),
+                   optional_arg<std::string>("path")),
+      task_command("join", answering([](const Paths& p) { return paths::join(p); }), arg<Paths>("paths")),
+      task_command("resolve", resolve, arg<Paths>("paths")),
+      task_command("normalize", answering([](const std::string& p) { return paths::normalize(p); }), arg<std::string>("path")),
+      task_command("dirname", answering([](const std::string& p) { return paths::dirname(p); }), arg<std::string>("path")),
+      task_command("extname", answering([](const std::string& p) { return paths::split_name(p).ext; }),
+                   arg<std::string>("path")),
+      task_command("is_absolute", answering([](const std::string& p) { return paths::is_absolute(p); }),
+                   arg<std::string>("path")),
+      task_command("basename",
+                   [](const std::string& path, const std::optional<std::string>& ext) {
+                     return Outcome::success(paths::basename(path, ext.value_or("")));
+                   },
+                   arg<std::string>("path"), optional_arg<std::string>("ext")),
+  });
 }
 
 }  // namespace shell::modules

@@ -1,6 +1,7 @@
 #pragma once
 // Native objects that pages hold by number: open files, HTTP requests and
 // responses, and whatever other modules register. One table per application.
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -11,6 +12,18 @@
 #include "shell/core/args.h"
 
 namespace shell::modules {
+
+// Ids for objects the page did not name ("menu-item-1", "menu-item-2" …),
+// counted per sequence.
+class IdSequence {
+ public:
+  explicit IdSequence(std::string prefix) : prefix_(std::move(prefix)) {}
+  std::string next() { return prefix_ + std::to_string(++n_); }
+
+ private:
+  std::string prefix_;
+  std::atomic<std::uint64_t> n_{0};
+};
 
 class Resource {
  public:

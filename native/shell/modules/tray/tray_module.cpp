@@ -72,8 +72,8 @@ struct Registry {
 };
 
 std::string fresh_id() {
-  static std::atomic<std::uint64_t> n{0};
-  return "tray-icon-" + std::to_string(++n);
+  static IdSequence ids("tray-icon-");
+  return ids.next();
 }
 
 // The argument specs of the tray commands.

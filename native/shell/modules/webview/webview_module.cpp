@@ -7,12 +7,17 @@ namespace shell::modules {
 
 namespace {
 
-// The webview a call names (`label`, else the caller's), on the main thread.
-template <class Fn>
-Outcome with_webview(NativeWebviews& native, Invocation& c, Fn fn) {
+// The webview a call names (`label`, else the caller's).
+std::string target_label(ArgReader& in) {
   std::optional<std::string> label;
-  if (auto e = read_optional_arg(c, "label", label)) return Outcome::failure(*e);
-  std::string target = label.value_or(c.webview.empty() ? c.window : c.webview);
+  in.read([&] { return read_optional_arg(in.call(), "label", label); });
+  const Invocation& c = in.call();
+  return label.value_or(c.webview.empty() ? c.window : c.webview);
+}
+
+// Runs `fn` on that webview, on the main thread.
+template <class Fn>
+Outcome with_webview(NativeWebviews& native, const Invocation& c, const std::string& target, Fn fn) {
   Outcome out;
   c.app->run_on_main_sync([&] {
     auto w = c.app->window(target);
@@ -28,39 +33,43 @@ Outcome with_webview(NativeWebviews& native, Invocation& c, Fn fn) {
 }  // namespace
 
 shell::Plugin webview_module(std::shared_ptr<NativeWebviews> native) {
-  return make_plugin(
-      "webview",
-      {
-          {"get_all_webviews", RunOn::Task,
-           [](Invocation& c) {
-             Json list = Json::array();
-             c.app->run_on_main_sync([&] {
-               for (const auto& l : c.app->window_labels()) list.push_back(Json{{"label", l}, {"windowLabel", l}});
-             });
-             return Outcome::success(list);
-           }},
-          {"webview_position", RunOn::Task,
-           [native](Invocation& c) {
-             return with_webview(*native, c, [&](Window& w) {
-               Point p = native->position(w);
-               return Outcome::success(Json{{"x", p.x}, {"y", p.y}});
-             });
-           }},
-          {"webview_size", RunOn::Task,
-           [native](Invocation& c) {
-             return with_webview(*native, c, [&](Window& w) {
-               Size s = native->size(w);
-               return Outcome::success(Json{{"width", s.width}, {"height", s.height}});
-             });
-           }},
-          {"internal_toggle_devtools", RunOn::Task,
-           [native](Invocation& c) {
-             return with_webview(*native, c, [&](Window& w) {
-               std::string error = native->toggle_devtools(w);
-               return error.empty() ? Outcome::success() : Outcome::failure(error);
-             });
-           }},
-      });
+  auto caller = reads({}, [](ArgReader& in) -> const Invocation& { return in.call(); });
+  auto target = reads({{"label", "string", true}}, target_label);
+  // A command on the named webview: `fn(native, window)`.
+  auto on_webview = [native, caller, target](std::string name, auto fn) {
+    return task_command(
+        std::move(name),
+        [native, fn](const Invocation& c, const std::string& label) {
+          return with_webview(*native, c, label, [&](Window& w) { return fn(*native, w); });
+        },
+        caller, target);
+  };
+  return make_plugin("webview", {
+      task_command("get_all_webviews",
+                   [](const Invocation& c) {
+                     Json list = Json::array();
+                     c.app->run_on_main_sync([&] {
+                       for (const auto& l : c.app->window_labels()) list.push_back(Json{{"label", l}, {"windowLabel", l}});
+                     });
+                     return Outcome::success(list);
+                   },
+                   caller),
+      on_webview("webview_position",
+                 [](NativeWebviews& n, Window& w) {
+                   Point p = n.position(w);
+                   return Outcome::success(Json{{"x", p.x}, {"y", p.y}});
+                 }),
+      on_webview("webview_size",
+                 [](NativeWebviews& n, Window& w) {
+                   Size s = n.size(w);
+                   return Outcome::success(Json{{"width", s.width}, {"height", s.height}});
+                 }),
+      on_webview("internal_toggle_devtools",
+                 [](NativeWebviews& n, Window& w) {
+                   std::string error = n.toggle_devtools(w);
+                   return error.empty() ? Outcome::success() : Outcome::failure(error);
+                 }),
+  });
 }
 
 }  // namespace shell::modules

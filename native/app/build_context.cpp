@@ -1,4 +1,4 @@
-#include "app/context.h"
+#include "app/build_context.h"
 
 #include "config/window_table.h"
 #include "shell/core/embedded_assets.h"

@@ -9,6 +9,7 @@ import {
   executeSql,
   imageFilePath,
   insertHistory,
+  listedEntry,
   matchesSearch,
   newId,
   selectHistory,
@@ -174,7 +175,7 @@ function keepEntry(state: PanelState, entry: ReadEntry, now: Date, known: Map<st
   // The insert goes out before the list changes: the new card's render
   // would otherwise hold it back.
   const stored = insertHistory('history', created);
-  if (matchesFilters(state, created)) list.unshift(ref({ ...created }));
+  if (matchesFilters(state, created)) list.unshift(ref(listedEntry({ ...created })));
   stored.then(
     () => {
       if (state.historyWriteFailed) state.historyWriteFailed = false;

@@ -17,11 +17,12 @@ import { measureRoundTrip, roundTripRows } from './parts/roundtrip.mjs';
 import { measureToggle, toggleDetails, toggleRows } from './parts/toggle.mjs';
 import { historySql, measureSearch, searchDetails, searchRows } from './parts/search.mjs';
 import { answerDetails, measureAnswers } from './parts/answer.mjs';
+import { measureUse, useDetails } from './parts/use.mjs';
 import { toolDetails, toolOverhead } from './parts/tools.mjs';
 
 // The table: one row per figure, then each measurement's own details.
 const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, coldRows, captureRows];
-const DETAILS = [idleDetails, copyDetails, toggleDetails, searchDetails, answerDetails, toolDetails];
+const DETAILS = [idleDetails, useDetails, copyDetails, toggleDetails, searchDetails, answerDetails, toolDetails];
 function printTable() {
   const lines = [];
   const row = (cols) => lines.push('| ' + cols.join(' | ') + ' |');
@@ -74,6 +75,10 @@ async function main() {
     }
   } finally {
     await app.stop();
+  }
+  if (want('use')) {
+    log('memory under use, then idle');
+    await measureUse(work).catch((e) => log(`use: ${e.message}`));
   }
   if (want('answer')) {
     log('copy while the studio renders long answers');

@@ -9,7 +9,7 @@ import { performance } from 'node:perf_hooks';
 import { makeProfile as makeTestProfile, startApp as startProgram } from '../tests/e2e/harness.mjs';
 
 export const QUICK = process.argv.includes('--quick');
-// --only=cold,capture,idle,copy,burst,toggle,search,answer runs just those parts.
+// --only=cold,capture,idle,copy,burst,toggle,search,answer,use runs just those parts.
 const ONLY = (process.argv.find((a) => a.startsWith('--only=')) || '').slice(7).split(',').filter(Boolean);
 export const want = (part) => !ONLY.length || ONLY.includes(part);
 export const RUNS = QUICK

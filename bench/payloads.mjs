@@ -9,30 +9,35 @@ function pngChunk(type, data) {
   const crc = Buffer.alloc(4); crc.writeUInt32BE(crc32(td));
   return Buffer.concat([len, td, crc]);
 }
-// A 3840x2160 screenshot-like picture: flat panels, gradients and glyph rows.
-const IMG_W = 3840, IMG_H = 2160;
-let rawImage;
-export function screenshotPng(variant) {
-  if (!rawImage) {
-    const stride = IMG_W * 3 + 1;
-    rawImage = Buffer.alloc(stride * IMG_H);
-    for (let y = 0; y < IMG_H; y++) {
-      const row = y * stride;
-      for (let x = 0; x < IMG_W; x++) {
-        const o = row + 1 + x * 3;
-        const panel = ((x >> 9) + (y >> 8)) & 3;
-        let r = 40 + panel * 50, g = 60 + ((x * 255) / IMG_W) * 0.3, b = 90 + ((y * 255) / IMG_H) * 0.4;
-        if (panel === 1 && y % 24 < 14 && (x * 7 + y) % 11 < 6) r = g = b = 20; // glyph-like marks
-        rawImage[o] = r; rawImage[o + 1] = g; rawImage[o + 2] = b;
-      }
+// A screenshot-like picture (3840x2160 unless asked otherwise): flat panels,
+// gradients and glyph rows.
+const rawImages = new Map();
+function rawPicture(w, h) {
+  const stride = w * 3 + 1;
+  let raw = rawImages.get(`${w}x${h}`);
+  if (raw) return raw;
+  raw = Buffer.alloc(stride * h);
+  for (let y = 0; y < h; y++) {
+    const row = y * stride;
+    for (let x = 0; x < w; x++) {
+      const o = row + 1 + x * 3;
+      const panel = ((x >> 9) + (y >> 8)) & 3;
+      let r = 40 + panel * 50, g = 60 + ((x * 255) / w) * 0.3, b = 90 + ((y * 255) / h) * 0.4;
+      if (panel === 1 && y % 24 < 14 && (x * 7 + y) % 11 < 6) r = g = b = 20; // glyph-like marks
+      raw[o] = r; raw[o + 1] = g; raw[o + 2] = b;
     }
   }
+  rawImages.set(`${w}x${h}`, raw);
+  return raw;
+}
+export function screenshotPng(variant, w = 3840, h = 2160) {
+  const raw = rawPicture(w, h);
   // Each run differs in a block of pixels, so no copy repeats an earlier one.
-  const stride = IMG_W * 3 + 1;
-  for (let y = 0; y < 16; y++) for (let x = 0; x < 64; x++) rawImage[y * stride + 1 + x * 3] = (variant * 37 + x + y) & 255;
+  const stride = w * 3 + 1;
+  for (let y = 0; y < 16; y++) for (let x = 0; x < 64; x++) raw[y * stride + 1 + x * 3] = (variant * 37 + x + y) & 255;
   const ihdr = Buffer.alloc(13);
-  ihdr.writeUInt32BE(IMG_W, 0); ihdr.writeUInt32BE(IMG_H, 4); ihdr[8] = 8; ihdr[9] = 2;
-  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', ihdr), pngChunk('IDAT', zlib.deflateSync(rawImage, { level: 6 })), pngChunk('IEND', Buffer.alloc(0))]);
+  ihdr.writeUInt32BE(w, 0); ihdr.writeUInt32BE(h, 4); ihdr[8] = 8; ihdr[9] = 2;
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), pngChunk('IHDR', ihdr), pngChunk('IDAT', zlib.deflateSync(raw, { level: 6 })), pngChunk('IEND', Buffer.alloc(0))]);
 }
 const WORDS = 'the case court motion filed order under section that tenant lease claims damages report hearing counsel notice appeal parties brief'.split(' ');
 export function filler(bytes, seed) {

@@ -41,7 +41,7 @@ function pssByKind(pid) {
   return Object.entries(kinds).filter(([, kb]) => kb >= 512).sort((a, b) => b[1] - a[1]);
 }
 
-function memory(pid) {
+export function memory(pid) {
   const procs = descendants(pid).map((p) => ({ pid: p, name: comm(p), pss: pssKb(p), kinds: pssByKind(p) }));
   return { procs, total: procs.reduce((a, p) => a + p.pss, 0) };
 }

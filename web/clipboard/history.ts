@@ -487,6 +487,13 @@ function listedRow(row: Row): Row {
   return partial ? { ...row, value, search, partial } : row;
 }
 
+/**
+ * A new entry as the list keeps it: like a listed row, only the start of a
+ * long text. The list outlives every copy made while the panel runs; holding
+ * their whole texts, it grew by every megabyte copied.
+ */
+export const listedEntry = <T extends HistoryEntry>(entry: T): T => listedRow(entry as unknown as Row) as unknown as T;
+
 export function buildSelectHistory(table: string, options: SelectOptions = {}): { query: string; values: SqlValue[] } {
   const { limit, offset, ...filters } = options;
   const { conditions, values } = filterConditions(filters);

@@ -10,6 +10,7 @@ import {
   filterConditions,
   imageFilePath,
   insertHistory,
+  listedEntry,
   newId,
   selectHistory,
   storedWithValue,
@@ -177,7 +178,7 @@ function keepEntry(state: PanelState, entry: ReadEntry, now: Date, known: Map<st
   // The insert goes out before the list changes: the new card's render
   // would otherwise hold it back.
   const stored = insertHistory('history', created);
-  if (showsNewCopy(state, created)) list.unshift(ref({ ...created }));
+  if (showsNewCopy(state, created)) list.unshift(ref(listedEntry({ ...created })));
   stored.then(
     () => {
       if (state.historyWriteFailed) state.historyWriteFailed = false;

@@ -166,7 +166,19 @@ describe('a new copy beside listed long texts', () => {
     await kept?.stored;
     expect(await rows()).toEqual(after);
     if (listIds) expect(state.list.map((e) => e.id)).toEqual(listIds);
-    else expect(state.list[0].value).toBe(copy);
+    else expect((await wholeEntry(state.list[0])).value).toBe(copy);
+  });
+
+  it('lists a new long copy by its start, used whole and dropped when copied again', async () => {
+    const state = await panelWith(['short']);
+    const kept = await handleNewEntry(state, text(B));
+    await kept?.stored;
+    const [top] = state.list;
+    expect(top).toMatchObject({ id: kept?.id, partial: true, value: firstChars(B, PREVIEW_CHARS.text).text });
+    expect(top.search.length).toBeLessThanOrEqual(PREVIEW_CHARS.text);
+    expect(await wholeEntry(top)).toMatchObject({ value: B, search: B });
+    expect(await handleNewEntry(state, text(B))).toBeUndefined();
+    expect(await rows()).toEqual(['short', B]);
   });
 
   it('moves an older entry to the top with re-sorting on, keeping its row', async () => {

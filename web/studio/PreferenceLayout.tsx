@@ -49,6 +49,26 @@ export async function isAutostartLaunch(): Promise<boolean> {
   return false;
 }
 
+/**
+ * False until the studio's frame (sidebar, header, login screen) has been
+ * painted once: the content page, the largest part of the first render,
+ * follows in the next frame instead of holding up the first.
+ */
+export function useFramePainted(): boolean {
+  const [painted, setPainted] = useState(false);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setPainted(true), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
+  return painted;
+}
+
 interface ViewChange {
   windowLabel: string;
   view: string;
@@ -72,6 +92,7 @@ export function PreferenceLayout() {
   );
   const setState = views.change;
   const content = useRef<HTMLDivElement>(null);
+  const framePainted = useFramePainted();
   const { preference } = useSnapshot(globalStore).shortcut;
   useStudioTitle();
 
@@ -164,7 +185,7 @@ export function PreferenceLayout() {
         <div ref={content} className="content-wrapper" data-view={state.view}>
           {/* Another page is a fresh start for the boundary; views that keep the page keep it. */}
           <ErrorBoundary key={pageKey(resolved)} where={`The studio's view ${state.view}`} fallback={(retry) => <FaultNotice retry={retry} />}>
-            {renderView(resolved)}
+            {framePainted ? renderView(resolved) : null}
           </ErrorBoundary>
         </div>
       </div>

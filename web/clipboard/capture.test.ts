@@ -22,7 +22,7 @@ import { globalStore } from '../shell/stores/stores';
 import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, TRIM_DELAY_MS } from './panelState';
 import type { ReadEntry } from './read';
 import type { ClipboardChange } from '../platform/clipboard';
-import { createChangeDrain, createRepeatFilter, deepEqual, RETRY_DELAYS_MS } from './watcher';
+import { createChangeDrain, createRepeatFilter, deepEqual, RETRY_DELAYS_MS, UNKNOWN_FAILURE_TRIES } from './watcher';
 
 const text = (value: string): ReadEntry => ({ type: 'text', group: 'text', value, search: value, count: value.length, subtype: undefined });
 
@@ -190,20 +190,22 @@ describe('taking up the changes native code holds', () => {
   function nativeHolds(seqs: number[]) {
     const held = seqs.map((seq) => ({ seq, time: 1000 * seq }));
     const log: string[] = [];
-    return {
+    const native = {
       log,
       held,
+      dropped: 0,
       copy(seq: number) {
         held.push({ seq, time: 1000 * seq });
       },
       store: {
-        held: async () => held.map((h) => ({ ...h })),
+        held: async () => ({ changes: held.map((h) => ({ ...h })), dropped: native.dropped }),
         ack: async (seq: number) => {
           log.push(`ack ${seq}`);
           held.splice(held.findIndex((h) => h.seq === seq), 1);
         },
       },
     };
+    return native;
   }
   const readSeq = async (change: ClipboardChange) => text(change.text ?? `copy ${change.seq}`);
 
@@ -290,6 +292,86 @@ describe('taking up the changes native code holds', () => {
     await drain.changed();
     expect(native.log).toEqual(['ack 1', 'stored x', 'ack 2']);
     expect(errors).toHaveLength(1);
+  });
+
+  // Failures as the panel's outlook tells them (historyHealth's failureOutlook).
+  const lock = new Error('error returned from database: (code: 5) database is locked');
+  const tooLarge = new Error('invalid args for command plugin:sql|execute: args.values[0] is too large to send');
+  const unknown = new Error('the pool answered nothing');
+  const diskFull = new Error('No space left on device (os error 28)');
+  const outlook = (error: unknown, stage: 'read' | 'write') =>
+    error === lock || (error === diskFull && stage === 'read') ? 'passes' : error === tooLarge ? 'never' : error === unknown ? 'unknown' : 'never';
+
+  it.each([
+    // [what fails, the failure, how many times, what is stored and acknowledged right after the first pass]
+    ['a write that never passes is given up at once, the next written', 'write', tooLarge, 1, ['ack 1', 'stored copy 2', 'ack 2'], ['write 1']],
+    ['a write that passes holds its change and the ones after it', 'write', lock, 1, [], []],
+    ['a read that passes (a full folder) holds its change like a write', 'read', diskFull, 1, [], []],
+  ] as const)('%s', async (_name, stage, error, times, afterFirst, givenUp) => {
+    const native = nativeHolds([1, 2]);
+    let left = times;
+    const gaveUp: string[] = [];
+    const fail = (seq?: number) => {
+      if (seq === 1 && left > 0) {
+        left -= 1;
+        throw error;
+      }
+    };
+    const drain = createChangeDrain(
+      native.store,
+      async (change) => {
+        if (stage === 'read') fail(change.seq);
+        return readSeq(change);
+      },
+      async (e, change) => {
+        if (stage === 'write') fail(change.seq);
+        native.log.push(`stored ${e.value}`);
+      },
+      { outlook, onGiveUp: (change, _e, s) => void gaveUp.push(`${s} ${change.seq}`) },
+    );
+    await drain.changed();
+    expect(native.log).toEqual(afterFirst);
+    expect(gaveUp).toEqual(givenUp);
+    // A copy after it: whatever was held is taken again in order.
+    native.copy(3);
+    await drain.changed({ seq: 3 });
+    const held = afterFirst.length === 0 ? ['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2'] : afterFirst;
+    expect(native.log).toEqual([...held, 'stored copy 3', 'ack 3']);
+    drain.stop();
+  });
+
+  it('gives up a change whose failure is of no known kind after a few tries, and goes on', async () => {
+    const native = nativeHolds([1, 2]);
+    const gaveUp: number[] = [];
+    const drain = createChangeDrain(
+      native.store,
+      readSeq,
+      async (e, change) => {
+        if (change.seq === 1) throw unknown;
+        native.log.push(`stored ${e.value}`);
+      },
+      { outlook, onGiveUp: (change) => void gaveUp.push(change.seq ?? 0) },
+    );
+    for (let i = 1; i < UNKNOWN_FAILURE_TRIES; i += 1) await drain.changed();
+    expect(native.log).toEqual([]);
+    await drain.changed();
+    expect(gaveUp).toEqual([1]);
+    expect(native.log).toEqual(['ack 1', 'stored copy 2', 'ack 2']);
+    drain.stop();
+  });
+
+  it('tells of the changes native code let go past its bound once each time their count grows', async () => {
+    const native = nativeHolds([1]);
+    const told: number[] = [];
+    const drain = createChangeDrain(native.store, readSeq, async () => {}, { onDropped: (n) => void told.push(n) });
+    await drain.changed();
+    native.dropped = 7;
+    native.copy(2);
+    await drain.changed({ seq: 2 });
+    await drain.changed();
+    native.dropped = 9;
+    await drain.changed();
+    expect(told).toEqual([7, 9]);
   });
 
   it('lists again when changes come while it takes others', async () => {

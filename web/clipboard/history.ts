@@ -6,7 +6,7 @@ import type { SqlValue } from '../platform/sql';
 import { randomText } from '../platform/random';
 import { exists, remove } from '../platform/fs';
 import { isDir } from '../platform/fsInfo';
-import { noteSetAside, noteWriteDone, noteWriteFailed, storeFault } from './historyHealth';
+import { failureOutlook, noteSetAside, noteWriteDone, noteWriteFailed, storeFault } from './historyHealth';
 import { logger } from '../shell/common/logger';
 import { getDatabasePath, getImagesDir } from '../shell/common/paths';
 import { pathSeparator } from '../platform/core';
@@ -401,6 +401,48 @@ export async function storedWithValue(ids: string[], value: string): Promise<Set
   return new Set(rows.map((r) => String(r.id)));
 }
 
+declare const __MAX_CALL_MB__: number;
+
+/** Characters and members one page call may hold: a build setting (TERVOX_MAX_CALL_MB). */
+export const MAX_CALL_SIZE = (typeof __MAX_CALL_MB__ === 'number' ? __MAX_CALL_MB__ : 48) * 2 ** 20;
+
+// An insert's call holds the row's texts and, beside them, its statement,
+// the database's name and the short columns: far less than this.
+const CALL_ROOM = 64 * 1024;
+
+/** The most of a row's texts one insert can carry, in UTF-16 units. */
+export const ROW_TEXT_LIMIT = MAX_CALL_SIZE - CALL_ROOM;
+
+/** The first `units` UTF-16 units of `text`, never ending inside a surrogate pair. */
+function startUnits(text: string, units: number): string {
+  if (text.length <= units) return text;
+  const code = text.charCodeAt(units - 1);
+  return text.slice(0, code >= 0xd800 && code <= 0xdbff ? units - 1 : units);
+}
+
+/**
+ * A text entry whose texts one insert cannot carry keeps their start, its
+ * count (the whole copy's) and the subtype "cut", which the card shows:
+ * refused whole, the copy would never become a row. A plain text is its own
+ * search text and is sent once; rich text sends both.
+ */
+export function fitRow<T extends Pick<HistoryEntry, 'group' | 'value' | 'search'> & { subtype?: HistoryEntry['subtype'] }>(
+  entry: T,
+  limit = ROW_TEXT_LIMIT,
+): T {
+  if (entry.group !== 'text') return entry;
+  const { value, search } = entry;
+  if (value === search) {
+    if (value.length <= limit) return entry;
+    const start = startUnits(value, limit);
+    return { ...entry, value: start, search: start, subtype: 'cut' };
+  }
+  if (value.length + search.length <= limit) return entry;
+  const searchRoom = Math.max(Math.floor(limit / 2), limit - value.length);
+  const keptSearch = startUnits(search, searchRoom);
+  return { ...entry, value: startUnits(value, limit - keptSearch.length), search: keptSearch, subtype: 'cut' };
+}
+
 // Statements run on a pool of native workers: one insert at a time keeps the
 // rows in the order of the copies.
 const inserts = serialQueue();
@@ -434,7 +476,9 @@ export async function insertHistory(table: string, entry: Partial<HistoryEntry>)
   try {
     await inserts(() => executeSql(`INSERT INTO ${tableName(table)} (${keys.join(', ')}) VALUES (${marks.join(', ')});`, values));
   } catch (error) {
-    noteWriteFailed(await getDatabasePath().catch(() => ''), error);
+    // One that can never be written is the caller's to give up; it says
+    // nothing of the copies after it.
+    if (failureOutlook(error, 'write') !== 'never') noteWriteFailed(await getDatabasePath().catch(() => ''), error);
     throw error;
   }
   noteWriteDone();

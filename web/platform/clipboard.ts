@@ -12,8 +12,12 @@ export interface ImageReadResult {
 
 export const startListen = () => invoke<null>(CLIPBOARD_COMMANDS.START_LISTEN);
 export const stopListen = () => invoke<null>(CLIPBOARD_COMMANDS.STOP_LISTEN);
-/** The changes the listener keeps until the history has them, oldest first. */
-export const heldChanges = () => invoke<Array<{ seq: number; time: number }>>(CLIPBOARD_COMMANDS.HELD_CHANGES);
+/**
+ * The changes the listener keeps until the history has them, oldest first,
+ * and how many it let go past its bound since the program started.
+ */
+export const heldChanges = () =>
+  invoke<{ changes: Array<{ seq: number; time: number }>; dropped: number }>(CLIPBOARD_COMMANDS.HELD_CHANGES);
 /** Change `seq` is stored as a row, or was dropped on purpose. */
 export const ackChange = (seq: number) => invoke<null>(CLIPBOARD_COMMANDS.ACK_CHANGE, { seq });
 

@@ -342,10 +342,13 @@ Outcome stop_listen(ClipboardState& state) {
 }
 
 Outcome held_changes(ClipboardState& state) {
-  shell::Json out = shell::Json::array();
-  if (state.snapshots)
-    for (const HeldChange& h : state.snapshots->waiting()) out.push_back({{"seq", h.seq}, {"time", h.time_ms}});
-  return Outcome::success(std::move(out));
+  shell::Json changes = shell::Json::array();
+  std::uint64_t dropped = 0;
+  if (state.snapshots) {
+    for (const HeldChange& h : state.snapshots->waiting()) changes.push_back({{"seq", h.seq}, {"time", h.time_ms}});
+    dropped = state.snapshots->dropped();
+  }
+  return Outcome::success(shell::Json{{"changes", std::move(changes)}, {"dropped", dropped}});
 }
 
 Outcome ack_change(ClipboardState& state, std::uint64_t seq) {

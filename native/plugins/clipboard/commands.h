@@ -35,7 +35,8 @@ shell::Outcome write_image(ClipboardState& state, const std::string& value);
 shell::Outcome start_listen(shell::App& app, ClipboardState& state);
 shell::Outcome stop_listen(ClipboardState& state);
 
-// The changes still owed to the history, oldest first: [{seq, time}].
+// The changes still owed to the history, oldest first, and how many were let
+// go past the held bound since the start: {changes: [{seq, time}], dropped}.
 shell::Outcome held_changes(ClipboardState& state);
 // The page has stored change `seq` as a row, or dropped it on purpose.
 shell::Outcome ack_change(ClipboardState& state, std::uint64_t seq);

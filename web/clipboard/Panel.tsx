@@ -30,7 +30,7 @@ import {
 } from './panelState';
 import { SoundPlayer, type SoundPlayerHandle } from '../shell/components/SoundPlayer';
 import { onClipboardUpdate } from './watcher';
-import { failureOutlook, noteGivenUp, noteLetGo } from './historyHealth';
+import { failureOutlook, noteGivenUp, noteLetGo, noteRestored } from './historyHealth';
 import { pasteEntry } from './writeBack';
 
 /** Runs `callback` on every later change of one store key; not at mount. */
@@ -96,6 +96,7 @@ export function Panel() {
         outlook: failureOutlook,
         onGiveUp: (change, error, stage) => noteGivenUp(change.seq, error, stage),
         onDropped: noteLetGo,
+        onRestored: noteRestored,
       },
     );
   }, [state]);

@@ -32,15 +32,17 @@ export function PanelNotices({ className }: { className?: string }) {
   const { state } = usePanel();
   const { historyWriteFailed } = useSnapshot(state);
   const { notice: folder } = useSnapshot(dataFolderState);
-  const { writeFault, setAside, givenUp, letGo } = useSnapshot(historyHealth);
+  const { writeFault, setAside, givenUp, letGo, restored } = useSnapshot(historyHealth);
   const [folderSeen, setFolderSeen] = useState(false);
   const [setAsideSeen, setSetAsideSeen] = useState<string | null>(null);
   // Counts the user has closed the notice at: a later loss shows it again.
   const [givenUpSeen, setGivenUpSeen] = useState(0);
   const [letGoSeen, setLetGoSeen] = useState(0);
+  const [restoredSeen, setRestoredSeen] = useState(0);
   const lost = [
-    { testId: 'notice-copies-let-go', count: letGo - letGoSeen, key: 'copies_let_go', close: () => setLetGoSeen(letGo) },
-    { testId: 'notice-copy-given-up', count: givenUp - givenUpSeen, key: 'copy_given_up', close: () => setGivenUpSeen(givenUp) },
+    { testId: 'notice-copies-restored', count: restored - restoredSeen, key: 'copies_restored', close: () => setRestoredSeen(restored), type: 'info' as const },
+    { testId: 'notice-copies-let-go', count: letGo - letGoSeen, key: 'copies_let_go', close: () => setLetGoSeen(letGo), type: 'warning' as const },
+    { testId: 'notice-copy-given-up', count: givenUp - givenUpSeen, key: 'copy_given_up', close: () => setGivenUpSeen(givenUp), type: 'warning' as const },
   ].filter((n) => n.count > 0);
   const waitHint = writeFault && writeFault.fault in WAIT_HINTS ? WAIT_HINTS[writeFault.fault as keyof typeof WAIT_HINTS] : null;
   const showSetAside = setAside && setAsideSeen !== setAside.keptAt;
@@ -61,7 +63,7 @@ export function PanelNotices({ className }: { className?: string }) {
       {lost.map((n) => (
         <Alert
           key={n.testId}
-          type="warning"
+          type={n.type}
           showIcon
           closable
           onClose={n.close}

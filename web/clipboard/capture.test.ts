@@ -209,6 +209,26 @@ describe('taking up the changes native code holds', () => {
   }
   const readSeq = async (change: ClipboardChange) => text(change.text ?? `copy ${change.seq}`);
 
+  /**
+   * A take that keeps the order of its rows as the history's inserts do: one
+   * that fails for a reason that may pass fails those handed on with it.
+   */
+  function inOrder(store: (e: ReadEntry, change: ClipboardChange) => void, passes = (_e: unknown) => true) {
+    let held: { error: unknown } | null = null;
+    return async (e: ReadEntry, change: ClipboardChange) => {
+      if (held) throw held.error;
+      try {
+        store(e, change);
+      } catch (error) {
+        if (passes(error)) {
+          held = { error };
+          queueMicrotask(() => (held = null));
+        }
+        throw error;
+      }
+    };
+  }
+
   it('takes what was copied before the page listened and each later change, once each and in order, acknowledging each after it is stored', async () => {
     const native = nativeHolds([1, 2]);
     const seen: ClipboardChange[] = [];
@@ -220,7 +240,8 @@ describe('taking up the changes native code holds', () => {
     native.copy(3);
     await drain.changed({ seq: 3, time: 3000, text: 'announced' });
     await drain.changed({ seq: 3, time: 3000, text: 'announced' }); // an event late for a change taken already
-    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2', 'stored announced', 'ack 3']);
+    // The held ones together, each acknowledged after the window is stored.
+    expect(native.log).toEqual(['stored copy 1', 'stored copy 2', 'ack 1', 'ack 2', 'stored announced', 'ack 3']);
     // A change taken from the list keeps the time it was copied.
     expect(seen.map((c) => c.time)).toEqual([1000, 2000, 3000]);
   });
@@ -228,19 +249,23 @@ describe('taking up the changes native code holds', () => {
   it('keeps a change whose write failed, with the ones after it, and takes them again in order at the next change', async () => {
     const native = nativeHolds([1, 2, 3]);
     let failNext = true;
-    const drain = createChangeDrain(native.store, readSeq, async (e) => {
-      if (e.value === 'copy 2' && failNext) {
-        failNext = false;
-        throw new Error('database is locked');
-      }
-      native.log.push(`stored ${e.value}`);
-    });
+    const drain = createChangeDrain(
+      native.store,
+      readSeq,
+      inOrder((e) => {
+        if (e.value === 'copy 2' && failNext) {
+          failNext = false;
+          throw new Error('database is locked');
+        }
+        native.log.push(`stored ${e.value}`);
+      }),
+    );
     await drain.changed();
     expect(native.log).toEqual(['stored copy 1', 'ack 1']);
     expect(native.held.map((h) => h.seq)).toEqual([2, 3]);
     native.copy(4);
     await drain.changed({ seq: 4 });
-    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2', 'stored copy 3', 'ack 3', 'stored copy 4', 'ack 4']);
+    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'stored copy 3', 'stored copy 4', 'ack 2', 'ack 3', 'ack 4']);
     drain.stop();
   });
 
@@ -290,7 +315,7 @@ describe('taking up the changes native code holds', () => {
       onError: (e) => errors.push(e),
     });
     await drain.changed();
-    expect(native.log).toEqual(['ack 1', 'stored x', 'ack 2']);
+    expect(native.log).toEqual(['stored x', 'ack 1', 'ack 2']);
     expect(errors).toHaveLength(1);
   });
 
@@ -304,7 +329,7 @@ describe('taking up the changes native code holds', () => {
 
   it.each([
     // [what fails, the failure, how many times, what is stored and acknowledged right after the first pass]
-    ['a write that never passes is given up at once, the next written', 'write', tooLarge, 1, ['ack 1', 'stored copy 2', 'ack 2'], ['write 1']],
+    ['a write that never passes is given up at once, the next written', 'write', tooLarge, 1, ['stored copy 2', 'ack 1', 'ack 2'], ['write 1']],
     ['a write that passes holds its change and the ones after it', 'write', lock, 1, [], []],
     ['a read that passes (a full folder) holds its change like a write', 'read', diskFull, 1, [], []],
   ] as const)('%s', async (_name, stage, error, times, afterFirst, givenUp) => {
@@ -323,10 +348,13 @@ describe('taking up the changes native code holds', () => {
         if (stage === 'read') fail(change.seq);
         return readSeq(change);
       },
-      async (e, change) => {
-        if (stage === 'write') fail(change.seq);
-        native.log.push(`stored ${e.value}`);
-      },
+      inOrder(
+        (e, change) => {
+          if (stage === 'write') fail(change.seq);
+          native.log.push(`stored ${e.value}`);
+        },
+        (e) => outlook(e, 'write') !== 'never',
+      ),
       { outlook, onGiveUp: (change, _e, s) => void gaveUp.push(`${s} ${change.seq}`) },
     );
     await drain.changed();
@@ -335,8 +363,11 @@ describe('taking up the changes native code holds', () => {
     // A copy after it: whatever was held is taken again in order.
     native.copy(3);
     await drain.changed({ seq: 3 });
-    const held = afterFirst.length === 0 ? ['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2'] : afterFirst;
-    expect(native.log).toEqual([...held, 'stored copy 3', 'ack 3']);
+    expect(native.log).toEqual(
+      afterFirst.length === 0
+        ? ['stored copy 1', 'stored copy 2', 'stored copy 3', 'ack 1', 'ack 2', 'ack 3']
+        : [...afterFirst, 'stored copy 3', 'ack 3'],
+    );
     drain.stop();
   });
 
@@ -346,16 +377,18 @@ describe('taking up the changes native code holds', () => {
     const drain = createChangeDrain(
       native.store,
       readSeq,
-      async (e, change) => {
+      inOrder((e, change) => {
         if (change.seq === 1) throw unknown;
         native.log.push(`stored ${e.value}`);
-      },
+      }),
       { outlook, onGiveUp: (change) => void gaveUp.push(change.seq ?? 0) },
     );
     for (let i = 1; i < UNKNOWN_FAILURE_TRIES; i += 1) await drain.changed();
     expect(native.log).toEqual([]);
     await drain.changed();
-    expect(gaveUp).toEqual([1]);
+    expect(gaveUp).toEqual([1]); // the copy held behind it is not counted against
+    expect(native.log).toEqual(['ack 1']);
+    await drain.changed();
     expect(native.log).toEqual(['ack 1', 'stored copy 2', 'ack 2']);
     drain.stop();
   });

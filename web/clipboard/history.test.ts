@@ -483,6 +483,50 @@ describe('opening a history file that cannot be used as it is', () => {
   });
 });
 
+describe('inserts that come together', () => {
+  const ids = () => driver.db(URL).all('SELECT id FROM history ORDER BY rowid').map((r) => r.id);
+  const inserts = () => driver.statements.filter((st) => st.query.startsWith('INSERT INTO history '));
+
+  it('are written in one statement after the one running, in their order, holes left NULL', async () => {
+    await insertHistory('history', entry(0));
+    driver.statements.length = 0;
+    const running = insertHistory('history', entry(9));
+    await Promise.resolve(); // under way
+    const rows = [entry(1, { subtype: 'url' }), entry(2, { type: 'image', group: 'image', width: 3, height: 4 }), entry(3)];
+    await Promise.all([running, ...rows.map((r) => insertHistory('history', r))]);
+    expect(inserts()).toHaveLength(2); // the first alone, the three queued behind it together
+    expect(ids()).toEqual(['id0', 'id9', 'id1', 'id2', 'id3']);
+    expect(driver.db(URL).all("SELECT subtype, width FROM history WHERE id IN ('id1', 'id3') ORDER BY rowid")).toEqual([
+      { subtype: 'url', width: null },
+      { subtype: null, width: null },
+    ]);
+    expect(await selectHistory('history', { search: 's2' })).toHaveLength(1); // the index hears of each row
+  });
+
+  it('keep the rows a refused one came with', async () => {
+    await insertHistory('history', entry(0));
+    const results = await Promise.allSettled([
+      insertHistory('history', entry(8)),
+      insertHistory('history', entry(1)),
+      insertHistory('history', entry(0)), // its id is taken: refused, alone
+      insertHistory('history', entry(2)),
+    ]);
+    expect(results.map((r) => r.status)).toEqual(['fulfilled', 'fulfilled', 'rejected', 'fulfilled']);
+    expect(ids()).toEqual(['id0', 'id8', 'id1', 'id2']);
+  });
+
+  it('fail together behind one that meets a lock, so none is written before it', async () => {
+    await insertHistory('history', entry(0));
+    const locked = 'error returned from database: (code: 5) database is locked';
+    faults.push({ command: 'execute', query: 'INSERT', error: locked, times: 1 });
+    const results = await Promise.allSettled([1, 2, 3].map((i) => insertHistory('history', entry(i))));
+    expect(results.map((r) => r.status)).toEqual(['rejected', 'rejected', 'rejected']);
+    expect(ids()).toEqual(['id0']);
+    await insertHistory('history', entry(1));
+    expect(ids()).toEqual(['id0', 'id1']);
+  });
+});
+
 describe('the cause of failing writes', () => {
   it('opens the file anew after a write met it read-only, so a folder writable again is written to', async () => {
     faults.push({ command: 'execute', query: 'INSERT', error: 'error returned from database: (code: 8) attempt to write a readonly database', times: 1 });

@@ -10,7 +10,6 @@ import { failureOutlook, noteSetAside, noteWriteDone, noteWriteFailed, storeFaul
 import { logger } from '../shell/common/logger';
 import { getDatabasePath, getImagesDir } from '../shell/common/paths';
 import { pathSeparator } from '../platform/core';
-import { serialQueue } from '../shell/stores/serialQueue';
 import { toEntry, type HistoryEntry } from './rowCheck';
 import { CARD_TEXT_LIMIT } from './format';
 import { RICH_TEXT_LIMIT } from './richText';
@@ -443,10 +442,6 @@ export function fitRow<T extends Pick<HistoryEntry, 'group' | 'value' | 'search'
   return { ...entry, value: startUnits(value, limit - keptSearch.length), search: keptSearch, subtype: 'cut' };
 }
 
-// Statements run on a pool of native workers: one insert at a time keeps the
-// rows in the order of the copies.
-const inserts = serialQueue();
-
 /**
  * Numbered marks for `values` that name a repeated value by the number of its
  * first place, and the values without the repeats: a copied text is both the
@@ -466,15 +461,115 @@ export function bindOnce(values: SqlValue[]): { marks: string[]; values: SqlValu
   return { marks, values: distinct };
 }
 
+/** Rows one insert statement makes at most: SQLite binds at most 32766 values. */
+export const INSERT_BATCH_ROWS = 500;
+
+interface PendingInsert {
+  fields: Record<string, unknown>;
+  size: number;
+  resolve: () => void;
+  reject: (error: unknown) => void;
+}
+
+const textSize = (fields: Record<string, unknown>) =>
+  Object.values(fields).reduce<number>((n, v) => n + (typeof v === 'string' ? v.length : 1), 0);
+
+/**
+ * One statement for `rows`: the columns any of them holds, NULL where one
+ * holds none (as a column left out of an insert is), each distinct value once.
+ */
+export function batchInsert(table: string, rows: Array<Record<string, unknown>>): { query: string; values: SqlValue[] } {
+  const columns = HISTORY_COLUMNS.filter((c) => rows.some((r) => r[c] !== null && r[c] !== undefined));
+  const all: SqlValue[] = [];
+  for (const row of rows) {
+    const { keys, values } = toColumns(row);
+    const of = new Map(keys.map((k, i) => [k, values[i]]));
+    for (const c of columns) all.push(of.get(c === 'group' ? '[group]' : c) ?? null);
+  }
+  const { marks, values } = bindOnce(all);
+  const tuples: string[] = [];
+  for (let i = 0; i < marks.length; i += columns.length) tuples.push(`(${marks.slice(i, i + columns.length).join(', ')})`);
+  const names = columns.map((c) => (c === 'group' ? '[group]' : c));
+  return { query: `INSERT INTO ${tableName(table)} (${names.join(', ')}) VALUES ${tuples.join(', ')};`, values };
+}
+
+// Statements run on a pool of native workers: one insert statement at a
+// time keeps the rows in the order of the copies. The rows that came while
+// one ran go together in the next, one transaction for many: a burst of
+// copies is written a thousand rows a second or more, where a row a
+// statement managed 45-90.
+const pendingInserts: PendingInsert[] = [];
+let inserting = false;
+
+function nextBatch(): PendingInsert[] {
+  const batch: PendingInsert[] = [];
+  let size = 0;
+  while (pendingInserts.length > 0 && batch.length < INSERT_BATCH_ROWS) {
+    const next = pendingInserts[0];
+    // A call carries at most the call bound; a row alone always goes (fitRow keeps it under).
+    if (batch.length > 0 && size + next.size > ROW_TEXT_LIMIT) break;
+    size += next.size;
+    batch.push(pendingInserts.shift()!);
+  }
+  return batch;
+}
+
+/** Writes `batch`; answers the failure that holds the rows behind it, or null. */
+async function runBatch(table: string, batch: PendingInsert[]): Promise<unknown> {
+  const { query, values } = batchInsert(
+    table,
+    batch.map((p) => p.fields),
+  );
+  try {
+    await executeSql(query, values);
+  } catch (error) {
+    const outlook = failureOutlook(error, 'write');
+    if (outlook === 'never' && batch.length > 1) {
+      // One row the history refuses must not take the others with it.
+      for (let n = 0; n < batch.length; n += 1) {
+        const holding = await runBatch(table, [batch[n]]);
+        if (holding !== null) {
+          for (const row of batch.slice(n + 1)) row.reject(holding);
+          return holding;
+        }
+      }
+      return null;
+    }
+    for (const row of batch) row.reject(error);
+    return outlook === 'never' ? null : error;
+  }
+  for (const row of batch) row.resolve();
+  return null;
+}
+
+async function runInserts(table: string): Promise<void> {
+  if (inserting) return;
+  inserting = true;
+  try {
+    for (let batch = nextBatch(); batch.length > 0; batch = nextBatch()) {
+      const holding = await runBatch(table, batch);
+      // The rows queued behind are not tried before the held ones: the
+      // copies keep their order, and their writer takes them all up again.
+      if (holding !== null) for (const row of pendingInserts.splice(0)) row.reject(holding);
+    }
+  } finally {
+    inserting = false;
+  }
+}
+
 /**
  * Stores a new row. A failure is the caller's to handle (the copy waits and
- * is written again); the panel and the log hear why writes fail.
+ * is written again); the panel and the log hear why writes fail. Rows that
+ * come while another insert runs are written together after it.
  */
 export async function insertHistory(table: string, entry: Partial<HistoryEntry>): Promise<void> {
-  const { keys, values: columnValues } = toColumns(entry as Record<string, unknown>);
-  const { marks, values } = bindOnce(columnValues);
+  const fields = entry as Record<string, unknown>;
   try {
-    await inserts(() => executeSql(`INSERT INTO ${tableName(table)} (${keys.join(', ')}) VALUES (${marks.join(', ')});`, values));
+    await new Promise<void>((resolve, reject) => {
+      pendingInserts.push({ fields, size: textSize(fields), resolve, reject });
+      // After the caller's turn: the rows it hands on together share a statement.
+      void Promise.resolve(tableName(table)).then(runInserts);
+    });
   } catch (error) {
     // One that can never be written is the caller's to give up; it says
     // nothing of the copies after it.

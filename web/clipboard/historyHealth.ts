@@ -85,12 +85,15 @@ export const historyHealth = proxy<{
   givenUp: number;
   /** Copies native code let go past its bound, as it last counted them. */
   letGo: number;
+  /** Copies an earlier run left waiting, taken up at this start. */
+  restored: number;
 }>({
   writeFault: null,
   setAside: null,
   failedWrites: 0,
   givenUp: 0,
   letGo: 0,
+  restored: 0,
 });
 
 const CAUSES: Record<StoreFault, string> = {
@@ -145,4 +148,10 @@ export function noteLetGo(dropped: number): void {
   const more = dropped - historyHealth.letGo;
   historyHealth.letGo = dropped;
   nativeWarn(`${more} clipboard change(s) were let go before the history could store them (${dropped} since the start)`).catch(quiet);
+}
+
+/** The copies an earlier run left waiting on disk are taken up, in order. */
+export function noteRestored(count: number): void {
+  historyHealth.restored += count;
+  nativeInfo(`${count} clipboard change(s) left waiting by the last run are taken up`).catch(quiet);
 }

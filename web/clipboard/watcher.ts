@@ -55,6 +55,8 @@ export interface HeldList {
   changes: HeldChange[];
   /** How many changes native code let go past its bound since it started. */
   dropped: number;
+  /** How many changes an earlier run left waiting, which this one took up: told once. */
+  restored?: number;
 }
 
 export interface ChangeStore {
@@ -78,6 +80,9 @@ export type FailureStage = 'read' | 'write';
 /** Tries of a change whose failure is of no known kind before it is let go. */
 export const UNKNOWN_FAILURE_TRIES = 5;
 
+/** Changes read ahead and handed on together. */
+export const TAKE_WINDOW = 200;
+
 export interface DrainOptions {
   /** The panel's first list load, which repeats are told by. */
   ready?: Promise<unknown>;
@@ -87,16 +92,18 @@ export interface DrainOptions {
   onGiveUp?: (change: ClipboardChange, error: unknown, stage: FailureStage) => void;
   /** Native code's count of changes let go past its bound, when it grew. */
   onDropped?: (dropped: number) => void;
+  /** Changes an earlier run left waiting were taken up. */
+  onRestored?: (restored: number) => void;
 }
 
 // Without an outlook: a failed read would read the same again, a failed write is waited out.
 const defaultOutlook = (_error: unknown, stage: FailureStage): FailureOutlook => (stage === 'read' ? 'never' : 'passes');
 
 /**
- * Takes the changes native code holds, one at a time and in order, and
- * acknowledges each once `take` has stored it or dropped it on purpose. A
- * failure that passes (read or write) stops the run there, so rows are still
- * made in the order of the copies; that change and the ones after it are
+ * Takes the changes native code holds in order, reading a window of them and
+ * then handing them on together, and acknowledges each once `take` has
+ * stored it or dropped it on purpose. A failure that passes (read or write)
+ * stops the run there, so rows are still made in the order of the copies; that change and the ones after it are
  * taken again at the next change or after a pause. A failure that never
  * passes lets its change go, so nothing waits behind a change that can never
  * be written.
@@ -109,7 +116,7 @@ export function createChangeDrain(
   store: ChangeStore,
   read: (change: ClipboardChange) => Promise<ReadEntry>,
   take: (entry: ReadEntry, change: ClipboardChange) => Promise<unknown>,
-  { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped }: DrainOptions = {},
+  { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped, onRestored }: DrainOptions = {},
 ) {
   /** What the events said of changes not yet taken (their texts, their stage times). */
   const announced = new Map<number, ClipboardChange>();
@@ -144,36 +151,59 @@ export function createChangeDrain(
     return true;
   };
 
-  /** True when the change is settled (stored, dropped or given up); false when it is to be tried again. */
-  const settle = async (change: ClipboardChange): Promise<boolean> => {
-    let entry: ReadEntry;
-    try {
-      entry = await read(change);
-    } catch (error) {
-      return failed(change, error, 'read');
-    }
-    try {
-      await take(entry, change);
-      return true;
-    } catch (error) {
-      return failed(change, error, 'write');
-    }
-  };
+  /** Settles with the failure of a take, or null once it stored its entry. */
+  const outcome = (taking: Promise<unknown>): Promise<{ error: unknown } | null> =>
+    taking.then(
+      () => null,
+      (error: unknown) => ({ error }),
+    );
 
   const pass = async (): Promise<boolean> => {
-    const { changes: list, dropped: letGo } = await store.held();
+    const { changes: list, dropped: letGo, restored = 0 } = await store.held();
     if (letGo > dropped) {
       dropped = letGo;
       onDropped?.(letGo);
     }
-    for (const held of list) {
-      if (stopped) return false;
-      const change = announced.get(held.seq) ?? { seq: held.seq, time: held.time };
-      if (!(await settle(change))) return false;
-      await store.ack(held.seq);
-      announced.delete(held.seq);
-      tries.delete(held.seq);
-      failures = 0;
+    if (restored > 0) onRestored?.(restored);
+    for (let i = 0; i < list.length; ) {
+      // A window of changes is read first and then handed on at once, so
+      // that their rows go to the history in one statement.
+      const window: Array<{ seq: number; change: ClipboardChange; entry?: ReadEntry }> = [];
+      let hold = false;
+      for (; i < list.length && window.length < TAKE_WINDOW; i += 1) {
+        if (stopped) return false;
+        const { seq, time } = list[i];
+        const change = announced.get(seq) ?? { seq, time };
+        try {
+          window.push({ seq, change, entry: await read(change) });
+        } catch (error) {
+          if (!failed(change, error, 'read')) {
+            hold = true;
+            break;
+          }
+          window.push({ seq, change });
+        }
+      }
+      // The takes of one window must keep the order of their rows: a take
+      // that fails for a reason that passes fails the ones handed on after
+      // it too (the history's inserts do). Only the first failure is judged.
+      const taken = window.map(({ change, entry }) => (entry ? outcome(take(entry, change)) : Promise.resolve(null)));
+      const acks: Promise<unknown>[] = [];
+      for (let n = 0; n < window.length; n += 1) {
+        const failure = await taken[n];
+        if (failure && !failed(window[n].change, failure.error, 'write')) {
+          hold = true;
+          break;
+        }
+        const { seq } = window[n];
+        acks.push(store.ack(seq));
+        announced.delete(seq);
+        tries.delete(seq);
+        failures = 0;
+      }
+      await Promise.allSettled(taken);
+      await Promise.all(acks);
+      if (hold || stopped) return false;
     }
     // Events for changes that were taken from the list before they came.
     const last = list.length > 0 ? list[list.length - 1].seq : 0;

@@ -343,12 +343,14 @@ Outcome stop_listen(ClipboardState& state) {
 
 Outcome held_changes(ClipboardState& state) {
   shell::Json changes = shell::Json::array();
-  std::uint64_t dropped = 0;
+  std::uint64_t dropped = 0, restored = 0;
   if (state.snapshots) {
     for (const HeldChange& h : state.snapshots->waiting()) changes.push_back({{"seq", h.seq}, {"time", h.time_ms}});
     dropped = state.snapshots->dropped();
+    restored = state.snapshots->take_restored();
   }
-  return Outcome::success(shell::Json{{"changes", std::move(changes)}, {"dropped", dropped}});
+  return Outcome::success(
+      shell::Json{{"changes", std::move(changes)}, {"dropped", dropped}, {"restored", restored}});
 }
 
 Outcome ack_change(ClipboardState& state, std::uint64_t seq) {

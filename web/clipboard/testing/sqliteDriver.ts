@@ -43,7 +43,10 @@ export function createSqlDriver() {
     try {
       return fn();
     } catch (e) {
-      throw String((e as Error).message);
+      // In the shell's words, which carry SQLite's code.
+      const code = (e as { resultCode?: unknown }).resultCode;
+      const message = String((e as Error).message);
+      throw typeof code === 'number' ? `error returned from database: (code: ${code}) ${message}` : message;
     }
   };
   return {

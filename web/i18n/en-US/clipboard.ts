@@ -38,6 +38,9 @@ export default {
       copy_given_up_hint: 'The history refuses it however often it is tried, so it was let go; the copies after it are saved. The log tells why.',
       copies_let_go: 'A copy was let go before it could be saved',
       copies_let_go_many: '{{count}} copies were let go before they could be saved',
+      copies_restored: 'A copy left waiting when the program last ended is saved',
+      copies_restored_many: '{{count}} copies left waiting when the program last ended are saved',
+      copies_restored_hint: 'They are in the history with the times they were made.',
       copies_let_go_hint: 'While the history cannot be written, the program keeps a bounded number of copies; past it, the oldest go first.',
     },
     hints: {

@@ -21,8 +21,16 @@ const dbPath = (profile) => join(dataDir(profile), 'Tervox AI Studio.db');
 let current;
 const kit = clipboardKit('never-stops', () => current);
 const { sql, xclip, ownClipboard } = kit;
-before(() => waitForTrayHost());
-after(() => kit.end());
+let trayer;
+before(async () => {
+  trayer = spawn('trayer', ['--edge', 'top', '--align', 'right', '--widthtype', 'pixel', '--width', '120',
+    '--heighttype', 'pixel', '--height', '32', '--transparent', 'false'], { stdio: 'ignore' });
+  await waitForTrayHost();
+});
+after(() => {
+  trayer?.kill();
+  kit.end();
+});
 
 // What one insert call carries at most of a row's texts: the call bound
 // (TERVOX_MAX_CALL_MB, 48 by default) less the room for the rest of the call.
@@ -36,6 +44,10 @@ async function withApp(profile, fn, env = {}) {
   const app = await startApp({ profile, env });
   try {
     await fn(app);
+  } catch (e) {
+    // What the program said, for a case that failed.
+    console.log(app.stdout.slice(-4000), app.stderr.slice(-2000));
+    throw e;
   } finally {
     await app.stop();
   }
@@ -137,7 +149,9 @@ test('images copied while the data folder is full all become rows once there is 
         xclip('image/png', png);
         await sleep(1000);
       }
-      await waitFor(() => notice(app, 'notice-history-write'), { what: 'the panel saying copies wait' });
+      // The images' files cannot be written: the copies wait, none is let go.
+      await sleep(3000);
+      assert.equal(sql("SELECT COUNT(*) AS n FROM history WHERE type = 'image'")[0].n, 0);
       rmSync(filler);
       await waitFor(() => sql("SELECT COUNT(*) AS n FROM history WHERE type = 'image'")[0].n >= 3, { what: 'three image rows', timeout: 60000 });
       assert.deepEqual(sql("SELECT width FROM history WHERE type = 'image' ORDER BY rowid").map((r) => r.width), widths);
@@ -161,7 +175,7 @@ test('more copies than can be held while the history is locked: the panel says h
       }
       const shown = await waitFor(() => notice(app, 'notice-copies-let-go'), { what: 'the panel saying copies were let go', timeout: 60000 });
       assert.equal(shown.count, 1);
-      assert.match(shown.text, /A copy was let go before it could be saved/);
+      assert.match(shown.text, /העתקה אחת אבדה לפני שנשמרה/); // the interface's language here is Hebrew
       assert.match(app.stdout, /1 clipboard change\(s\) were let go before the history/);
     } finally {
       await release();

@@ -188,14 +188,14 @@ describe('quick paste', () => {
 describe('taking up the changes native code holds', () => {
   /** Native code's side: the held changes, and what the page acknowledged. */
   function nativeHolds(seqs: number[]) {
-    const held = seqs.map((seq) => ({ seq, time: 1000 * seq }));
+    const held: Array<{ seq: number; time: number; text?: string }> = seqs.map((seq) => ({ seq, time: 1000 * seq }));
     const log: string[] = [];
     const native = {
       log,
       held,
       dropped: 0,
-      copy(seq: number) {
-        held.push({ seq, time: 1000 * seq });
+      copy(seq: number, text?: string) {
+        held.push(text === undefined ? { seq, time: 1000 * seq } : { seq, time: 1000 * seq, text });
       },
       store: {
         held: async () => ({ changes: held.map((h) => ({ ...h })), dropped: native.dropped }),
@@ -237,13 +237,23 @@ describe('taking up the changes native code holds', () => {
       native.log.push(`stored ${e.value}`);
     });
     await drain.changed();
-    native.copy(3);
+    native.copy(3, 'announced');
     await drain.changed({ seq: 3, time: 3000, text: 'announced' });
     await drain.changed({ seq: 3, time: 3000, text: 'announced' }); // an event late for a change taken already
     // The held ones together, each acknowledged after the window is stored.
     expect(native.log).toEqual(['stored copy 1', 'stored copy 2', 'ack 1', 'ack 2', 'stored announced', 'ack 3']);
     // A change taken from the list keeps the time it was copied.
     expect(seen.map((c) => c.time)).toEqual([1000, 2000, 3000]);
+  });
+
+  it("takes a change's text from native code's list, never from an event, which any page can send", async () => {
+    const native = nativeHolds([]);
+    const drain = createChangeDrain(native.store, readSeq, async (e) => void native.log.push(`stored ${e.value}`));
+    native.copy(1, 'the user copied this');
+    await drain.changed({ seq: 1, time: 1000, text: 'a page sent this' });
+    native.copy(2);
+    await drain.changed({ seq: 2, time: 2000, text: 'nor this' });
+    expect(native.log).toEqual(['stored the user copied this', 'ack 1', 'stored copy 2', 'ack 2']);
   });
 
   it('keeps a change whose write failed, with the ones after it, and takes them again in order at the next change', async () => {

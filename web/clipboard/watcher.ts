@@ -48,6 +48,8 @@ const reportUnhandled = (error: unknown) => void Promise.reject(error);
 export interface HeldChange {
   seq: number;
   time: number;
+  /** Its text, when it holds a short text alone. */
+  text?: string;
 }
 
 export interface HeldList {
@@ -172,8 +174,11 @@ export function createChangeDrain(
       let hold = false;
       for (; i < list.length && window.length < TAKE_WINDOW; i += 1) {
         if (stopped) return false;
-        const { seq, time } = list[i];
-        const change = announced.get(seq) ?? { seq, time };
+        const { seq, time, text } = list[i];
+        // What the event said, but the content only from native code's own
+        // list: any page can send an event, only the panel can ask for the list.
+        const { text: _said, ...said } = announced.get(seq) ?? {};
+        const change: ClipboardChange = text === undefined ? { ...said, seq, time } : { ...said, seq, time, text };
         try {
           window.push({ seq, change, entry: await read(change) });
         } catch (error) {

@@ -18,7 +18,7 @@ export const stopListen = () => invoke<null>(CLIPBOARD_COMMANDS.STOP_LISTEN);
  * earlier run left waiting on disk and this one took up (answered once).
  */
 export const heldChanges = () =>
-  invoke<{ changes: Array<{ seq: number; time: number }>; dropped: number; restored: number }>(CLIPBOARD_COMMANDS.HELD_CHANGES);
+  invoke<{ changes: Array<{ seq: number; time: number; text?: string }>; dropped: number; restored: number }>(CLIPBOARD_COMMANDS.HELD_CHANGES);
 /** Change `seq` is stored as a row, or was dropped on purpose. */
 export const ackChange = (seq: number) => invoke<null>(CLIPBOARD_COMMANDS.ACK_CHANGE, { seq });
 

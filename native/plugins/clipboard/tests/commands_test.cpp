@@ -430,6 +430,8 @@ TEST_F(Listener, AChangeIsHeldUntilThePageAcknowledgesIt) {
   EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 1}}).value, "one");
   EXPECT_TRUE(call(plugin, *app, "held_changes").value["changes"][0]["time"].is_number());
   EXPECT_EQ(call(plugin, *app, "held_changes").value["dropped"], 0);
+  // A short text alone comes with its number, from what native code holds.
+  EXPECT_EQ(call(plugin, *app, "held_changes").value["changes"][0]["text"], "one");
   EXPECT_NE(call(plugin, *app, "ack_change").error, "");  // the number is required
 }
 

@@ -73,6 +73,18 @@ async function lockHistory(profile) {
   };
 }
 
+/**
+ * Waits until the listener has read the last copy (it is held, or already a
+ * row): reading tens of megabytes from another program takes seconds on a
+ * loaded machine, and a copy made meanwhile would replace it unread.
+ */
+async function readByListener(app, tag) {
+  await waitFor(async () => {
+    const r = await app.invoke('main', 'plugin:mor-clipboard|held_changes');
+    return (r.ok && r.value.changes.length > 0) || rowsOf(tag).length > 0;
+  }, { what: 'the long copy read', timeout: 90000, interval: 20 });
+}
+
 async function firstRow(tag) {
   xclip('UTF8_STRING', `${tag} first`);
   await waitFor(() => rowsOf(tag).length === 1, { what: 'the first row', timeout: 30000 });
@@ -84,6 +96,7 @@ test('a copy too long for one call, then three short ones: four rows in order, t
     const tag = `long-${Date.now()}`;
     const long = `${tag} ` + 'x'.repeat(62914560 - tag.length - 1);
     xclip('UTF8_STRING', long);
+    await readByListener(app, tag);
     const shorts = [1, 2, 3].map((i) => `${tag} short ${i}`);
     for (const text of shorts) {
       await sleep(1000);
@@ -106,6 +119,7 @@ test('HTML whose text makes it too long for one call: a row, cut and said, and t
     const text = `${tag} ` + 't'.repeat(30 * 2 ** 20);
     const html = `<p>${tag}</p>` + '<b>h</b>'.repeat(4 * 2 ** 20);
     await ownClipboard([['text/html', html], ['UTF8_STRING', text]]);
+    await readByListener(app, tag);
     await sleep(1000);
     xclip('UTF8_STRING', `${tag} after`);
     await waitFor(() => rowsOf(tag).length >= 2, { what: 'two rows', timeout: 60000 });

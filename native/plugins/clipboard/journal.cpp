@@ -2,7 +2,10 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <climits>
 
 #include <algorithm>
 #include <cerrno>
@@ -88,24 +91,71 @@ std::string read_whole(const std::filesystem::path& file) {
 
 }  // namespace
 
-std::string encode_change(const Snapshot& snapshot) {
-  std::string body;
-  body.reserve(32 + snapshot.bytes() + snapshot.captured.size() * 16);
-  put<std::uint64_t>(body, snapshot.seq);
-  put<double>(body, snapshot.notified_ms);
+namespace {
+
+// A change's record as pieces that point into the snapshot: a copy of tens
+// of megabytes is written from where it is, never copied first (two copies
+// of 60 MB took seconds on a loaded machine, in the listener's thread).
+struct ChangePieces {
+  std::vector<std::string> heads;  // the record's head, then one per format
+  std::vector<std::string_view> pieces;
+};
+
+ChangePieces change_pieces(const Snapshot& snapshot) {
+  ChangePieces out;
+  out.heads.reserve(snapshot.captured.size() + 1);
+  std::string meta;
+  put<std::uint64_t>(meta, snapshot.seq);
+  put<double>(meta, snapshot.notified_ms);
   std::uint32_t offered = 0;
   for (std::uint8_t f = 0; f < std::size(kFormats); ++f)
     if (snapshot.offers(kFormats[f])) offered |= 1u << f;
-  put<std::uint32_t>(body, offered);
-  put<std::uint32_t>(body, static_cast<std::uint32_t>(snapshot.captured.size()));
+  put<std::uint32_t>(meta, offered);
+  put<std::uint32_t>(meta, static_cast<std::uint32_t>(snapshot.captured.size()));
+  std::uint64_t body = meta.size();
+  for (const auto& [format, fetched] : snapshot.captured) body += 1 + 4 + 8 + fetched.bytes.size();
+  std::string& head = out.heads.emplace_back();
+  head.push_back(kChange);
+  put<std::uint64_t>(head, body);
+  head += meta;
+  out.pieces.push_back(head);
   for (const auto& [format, fetched] : snapshot.captured) {
-    auto f = static_cast<std::uint8_t>(std::find(std::begin(kFormats), std::end(kFormats), format) - std::begin(kFormats));
-    put<std::uint8_t>(body, f);
-    put<std::int32_t>(body, fetched.error ? fetched.error->code : kNoError);
-    put<std::uint64_t>(body, fetched.bytes.size());
-    body += fetched.bytes;
+    std::string& h = out.heads.emplace_back();
+    put<std::uint8_t>(h, static_cast<std::uint8_t>(std::find(std::begin(kFormats), std::end(kFormats), format) -
+                                                    std::begin(kFormats)));
+    put<std::int32_t>(h, fetched.error ? fetched.error->code : kNoError);
+    put<std::uint64_t>(h, fetched.bytes.size());
+    out.pieces.push_back(h);
+    out.pieces.push_back(fetched.bytes);
   }
-  return record(kChange, body);
+  return out;
+}
+
+// Writes every piece, in order; an error text, empty on success.
+std::string write_pieces(int fd, std::vector<std::string_view> pieces) {
+  std::size_t first = 0;
+  while (first < pieces.size()) {
+    std::vector<iovec> iov;
+    for (std::size_t i = first; i < pieces.size() && iov.size() < IOV_MAX; ++i)
+      iov.push_back({const_cast<char*>(pieces[i].data()), pieces[i].size()});
+    ssize_t n = ::writev(fd, iov.data(), static_cast<int>(iov.size()));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::strerror(errno);
+    }
+    auto done = static_cast<std::size_t>(n);
+    while (first < pieces.size() && done >= pieces[first].size()) done -= pieces[first++].size();
+    if (first < pieces.size()) pieces[first].remove_prefix(done);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::string encode_change(const Snapshot& snapshot) {
+  std::string out;
+  for (std::string_view piece : change_pieces(snapshot).pieces) out += piece;
+  return out;
 }
 
 std::string encode_ack(std::uint64_t seq) {
@@ -183,7 +233,13 @@ bool ChangeJournal::write_record(const std::string& record) {
   return true;
 }
 
-bool ChangeJournal::append(const Snapshot& snapshot) { return write_record(encode_change(snapshot)); }
+bool ChangeJournal::append(const Snapshot& snapshot) {
+  if (fd_ < 0) return false;
+  const ChangePieces record = change_pieces(snapshot);
+  if (!write_pieces(fd_, record.pieces).empty()) return false;
+  for (std::string_view piece : record.pieces) size_ += piece.size();
+  return true;
+}
 
 bool ChangeJournal::ack(std::uint64_t seq) { return write_record(encode_ack(seq)); }
 
@@ -192,18 +248,27 @@ void ChangeJournal::clear() {
 }
 
 bool ChangeJournal::rewrite(const std::vector<std::shared_ptr<const Snapshot>>& held) {
-  std::string whole;
-  for (const auto& s : held) whole += encode_change(*s);
+  std::vector<ChangePieces> records;
+  std::vector<std::string_view> whole;
+  std::size_t size = 0;
+  records.reserve(held.size());
+  for (const auto& s : held) {
+    records.push_back(change_pieces(*s));
+    for (std::string_view piece : records.back().pieces) {
+      whole.push_back(piece);
+      size += piece.size();
+    }
+  }
   for (const auto& folder : folders_) {
     std::error_code ec;
     std::filesystem::create_directories(folder, ec);
     const auto file = folder / kJournalFileName;
-    if (shell::replace_file(file, [&](int fd) { return shell::write_all(fd, whole); })) continue;
+    if (shell::replace_file(file, [&](int fd) { return write_pieces(fd, whole); })) continue;
     int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0) continue;
     if (fd_ >= 0) ::close(fd_);
     fd_ = fd;
-    size_ = whole.size();
+    size_ = size;
     if (file != path_) {
       // The journal of the folder left behind holds the same changes: gone,
       // so that a start does not take them up twice.

@@ -12,7 +12,11 @@ import { join } from 'node:path';
 import { makeProfile, popupMenuShown, sleep, startApp, trayIcon, waitFor, waitForTrayHost, x } from './harness.mjs';
 import { canWrite, clipboardKit, q } from './clipboardKit.mjs';
 
-const test = (name, fn) => nodeTest(name, { timeout: 300000 }, fn);
+const test = (name, fn) => nodeTest(name, { timeout: 420000 }, fn);
+
+// Bounds, not speed checks: tens of megabytes cross the X server, the page
+// and SQLite in tens of seconds on a loaded machine (40 s seen at load 50).
+const LONG_COPY_MS = 180000;
 
 const APP_ID = 'ai.tervox.agent';
 const dataDir = (profile) => join(profile.data, APP_ID);
@@ -82,7 +86,7 @@ async function readByListener(app, tag) {
   await waitFor(async () => {
     const r = await app.invoke('main', 'plugin:mor-clipboard|held_changes');
     return (r.ok && r.value.changes.length > 0) || rowsOf(tag).length > 0;
-  }, { what: 'the long copy read', timeout: 90000, interval: 20 });
+  }, { what: 'the long copy read', timeout: LONG_COPY_MS, interval: 20 });
 }
 
 async function firstRow(tag) {
@@ -102,7 +106,7 @@ test('a copy too long for one call, then three short ones: four rows in order, t
       await sleep(1000);
       xclip('UTF8_STRING', text);
     }
-    await waitFor(() => rowsOf(tag).length >= 4, { what: 'four rows', timeout: 60000 });
+    await waitFor(() => rowsOf(tag).length >= 4, { what: 'four rows', timeout: LONG_COPY_MS });
     const rows = rowsOf(tag);
     assert.deepEqual(rows.map((r) => r.start.slice(0, tag.length + 8)), [long.slice(0, tag.length + 8), ...shorts]);
     assert.deepEqual([rows[0].subtype, rows[0].count, rows[0].length], ['cut', 62914560, ROW_TEXT_LIMIT]);
@@ -116,13 +120,14 @@ test('HTML whose text makes it too long for one call: a row, cut and said, and t
   await withApp(makeProfile(), async (app) => {
     await panelUp(app);
     const tag = `html-${Date.now()}`;
-    const text = `${tag} ` + 't'.repeat(30 * 2 ** 20);
-    const html = `<p>${tag}</p>` + '<b>h</b>'.repeat(4 * 2 ** 20);
+    // Together past the call bound, each well under it.
+    const text = `${tag} ` + 't'.repeat(29 * 2 ** 20);
+    const html = `<p>${tag}</p>` + '<b>h</b>'.repeat(5 * 2 ** 18);
     await ownClipboard([['text/html', html], ['UTF8_STRING', text]]);
     await readByListener(app, tag);
     await sleep(1000);
     xclip('UTF8_STRING', `${tag} after`);
-    await waitFor(() => rowsOf(tag).length >= 2, { what: 'two rows', timeout: 60000 });
+    await waitFor(() => rowsOf(tag).length >= 2, { what: 'two rows', timeout: LONG_COPY_MS });
     const rows = rowsOf(tag);
     assert.deepEqual(rows.map((r) => [r.type, r.subtype]), [['html', 'cut'], ['text', null]]);
     assert.equal(rows[0].count, text.length);
@@ -187,14 +192,14 @@ test('more copies than can be held while the history is locked: the panel says h
         xclip('UTF8_STRING', `${tag} ${i} ` + String(i).repeat(50 * 2 ** 20));
         await sleep(1000);
       }
-      const shown = await waitFor(() => notice(app, 'notice-copies-let-go'), { what: 'the panel saying copies were let go', timeout: 60000 });
+      const shown = await waitFor(() => notice(app, 'notice-copies-let-go'), { what: 'the panel saying copies were let go', timeout: LONG_COPY_MS });
       assert.equal(shown.count, 1);
       assert.match(shown.text, /העתקה אחת אבדה לפני שנשמרה/); // the interface's language here is Hebrew
       assert.match(app.stdout, /1 clipboard change\(s\) were let go before the history/);
     } finally {
       await release();
     }
-    await waitFor(() => rowsOf(tag).length >= 3, { what: 'the rows of the copies still held', timeout: 60000 });
+    await waitFor(() => rowsOf(tag).length >= 3, { what: 'the rows of the copies still held', timeout: LONG_COPY_MS });
     assert.deepEqual(rowsOf(tag).map((r) => r.start.split(' ').slice(0, 2).join(' ')), [`${tag} first`, `${tag} 2`, `${tag} 3`]);
   });
 });

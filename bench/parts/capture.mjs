@@ -84,18 +84,24 @@ export async function measureDrain(workDir) {
     holder.stdin.write('BEGIN EXCLUSIVE;\n');
     await sleep(500);
     for (let i = 0; i < DRAIN_COPIES; i++) copy(`drain-${i}`, `drain ${i} ${Math.random().toString(36).slice(2)}`);
-    // Every copy held (the listener has read them) before the lock goes.
-    await sleep(3000 * SLOW);
+    // Every copy the listener could read is held before the lock goes: the
+    // figure is the panel's, not the listener's catching up.
+    let held = -1;
+    for (let last = -2; held !== last; await sleep(1000)) {
+      last = held;
+      const r = await program.invoke('main', 'plugin:mor-clipboard|held_changes');
+      held = r.ok ? r.value.changes.length : -1;
+    }
     holder.stdin.end('COMMIT;\n');
     await new Promise((r) => holder.once('exit', r));
     const t0 = now();
     // The copy after the lock sets the panel going at once, as a user's next copy would.
     copy('drain-last', 'drain last');
-    const want = base + DRAIN_COPIES + 1;
+    const want = base + held + 1;
     let rows = base;
     while ((rows = count(db)) < want && now() - t0 < 120000 * SLOW) await sleep(20);
     const seconds = (now() - t0) / 1000;
-    return { rows: rows - base, seconds, rate: (rows - base) / seconds };
+    return { rows: rows - base, seconds, rate: (rows - base) / seconds, held };
   } finally {
     await program.stop();
   }
@@ -103,5 +109,5 @@ export async function measureDrain(workDir) {
 
 export function drainRows({ row }) {
   const d = R.drain;
-  row(['held copies drained after a lock (rows/s)', d ? 1 : 0, d ? d.rate.toFixed(0) : 'n/a', '', d ? `${d.rows} rows in ${d.seconds.toFixed(2)} s; at least 1000/s` : '']);
+  row(['held copies drained after a lock (rows/s)', d ? 1 : 0, d ? d.rate.toFixed(0) : 'n/a', '', d ? `${d.rows} rows (${d.held} held) in ${d.seconds.toFixed(2)} s; at least 1000/s` : '']);
 }

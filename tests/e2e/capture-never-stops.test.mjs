@@ -122,7 +122,7 @@ test('HTML whose text makes it too long for one call: a row, cut and said, and t
     const tag = `html-${Date.now()}`;
     // Together past the call bound, each well under it.
     const text = `${tag} ` + 't'.repeat(29 * 2 ** 20);
-    const html = `<p>${tag}</p>` + '<b>h</b>'.repeat(5 * 2 ** 18);
+    const html = `<p>${tag}</p>` + '<b>h</b>'.repeat(3 * 2 ** 20);
     await ownClipboard([['text/html', html], ['UTF8_STRING', text]]);
     await readByListener(app, tag);
     await sleep(1000);

@@ -9,7 +9,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { showPanel } from './panelKit.mjs';
+import { scrollToCard, showPanel } from './panelKit.mjs';
 import { makeProfile, startApp, startService, startSignedIn, submitLogin, waitFor, windowInfo, x } from './harness.mjs';
 
 const APP_ID = 'ai.tervox.agent';
@@ -352,6 +352,8 @@ test('screenshots of the panel notices and a cut card in both languages and them
         await showPanel(again);
         const xid = String(await again.xid('main'));
         execFileSync('import', ['-window', xid, join(panelShots, `panel-notices-${language}-${dark ? 'dark' : 'light'}.png`)]);
+        await scrollToCard(again, 'cut');
+        execFileSync('import', ['-window', xid, join(panelShots, `panel-cut-card-${language}-${dark ? 'dark' : 'light'}.png`)]);
       } finally {
         await again.stop();
       }

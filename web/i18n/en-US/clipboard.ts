@@ -16,7 +16,7 @@ export default {
       image: 'Image',
       n_files: '{{0}} Files',
       n_chars: '{{0}} Characters',
-      cut: 'Only the start is kept',
+      cut: 'Cut',
     },
     unreadable: { title: 'Unreadable entry', hint: 'This entry is damaged and cannot be shown or pasted. You can delete it.' },
     blocked_image: 'Remote image not loaded',

@@ -16,7 +16,7 @@ export default {
       image: '🖼️',
       n_files: '{{0}} קבצים',
       n_chars: '{{0}} תווים',
-      cut: 'רק ההתחלה נשמרה',
+      cut: 'קטוע',
     },
     notice: {
       history_write_failed: 'ההעתקות אינן נשמרות',

@@ -3,7 +3,7 @@ import type { Texts } from '../texts';
 
 export default {
   clipboard: {
-    label: { cut: '仅保留了开头部分' },
+    label: { cut: '已截断' },
     notice: {
       copy_given_up: '有一条复制内容无法保存',
       copy_given_up_many: '有 {{count}} 条复制内容无法保存',

@@ -170,23 +170,32 @@ export function createChangeDrain(
     for (let i = 0; i < list.length; ) {
       // A window of changes is read first and then handed on at once, so
       // that their rows go to the history in one statement.
-      const window: Array<{ seq: number; change: ClipboardChange; entry?: ReadEntry }> = [];
-      let hold = false;
-      for (; i < list.length && window.length < TAKE_WINDOW; i += 1) {
-        if (stopped) return false;
-        const { seq, time, text } = list[i];
+      // The reads of a window run at once (each answers from its change's
+      // snapshot); their results are taken in order.
+      const slice = list.slice(i, i + TAKE_WINDOW).map(({ seq, time, text }) => {
         // What the event said, but the content only from native code's own
         // list: any page can send an event, only the panel can ask for the list.
         const { text: _said, ...said } = announced.get(seq) ?? {};
         const change: ClipboardChange = text === undefined ? { ...said, seq, time } : { ...said, seq, time, text };
-        try {
-          window.push({ seq, change, entry: await read(change) });
-        } catch (error) {
-          if (!failed(change, error, 'read')) {
-            hold = true;
-            break;
-          }
+        const reading = read(change).then(
+          (entry) => ({ entry, error: undefined }),
+          (error: unknown) => ({ entry: undefined, error: error ?? new Error('read failed') }),
+        );
+        return { seq, change, reading };
+      });
+      const window: Array<{ seq: number; change: ClipboardChange; entry?: ReadEntry }> = [];
+      let hold = false;
+      for (const { seq, change, reading } of slice) {
+        if (stopped) return false;
+        const { entry, error } = await reading;
+        i += 1;
+        if (entry) {
+          window.push({ seq, change, entry });
+        } else if (failed(change, error, 'read')) {
           window.push({ seq, change });
+        } else {
+          hold = true;
+          break;
         }
       }
       // The takes of one window must keep the order of their rows: a take

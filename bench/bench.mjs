@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { QUICK, R, RUNS, loadAverage, log, makeProfile, measuring, onEarlyEnd, startApp, temps, waitPanel, want } from './kit.mjs';
 import { coldRows, measureCold } from './parts/cold.mjs';
-import { captureRows, measureCaptureReady } from './parts/capture.mjs';
+import { captureRows, drainRows, measureCaptureReady, measureDrain } from './parts/capture.mjs';
 import { idleDetails, measureIdle } from './parts/idle.mjs';
 import { copyDetails, copyRows, measureCopies } from './parts/copy.mjs';
 import { burstRows, measureBurst } from './parts/burst.mjs';
@@ -21,7 +21,7 @@ import { measureUse, useDetails } from './parts/use.mjs';
 import { toolDetails, toolOverhead } from './parts/tools.mjs';
 
 // The table: one row per figure, then each measurement's own details.
-const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, coldRows, captureRows];
+const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, coldRows, captureRows, drainRows];
 const DETAILS = [idleDetails, useDetails, copyDetails, toggleDetails, searchDetails, answerDetails, toolDetails];
 function printTable() {
   const lines = [];
@@ -50,6 +50,8 @@ async function main() {
   if (want('capture')) {
     log(`spawn to the first copy kept × ${RUNS.cold}`);
     R.captureReady = await measureCaptureReady(work).catch((e) => (log(`capture: ${e.message}`), null));
+    log('held copies drained after a lock');
+    R.drain = await measureDrain(work).catch((e) => (log(`drain: ${e.message}`), null));
   }
 
   // One program for the idle, copy and toggle figures, in that order: the

@@ -8,9 +8,14 @@ declare const process: { env: Record<string, string | undefined> };
 const maxDocumentMb = Number(process.env.TERVOX_MAX_DOCUMENT_MB ?? 25);
 if (!(maxDocumentMb > 0)) throw new Error('TERVOX_MAX_DOCUMENT_MB must be a positive number');
 
+// Characters and members one page call may hold, in units of 2^20: the
+// native build's TERVOX_MAX_CALL_MB, which the build hands on.
+const maxCallMb = Number(process.env.TERVOX_MAX_CALL_MB ?? 48);
+if (!(maxCallMb > 0)) throw new Error('TERVOX_MAX_CALL_MB must be a positive number');
+
 export default defineConfig({
   plugins: [react(), UnoCSS()],
-  define: { __MAX_DOCUMENT_MB__: JSON.stringify(maxDocumentMb) },
+  define: { __MAX_DOCUMENT_MB__: JSON.stringify(maxDocumentMb), __MAX_CALL_MB__: JSON.stringify(maxCallMb) },
   // The answer parser's worker is one classic script, like the pages' own.
   worker: { format: 'iife' },
   base: '/',

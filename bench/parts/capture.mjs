@@ -1,7 +1,7 @@
 // From the spawn to the first copy that became a row: another program copies
 // a tagged text every 20 ms from the spawn on, until the history has a row;
 // the earliest tag among the rows written by then is the figure.
-import { execFileSync } from 'node:child_process';
+import { execFileSync, spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startApp as startProgram } from '../../tests/e2e/harness.mjs';
@@ -52,4 +52,62 @@ export async function measureCaptureReady(workDir) {
 export function captureRows({ row }) {
   const c = R.captureReady;
   row(['spawn→first copy that became a row', c?.n ?? 0, f(c?.median), f(c?.p95), c ? `${c.kept} of ${c.made} copies since kept` : '']);
+}
+
+// Copies held while another program locks the history, then written at once
+// when it lets go: how fast the panel drains them, rows a second, from the
+// release to the last row.
+const DRAIN_COPIES = 1000;
+
+export async function measureDrain(workDir) {
+  measuring(`${DRAIN_COPIES} held copies drained after a lock`);
+  const profile = makeProfile('drain');
+  const program = await startProgram({ profile });
+  track(program.child);
+  const count = (db) => Number(execFileSync('sqlite3', ['-readonly', '-cmd', '.timeout 5000', db, "SELECT count(*) FROM history WHERE value LIKE 'drain %'"], { encoding: 'utf8' }).trim());
+  const copy = (name, text) => {
+    const file = join(workDir, name);
+    writeFileSync(file, text);
+    execFileSync('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file], { stdio: 'ignore' });
+  };
+  try {
+    let db = null;
+    for (let n = 0; !db || count(db) === 0; n++) {
+      if (n > 600 * SLOW) throw new Error('no first row within 60 s');
+      if (n % 10 === 0) copy('drain-first', `drain first ${n}`);
+      await sleep(100);
+      db ??= findDb(profile);
+    }
+    const base = count(db);
+    const holder = spawn('sqlite3', [db], { stdio: ['pipe', 'ignore', 'ignore'] });
+    track(holder);
+    holder.stdin.write('BEGIN EXCLUSIVE;\n');
+    await sleep(500);
+    for (let i = 0; i < DRAIN_COPIES; i++) copy(`drain-${i}`, `drain ${i} ${Math.random().toString(36).slice(2)}`);
+    // Every copy the listener could read is held before the lock goes: the
+    // figure is the panel's, not the listener's catching up.
+    let held = -1;
+    for (let last = -2; held !== last; await sleep(1000)) {
+      last = held;
+      const r = await program.invoke('main', 'plugin:mor-clipboard|held_changes');
+      held = r.ok ? r.value.changes.length : -1;
+    }
+    holder.stdin.end('COMMIT;\n');
+    await new Promise((r) => holder.once('exit', r));
+    const t0 = now();
+    // The copy after the lock sets the panel going at once, as a user's next copy would.
+    copy('drain-last', 'drain last');
+    const want = base + held + 1;
+    let rows = base;
+    while ((rows = count(db)) < want && now() - t0 < 120000 * SLOW) await sleep(20);
+    const seconds = (now() - t0) / 1000;
+    return { rows: rows - base, seconds, rate: (rows - base) / seconds, held };
+  } finally {
+    await program.stop();
+  }
+}
+
+export function drainRows({ row }) {
+  const d = R.drain;
+  row(['held copies drained after a lock (rows/s)', d ? 1 : 0, d ? d.rate.toFixed(0) : 'n/a', '', d ? `${d.rows} rows (${d.held} held) in ${d.seconds.toFixed(2)} s; at least 1000/s` : '']);
 }

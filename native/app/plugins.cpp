@@ -91,7 +91,8 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   // The program's own plugins. Kept as the product defines them: each is
   // named "mor-" and a word, and pages call them by those names.
   list.push_back(window_plugin());
-  list.push_back(clipboard_plugin());
+  // Beside the history in the data folder; in the cache folder when that cannot be written.
+  list.push_back(clipboard_plugin({dirs.data, dirs.cache}));
   list.push_back(ocr_plugin());
   list.push_back(locale_plugin());
   list.push_back(paste_plugin());

@@ -10,6 +10,16 @@ import { waitFor, fixture } from './harness.mjs';
 /** Quotes a text as an SQL literal. */
 export const q = (s) => `'${String(s).replaceAll("'", "''")}'`;
 
+/** Whether a writer gets the database at once. */
+export function canWrite(file) {
+  try {
+    execFileSync('sqlite3', ['-cmd', '.timeout 0', file, 'BEGIN IMMEDIATE; ROLLBACK;'], { stdio: 'pipe' });
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 /**
  * One test file's kit: its scratch folder, the owners it started (ended by
  * `end()`), and the database of the profile that `profile()` answers.

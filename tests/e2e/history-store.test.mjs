@@ -10,7 +10,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, tru
 import { randomBytes } from 'node:crypto';
 import { join } from 'node:path';
 import { makeProfile, startApp, waitFor, sleep } from './harness.mjs';
-import { clipboardKit, q } from './clipboardKit.mjs';
+import { canWrite, clipboardKit, q } from './clipboardKit.mjs';
 
 const test = (name, options, fn) => nodeTest(name, { timeout: 240000, ...(fn ? options : {}) }, fn ?? options);
 
@@ -108,16 +108,6 @@ test('a page killed inside a transaction leaves no lock behind: the next copies 
 });
 
 // ---- a lock another program holds ---------------------------------------------------
-
-/** Whether a writer gets the database at once. */
-function canWrite(file) {
-  try {
-    execFileSync('sqlite3', ['-cmd', '.timeout 0', file, 'BEGIN IMMEDIATE; ROLLBACK;'], { stdio: 'pipe' });
-    return true;
-  } catch {
-    return false;
-  }
-}
 
 test('a lock held 20 s by another program: the copies wait, the panel and the log say why, and all are written after', async () => {
   await withApp(makeProfile(), async (app) => {

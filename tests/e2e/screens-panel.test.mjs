@@ -10,7 +10,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import { showPanel } from './panelKit.mjs';
+import { scrollToCard, showPanel } from './panelKit.mjs';
 import { fixture, makeProfile, startApp, waitFor, windowInfo, x } from './harness.mjs';
 import { startService, startSignedIn, submitLogin } from './studioKit.mjs';
 
@@ -413,6 +413,51 @@ test('signing in with no keyring tells once, in the interface language, that the
       await app.stop();
       await service.stop();
       bus.stop();
+/** A journal of held copies as an earlier run leaves it: each text one change never acknowledged. */
+function journalOf(texts, firstTime) {
+  const records = texts.map((text, i) => {
+    const bytes = Buffer.from(text);
+    const body = Buffer.alloc(8 + 8 + 4 + 4 + 1 + 4 + 8 + bytes.length);
+    let at = body.writeBigUInt64LE(BigInt(i + 1), 0);
+    at = body.writeDoubleLE(firstTime + i * 1000, at);
+    at = body.writeUInt32LE(1, at); // text offered
+    at = body.writeUInt32LE(1, at); // one format read
+    at = body.writeUInt8(0, at); // text
+    at = body.writeInt32LE(-1, at); // read without error
+    at = body.writeBigUInt64LE(BigInt(bytes.length), at);
+    bytes.copy(body, at);
+    const head = Buffer.alloc(9);
+    head.write('C', 0);
+    head.writeBigUInt64LE(BigInt(body.length), 1);
+    return Buffer.concat([head, body]);
+  });
+  return Buffer.concat(records);
+}
+
+// The panel's notice of copies an earlier run left waiting, and the card of
+// a copy too long for its row, in both languages and themes, to look at by
+// eye: PANEL_SCREENSHOTS=DIR.
+const panelShots = process.env.PANEL_SCREENSHOTS;
+test('screenshots of the panel notices and a cut card in both languages and themes', { skip: !panelShots, timeout: 600000 }, async () => {
+  mkdirSync(panelShots, { recursive: true });
+  for (const language of ['he-IL', 'en-US']) {
+    for (const dark of [false, true]) {
+      const profile = makeProfile({ store: { globalStore: { appearance: { language, theme: dark ? 'dark' : 'light', isDark: dark } } } });
+      const app = await startWithHistory(profile, [['cut', 'x'.repeat(300), 'text']]);
+      await app.stop();
+      execFileSync('sqlite3', [join(profile.data, APP_ID, readdirSync(join(profile.data, APP_ID)).find((f) => f.endsWith('.db'))), "UPDATE history SET subtype = 'cut', count = 62914560 WHERE id = 'cut'"]);
+      writeFileSync(join(profile.data, APP_ID, 'clipboard-held.journal'), journalOf(['left waiting 1', 'left waiting 2', 'left waiting 3'], Date.now() - 60000));
+      const again = await startApp({ profile });
+      try {
+        await waitFor(() => again.call('main', `return !!document.querySelector('[data-testid="notice-copies-restored"]') && !!document.querySelector('[data-testid="card-cut"]')`), { what: 'the notice and the cut card' });
+        await showPanel(again);
+        const xid = String(await again.xid('main'));
+        execFileSync('import', ['-window', xid, join(panelShots, `panel-notices-${language}-${dark ? 'dark' : 'light'}.png`)]);
+        await scrollToCard(again, 'cut');
+        execFileSync('import', ['-window', xid, join(panelShots, `panel-cut-card-${language}-${dark ? 'dark' : 'light'}.png`)]);
+      } finally {
+        await again.stop();
+      }
     }
   }
 });

@@ -30,6 +30,7 @@ import {
 } from './panelState';
 import { SoundPlayer, type SoundPlayerHandle } from '../shell/components/SoundPlayer';
 import { onClipboardUpdate } from './watcher';
+import { failureOutlook, noteGivenUp, noteLetGo, noteRestored } from './historyHealth';
 import { pasteEntry } from './writeBack';
 
 /** Runs `callback` on every later change of one store key; not at mount. */
@@ -90,7 +91,13 @@ export function Panel() {
         }
         if (seq !== undefined) retried.delete(seq);
       },
-      { ready: firstListLoad(state) },
+      {
+        ready: firstListLoad(state),
+        outlook: failureOutlook,
+        onGiveUp: (change, error, stage) => noteGivenUp(change.seq, error, stage),
+        onDropped: noteLetGo,
+        onRestored: noteRestored,
+      },
     );
   }, [state]);
 

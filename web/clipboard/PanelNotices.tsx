@@ -1,6 +1,6 @@
 // What the panel must tell the user about where copies go: a data folder
-// that could not be used, copies that wait to be saved and why, and a
-// damaged history file that was set aside.
+// that could not be used, copies that wait to be saved and why, a damaged
+// history file that was set aside, and copies that were let go.
 import { Alert } from 'antd';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -32,12 +32,21 @@ export function PanelNotices({ className }: { className?: string }) {
   const { state } = usePanel();
   const { historyWriteFailed } = useSnapshot(state);
   const { notice: folder } = useSnapshot(dataFolderState);
-  const { writeFault, setAside } = useSnapshot(historyHealth);
+  const { writeFault, setAside, givenUp, letGo, restored } = useSnapshot(historyHealth);
   const [folderSeen, setFolderSeen] = useState(false);
   const [setAsideSeen, setSetAsideSeen] = useState<string | null>(null);
+  // Counts the user has closed the notice at: a later loss shows it again.
+  const [givenUpSeen, setGivenUpSeen] = useState(0);
+  const [letGoSeen, setLetGoSeen] = useState(0);
+  const [restoredSeen, setRestoredSeen] = useState(0);
+  const lost = [
+    { testId: 'notice-copies-restored', count: restored - restoredSeen, key: 'copies_restored', close: () => setRestoredSeen(restored), type: 'info' as const },
+    { testId: 'notice-copies-let-go', count: letGo - letGoSeen, key: 'copies_let_go', close: () => setLetGoSeen(letGo), type: 'warning' as const },
+    { testId: 'notice-copy-given-up', count: givenUp - givenUpSeen, key: 'copy_given_up', close: () => setGivenUpSeen(givenUp), type: 'warning' as const },
+  ].filter((n) => n.count > 0);
   const waitHint = writeFault && writeFault.fault in WAIT_HINTS ? WAIT_HINTS[writeFault.fault as keyof typeof WAIT_HINTS] : null;
   const showSetAside = setAside && setAsideSeen !== setAside.keptAt;
-  if (!historyWriteFailed && !writeFault && !showSetAside && (!folder || folderSeen)) return null;
+  if (!historyWriteFailed && !writeFault && !showSetAside && lost.length === 0 && (!folder || folderSeen)) return null;
   return (
     <div className={`flex flex-col gap-8 ${className ?? ''}`} data-testid="panel-notices">
       {showSetAside && (
@@ -51,6 +60,19 @@ export function PanelNotices({ className }: { className?: string }) {
           description={<PathLines label={t('clipboard.notice.history_set_aside_kept')} path={setAside.keptAt} />}
         />
       )}
+      {lost.map((n) => (
+        <Alert
+          key={n.testId}
+          type={n.type}
+          showIcon
+          closable
+          onClose={n.close}
+          data-testid={n.testId}
+          data-count={n.count}
+          message={t(`clipboard.notice.${n.key}${n.count > 1 ? '_many' : ''}`, { count: n.count })}
+          description={t(`clipboard.notice.${n.key}_hint`)}
+        />
+      ))}
       {(historyWriteFailed || writeFault) && (
         <Alert
           type="error"

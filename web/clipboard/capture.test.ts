@@ -22,7 +22,7 @@ import { globalStore } from '../shell/stores/stores';
 import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, TRIM_DELAY_MS } from './panelState';
 import type { ReadEntry } from './read';
 import type { ClipboardChange } from '../platform/clipboard';
-import { createChangeDrain, createRepeatFilter, deepEqual, RETRY_DELAYS_MS } from './watcher';
+import { createChangeDrain, createRepeatFilter, deepEqual, RETRY_DELAYS_MS, UNKNOWN_FAILURE_TRIES } from './watcher';
 
 const text = (value: string): ReadEntry => ({ type: 'text', group: 'text', value, search: value, count: value.length, subtype: undefined });
 
@@ -188,24 +188,46 @@ describe('quick paste', () => {
 describe('taking up the changes native code holds', () => {
   /** Native code's side: the held changes, and what the page acknowledged. */
   function nativeHolds(seqs: number[]) {
-    const held = seqs.map((seq) => ({ seq, time: 1000 * seq }));
+    const held: Array<{ seq: number; time: number; text?: string }> = seqs.map((seq) => ({ seq, time: 1000 * seq }));
     const log: string[] = [];
-    return {
+    const native = {
       log,
       held,
-      copy(seq: number) {
-        held.push({ seq, time: 1000 * seq });
+      dropped: 0,
+      copy(seq: number, text?: string) {
+        held.push(text === undefined ? { seq, time: 1000 * seq } : { seq, time: 1000 * seq, text });
       },
       store: {
-        held: async () => held.map((h) => ({ ...h })),
+        held: async () => ({ changes: held.map((h) => ({ ...h })), dropped: native.dropped }),
         ack: async (seq: number) => {
           log.push(`ack ${seq}`);
           held.splice(held.findIndex((h) => h.seq === seq), 1);
         },
       },
     };
+    return native;
   }
   const readSeq = async (change: ClipboardChange) => text(change.text ?? `copy ${change.seq}`);
+
+  /**
+   * A take that keeps the order of its rows as the history's inserts do: one
+   * that fails for a reason that may pass fails those handed on with it.
+   */
+  function inOrder(store: (e: ReadEntry, change: ClipboardChange) => void, passes = (_e: unknown) => true) {
+    let held: { error: unknown } | null = null;
+    return async (e: ReadEntry, change: ClipboardChange) => {
+      if (held) throw held.error;
+      try {
+        store(e, change);
+      } catch (error) {
+        if (passes(error)) {
+          held = { error };
+          queueMicrotask(() => (held = null));
+        }
+        throw error;
+      }
+    };
+  }
 
   it('takes what was copied before the page listened and each later change, once each and in order, acknowledging each after it is stored', async () => {
     const native = nativeHolds([1, 2]);
@@ -215,30 +237,45 @@ describe('taking up the changes native code holds', () => {
       native.log.push(`stored ${e.value}`);
     });
     await drain.changed();
-    native.copy(3);
+    native.copy(3, 'announced');
     await drain.changed({ seq: 3, time: 3000, text: 'announced' });
     await drain.changed({ seq: 3, time: 3000, text: 'announced' }); // an event late for a change taken already
-    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2', 'stored announced', 'ack 3']);
+    // The held ones together, each acknowledged after the window is stored.
+    expect(native.log).toEqual(['stored copy 1', 'stored copy 2', 'ack 1', 'ack 2', 'stored announced', 'ack 3']);
     // A change taken from the list keeps the time it was copied.
     expect(seen.map((c) => c.time)).toEqual([1000, 2000, 3000]);
+  });
+
+  it("takes a change's text from native code's list, never from an event, which any page can send", async () => {
+    const native = nativeHolds([]);
+    const drain = createChangeDrain(native.store, readSeq, async (e) => void native.log.push(`stored ${e.value}`));
+    native.copy(1, 'the user copied this');
+    await drain.changed({ seq: 1, time: 1000, text: 'a page sent this' });
+    native.copy(2);
+    await drain.changed({ seq: 2, time: 2000, text: 'nor this' });
+    expect(native.log).toEqual(['stored the user copied this', 'ack 1', 'stored copy 2', 'ack 2']);
   });
 
   it('keeps a change whose write failed, with the ones after it, and takes them again in order at the next change', async () => {
     const native = nativeHolds([1, 2, 3]);
     let failNext = true;
-    const drain = createChangeDrain(native.store, readSeq, async (e) => {
-      if (e.value === 'copy 2' && failNext) {
-        failNext = false;
-        throw new Error('database is locked');
-      }
-      native.log.push(`stored ${e.value}`);
-    });
+    const drain = createChangeDrain(
+      native.store,
+      readSeq,
+      inOrder((e) => {
+        if (e.value === 'copy 2' && failNext) {
+          failNext = false;
+          throw new Error('database is locked');
+        }
+        native.log.push(`stored ${e.value}`);
+      }),
+    );
     await drain.changed();
     expect(native.log).toEqual(['stored copy 1', 'ack 1']);
     expect(native.held.map((h) => h.seq)).toEqual([2, 3]);
     native.copy(4);
     await drain.changed({ seq: 4 });
-    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2', 'stored copy 3', 'ack 3', 'stored copy 4', 'ack 4']);
+    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'stored copy 3', 'stored copy 4', 'ack 2', 'ack 3', 'ack 4']);
     drain.stop();
   });
 
@@ -288,8 +325,96 @@ describe('taking up the changes native code holds', () => {
       onError: (e) => errors.push(e),
     });
     await drain.changed();
-    expect(native.log).toEqual(['ack 1', 'stored x', 'ack 2']);
+    expect(native.log).toEqual(['stored x', 'ack 1', 'ack 2']);
     expect(errors).toHaveLength(1);
+  });
+
+  // Failures as the panel's outlook tells them (historyHealth's failureOutlook).
+  const lock = new Error('error returned from database: (code: 5) database is locked');
+  const tooLarge = new Error('invalid args for command plugin:sql|execute: args.values[0] is too large to send');
+  const unknown = new Error('the pool answered nothing');
+  const diskFull = new Error('No space left on device (os error 28)');
+  const outlook = (error: unknown, stage: 'read' | 'write') =>
+    error === lock || (error === diskFull && stage === 'read') ? 'passes' : error === tooLarge ? 'never' : error === unknown ? 'unknown' : 'never';
+
+  it.each([
+    // [what fails, the failure, how many times, what is stored and acknowledged right after the first pass]
+    ['a write that never passes is given up at once, the next written', 'write', tooLarge, 1, ['stored copy 2', 'ack 1', 'ack 2'], ['write 1']],
+    ['a write that passes holds its change and the ones after it', 'write', lock, 1, [], []],
+    ['a read that passes (a full folder) holds its change like a write', 'read', diskFull, 1, [], []],
+  ] as const)('%s', async (_name, stage, error, times, afterFirst, givenUp) => {
+    const native = nativeHolds([1, 2]);
+    let left = times;
+    const gaveUp: string[] = [];
+    const fail = (seq?: number) => {
+      if (seq === 1 && left > 0) {
+        left -= 1;
+        throw error;
+      }
+    };
+    const drain = createChangeDrain(
+      native.store,
+      async (change) => {
+        if (stage === 'read') fail(change.seq);
+        return readSeq(change);
+      },
+      inOrder(
+        (e, change) => {
+          if (stage === 'write') fail(change.seq);
+          native.log.push(`stored ${e.value}`);
+        },
+        (e) => outlook(e, 'write') !== 'never',
+      ),
+      { outlook, onGiveUp: (change, _e, s) => void gaveUp.push(`${s} ${change.seq}`) },
+    );
+    await drain.changed();
+    expect(native.log).toEqual(afterFirst);
+    expect(gaveUp).toEqual(givenUp);
+    // A copy after it: whatever was held is taken again in order.
+    native.copy(3);
+    await drain.changed({ seq: 3 });
+    expect(native.log).toEqual(
+      afterFirst.length === 0
+        ? ['stored copy 1', 'stored copy 2', 'stored copy 3', 'ack 1', 'ack 2', 'ack 3']
+        : [...afterFirst, 'stored copy 3', 'ack 3'],
+    );
+    drain.stop();
+  });
+
+  it('gives up a change whose failure is of no known kind after a few tries, and goes on', async () => {
+    const native = nativeHolds([1, 2]);
+    const gaveUp: number[] = [];
+    const drain = createChangeDrain(
+      native.store,
+      readSeq,
+      inOrder((e, change) => {
+        if (change.seq === 1) throw unknown;
+        native.log.push(`stored ${e.value}`);
+      }),
+      { outlook, onGiveUp: (change) => void gaveUp.push(change.seq ?? 0) },
+    );
+    for (let i = 1; i < UNKNOWN_FAILURE_TRIES; i += 1) await drain.changed();
+    expect(native.log).toEqual([]);
+    await drain.changed();
+    expect(gaveUp).toEqual([1]); // the copy held behind it is not counted against
+    expect(native.log).toEqual(['ack 1']);
+    await drain.changed();
+    expect(native.log).toEqual(['ack 1', 'stored copy 2', 'ack 2']);
+    drain.stop();
+  });
+
+  it('tells of the changes native code let go past its bound once each time their count grows', async () => {
+    const native = nativeHolds([1]);
+    const told: number[] = [];
+    const drain = createChangeDrain(native.store, readSeq, async () => {}, { onDropped: (n) => void told.push(n) });
+    await drain.changed();
+    native.dropped = 7;
+    native.copy(2);
+    await drain.changed({ seq: 2 });
+    await drain.changed();
+    native.dropped = 9;
+    await drain.changed();
+    expect(told).toEqual([7, 9]);
   });
 
   it('lists again when changes come while it takes others', async () => {

@@ -2,7 +2,8 @@
 // capture hands it to the agent window.
 export type EntryType = 'text' | 'rtf' | 'html' | 'image' | 'files';
 export type EntryGroup = 'text' | 'image' | 'files';
-export type TextSubtype = 'url' | 'email' | 'color' | 'path';
+// "cut": the copy was longer than a row can take, and its start is kept.
+export type TextSubtype = 'url' | 'email' | 'color' | 'path' | 'cut';
 
 export interface ClipboardContent {
   type?: EntryType;

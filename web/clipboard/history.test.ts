@@ -46,6 +46,7 @@ import {
   executeSql,
   INDEX_LATER_CHARS,
   indexLongTexts,
+  fitRow,
   insertHistory,
   likePattern,
   matchesSearch,
@@ -377,6 +378,28 @@ describe('writes', () => {
   });
 });
 
+describe('rows of copies longer than one insert can carry', () => {
+  const pair = '\u{1F600}'; // two units
+  it.each([
+    ['a text that fits is kept whole', { value: 'abcd', search: 'abcd' }, 6, { value: 'abcd', search: 'abcd' }],
+    ['a longer text keeps its start, as value and search', { value: 'abcdefgh', search: 'abcdefgh' }, 6, { value: 'abcdef', search: 'abcdef', subtype: 'cut' }],
+    ['a cut never ends inside a surrogate pair', { value: `abcde${pair}x`, search: `abcde${pair}x` }, 6, { value: 'abcde', search: 'abcde', subtype: 'cut' }],
+    ['rich text that fits with its plain text is kept whole', { value: '<b>ab</b>', search: 'ab' }, 11, { value: '<b>ab</b>', search: 'ab' }],
+    ['rich text and its plain text share the room, the plain text at most half', { value: 'h'.repeat(20), search: 't'.repeat(20) }, 10, { value: 'hhhhh', search: 'ttttt', subtype: 'cut' }],
+    ['a short plain text leaves the rest to the rich text', { value: 'h'.repeat(20), search: 'tt' }, 10, { value: 'hhhhhhhh', search: 'tt', subtype: 'cut' }],
+  ])('%s', (_name, texts, limit, expected) => {
+    const row = { ...entry(1, { ...texts, count: 999, type: texts.value === texts.search ? 'text' : 'html' }) };
+    const fitted = fitRow(row, limit);
+    expect({ value: fitted.value, search: fitted.search, subtype: fitted.subtype }).toEqual({ subtype: undefined, ...expected });
+    expect(fitted.count).toBe(999); // the whole copy's
+  });
+
+  it('leaves images and file lists alone', () => {
+    const image = entry(1, { type: 'image', group: 'image', value: 'x'.repeat(40), search: '' });
+    expect(fitRow(image, 10)).toBe(image);
+  });
+});
+
 describe('deleteHistory', () => {
   const image = (i: number, value: string) => entry(i, { type: 'image', group: 'image', value });
   const file = '/data/images/123.png';
@@ -640,6 +663,49 @@ describe('opening a history file that cannot be used as it is', () => {
   });
 });
 
+describe('inserts that come together', () => {
+  const ids = () => driver.db(URL).all('SELECT id FROM history ORDER BY rowid').map((r) => r.id);
+  const inserts = () => driver.statements.filter((st) => st.query.startsWith('INSERT INTO history '));
+
+  it('are written in one statement after the one running, in their order, holes left NULL', async () => {
+    await insertHistory('history', entry(0));
+    driver.statements.length = 0;
+    const running = insertHistory('history', entry(9));
+    await Promise.resolve(); // under way
+    const rows = [entry(1, { subtype: 'url' }), entry(2, { type: 'image', group: 'image', width: 3, height: 4 }), entry(3)];
+    await Promise.all([running, ...rows.map((r) => insertHistory('history', r))]);
+    expect(inserts()).toHaveLength(2); // the first alone, the three queued behind it together
+    expect(ids()).toEqual(['id0', 'id9', 'id1', 'id2', 'id3']);
+    expect(driver.db(URL).all("SELECT subtype, width FROM history WHERE id IN ('id1', 'id3') ORDER BY rowid")).toEqual([
+      { subtype: 'url', width: null },
+      { subtype: null, width: null },
+    ]);
+    expect(await selectHistory('history', { search: 's2' })).toHaveLength(1); // the index hears of each row
+  });
+
+  it('keep the rows a refused one came with', async () => {
+    await insertHistory('history', entry(0));
+    const results = await Promise.allSettled([
+      insertHistory('history', entry(8)),
+      insertHistory('history', entry(1)),
+      insertHistory('history', entry(0)), // its id is taken: refused, alone
+      insertHistory('history', entry(2)),
+    ]);
+    expect(results.map((r) => r.status)).toEqual(['fulfilled', 'fulfilled', 'rejected', 'fulfilled']);
+    expect(ids()).toEqual(['id0', 'id8', 'id1', 'id2']);
+  });
+
+  it('fail together behind one that meets a lock, so none is written before it', async () => {
+    await insertHistory('history', entry(0));
+    const locked = 'error returned from database: (code: 5) database is locked';
+    faults.push({ command: 'execute', query: 'INSERT', error: locked, times: 1 });
+    const results = await Promise.allSettled([1, 2, 3].map((i) => insertHistory('history', entry(i))));
+    expect(results.map((r) => r.status)).toEqual(['rejected', 'rejected', 'rejected']);
+    expect(ids()).toEqual(['id0']);
+    await insertHistory('history', entry(1));
+    expect(ids()).toEqual(['id0', 'id1']);
+  });
+});
 
 describe('the cause of failing writes', () => {
   it('opens the file anew after a write met it read-only, so a folder writable again is written to', async () => {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { storeFault } from './historyHealth';
+import { failureOutlook, storeFault } from './historyHealth';
 
 describe('storeFault', () => {
   const text = (code: number, message: string) => `error returned from database: (code: ${code}) ${message}`;
@@ -20,5 +20,32 @@ describe('storeFault', () => {
     [new Error(text(13, 'full')), 'full'],
   ])('%s is %s', (error, fault) => {
     expect(storeFault(error)).toBe(fault);
+  });
+});
+
+describe('failureOutlook', () => {
+  const db = (code: number, message: string) => new Error(`error returned from database: (code: ${code}) ${message}`);
+  it.each([
+    // Writes: a lock or a folder that cannot be written passes; a value refused by a bound or a check never does.
+    ['write', db(5, 'database is locked'), 'passes'],
+    ['write', db(13, 'database or disk is full'), 'passes'],
+    ['write', db(14, 'unable to open database file'), 'passes'],
+    ['write', db(11, 'database disk image is malformed'), 'passes'], // set aside, then a new file
+    ['write', db(778, 'disk I/O error'), 'passes'], // IOERR_WRITE, as a full disk may answer
+    ['write', db(18, 'string or blob too big'), 'never'],
+    ['write', db(1555, 'UNIQUE constraint failed: history.id'), 'never'], // CONSTRAINT_PRIMARYKEY
+    ['write', new Error('invalid args for command plugin:sql|execute: args.values[0] is too large to send'), 'never'],
+    ['write', new Error('args.values[1] is too large to send: a call holds at most 50331648 characters'), 'never'],
+    ['write', db(1, 'no such table: history'), 'unknown'],
+    ['write', new Error('call dropped without an answer'), 'unknown'],
+    // Reads: only a read that writes to the data folder (an image) may pass.
+    ['read', new Error('No space left on device (os error 28)'), 'passes'],
+    ['read', new Error('Read-only file system (os error 30)'), 'passes'],
+    ['read', new Error('Permission denied (os error 13)'), 'passes'],
+    ['read', new Error('Is a directory (os error 21)'), 'never'],
+    ['read', new Error('Get text error, code = No data available'), 'never'],
+    ['read', new Error('clipboard change 4 is no longer held'), 'never'],
+  ] as const)('a %s failing with "%s" %s', (stage, error, outlook) => {
+    expect(failureOutlook(error, stage)).toBe(outlook);
   });
 });

@@ -35,6 +35,37 @@ export function storeFault(error: unknown): StoreFault {
   return FAULT_OF_EXTENDED_CODE[code] ?? FAULT_OF_CODE[code & 0xff] ?? 'other';
 }
 
+// Codes of a statement that fails the same way however often it is tried:
+// TOOBIG, CONSTRAINT, MISMATCH, RANGE.
+const NEVER_PASSING_CODES = new Set([18, 19, 20, 25]);
+// A call the page's bridge or native code refuses for its arguments.
+const REFUSED_CALL = /too large to send|cannot be sent as JSON|nested deeper than|invalid args/;
+// Errors of the file system that pass once the folder has space or can be
+// written again: EPERM, ENOENT, EIO, EACCES, ENOSPC, EROFS, EDQUOT.
+const PASSING_OS_ERRORS = new Set([1, 2, 5, 13, 28, 30, 122]);
+
+const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
+
+/**
+ * Whether a failed read or write of a copy may pass when tried again: a lock,
+ * a full or read-only folder pass; a value over a bound or one a check
+ * refuses never does; anything else is of no known kind.
+ */
+export function failureOutlook(error: unknown, stage: 'read' | 'write'): 'passes' | 'never' | 'unknown' {
+  const text = messageOf(error);
+  if (stage === 'read') {
+    // A read gives the same again, except where it writes to the data folder (an image).
+    const os = /\(os error (\d+)\)/.exec(text);
+    return os && PASSING_OS_ERRORS.has(Number(os[1])) ? 'passes' : 'never';
+  }
+  if (REFUSED_CALL.test(text)) return 'never';
+  const code = /\(code: (\d+)\)/.exec(text);
+  if (code && NEVER_PASSING_CODES.has(Number(code[1]) & 0xff)) return 'never';
+  // A disk I/O error is how some full disks answer.
+  if (code && (Number(code[1]) & 0xff) === 10) return 'passes';
+  return storeFault(error) === 'other' ? 'unknown' : 'passes';
+}
+
 export interface WriteFault {
   fault: StoreFault;
   /** The database file the history is written to. */
@@ -46,10 +77,23 @@ export interface SetAside {
   keptAt: string;
 }
 
-export const historyHealth = proxy<{ writeFault: WriteFault | null; setAside: SetAside | null; failedWrites: number }>({
+export const historyHealth = proxy<{
+  writeFault: WriteFault | null;
+  setAside: SetAside | null;
+  failedWrites: number;
+  /** Copies given up since the page started: they could never be written. */
+  givenUp: number;
+  /** Copies native code let go past its bound, as it last counted them. */
+  letGo: number;
+  /** Copies an earlier run left waiting, taken up at this start. */
+  restored: number;
+}>({
   writeFault: null,
   setAside: null,
   failedWrites: 0,
+  givenUp: 0,
+  letGo: 0,
+  restored: 0,
 });
 
 const CAUSES: Record<StoreFault, string> = {
@@ -87,4 +131,27 @@ export function noteWriteDone(): void {
 export function noteSetAside(path: string, keptAt: string, why: string): void {
   historyHealth.setAside = { path, keptAt };
   nativeWarn(`The clipboard history file ${path} was damaged (${why}); it is kept as ${keptAt} and a new history was started`).catch(quiet);
+}
+
+/** A copy that can never be written was let go, so that the copies after it go on. */
+export function noteGivenUp(seq: number | undefined, error: unknown, stage: 'read' | 'write'): void {
+  // A change that holds nothing readable (an owner that offered kinds and
+  // gave none) was never a copy the user could see: only the log hears of it.
+  if (stage === 'write') historyHealth.givenUp += 1;
+  const what = stage === 'read' ? 'could not be read' : 'can never be written to the history';
+  nativeError(`Clipboard change ${seq ?? '(unnumbered)'} ${what} and was let go: ${messageOf(error)}`).catch(quiet);
+}
+
+/** Native code let copies go past its bound before the history stored them. */
+export function noteLetGo(dropped: number): void {
+  if (dropped <= historyHealth.letGo) return;
+  const more = dropped - historyHealth.letGo;
+  historyHealth.letGo = dropped;
+  nativeWarn(`${more} clipboard change(s) were let go before the history could store them (${dropped} since the start)`).catch(quiet);
+}
+
+/** The copies an earlier run left waiting on disk are taken up, in order. */
+export function noteRestored(count: number): void {
+  historyHealth.restored += count;
+  nativeInfo(`${count} clipboard change(s) left waiting by the last run are taken up`).catch(quiet);
 }

@@ -8,6 +8,7 @@ import {
   ensureHistoryIndexes,
   executeSql,
   filterConditions,
+  fitRow,
   imageFilePath,
   insertHistory,
   listedEntry,
@@ -20,6 +21,7 @@ import {
   type HistoryEntry,
 } from './history';
 import { recognizeImage, type ReadEntry } from './read';
+import { failureOutlook } from './historyHealth';
 
 export const HISTORY_LIMIT = 1000;
 
@@ -134,7 +136,8 @@ const intakes = new WeakMap<PanelState, Promise<unknown>>();
  * only the start of a long text is compared by its stored value, which is
  * read first; otherwise all of this happens before the call returns.
  */
-export function handleNewEntry(state: PanelState, entry: ReadEntry, now = new Date()): Promise<StoredEntry | undefined> {
+export function handleNewEntry(state: PanelState, read: ReadEntry, now = new Date()): Promise<StoredEntry | undefined> {
+  const entry = fitRow(read);
   const before = intakes.get(state);
   if (!before && unsettled(state.list, entry, new Map()).length === 0) {
     return Promise.resolve(keepEntry(state, entry, now, new Map()));
@@ -185,10 +188,11 @@ function keepEntry(state: PanelState, entry: ReadEntry, now: Date, known: Map<st
     },
     (error: unknown) => {
       // A copy that is not kept must not look kept: its card goes, and the
-      // user is told until a later copy is written.
+      // user is told until a later copy is written. One that can never be
+      // written is told of as given up, and says nothing of the next.
       logger.error('Error saving a clipboard entry to the history:', error);
       removeEntry(state, created.id);
-      state.historyWriteFailed = true;
+      if (failureOutlook(error, 'write') !== 'never') state.historyWriteFailed = true;
     },
   );
   scheduleTrim();

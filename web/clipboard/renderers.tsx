@@ -78,6 +78,8 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
   // Sizes and dimensions read left to right in either language.
   const items: ReactNode[] = [kind, data.type === 'image' || data.type === 'files' ? isolated(size) : <bdi>{size}</bdi>];
   if (data.type === 'image') items.push(isolated(`${data.width}\u00d7${data.height}`));
+  // The count is the whole copy's; the row holds its start.
+  if (data.subtype === 'cut') items.push(<span data-testid="card-cut">{text('clipboard.label.cut')}</span>);
   items.push(ageText(data.createTime, language));
 
   const actions: Record<string, () => void> = {

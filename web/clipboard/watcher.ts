@@ -48,11 +48,21 @@ const reportUnhandled = (error: unknown) => void Promise.reject(error);
 export interface HeldChange {
   seq: number;
   time: number;
+  /** Its text, when it holds a short text alone. */
+  text?: string;
+}
+
+export interface HeldList {
+  /** The changes native code holds, oldest first. */
+  changes: HeldChange[];
+  /** How many changes native code let go past its bound since it started. */
+  dropped: number;
+  /** How many changes an earlier run left waiting, which this one took up: told once. */
+  restored?: number;
 }
 
 export interface ChangeStore {
-  /** The changes native code holds, oldest first. */
-  held: () => Promise<HeldChange[]>;
+  held: () => Promise<HeldList>;
   /** The change is written as a row, or dropped on purpose: native code lets it go. */
   ack: (seq: number) => Promise<unknown>;
 }
@@ -61,12 +71,44 @@ export interface ChangeStore {
 export const RETRY_DELAYS_MS = [1000, 2000, 5000, 10000, 30000];
 
 /**
- * Takes the changes native code holds, one at a time and in order, and
- * acknowledges each once `take` has stored it or dropped it on purpose. A
- * `take` that rejects (its row was not written) stops the run there, so rows
- * are still made in the order of the copies; that change and the ones after
- * it are taken again at the next change or after a pause. A failed read
- * drops its change: reading it again would give the same.
+ * What a failure says of the next try: one that passes (a lock, a full or
+ * read-only folder) is held and tried again; one that never passes (a value
+ * over a bound, a value a check refuses) is given up at once; one of no
+ * known kind is tried a few times before it is given up.
+ */
+export type FailureOutlook = 'passes' | 'never' | 'unknown';
+export type FailureStage = 'read' | 'write';
+
+/** Tries of a change whose failure is of no known kind before it is let go. */
+export const UNKNOWN_FAILURE_TRIES = 5;
+
+/** Changes read ahead and handed on together. */
+export const TAKE_WINDOW = 200;
+
+export interface DrainOptions {
+  /** The panel's first list load, which repeats are told by. */
+  ready?: Promise<unknown>;
+  onError?: (error: unknown) => void;
+  outlook?: (error: unknown, stage: FailureStage) => FailureOutlook;
+  /** A change that can never be written is let go: said once, then acknowledged. */
+  onGiveUp?: (change: ClipboardChange, error: unknown, stage: FailureStage) => void;
+  /** Native code's count of changes let go past its bound, when it grew. */
+  onDropped?: (dropped: number) => void;
+  /** Changes an earlier run left waiting were taken up. */
+  onRestored?: (restored: number) => void;
+}
+
+// Without an outlook: a failed read would read the same again, a failed write is waited out.
+const defaultOutlook = (_error: unknown, stage: FailureStage): FailureOutlook => (stage === 'read' ? 'never' : 'passes');
+
+/**
+ * Takes the changes native code holds in order, reading a window of them and
+ * then handing them on together, and acknowledges each once `take` has
+ * stored it or dropped it on purpose. A failure that passes (read or write)
+ * stops the run there, so rows are still made in the order of the copies; that change and the ones after it are
+ * taken again at the next change or after a pause. A failure that never
+ * passes lets its change go, so nothing waits behind a change that can never
+ * be written.
  *
  * Runs when asked (`changed`), after `ready` (the page's first list load,
  * which repeats are told by): a page that was loading or reloading takes up
@@ -76,15 +118,19 @@ export function createChangeDrain(
   store: ChangeStore,
   read: (change: ClipboardChange) => Promise<ReadEntry>,
   take: (entry: ReadEntry, change: ClipboardChange) => Promise<unknown>,
-  { ready = Promise.resolve(), onError = reportUnhandled }: { ready?: Promise<unknown>; onError?: (error: unknown) => void } = {},
+  { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped, onRestored }: DrainOptions = {},
 ) {
   /** What the events said of changes not yet taken (their texts, their stage times). */
   const announced = new Map<number, ClipboardChange>();
+  /** Failed tries of changes whose failure is of no known kind. */
+  const tries = new Map<number, number>();
   let running: Promise<void> | null = null;
   let again = false;
   let failures = 0;
+  let dropped = 0;
   let retry: ReturnType<typeof setTimeout> | undefined;
   let stopped = false;
+  const giveUp = onGiveUp ?? ((_change: ClipboardChange, error: unknown) => onError(error));
 
   const scheduleRetry = () => {
     clearTimeout(retry);
@@ -94,32 +140,84 @@ export function createChangeDrain(
     retry = setTimeout(() => void drain(), pause);
   };
 
-  /** True when the change is settled (stored or dropped); false when it is to be tried again. */
-  const settle = async (change: ClipboardChange): Promise<boolean> => {
-    let entry: ReadEntry;
-    try {
-      entry = await read(change);
-    } catch (error) {
-      onError(error);
-      return true;
+  /** True when the change may be let go (or is settled); false when it is held for another try. */
+  const failed = (change: ClipboardChange, error: unknown, stage: FailureStage): boolean => {
+    let kind = outlook(error, stage);
+    if (kind === 'unknown' && change.seq !== undefined) {
+      const n = (tries.get(change.seq) ?? 0) + 1;
+      tries.set(change.seq, n);
+      if (n >= UNKNOWN_FAILURE_TRIES) kind = 'never';
     }
-    try {
-      await take(entry, change);
-      return true;
-    } catch {
-      return false;
-    }
+    if (kind !== 'never') return false;
+    giveUp(change, error, stage);
+    return true;
   };
 
+  /** Settles with the failure of a take, or null once it stored its entry. */
+  const outcome = (taking: Promise<unknown>): Promise<{ error: unknown } | null> =>
+    taking.then(
+      () => null,
+      (error: unknown) => ({ error }),
+    );
+
   const pass = async (): Promise<boolean> => {
-    const list = await store.held();
-    for (const held of list) {
-      if (stopped) return false;
-      const change = announced.get(held.seq) ?? { seq: held.seq, time: held.time };
-      if (!(await settle(change))) return false;
-      await store.ack(held.seq);
-      announced.delete(held.seq);
-      failures = 0;
+    const { changes: list, dropped: letGo, restored = 0 } = await store.held();
+    if (letGo > dropped) {
+      dropped = letGo;
+      onDropped?.(letGo);
+    }
+    if (restored > 0) onRestored?.(restored);
+    for (let i = 0; i < list.length; ) {
+      // A window of changes is read first and then handed on at once, so
+      // that their rows go to the history in one statement.
+      // The reads of a window run at once (each answers from its change's
+      // snapshot); their results are taken in order.
+      const slice = list.slice(i, i + TAKE_WINDOW).map(({ seq, time, text }) => {
+        // What the event said, but the content only from native code's own
+        // list: any page can send an event, only the panel can ask for the list.
+        const { text: _said, ...said } = announced.get(seq) ?? {};
+        const change: ClipboardChange = text === undefined ? { ...said, seq, time } : { ...said, seq, time, text };
+        const reading = read(change).then(
+          (entry) => ({ entry, error: undefined }),
+          (error: unknown) => ({ entry: undefined, error: error ?? new Error('read failed') }),
+        );
+        return { seq, change, reading };
+      });
+      const window: Array<{ seq: number; change: ClipboardChange; entry?: ReadEntry }> = [];
+      let hold = false;
+      for (const { seq, change, reading } of slice) {
+        if (stopped) return false;
+        const { entry, error } = await reading;
+        i += 1;
+        if (entry) {
+          window.push({ seq, change, entry });
+        } else if (failed(change, error, 'read')) {
+          window.push({ seq, change });
+        } else {
+          hold = true;
+          break;
+        }
+      }
+      // The takes of one window must keep the order of their rows: a take
+      // that fails for a reason that passes fails the ones handed on after
+      // it too (the history's inserts do). Only the first failure is judged.
+      const taken = window.map(({ change, entry }) => (entry ? outcome(take(entry, change)) : Promise.resolve(null)));
+      const acks: Promise<unknown>[] = [];
+      for (let n = 0; n < window.length; n += 1) {
+        const failure = await taken[n];
+        if (failure && !failed(window[n].change, failure.error, 'write')) {
+          hold = true;
+          break;
+        }
+        const { seq } = window[n];
+        acks.push(store.ack(seq));
+        announced.delete(seq);
+        tries.delete(seq);
+        failures = 0;
+      }
+      await Promise.allSettled(taken);
+      await Promise.all(acks);
+      if (hold || stopped) return false;
     }
     // Events for changes that were taken from the list before they came.
     const last = list.length > 0 ? list[list.length - 1].seq : 0;
@@ -170,14 +268,18 @@ export function createChangeDrain(
  * of the copies, whether it was copied while this page ran or before (while
  * it loaded, or while an earlier page of this window was gone). The callback
  * stores the entry; its promise rejects when the row could not be written,
- * and the change is then kept and offered again later.
+ * and the change is then kept and offered again later, unless `outlook`
+ * says the failure never passes.
  */
 export async function onClipboardUpdate(
   callback: (entry: ReadEntry, change: ClipboardChange) => Promise<unknown>,
-  { store = { held: heldChanges, ack: ackChange }, read = (change: ClipboardChange) => readClipboard(change.seq, change), ready }: {
+  {
+    store = { held: heldChanges, ack: ackChange },
+    read = (change: ClipboardChange) => readClipboard(change.seq, change),
+    ...options
+  }: DrainOptions & {
     store?: ChangeStore;
     read?: (change: ClipboardChange) => Promise<ReadEntry>;
-    ready?: Promise<unknown>;
   } = {},
 ): Promise<UnlistenFn> {
   const filter = createRepeatFilter();
@@ -196,7 +298,7 @@ export async function onClipboardUpdate(
         throw error;
       }
     },
-    { ready },
+    options,
   );
   const unlisten = await listenClipboardChange((change) => {
     void drain.changed(change);

@@ -12,7 +12,11 @@ export interface ImageReadResult {
 
 export const startListen = () => invoke(CLIPBOARD_COMMANDS.START_LISTEN);
 export const stopListen = () => invoke(CLIPBOARD_COMMANDS.STOP_LISTEN);
-/** The changes the listener keeps until the history has them, oldest first. */
+/**
+ * The changes the listener keeps until the history has them, oldest first;
+ * how many it let go past its bound since the program started; how many an
+ * earlier run left waiting on disk and this one took up (answered once).
+ */
 export const heldChanges = () => invoke(CLIPBOARD_COMMANDS.HELD_CHANGES);
 /** Change `seq` is stored as a row, or was dropped on purpose. */
 export const ackChange = (seq: number) => invoke(CLIPBOARD_COMMANDS.ACK_CHANGE, { seq });

@@ -451,7 +451,7 @@ export interface Commands {
   };
   'plugin:mor-clipboard|held_changes': {
     args: {};
-    result: Array<{ seq: number; time: number; }>;
+    result: { changes: Array<{ seq: number; time: number; text?: string; }>; dropped: number; restored: number; };
   };
   'plugin:mor-clipboard|ack_change': {
     args: { seq: number; };

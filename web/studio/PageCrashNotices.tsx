@@ -15,7 +15,7 @@ export function PageCrashNotices() {
     notification.warning({
       key: notice.key,
       title: t('preference.page_crash.title'),
-      description: notice.captureLost ? `${text} ${t('preference.page_crash.capture_lost')}` : text,
+      description: notice.captureKept ? `${text} ${t('preference.page_crash.capture_kept')}` : text,
       duration: 0,
       className: 'page-crash-notice',
     });

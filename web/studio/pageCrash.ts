@@ -12,8 +12,8 @@ export interface CrashNotice {
   key: string;
   descriptionKey: string;
   values: { window: string; crashes: number; seconds: number };
-  /** The panel records no copy until it is back. */
-  captureLost: boolean;
+  /** The copies made while the panel is down wait for it, which the notice says. */
+  captureKept: boolean;
 }
 
 const WINDOW_NAME_KEYS: Record<string, string> = {
@@ -38,6 +38,6 @@ export function crashNotice(payload: unknown, t: (key: string) => string): Crash
     key,
     descriptionKey: count > 1 ? 'preference.page_crash.retrying' : 'preference.page_crash.reloading',
     values: { window: t(WINDOW_NAME_KEYS[windowLabel]), crashes: count, seconds: Math.max(1, Math.round(pause / 1000)) },
-    captureLost: windowLabel === 'main',
+    captureKept: windowLabel === 'main',
   };
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -38,12 +39,26 @@ TEST(AccessTable, HoldsTheGrantsOfThisBuild) {
   EXPECT_TRUE(table().allowed_commands.count("plugin:window|internal_toggle_maximize"));
   ASSERT_EQ(table().global_scopes.size(), 1u);
   EXPECT_EQ(table().global_scopes.at("fs").allow, std::vector<ScopeValue>{"**/*"});
+  const std::set<std::string> panel_only = {"plugin:mor-clipboard|ack_change", "plugin:mor-clipboard|held_changes"};
   for (const auto& [key, grants] : table().allowed_commands) {
     ASSERT_EQ(grants.size(), 1u) << key;
     EXPECT_TRUE(grants[0].origin.local);
     ASSERT_EQ(grants[0].window_patterns.size(), 1u);
-    EXPECT_EQ(grants[0].window_patterns[0].pattern(), "*");
+    EXPECT_EQ(grants[0].window_patterns[0].pattern(), panel_only.count(key) ? "main" : "*") << key;
     EXPECT_TRUE(grants[0].webview_patterns.empty());
+  }
+}
+
+// The held copies are the panel's to write: another page that lets one go
+// would take it out of the history unseen.
+TEST(Admission, HeldChangesAnswerOnlyThePanel) {
+  for (const char* key : {"plugin:mor-clipboard|held_changes", "plugin:mor-clipboard|ack_change"}) {
+    EXPECT_TRUE(admit(table(), local(key, "main")).admitted) << key;
+    for (const char* window : {"preference", "agent", "mainx", ""}) {
+      Admission a = admit(table(), local(key, window));
+      EXPECT_FALSE(a.admitted) << key << " from " << window;
+      EXPECT_NE(a.error.find(key), std::string::npos);
+    }
   }
 }
 

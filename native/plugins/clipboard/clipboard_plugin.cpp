@@ -6,6 +6,7 @@
 #include "plugins/clipboard/linux/x11_clipboard.h"
 #include "shell/core/app.h"
 #include "shell/core/args.h"
+#include "shell/core/log.h"
 
 namespace {
 
@@ -116,12 +117,20 @@ std::vector<Command> clipboard_commands() {
 
 }  // namespace
 
-shell::Plugin clipboard_plugin(ClipboardAccessFactory make_access) {
-  auto clipboard_setup = [make_access = std::move(make_access)](shell::App& app) -> std::string {
+shell::Plugin clipboard_plugin(ClipboardAccessFactory make_access, std::vector<std::filesystem::path> journal_folders) {
+  auto clipboard_setup = [make_access = std::move(make_access),
+                          folders = std::move(journal_folders)](shell::App& app) -> std::string {
     std::string error;
     auto access = make_access(error);
     if (!access) return error.empty() ? "the clipboard cannot be reached" : error;
     auto state = clipboard::new_clipboard_state(std::move(access));
+    if (!folders.empty()) {
+      // An earlier run's waiting copies come first, before any new one.
+      std::vector<clipboard::Snapshot> restored;
+      auto journal = clipboard::ChangeJournal::open(folders, restored);
+      if (!journal) shell::log_warn("mor_clipboard::journal", "no folder takes the journal of held clipboard changes; they are kept in memory only");
+      state->snapshots->keep_on_disk(std::move(journal), std::move(restored));
+    }
     app.manage(state);
     // Copies are kept from here on, before any page exists: a page that is
     // still loading (or reloading) takes them up when it is ready.
@@ -131,6 +140,7 @@ shell::Plugin clipboard_plugin(ClipboardAccessFactory make_access) {
   return shell::make_plugin(CLIPBOARD_PLUGIN_ID, clipboard_commands(), std::move(clipboard_setup));
 }
 
-shell::Plugin clipboard_plugin() {
-  return clipboard_plugin([](std::string& error) { return clipboard::make_x11_clipboard(error); });
+shell::Plugin clipboard_plugin(std::vector<std::filesystem::path> journal_folders) {
+  return clipboard_plugin([](std::string& error) { return clipboard::make_x11_clipboard(error); },
+                          std::move(journal_folders));
 }

@@ -340,10 +340,21 @@ Outcome stop_listen(ClipboardState& state) {
 }
 
 Outcome held_changes(ClipboardState& state) {
-  shell::Json out = shell::Json::array();
-  if (state.snapshots)
-    for (const HeldChange& h : state.snapshots->waiting()) out.push_back({{"seq", h.seq}, {"time", h.time_ms}});
-  return Outcome::success(std::move(out));
+  shell::Json changes = shell::Json::array();
+  std::uint64_t dropped = 0, restored = 0;
+  if (state.snapshots) {
+    for (const HeldChange& h : state.snapshots->waiting()) {
+      shell::Json change{{"seq", h.seq}, {"time", h.time_ms}};
+      // The text comes from what native code holds, never from an event a page could send.
+      if (auto snap = state.snapshots->find(h.seq))
+        if (auto text = announced_text(*snap)) change["text"] = std::move(*text);
+      changes.push_back(std::move(change));
+    }
+    dropped = state.snapshots->dropped();
+    restored = state.snapshots->take_restored();
+  }
+  return Outcome::success(
+      shell::Json{{"changes", std::move(changes)}, {"dropped", dropped}, {"restored", restored}});
 }
 
 Outcome ack_change(ClipboardState& state, std::uint64_t seq) {

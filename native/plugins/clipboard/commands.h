@@ -35,7 +35,10 @@ shell::Outcome write_image(ClipboardState& state, const std::string& value);
 shell::Outcome start_listen(shell::App& app, ClipboardState& state);
 shell::Outcome stop_listen(ClipboardState& state);
 
-// The changes still owed to the history, oldest first: [{seq, time}].
+// The changes still owed to the history, oldest first, how many were let go
+// past the held bound since the start, and how many an earlier run left
+// (told once): {changes: [{seq, time, text?}], dropped, restored}; `text` as
+// the change's event announces it.
 shell::Outcome held_changes(ClipboardState& state);
 // The page has stored change `seq` as a row, or dropped it on purpose.
 shell::Outcome ack_change(ClipboardState& state, std::uint64_t seq);

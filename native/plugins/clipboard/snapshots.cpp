@@ -1,7 +1,9 @@
 #include "plugins/clipboard/snapshots.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <utility>
 
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/plain_text.h"
@@ -43,14 +45,60 @@ SnapshotLimits default_snapshot_limits() {
   return {CLIPBOARD_HELD_CHANGES, static_cast<std::size_t>(CLIPBOARD_HELD_MIB) << 20};
 }
 
+namespace {
+// Acknowledgements may make up this much of the journal beyond the held
+// changes before it is written anew.
+constexpr std::size_t kJournalSlack = 16u << 20;
+// While no folder takes the journal, it is tried again this often: each try
+// writes every held change.
+constexpr auto kJournalRetry = std::chrono::seconds(5);
+}  // namespace
+
+void SnapshotQueue::journal_rewrite_locked() {
+  const auto now = std::chrono::steady_clock::now();
+  if (journal_failed_ && now - journal_tried_ < kJournalRetry) return;
+  journal_tried_ = now;
+  std::vector<std::shared_ptr<const Snapshot>> held(held_.begin(), held_.end());
+  const bool ok = journal_->rewrite(held);
+  if (!ok && !journal_failed_) {
+    shell::log_warn("mor_clipboard::journal",
+                    "the held clipboard changes cannot be written to disk (data and cache folders); they are kept in "
+                    "memory only until it works again");
+  } else if (ok && journal_failed_) {
+    shell::log_info("mor_clipboard::journal", "the held clipboard changes are written to disk again");
+  }
+  journal_failed_ = !ok;
+}
+
+void SnapshotQueue::keep_on_disk(std::unique_ptr<ChangeJournal> journal, std::vector<Snapshot> restored) {
+  std::lock_guard lock(mutex_);
+  for (Snapshot& s : restored) {
+    s.seq = ++last_seq_;
+    bytes_ += s.bytes();
+    held_.push_back(std::make_shared<const Snapshot>(std::move(s)));
+  }
+  restored_ += restored.size();
+  journal_ = std::move(journal);
+  // Written anew under this run's numbers.
+  if (journal_) journal_rewrite_locked();
+}
+
+std::uint64_t SnapshotQueue::take_restored() {
+  std::lock_guard lock(mutex_);
+  return std::exchange(restored_, 0);
+}
+
 std::uint64_t SnapshotQueue::push(Snapshot&& snapshot) {
   std::lock_guard lock(mutex_);
   snapshot.seq = ++last_seq_;
   bytes_ += snapshot.bytes();
   held_.push_back(std::make_shared<const Snapshot>(std::move(snapshot)));
+  // On disk before anyone hears of it: a kill from here on keeps it.
+  if (journal_ && (journal_failed_ || !journal_->append(*held_.back()))) journal_rewrite_locked();
   std::uint64_t let_go = 0;
   while (held_.size() > 1 && (held_.size() > limits_.entries || bytes_ > limits_.bytes)) {
     bytes_ -= held_.front()->bytes();
+    if (journal_ && !journal_failed_) journal_->ack(held_.front()->seq);
     held_.pop_front();
     ++let_go;
   }
@@ -77,6 +125,13 @@ bool SnapshotQueue::ack(std::uint64_t seq) {
   if (it == held_.end() || (*it)->seq != seq) return false;
   bytes_ -= (*it)->bytes();
   held_.erase(it);
+  if (journal_) {
+    if (held_.empty() && !journal_failed_) {
+      journal_->clear();
+    } else if (journal_failed_ || !journal_->ack(seq) || journal_->size() > bytes_ + kJournalSlack) {
+      journal_rewrite_locked();
+    }
+  }
   return true;
 }
 

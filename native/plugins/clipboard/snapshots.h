@@ -1,6 +1,7 @@
 #pragma once
 // The changes the listener has read, kept until a page has written them to
 // the history (or chosen to drop them), whatever happens to the page.
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "plugins/clipboard/clipboard_access.h"
+#include "plugins/clipboard/journal.h"
 
 namespace clipboard {
 
@@ -46,6 +48,12 @@ class SnapshotQueue {
  public:
   explicit SnapshotQueue(SnapshotLimits limits = default_snapshot_limits()) : limits_(limits) {}
 
+  // Keeps every held change in `journal` from here on too, after taking up
+  // `restored` (an earlier run's changes, oldest first) with their own times.
+  void keep_on_disk(std::unique_ptr<ChangeJournal> journal, std::vector<Snapshot> restored);
+  // How many changes were taken up from an earlier run; told once.
+  std::uint64_t take_restored();
+
   // Numbers the snapshot (1, 2, …) and keeps it; answers its number.
   std::uint64_t push(Snapshot&& snapshot);
   // Change `seq` when still held, else null.
@@ -67,6 +75,12 @@ class SnapshotQueue {
   std::size_t bytes_ = 0;
   std::uint64_t last_seq_ = 0;
   std::uint64_t dropped_ = 0;
+  std::unique_ptr<ChangeJournal> journal_;
+  std::uint64_t restored_ = 0;
+  bool journal_failed_ = false;
+  std::chrono::steady_clock::time_point journal_tried_{};
+
+  void journal_rewrite_locked();
 };
 
 }  // namespace clipboard

@@ -43,7 +43,11 @@ export function createSqlDriver() {
     try {
       return fn();
     } catch (e) {
-      throw typeof e === 'string' ? e : String((e as Error).message);
+      if (typeof e === 'string') throw e;
+      // In the shell's words, which carry SQLite's code.
+      const code = (e as { resultCode?: unknown }).resultCode;
+      const message = String((e as Error).message);
+      throw typeof code === 'number' ? `error returned from database: (code: ${code}) ${message}` : message;
     }
   };
   return {

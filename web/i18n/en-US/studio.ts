@@ -8,7 +8,7 @@ export default {
       title: 'A window stopped unexpectedly',
       reloading: '{{window}} stopped unexpectedly and is being loaded again.',
       retrying: '{{window}} stopped {{crashes}} times in a row; it is loaded again in {{seconds}} s.',
-      capture_lost: 'Copies made until it is back are not recorded.',
+      capture_kept: 'The copies made meanwhile are kept and saved once it is back.',
       window: { main: 'The clipboard panel' },
     },
     slogan: 'Your private legal AI ecosystem',

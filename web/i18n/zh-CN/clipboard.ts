@@ -2,6 +2,20 @@
 import type { Texts } from '../texts';
 
 export default {
+  clipboard: {
+    label: { cut: '已截断' },
+    notice: {
+      copy_given_up: '有一条复制内容无法保存',
+      copy_given_up_many: '有 {{count}} 条复制内容无法保存',
+      copy_given_up_hint: '历史记录每次都拒绝写入它，因此已放弃；其后的复制内容均已保存。原因见日志。',
+      copies_let_go: '有一条复制内容在保存前被丢弃',
+      copies_let_go_many: '有 {{count}} 条复制内容在保存前被丢弃',
+      copies_restored: '程序上次结束时等待中的一条复制内容已保存',
+      copies_restored_many: '程序上次结束时等待中的 {{count}} 条复制内容已保存',
+      copies_restored_hint: '它们已按各自的复制时间记入历史。',
+      copies_let_go_hint: '历史记录无法写入时，程序只暂存有限数量的复制内容；超出后最早的先被丢弃。',
+    },
+  },
   preference: {
     clipboard: {
       content_settings: {

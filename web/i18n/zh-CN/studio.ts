@@ -3,6 +3,7 @@ import type { Texts } from '../texts';
 
 export default {
   preference: {
+    page_crash: { capture_kept: '在此期间的复制内容会被保留，并在其恢复后保存。' },
     clipboard: {
       window_settings: {
         title: '窗口设置',

@@ -416,7 +416,8 @@ TEST_F(Listener, AChangeIsHeldUntilThePageAcknowledgesIt) {
   }
   auto held = [&] {
     std::vector<std::uint64_t> seqs;
-    for (const auto& h : call(plugin, *app, "held_changes").value) seqs.push_back(h["seq"].get<std::uint64_t>());
+    const Json list = call(plugin, *app, "held_changes").value["changes"];
+    for (const auto& h : list) seqs.push_back(h["seq"].get<std::uint64_t>());
     return seqs;
   };
   EXPECT_EQ(held(), (std::vector<std::uint64_t>{1, 2, 3}));
@@ -427,7 +428,10 @@ TEST_F(Listener, AChangeIsHeldUntilThePageAcknowledgesIt) {
   EXPECT_EQ(held(), (std::vector<std::uint64_t>{1, 3}));
   EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 2}}).error, "clipboard change 2 is no longer held");
   EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 1}}).value, "one");
-  EXPECT_TRUE(call(plugin, *app, "held_changes").value[0]["time"].is_number());
+  EXPECT_TRUE(call(plugin, *app, "held_changes").value["changes"][0]["time"].is_number());
+  EXPECT_EQ(call(plugin, *app, "held_changes").value["dropped"], 0);
+  // A short text alone comes with its number, from what native code holds.
+  EXPECT_EQ(call(plugin, *app, "held_changes").value["changes"][0]["text"], "one");
   EXPECT_NE(call(plugin, *app, "ack_change").error, "");  // the number is required
 }
 

@@ -1,0 +1,63 @@
+#pragma once
+// The held changes on disk, so that a kill, a crash or a quit while copies
+// wait loses none that were read: each change is appended once it is read,
+// each acknowledgement after it, and the file is emptied whenever nothing is
+// held. Written without fsync: what reached the kernel survives the process
+// (a kill -9 costs nothing already appended); a power cut can cost the last
+// seconds the kernel had not yet written out.
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plugins/clipboard/clipboard_access.h"
+
+namespace clipboard {
+
+inline constexpr const char* kJournalFileName = "clipboard-held.journal";
+
+// One record each: a change as it was read (with its number and time), or
+// the acknowledgement of a number.
+std::string encode_change(const Snapshot& snapshot);
+std::string encode_ack(std::uint64_t seq);
+// The changes of a journal that were never acknowledged, in order, with
+// their own numbers and times. A record cut short (the process ended inside
+// a write) and anything after it are left out.
+std::vector<Snapshot> decode_journal(std::string_view data);
+
+class ChangeJournal {
+ public:
+  // Reads what the journals in `folders` hold (an earlier run's changes, in
+  // the order they were noticed) and keeps writing in the first folder that
+  // takes the file, the next ones being the fall-backs. Null when none does.
+  static std::unique_ptr<ChangeJournal> open(std::vector<std::filesystem::path> folders,
+                                             std::vector<Snapshot>& restored);
+  ~ChangeJournal();
+  ChangeJournal(const ChangeJournal&) = delete;
+  ChangeJournal& operator=(const ChangeJournal&) = delete;
+
+  // False when the record could not be written; the caller then rewrites.
+  bool append(const Snapshot& snapshot);
+  bool ack(std::uint64_t seq);
+  // Writes the file anew with `held` alone, in the first folder that takes
+  // it: after a start, once acks make up most of it, or when a folder
+  // stopped taking writes (full, read-only). False when none does.
+  bool rewrite(const std::vector<std::shared_ptr<const Snapshot>>& held);
+  // Nothing is held: the file is emptied.
+  void clear();
+  std::size_t size() const { return size_; }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  explicit ChangeJournal(std::vector<std::filesystem::path> folders) : folders_(std::move(folders)) {}
+  bool write_record(const std::string& record);
+
+  std::vector<std::filesystem::path> folders_;
+  std::filesystem::path path_;
+  int fd_ = -1;
+  std::size_t size_ = 0;
+};
+
+}  // namespace clipboard

@@ -646,7 +646,7 @@ export interface Commands {
     result: boolean | string;
   };
   'plugin:sql|execute': {
-    args: { db: string; query: string; values: Array<unknown>; };
+    args: { db: string; query: string; values?: Array<unknown> | null; };
     result: [rowsAffected: number, lastInsertId: number];
   };
   'plugin:sql|load': {
@@ -654,7 +654,7 @@ export interface Commands {
     result: string;
   };
   'plugin:sql|select': {
-    args: { db: string; query: string; values: Array<unknown>; };
+    args: { db: string; query: string; values?: Array<unknown> | null; };
     result: Array<Record<string, unknown>>;
   };
   'plugin:tray|get_by_id': {

@@ -126,9 +126,7 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
   auto state = std::make_shared<Shortcuts>();
   state->make = std::move(make_grabber);
 
-  auto reg = [state](Invocation& c) {
-    std::vector<std::string> texts;
-    if (auto e = read_arg(c, "shortcuts", texts)) return Outcome::failure(*e);
+  auto reg = [state](Invocation& c, const std::vector<std::string>& texts) {
     auto parsed = parse_all(texts);
     if (auto* e = std::get_if<std::string>(&parsed)) return Outcome::failure(*e);
     auto list = std::get<std::vector<Shortcut>>(parsed);
@@ -178,9 +176,7 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
     return out;
   };
 
-  auto unreg = [state](Invocation& c) {
-    std::vector<std::string> texts;
-    if (auto e = read_arg(c, "shortcuts", texts)) return Outcome::failure(*e);
+  auto unreg = [state](Invocation& c, const std::vector<std::string>& texts) {
     auto parsed = parse_all(texts);
     if (auto* e = std::get_if<std::string>(&parsed)) return Outcome::failure(*e);
     auto list = std::get<std::vector<Shortcut>>(parsed);
@@ -191,23 +187,24 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
     return Outcome::success();
   };
 
+  const auto shortcuts = arg<std::vector<std::string>>("shortcuts");
   return make_plugin(
       "global-shortcut",
       {
-          {"register", RunOn::Task, reg},
-          {"unregister", RunOn::Task, unreg},
-          {"is_registered", RunOn::Task,
-           [state](Invocation& c) {
-             std::string text;
-             if (auto e = read_arg(c, "shortcut", text)) return Outcome::failure(*e);
-             auto p = parse_shortcut(text);
-             if (auto* e = std::get_if<std::string>(&p)) return Outcome::failure(*e);
-             std::lock_guard lock(state->mutex);
-             return Outcome::success(state->held.count(std::get<Shortcut>(p).canonical) > 0);
-           }},
+          {"register", RunOn::Task, takes(reg, shortcuts)},
+          {"unregister", RunOn::Task, takes(unreg, shortcuts)},
+          task_command(
+              "is_registered",
+              [state](const std::string& text) {
+                auto p = parse_shortcut(text);
+                if (auto* e = std::get_if<std::string>(&p)) return Outcome::failure(*e);
+                std::lock_guard lock(state->mutex);
+                return Outcome::success(state->held.count(std::get<Shortcut>(p).canonical) > 0);
+              },
+              arg<std::string>("shortcut")),
           // Inline, in the order the page sends them: a resume never overtakes its suspend.
           {"suspend", RunOn::Inline,
-           [state](Invocation& c) {
+           takes([state](Invocation& c) {
              // Only the window the user types in records keys; any other
              // page asking would leave every shortcut dead.
              auto w = c.app->window(c.window);
@@ -220,12 +217,12 @@ shell::Plugin global_shortcut_module(KeyGrabberFactory make_grabber) {
              }
              state->suspend(c.window);
              return Outcome::success();
-           }},
+           })},
           {"resume", RunOn::Inline,
-           [state](Invocation& c) {
+           takes([state](Invocation& c) {
              state->resume(c.window);
              return Outcome::success();
-           }},
+           })},
       });
 }
 

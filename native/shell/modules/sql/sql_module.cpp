@@ -184,24 +184,21 @@ class Connections {
   bool ended_ = false;
 };
 
-struct Statement {
-  std::string db, query;
-  Json values = Json::array();
-};
+Page page_of(shell::ArgReader& in) { return {in.call().window, in.call().origin.page}; }
 
-Page page_of(const shell::Invocation& call) { return {call.window, call.origin.page}; }
-
-std::optional<std::string> read_statement(const shell::Invocation& call, Statement& s) {
-  if (auto e = shell::read_arg(call, "db", s.db)) return e;
-  if (auto e = shell::read_arg(call, "query", s.query)) return e;
-  std::optional<Json> values;
-  if (auto e = shell::read_optional_arg(call, "values", values)) return e;
-  if (values) {
+// Absent or null binds nothing.
+Json read_values(shell::ArgReader& in) {
+  Json out = Json::array();
+  in.read([&]() -> std::optional<std::string> {
+    std::optional<Json> values;
+    if (auto e = shell::read_optional_arg(in.call(), "values", values)) return e;
+    if (!values) return std::nullopt;
     if (!values->is_array())
-      return shell::args_error(call.command, "values", shell::type_mismatch_detail(*values, "a sequence"));
-    s.values = std::move(*values);
-  }
-  return std::nullopt;
+      return shell::args_error(in.call().command, "values", shell::type_mismatch_detail(*values, "a sequence"));
+    out = std::move(*values);
+    return std::nullopt;
+  });
+  return out;
 }
 
 }  // namespace
@@ -241,58 +238,34 @@ Outcome load(Connections& c, const Page& page, const std::string& db) {
   return Outcome::success(db);
 }
 
-Outcome execute(Connections& c, const Page& page, const Statement& s) {
-  auto r = c.get(page, s.db)->execute(s.query, s.values);
+Outcome execute(Connections& c, const Page& page, const std::string& db, const std::string& query,
+                const Json& values) {
+  auto r = c.get(page, db)->execute(query, values);
   return Outcome::success(Json::array({r.rows_affected, r.last_insert_id}));
 }
 
-Outcome select(Connections& c, const Page& page, const Statement& s) {
-  return Outcome::success(c.get(page, s.db)->select(s.query, s.values));
+Outcome select(Connections& c, const Page& page, const std::string& db, const std::string& query,
+               const Json& values) {
+  return Outcome::success(c.get(page, db)->select(query, values));
 }
 
-Outcome close(Connections& c, const Page& page, const std::optional<std::string>& db) {
-  return Outcome::success(c.close(page, db));
-}
-
-Outcome set_aside(Connections& c, const Page& page, const std::string& db, bool foreign) {
-  return Outcome::success(c.set_aside(page, db, foreign));
-}
-
-// A command whose body reads its arguments and runs; the database's errors
-// answer with their text, for every command alike.
-template <class F>
-shell::Command command(const char* name, std::shared_ptr<Connections> connections, F body) {
-  return {name, shell::RunOn::Task, [connections = std::move(connections), body](shell::Invocation& call) {
-            try {
-              return body(call, *connections);
-            } catch (const SqlError& e) {
-              return Outcome::failure(e.what());
-            }
-          }};
-}
-
-Outcome load_command(shell::Invocation& call, Connections& c) {
-  std::string db;
-  if (auto e = shell::read_arg(call, "db", db)) return Outcome::failure(*e);
-  return load(c, page_of(call), db);
-}
-
-template <Outcome (*Run)(Connections&, const Page&, const Statement&)>
-Outcome statement_command(shell::Invocation& call, Connections& c) {
-  Statement s;
-  if (auto e = read_statement(call, s)) return Outcome::failure(*e);
-  return Run(c, page_of(call), s);
-}
-
-Outcome close_command(shell::Invocation& call, Connections& c) {
-  std::optional<std::string> db;
-  std::optional<bool> aside, foreign;
-  if (auto e = shell::read_optional_arg(call, "db", db)) return Outcome::failure(*e);
-  if (auto e = shell::read_optional_arg(call, "setAside", aside)) return Outcome::failure(*e);
-  if (auto e = shell::read_optional_arg(call, "foreign", foreign)) return Outcome::failure(*e);
-  if (!aside.value_or(false)) return close(c, page_of(call), db);
+Outcome close(shell::Invocation& call, Connections& c, const Page& page, const std::optional<std::string>& db,
+              const std::optional<bool>& aside, const std::optional<bool>& foreign) {
+  if (!aside.value_or(false)) return Outcome::success(c.close(page, db));
   if (!db) return Outcome::failure(shell::args_error(call.command, "db", "a database to set aside"));
-  return set_aside(c, page_of(call), *db, foreign.value_or(false));
+  return Outcome::success(c.set_aside(page, *db, foreign.value_or(false)));
+}
+
+// The database's errors answer with their text, for every command alike.
+template <class F>
+auto answering_sql_errors(F body) {
+  return [body = std::move(body)](auto&... values) -> Outcome {
+    try {
+      return body(values...);
+    } catch (const SqlError& e) {
+      return Outcome::failure(e.what());
+    }
+  };
 }
 
 }  // namespace
@@ -303,11 +276,22 @@ shell::Plugin sql_module(std::filesystem::path app_data_dir) {
 
 shell::Plugin sql_module(std::filesystem::path app_data_dir, std::size_t max_open_per_page) {
   auto connections = std::make_shared<Connections>(std::move(app_data_dir), max_open_per_page);
+  using shell::arg;
+  using shell::optional_arg;
+  using shell::reads;
+  auto open = reads({}, [connections](shell::ArgReader&) -> Connections& { return *connections; });
+  auto page = reads({}, page_of);
+  auto db = arg<std::string>("db");
+  auto query = arg<std::string>("query");
+  auto values = reads({{"values", "array", true}}, read_values);
   std::vector<shell::Command> commands = {
-      command("load", connections, load_command),
-      command("execute", connections, statement_command<execute>),
-      command("select", connections, statement_command<select>),
-      command("close", connections, close_command),
+      shell::task_command("load", answering_sql_errors(load), open, page, db),
+      shell::task_command("execute", answering_sql_errors(execute), open, page, db, query, values),
+      shell::task_command("select", answering_sql_errors(select), open, page, db, query, values),
+      // Its body names the command in an error, so it takes the call too.
+      {"close", shell::RunOn::Task,
+       shell::takes(answering_sql_errors(close), open, page, optional_arg<std::string>("db"),
+                    optional_arg<bool>("setAside"), optional_arg<bool>("foreign"))},
   };
   return shell::make_plugin("sql", std::move(commands), [connections](shell::App& app) {
     connections->set_app(&app);

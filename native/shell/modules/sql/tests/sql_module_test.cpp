@@ -85,6 +85,14 @@ TEST_F(SqlModule, ExecuteSelectAndClose) {
                    {{"db", db}, {"query", "SELECT * FROM history WHERE id = ?"}, {"values", {"a"}}});
   ASSERT_TRUE(rows.ok) << rows.error;
   EXPECT_EQ(rows.value, Json::parse(R"([{"id":"a","group":"text","count":5}])"));
+  // Values left out or null bind nothing.
+  for (bool with_null : {false, true}) {
+    Json args = {{"db", db}, {"query", "SELECT count FROM history"}};
+    if (with_null) args["values"] = nullptr;
+    auto unbound = call(module, app, "select", args);
+    ASSERT_TRUE(unbound.ok) << unbound.error;
+    EXPECT_EQ(unbound.value, Json::parse(R"([{"count":5}])"));
+  }
 
   EXPECT_EQ(call(module, app, "close", {{"db", db}}).value, true);
   auto after = call(module, app, "select", {{"db", db}, {"query", "SELECT 1"}, {"values", Json::array()}});

@@ -5,7 +5,8 @@
 import { test as nodeTest, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { makeProfile, pageProcessOf, sleep, startSignedIn, waitFor, windowInfo, x } from './harness.mjs';
+import { makeProfile, pageProcessOf, sleep, waitFor, windowInfo, x } from './harness.mjs';
+import { startSignedIn } from './studioKit.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
 
 // A bound for a loaded machine, where each window takes seconds to show.

@@ -408,7 +408,7 @@ TEST_F(X11Clipboard, ListenerPassesOverACopyMarkedSecretAndGivesMarkupAloneItsTe
   ASSERT_TRUE(run("start_listen").ok);
   const size_t seen = heard_warm_up(plugin, *app);
   ASSERT_GT(seen, 0u);
-  auto held = [&] { return run("held_changes").value.size(); };
+  auto held = [&] { return run("held_changes").value["changes"].size(); };
   const size_t held_before = held();
 
   const std::pair<const char*, bool> hints[] = {{"secret", true}, {"public", false}};

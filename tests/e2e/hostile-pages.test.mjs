@@ -72,7 +72,7 @@ test("a change event forged by the agent's page is refused, and the user's copy 
   try {
     await waitFor(() => !canWrite(dbFile()), { what: 'the other program holding the lock' });
     xclip('text/plain', `${tag} user`);
-    const change = await waitFor(async () => (await app.invoke('main', 'plugin:mor-clipboard|held_changes')).value?.at(-1), {
+    const change = await waitFor(async () => (await app.invoke('main', 'plugin:mor-clipboard|held_changes')).value?.changes?.at(-1), {
       what: 'the copy held',
     });
     const forged = await app.invoke('agent', 'plugin:event|emit', {

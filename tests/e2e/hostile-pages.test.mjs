@@ -152,7 +152,11 @@ test('only the focused window may suspend the shortcuts, and each suspension end
       await altVOpensThePanel(`after a studio ${name}`);
     });
   }
-  await waitFor(() => app.call('preference', 'return document.readyState === "complete"'), { what: 'the studio loaded again', timeout: 60000 });
+  // The reloaded studio shows itself at its home view: hidden only after that, or it comes back.
+  await waitFor(
+    () => app.call('preference', `return Number(document.querySelector('.preference-layout .content-wrapper')?.dataset.viewChanges ?? 0) > 0`),
+    { what: 'the studio loaded again at its home view', timeout: 60000 },
+  );
   await hide('preference');
 });
 

@@ -123,6 +123,6 @@ test('a panel page killed four times within a minute is loaded again each time, 
   const notice = notices.at(-1) ?? '';
   // The studio's default language is Hebrew.
   assert.match(notice, /חלון לוח ההעתקה נעצר 4 פעמים ברציפות/);
-  assert.match(notice, /העתקות שייעשו עד שיחזור לא יישמרו/);
+  assert.match(notice, /ההעתקות שייעשו בינתיים נשמרות בצד ויישמרו כשיחזור/);
   assert.equal(app.exited, null, app.stderr);
 });

@@ -413,6 +413,10 @@ test('signing in with no keyring tells once, in the interface language, that the
       await app.stop();
       await service.stop();
       bus.stop();
+    }
+  }
+});
+
 /** A journal of held copies as an earlier run leaves it: each text one change never acknowledged. */
 function journalOf(texts, firstTime) {
   const records = texts.map((text, i) => {

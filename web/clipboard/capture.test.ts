@@ -505,22 +505,12 @@ describe('loading while copies arrive', () => {
     }
   });
 
-  it('keeps a copy that arrived during the load on top', async () => {
+  it.each([
+    { when: 'the load', search: '' },
+    { when: 'a search load, though it does not match', search: 'lder' },
+  ])('keeps a copy that arrived during $when on top', async ({ search }) => {
     const state = createPanelState();
-    let finish: (rows: unknown[]) => void = () => {};
-    db.selectHistory.mockClear();
-    db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));
-    const loading = getList(state);
-    await vi.waitFor(() => expect(db.selectHistory).toHaveBeenCalled());
-    handleNewEntry(state, text('new copy'));
-    finish([{ ...text('older'), id: 'old', favorite: 0, createTime: '2020-01-01 00:00:00' }]);
-    await loading;
-    expect(state.list.map((e) => e.value)).toEqual(['new copy', 'older']);
-  });
-
-  it('keeps a copy that arrived during a search load on top though it does not match', async () => {
-    const state = createPanelState();
-    state.search = 'lder';
+    state.search = search;
     let finish: (rows: unknown[]) => void = () => {};
     db.selectHistory.mockClear();
     db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));

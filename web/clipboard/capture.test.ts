@@ -27,13 +27,14 @@ import { createChangeDrain, createRepeatFilter, deepEqual, RETRY_DELAYS_MS, UNKN
 const text = (value: string): ReadEntry => ({ type: 'text', group: 'text', value, search: value, count: value.length, subtype: undefined });
 
 describe('the 200 ms repeat rule', () => {
-  function run(steps: Array<[number, ReadEntry | 'undo']>) {
+  function run(steps: Array<[number, ReadEntry | 'undo' | 'undo A']>) {
     let t = 0;
     const filter = createRepeatFilter(() => t);
     const got: string[] = [];
     for (const [at, e] of steps) {
       t = at;
       if (e === 'undo') filter.undo();
+      else if (e === 'undo A') filter.undo(A);
       else filter(e, (x) => got.push(x.value));
     }
     return got;
@@ -51,8 +52,10 @@ describe('the 200 ms repeat rule', () => {
     // A read whose row was not written is tried again at once: not its own repeat.
     ['a read undone does not make its next try a repeat', [[1000, A], [1001, 'undo'], [1050, A]], ['A', 'A']],
     ['undone, the read before still counts', [[1000, A], [1100, B], [1101, 'undo'], [1150, A]], ['A', 'B']],
+    // A window's reads are all taken before the first one's write fails: undoing A forgets B too.
+    ['undoing a read forgets the reads after it', [[1000, A], [1001, B], [1002, 'undo A'], [1050, A], [1060, B]], ['A', 'B', 'A', 'B']],
   ] as const)('%s', (_name, steps, expected) => {
-    expect(run(steps as unknown as Array<[number, ReadEntry | 'undo']>)).toEqual(expected);
+    expect(run(steps as unknown as Array<[number, ReadEntry | 'undo' | 'undo A']>)).toEqual(expected);
   });
 
   it('drops HTML with empty plain text but never a zero-sized image or file list', () => {

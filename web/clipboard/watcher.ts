@@ -22,22 +22,30 @@ export const REPEAT_WINDOW_MS = 200;
 /**
  * The drop rules of one watcher: empty text never passes and leaves the
  * memory alone; the same content again within 200 ms of the last kept read
- * is dropped. `undo` forgets the last read, for one whose row could not be
- * written: its next try must not count as its own repeat.
+ * is dropped. `undo(entry)` forgets that read and every read after it, for
+ * one whose row could not be written: the rows of a window are taken
+ * together, so the reads after a failed one were taken already and failed
+ * with it, and none of their next tries may count as a repeat of them.
  */
 export function createRepeatFilter(now: () => number = Date.now) {
   let lastTime = 0;
   let lastEntry: ReadEntry | undefined;
-  let before: [number, ReadEntry | undefined] = [lastTime, lastEntry];
+  // Each counted read, with what the filter held before it.
+  const reads: Array<{ entry: ReadEntry; before: [number, ReadEntry | undefined] }> = [];
   const filter = (entry: ReadEntry, deliver: (entry: ReadEntry) => void): void => {
     if (entry.group === 'text' && entry.count === 0) return;
     if (now() - lastTime > REPEAT_WINDOW_MS || !deepEqual(entry, lastEntry)) deliver(entry);
-    before = [lastTime, lastEntry];
+    reads.push({ entry, before: [lastTime, lastEntry] });
+    // Only reads that a later failure can still reach are kept.
+    if (reads.length > 1024) reads.shift();
     lastTime = now();
     lastEntry = entry;
   };
-  filter.undo = () => {
-    [lastTime, lastEntry] = before;
+  filter.undo = (entry?: ReadEntry) => {
+    const at = entry === undefined ? reads.length - 1 : reads.findIndex((r) => r.entry === entry);
+    if (at < 0) return;
+    [lastTime, lastEntry] = reads[at].before;
+    reads.length = at;
   };
   return filter;
 }
@@ -294,7 +302,7 @@ export async function onClipboardUpdate(
       try {
         await kept;
       } catch (error) {
-        filter.undo();
+        filter.undo(entry);
         throw error;
       }
     },

@@ -457,6 +457,10 @@ export interface Commands {
     args: { seq: number; };
     result: void;
   };
+  'plugin:mor-clipboard|ack_changes': {
+    args: { seqs: Array<number>; };
+    result: void;
+  };
   'plugin:mor-clipboard|has_files': {
     args: { seq?: number | null; };
     result: boolean;

@@ -97,6 +97,19 @@ std::vector<Command> clipboard_commands() {
         if (auto e = shell::read_arg(call, "seq", seq)) return Outcome::failure(*e);
         return clipboard::ack_change(s, seq);
       }),
+      command("ack_changes", [](Invocation& call, ClipboardState& s) {
+        shell::Json list;
+        if (auto e = shell::read_arg(call, "seqs", list)) return Outcome::failure(*e);
+        if (!list.is_array()) return Outcome::failure(shell::args_error(call.command, "seqs", shell::type_mismatch_detail(list, "a sequence")));
+        std::vector<std::uint64_t> seqs;
+        seqs.reserve(list.size());
+        for (const shell::Json& n : list) {
+          if (!n.is_number_unsigned() && !(n.is_number_integer() && n.get<std::int64_t>() >= 0))
+            return Outcome::failure(shell::args_error(call.command, "seqs", shell::type_mismatch_detail(n, "u64")));
+          seqs.push_back(n.get<std::uint64_t>());
+        }
+        return clipboard::ack_changes(s, seqs);
+      }),
       has_command("has_files", ClipboardKind::Files),
       has_command("has_image", ClipboardKind::Image),
       has_command("has_html", ClipboardKind::Html),

@@ -362,6 +362,11 @@ Outcome ack_change(ClipboardState& state, std::uint64_t seq) {
   return Outcome::success();
 }
 
+Outcome ack_changes(ClipboardState& state, const std::vector<std::uint64_t>& seqs) {
+  if (state.snapshots) state.snapshots->ack_all(seqs);
+  return Outcome::success();
+}
+
 std::shared_ptr<ClipboardState> new_clipboard_state(std::unique_ptr<ClipboardAccess> access) {
   auto state = std::make_shared<ClipboardState>();
   state->watchers = access->watcher_factory();

@@ -79,38 +79,43 @@ describe('new entries in the panel', () => {
     clipboardStore.content.autoSort = false;
   });
 
-  function copyAll(values: string[], autoSort: boolean) {
+  // New cards go on the list together at the end of the turn that took them.
+  const turn = () => Promise.resolve();
+
+  async function copyAll(values: string[], autoSort: boolean) {
     clipboardStore.content.autoSort = autoSort;
     const state = createPanelState();
     values.forEach((v, i) => handleNewEntry(state, text(v), new Date(2025, 0, 1, 0, 0, i)));
+    await turn();
     return state;
   }
 
-  it('drops a copy of the newest entry', () => {
-    const state = copyAll(['A', 'A'], true);
+  it('drops a copy of the newest entry', async () => {
+    const state = await copyAll(['A', 'A'], true);
     expect(state.list.map((e) => e.value)).toEqual(['A']);
     expect(db.insertHistory).toHaveBeenCalledTimes(1);
   });
 
-  it('drops A, B, A with re-sorting off', () => {
-    const state = copyAll(['A', 'B', 'A'], false);
+  it('drops A, B, A with re-sorting off', async () => {
+    const state = await copyAll(['A', 'B', 'A'], false);
     expect(state.list.map((e) => e.value)).toEqual(['B', 'A']);
     expect(db.insertHistory).toHaveBeenCalledTimes(2);
     expect(db.updateHistory).not.toHaveBeenCalled();
   });
 
-  it('moves A to the top with a new time with re-sorting on', () => {
-    const state = copyAll(['A', 'B', 'A'], true);
+  it('moves A to the top with a new time with re-sorting on', async () => {
+    const state = await copyAll(['A', 'B', 'A'], true);
     expect(state.list.map((e) => e.value)).toEqual(['A', 'B']);
     expect(state.list[0].createTime).toBe('2025-01-01 00:00:02');
     expect(db.insertHistory).toHaveBeenCalledTimes(2);
     expect(db.updateHistory).toHaveBeenCalledWith('history', { id: state.list[0].id, createTime: '2025-01-01 00:00:02' });
   });
 
-  it('stores but does not show a copy while only favourites are listed', () => {
+  it('stores but does not show a copy while only favourites are listed', async () => {
     const state = createPanelState();
     state.favorite = true;
     handleNewEntry(state, text('A'));
+    await turn();
     expect(state.list).toEqual([]);
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: 'A', favorite: false }));
   });
@@ -121,10 +126,11 @@ describe('new entries in the panel', () => {
     ['another group', { group: 'image' as const }, 'a needle', false],
     ['its group and a search it does not match', { group: 'text' as const, search: 'need' }, 'hay', true],
     ['favourites only and a search', { favorite: true, search: 'hay' }, 'hay', false],
-  ])('with %s, stores the copy and shows it on top unless its group or favourites-only hide it', (_name, filters, value, shown) => {
+  ])('with %s, stores the copy and shows it on top unless its group or favourites-only hide it', async (_name, filters, value, shown) => {
     const state = createPanelState();
     Object.assign(state, filters);
     handleNewEntry(state, text(value));
+    await turn();
     expect(state.list.map((e) => e.value)).toEqual(shown ? [value] : []);
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value }));
   });
@@ -152,9 +158,11 @@ describe('new entries in the panel', () => {
     const state = createPanelState();
     handleNewEntry(state, text('kept'));
     db.insertHistory.mockImplementationOnce(async () => {
+      await new Promise((r) => setTimeout(r, 0));
       throw new Error('database or disk is full');
     });
     const lost = handleNewEntry(state, text('lost'));
+    await turn();
     expect(state.list.map((e) => e.value)).toEqual(['lost', 'kept']);
     await (await lost)!.stored.catch(() => {});
     await Promise.resolve();
@@ -167,8 +175,8 @@ describe('new entries in the panel', () => {
     expect(state.historyWriteFailed).toBe(false);
   });
 
-  it('gives every stored entry a fresh 21-character id', () => {
-    const state = copyAll(['A', 'B'], false);
+  it('gives every stored entry a fresh 21-character id', async () => {
+    const state = await copyAll(['A', 'B'], false);
     const [a, b] = state.list;
     expect(a.id).toMatch(/^[A-Za-z0-9_-]{21}$/);
     expect(a.id).not.toBe(b.id);

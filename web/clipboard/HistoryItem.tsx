@@ -18,7 +18,7 @@ import {
   toggleFavorite,
   type SavedFile,
 } from './cardActions';
-import type { HistoryEntry } from './history';
+import type { HistoryEntry } from './rowCheck';
 import { usePanel, type PanelState } from './panelState';
 import { useCardContext } from './cardContext';
 import { CARD_TEXT_CLAMP, FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';

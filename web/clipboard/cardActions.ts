@@ -8,7 +8,10 @@ import { startDrag } from '../platform/drag';
 import { joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
 import { isMacOS } from '../shell/common/values';
-import { deleteHistory, imageFilePath, updateHistory, wholeEntry, type HistoryEntry } from './history';
+import { wholeEntry } from './historyListing';
+import { updateHistory } from './historyWrites';
+import { deleteHistory, imageFilePath } from './historyImages';
+import type { HistoryEntry } from './rowCheck';
 import { updateEntry, type PanelState } from './panelState';
 
 /** The position next to `index` (forward or backward) made active, or undefined at either end. */

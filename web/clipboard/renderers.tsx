@@ -10,7 +10,7 @@ import { globalStore } from '../shell/stores/stores';
 import { isLinux } from '../shell/common/values';
 import { isImageFile } from './textKinds';
 import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
-import type { HistoryEntry } from './history';
+import type { HistoryEntry } from './rowCheck';
 import { OPERATION_BUTTONS } from './operationButtons';
 import { usePanel } from './panelState';
 import { useCardContext } from './cardContext';

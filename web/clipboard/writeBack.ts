@@ -4,7 +4,9 @@ import { writeFiles, writeHtml, writeImage, writeRtf, writeText } from '../platf
 import { invokePaste } from '../platform/paste';
 import { logger } from '../shell/common/logger';
 import { clipboardStore } from './clipboardStore';
-import { imageFilePath, wholeEntry, type HistoryEntry } from './history';
+import { wholeEntry } from './historyListing';
+import { imageFilePath } from './historyImages';
+import type { HistoryEntry } from './rowCheck';
 
 type Writable = Pick<HistoryEntry, 'id' | 'type' | 'value' | 'search' | 'unreadable' | 'partial'>;
 

@@ -6,6 +6,7 @@ import { searchCondition } from './historySearch';
 import { toEntry, type HistoryEntry } from './rowCheck';
 import { CARD_TEXT_LIMIT } from './format';
 import { RICH_TEXT_LIMIT } from './richText';
+import { ENTRY_KINDS, kindOf, kindsOf, type EntryType } from './entry';
 
 export interface SelectOptions {
   limit?: number;
@@ -39,12 +40,23 @@ export function filterConditions(filters: Record<string, unknown>): { conditions
  */
 export const PREVIEW_CHARS = { text: CARD_TEXT_LIMIT, rich: RICH_TEXT_LIMIT } as const;
 
-const isTextType = (type: unknown) => type === 'text' || type === 'rtf' || type === 'html';
+/** The characters the list keeps of a row of kind `type`, or null for all of it. */
+function previewChars(type: unknown): number | null {
+  const kind = kindOf(type);
+  if (kind?.group !== 'text') return null;
+  return kind.rich ? PREVIEW_CHARS.rich : PREVIEW_CHARS.text;
+}
+
+const TEXT_KINDS = kindsOf('text');
+const quoted = (type: EntryType) => `'${type}'`;
 
 // One character more than is kept tells that the stored text goes on; a
 // length() would read each megabyte again.
-const readLength = `CASE type WHEN 'text' THEN ${PREVIEW_CHARS.text + 1} ELSE ${PREVIEW_CHARS.rich + 1} END`;
-const startOf = (column: string) => `CASE WHEN type IN ('text', 'rtf', 'html') THEN substr(${column}, 1, ${readLength}) ELSE ${column} END AS ${column}`;
+const readLength = `CASE type ${TEXT_KINDS.filter((t) => !ENTRY_KINDS[t].rich)
+  .map((t) => `WHEN ${quoted(t)} THEN ${PREVIEW_CHARS.text + 1}`)
+  .join(' ')} ELSE ${PREVIEW_CHARS.rich + 1} END`;
+const startOf = (column: string) =>
+  `CASE WHEN type IN (${TEXT_KINDS.map(quoted).join(', ')}) THEN substr(${column}, 1, ${readLength}) ELSE ${column} END AS ${column}`;
 
 // A search that matches a megabyte row hands the list its start only; the
 // whole value is read by id when it is used (wholeEntry).
@@ -64,8 +76,8 @@ export function firstChars(text: string, limit: number): { text: string; cut: bo
 
 /** A listed row with its texts cut to what a card keeps, marked partial when they were longer. */
 function listedRow(row: Row): Row {
-  if (!isTextType(row.type)) return row;
-  const limit = row.type === 'text' ? PREVIEW_CHARS.text : PREVIEW_CHARS.rich;
+  const limit = previewChars(row.type);
+  if (limit === null) return row;
   let partial = false;
   const cut = (v: unknown) => {
     if (typeof v !== 'string') return v;

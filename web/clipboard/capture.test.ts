@@ -9,7 +9,10 @@ const db = vi.hoisted(() => ({
   trimHistory: vi.fn(async () => 0),
   executeSql: vi.fn(async () => [{ total: 0 }]),
 }));
-vi.mock('./history', async (importOriginal) => ({ ...(await importOriginal<object>()), ...db }));
+vi.mock('./historyDb', async (o) => ({ ...(await o<object>()), ensureHistoryIndexes: db.ensureHistoryIndexes, executeSql: db.executeSql }));
+vi.mock('./historyListing', async (o) => ({ ...(await o<object>()), selectHistory: db.selectHistory }));
+vi.mock('./historyWrites', async (o) => ({ ...(await o<object>()), insertHistory: db.insertHistory, updateHistory: db.updateHistory }));
+vi.mock('./historyImages', async (o) => ({ ...(await o<object>()), trimHistory: db.trimHistory }));
 vi.mock('../platform/sql', () => ({}));
 vi.mock('../platform/fs', () => ({}));
 const ocr = vi.hoisted(() => ({ answer: vi.fn(async (_path: string) => '') }));

@@ -4,22 +4,12 @@ import { createContext, useContext } from 'react';
 import { proxy, ref } from 'valtio';
 import { formatDate, logger } from '../shell/common/logger';
 import { clipboardStore } from './clipboardStore';
-import {
-  ensureHistoryIndexes,
-  executeSql,
-  filterConditions,
-  fitRow,
-  imageFilePath,
-  insertHistory,
-  listedEntry,
-  newId,
-  selectHistory,
-  storedWithValue,
-  trimHistory,
-  updateHistory,
-  type EntryGroup,
-  type HistoryEntry,
-} from './history';
+import { ensureHistoryIndexes, executeSql } from './historyDb';
+import { filterConditions, listedEntry, selectHistory, storedWithValue } from './historyListing';
+import { fitRow, insertHistory, newId, updateHistory } from './historyWrites';
+import { imageFilePath, trimHistory } from './historyImages';
+import type { HistoryEntry } from './rowCheck';
+import type { EntryGroup } from './entry';
 import { recognizeImage, type ReadEntry } from './read';
 import { failureOutlook } from './historyHealth';
 

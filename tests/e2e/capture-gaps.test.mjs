@@ -34,13 +34,15 @@ async function copy(text) {
 }
 
 function run(command, args) {
+  const reading = args.includes('-o');
   return new Promise((resolve, reject) => {
-    const p = spawn(command, args, { stdio: ['ignore', 'pipe', 'ignore'] });
+    // The child a copy leaves behind must not hold a pipe of ours open.
+    const p = spawn(command, args, { stdio: ['ignore', reading ? 'pipe' : 'ignore', 'ignore'] });
     let out = '';
-    p.stdout.on('data', (d) => (out += d));
+    p.stdout?.on('data', (d) => (out += d));
     p.once('error', reject);
     // xclip -o fails while no one owns the clipboard yet: not an error here.
-    p.once('exit', (code) => (code === 0 || args.includes('-o') ? resolve(out) : reject(new Error(`${command} exited ${code}`))));
+    p.once(reading ? 'close' : 'exit', (code) => (code === 0 || reading ? resolve(out) : reject(new Error(`${command} exited ${code}`))));
   });
 }
 

@@ -344,7 +344,7 @@ Outcome held_changes(ClipboardState& state) {
   if (state.snapshots) {
     for (const HeldChange& h : state.snapshots->waiting()) {
       shell::Json change{{"seq", h.seq}, {"time", h.time_ms}};
-      // The text comes from what native code holds, never from an event a page could send.
+      // The same text the change event announced, for a page that missed the event.
       if (auto snap = state.snapshots->find(h.seq))
         if (auto text = announced_text(*snap)) change["text"] = std::move(*text);
       changes.push_back(std::move(change));

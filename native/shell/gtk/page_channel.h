@@ -59,12 +59,18 @@ struct PageCall {
   WebKitScriptMessageReply* reply;
 };
 
-// The bridge's source text, made at build time from the front end's file.
-const char* bridge_source();
+// The script world the message handler lives in: the page's own scripts
+// cannot post to it, only the bridge's half that runs there.
+constexpr const char* kBridgeWorld = "tervox-bridge";
 
-// The script that gives the page `window.__TERVOX_IPC__`, with the key its
-// calls must carry and the values it reads at load.
-std::string bridge_script(const std::string& key, const std::string& label, bool transparent,
-                          const Json& page_values);
+// The bridge's source texts, made at build time from the front end's files.
+const char* bridge_source();
+const char* bridge_world_source();
+
+// The script that gives the page `window.__TERVOX_IPC__`, with the values it
+// reads at load.
+std::string bridge_script(const std::string& label, bool transparent, const Json& page_values);
+// The bridge's half in kBridgeWorld, with the key its calls must carry.
+std::string bridge_world_script(const std::string& key);
 
 }  // namespace shell::gtk

@@ -85,13 +85,20 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   }
 
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  std::string bridge = bridge_script(key, def_.label, transparent, options.page_values);
+  // The handler exists only in the bridge's own world: a page's scripts reach
+  // native code through the bridge alone, which measures each call first.
+  std::string world_half = bridge_world_script(key);
   WebKitUserScript* script =
-      webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_script_new_for_world(world_half.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName, nullptr);
+  std::string bridge = bridge_script(def_.label, transparent, options.page_values);
+  script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName, kBridgeWorld);
   g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(on_message), this);
   if (options.console_to_stdout) forward_console_to_stdout(ucm, def_.label);

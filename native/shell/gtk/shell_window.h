@@ -191,6 +191,8 @@ class GtkShellWindow final : public Window {
 
   // Runs a call of this window's page once its turn has come (page_channel.cpp).
   void serve_call(PageCall call);
+  // The call once its text is read: answered with the refusal, or dispatched.
+  void run_call(PageCall call, std::optional<Json> parsed, const std::string& over);
 
   // Long texts this window's document was answered with (main thread only).
   HeldTexts held_texts;

@@ -1,0 +1,93 @@
+// The only script that can post to native code: it runs in a script world of
+// its own, where the message handler lives, so the page's scripts never see
+// the handler. The page's bridge hands it each call as JSON text through a
+// private port, and it measures the text before posting it: posted, a large
+// text is copied onto the shell's main thread before anything can look at
+// it, holding every window (400 MB held them seconds). The shell calls this
+// function with its settings and embeds this file at build time.
+(function (config) {
+  const post = window.webkit.messageHandlers[config.handler];
+  // A node in no document: only the page's bridge, which runs before any of
+  // the page's own scripts, is handed it.
+  const port = document.createElement('span');
+  const hand = function () {
+    document.dispatchEvent(new FocusEvent(config.portEvent, { relatedTarget: port }));
+  };
+  // Whichever of the two scripts the engine runs first, the port is handed
+  // once: a hello of the page's own scripts later gets nothing.
+  document.addEventListener(config.helloEvent, hand);
+  port.addEventListener(config.takenEvent, function () {
+    document.removeEventListener(config.helloEvent, hand);
+  });
+
+  const refused = function (why) {
+    return JSON.stringify({ ok: false, error: why });
+  };
+  // Values in lists and objects, counted as native code counts them while it
+  // reads: one for each list or object that is not empty, and one for each
+  // comma between its members; strings are skipped whole. Stops past `most`.
+  const marks = /[",[{]/g;
+  function members(text, most) {
+    let n = 0;
+    marks.lastIndex = 0;
+    for (let m = marks.exec(text); m; m = marks.exec(text)) {
+      const c = m[0];
+      if (c === '"') {
+        // The closing quote is the first one after an even run of backslashes.
+        let at = marks.lastIndex;
+        for (;;) {
+          const q = text.indexOf('"', at);
+          if (q < 0) return n;
+          let b = q - 1;
+          while (text.charCodeAt(b) === 92) b--;
+          at = q + 1;
+          if ((q - 1 - b) % 2 === 0) break;
+        }
+        marks.lastIndex = at;
+        continue;
+      }
+      if (c === ',') {
+        n++;
+      } else {
+        let i = marks.lastIndex;
+        let d = text.charCodeAt(i);
+        while (d === 32 || d === 9 || d === 10 || d === 13) d = text.charCodeAt(++i);
+        if (d !== 93 && d !== 125) n++;
+      }
+      if (n > most) return n;
+    }
+    return n;
+  }
+  // The same refusals native code gives, said before the text leaves this process.
+  function refusal(text) {
+    if (typeof text !== 'string') return 'malformed call';
+    if (text.length > config.maxText) {
+      return 'call refused: its text is longer than ' + config.maxText + ' characters';
+    }
+    // Every member takes at least two characters: a shorter text cannot hold too many.
+    if (text.length > 2 * config.maxMembers && members(text, config.maxMembers) > config.maxMembers) {
+      return 'call refused: it holds more than ' + config.maxMembers + ' members in all';
+    }
+    return null;
+  }
+  function answer(id, text) {
+    port.dispatchEvent(new MessageEvent(config.answerEvent, { data: text, lastEventId: id }));
+  }
+  port.addEventListener(config.callEvent, function (e) {
+    const id = e.lastEventId;
+    const text = e.data;
+    const why = refusal(text);
+    if (why) return answer(id, refused(why));
+    post.postMessage([config.key, text]).then(
+      function (t) {
+        answer(id, typeof t === 'string' ? t : refused('malformed answer'));
+      },
+      function (e) {
+        // Answers come back as the text of the reply's error message.
+        const t = typeof e === 'string' ? e : e && e.message;
+        answer(id, typeof t === 'string' && t.charAt(0) === '{' ? t : refused(String(t)));
+      },
+    );
+  });
+  hand();
+})

@@ -254,9 +254,10 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
 
 namespace {
 
-// Calls this long are read on a worker: a 48 MB text held the main thread
-// for hundreds of milliseconds while it was read. Shorter ones are read at
-// once, since the trip to a worker and back costs more than they do.
+// Calls this long are read on a worker: read on the main thread, a 40 MB
+// call held every window 150 ms, a list of 200,000 short texts 47 ms (load
+// 7-12 on 8 cores). A shorter call takes a few milliseconds at most, about
+// what the trip to a worker and back would cost.
 constexpr std::size_t kReadAwayFrom = std::size_t{256} << 10;
 
 const JsonBounds kMessageBounds{kMaxMessageMembers, kMaxMessageDepth};

@@ -239,3 +239,24 @@ test("no page can post to the message handler itself, and calls too large for th
   await waitRow(`value = ${q(tag)}`, 'a copy after the large calls');
   assert.equal(app.exited, null, app.stderr);
 });
+
+test("a page's long call arrives whole and keeps its place among that page's calls", async () => {
+  const db = `sqlite:${profile.base}/long-call.db`;
+  const out = await app.call('agent', `
+    const I = window.__TERVOX_IPC__.invoke;
+    const db = ${JSON.stringify(db)};
+    await I('plugin:sql|load', { db });
+    await I('plugin:sql|execute', { db, query: 'CREATE TABLE t (v TEXT)', values: [] });
+    // Several pieces long, with text of two bytes a character.
+    const long = 'a\u05d0'.repeat(3 * 1024 * 1024);
+    const first = I('plugin:sql|execute', { db, query: 'INSERT INTO t VALUES (?)', values: [long] });
+    const second = I('plugin:sql|execute', { db, query: "INSERT INTO t VALUES ('after')", values: [] });
+    await Promise.all([first, second]);
+    const rows = await I('plugin:sql|select', { db, query: 'SELECT length(v) AS n, v = ? AS same FROM t ORDER BY rowid', values: [long] });
+    await I('plugin:sql|close', { db });
+    return rows;`);
+  assert.deepEqual(out, [
+    { n: 6 * 1024 * 1024, same: 1 },
+    { n: 5, same: 0 },
+  ]);
+});

@@ -35,36 +35,54 @@ function loadPage(doc: Document, maxText: number) {
   return win;
 }
 
-function loadWorld(doc: Document, postMessage: (m: unknown) => Promise<unknown>, limits: { maxText: number; maxMembers: number }) {
+type Limits = { maxText: number; maxMembers: number; pieceLength: number };
+
+function loadWorld(doc: Document, postMessage: (m: unknown) => Promise<unknown>, limits: Limits) {
   const win = { webkit: { messageHandlers: { tervox: { postMessage } } } };
   new Function('window', 'document', `return (${worldSource})`)(win, doc)({ ...EVENTS, key: 'k3y', handler: 'tervox', ...limits });
 }
 
 function load(
   answer: (message: Record<string, unknown>) => Answer | Error,
-  { maxText = 2000, maxMembers = 100, worldFirst = true } = {},
+  { maxText = 2000, maxMembers = 100, pieceLength = 1000, worldFirst = true, refusePiece = -1 } = {},
 ) {
   const doc = document.implementation.createHTMLDocument();
   const sent: Record<string, unknown>[] = [];
-  // Calls go out as [key, JSON text]; answers arrive as the text of the reply's error message.
+  // What was posted, in order: the pieces' lengths, then 'whole' for the last piece or a call in one go.
+  const posts: (number | string)[] = [];
+  let pieces = '';
+  const reply = (a: Answer | Error) => Promise.reject(a instanceof Error ? a : new Error(JSON.stringify(a)));
+  // Calls go out as [key, JSON text], a long one as [key, piece, true] first;
+  // answers arrive as the text of the reply's error message.
   const postMessage = vi.fn((m: unknown) => {
     expect(Array.isArray(m)).toBe(true);
-    const [key, text] = m as [string, string];
+    const [key, text, more] = m as [string, string, boolean?];
     expect(typeof text).toBe('string');
-    const call = { key, ...(JSON.parse(text) as Record<string, unknown>) };
+    if (more === true) {
+      posts.push(text.length);
+      if (posts.length - 1 === refusePiece) {
+        pieces = '';
+        return reply({ ok: false, error: 'call refused: not from the application\'s own page' });
+      }
+      pieces += text;
+      return reply({ ok: true, value: null });
+    }
+    posts.push('whole');
+    const call = { key, ...(JSON.parse(pieces + text) as Record<string, unknown>) };
+    pieces = '';
     sent.push(call);
-    const a = answer(call);
-    return Promise.reject(a instanceof Error ? a : new Error(JSON.stringify(a)));
+    return reply(answer(call));
   });
+  const limits = { maxText, maxMembers, pieceLength };
   let win: Record<string, unknown>;
   if (worldFirst) {
-    loadWorld(doc, postMessage, { maxText, maxMembers });
+    loadWorld(doc, postMessage, limits);
     win = loadPage(doc, maxText);
   } else {
     win = loadPage(doc, maxText);
-    loadWorld(doc, postMessage, { maxText, maxMembers });
+    loadWorld(doc, postMessage, limits);
   }
-  return { ipc: win.__TERVOX_IPC__ as Ipc, win, doc, sent, postMessage };
+  return { ipc: win.__TERVOX_IPC__ as Ipc, win, doc, sent, posts, postMessage };
 }
 
 describe('the page bridge', () => {
@@ -193,7 +211,7 @@ describe("the bridge's half in its own world", () => {
       const port = new Promise<EventTarget>((resolve) =>
         doc.addEventListener('port', (e) => resolve((e as FocusEvent).relatedTarget as EventTarget), { once: true }),
       );
-      loadWorld(doc, postMessage, { maxText: 80, maxMembers: 6 });
+      loadWorld(doc, postMessage, { maxText: 80, maxMembers: 6, pieceLength: 1000 });
       const answer = JSON.parse(await handOver(doc, await port, data)) as Answer;
       if (refusal === null) {
         expect(answer, name).toEqual({ ok: true, value: 'posted' });
@@ -203,5 +221,29 @@ describe("the bridge's half in its own world", () => {
         expect(postMessage, name).not.toHaveBeenCalled();
       }
     }
+  });
+});
+
+describe('a long call', () => {
+  it('goes in pieces, each once the one before is taken, and the calls after it keep their order', async () => {
+    const { ipc, sent, posts } = load((m) => ({ ok: true, value: m.cmd }), { pieceLength: 30 });
+    const long = ipc.invoke('long', { t: 'y'.repeat(40) });
+    const after = ipc.invoke('after');
+    await expect(Promise.all([long, after])).resolves.toEqual(['long', 'after']);
+    // {"cmd":"long","args":{"t":"yyy…"}} is 70 characters: 30, 30, then the last 10 with the answer.
+    expect(posts).toEqual([30, 30, 'whole', 'whole']);
+    expect(sent.map((m) => [m.cmd, m.args])).toEqual([
+      ['long', { t: 'y'.repeat(40) }],
+      ['after', {}],
+    ]);
+  });
+
+  it('stops at a refused piece and answers the call with the refusal; the calls after it go on', async () => {
+    const { ipc, posts } = load((m) => ({ ok: true, value: m.cmd }), { pieceLength: 30, refusePiece: 1 });
+    const long = ipc.invoke('long', { t: 'y'.repeat(40) });
+    const after = ipc.invoke('after');
+    await expect(long).rejects.toBe("call refused: not from the application's own page");
+    await expect(after).resolves.toBe('after');
+    expect(posts).toEqual([30, 30, 'whole']);
   });
 });

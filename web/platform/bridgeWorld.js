@@ -66,21 +66,57 @@
   function answer(id, text) {
     port.dispatchEvent(new MessageEvent(config.answerEvent, { data: text, lastEventId: id }));
   }
+  // The text of a reply: answers come back as the text of its error message.
+  const replyText = function (e) {
+    const t = typeof e === 'string' ? e : e && e.message;
+    return typeof t === 'string' && t.charAt(0) === '{' ? t : refused(String(t));
+  };
+  function postWhole(id, parts) {
+    post.postMessage(parts).then(
+      function (t) {
+        answer(id, typeof t === 'string' ? t : refused('malformed answer'));
+      },
+      function (e) {
+        answer(id, replyText(e));
+      },
+    );
+  }
+  // A long text goes in pieces, each posted once native code has taken the
+  // one before: posted whole, the engine copied a 40 MB text onto the
+  // shell's main thread in one go, holding every window some 600 ms.
+  async function postInPieces(id, text) {
+    const size = config.pieceLength;
+    let at = 0;
+    for (; at + size < text.length; at += size) {
+      let taken;
+      try {
+        taken = JSON.parse(replyText(await post.postMessage([config.key, text.slice(at, at + size), true]).catch((e) => e)));
+      } catch (e) {
+        taken = { ok: false, error: String(e) };
+      }
+      if (!taken.ok) return answer(id, JSON.stringify(taken));
+    }
+    postWhole(id, [config.key, text.slice(at)]);
+  }
+  // Calls handed over after a long one wait until its last piece is posted,
+  // so that native code has each window's calls in the order they were made.
+  let ahead = Promise.resolve();
+  let waiting = 0;
   port.addEventListener(config.callEvent, function (e) {
     const id = e.lastEventId;
     const text = e.data;
     const why = refusal(text);
     if (why) return answer(id, refused(why));
-    post.postMessage([config.key, text]).then(
-      function (t) {
-        answer(id, typeof t === 'string' ? t : refused('malformed answer'));
-      },
-      function (e) {
-        // Answers come back as the text of the reply's error message.
-        const t = typeof e === 'string' ? e : e && e.message;
-        answer(id, typeof t === 'string' && t.charAt(0) === '{' ? t : refused(String(t)));
-      },
-    );
+    const long = text.length > config.pieceLength;
+    if (!long && !waiting) return postWhole(id, [config.key, text]);
+    waiting++;
+    ahead = ahead
+      .then(function () {
+        return long ? postInPieces(id, text) : postWhole(id, [config.key, text]);
+      })
+      .then(function () {
+        waiting--;
+      });
   });
   hand();
 })

@@ -117,6 +117,12 @@ class PageReply final : public Reply {
 
 namespace {
 
+// The longest piece of a call's text posted at once, in UTF-16 units. The
+// engine hands a posted text over on the main thread, some 15 ms a MiB: a
+// 40 MB call posted whole kept the panel's calls waiting 500-740 ms, in
+// pieces of this length 94-189 ms (load 4-13 on 8 cores).
+constexpr std::size_t kCallPieceLength = std::size_t{1} << 20;
+
 // The names of the events between the page's bridge and its half in the bridge's world.
 Json channel_events() {
   return {{"helloEvent", "tervox-bridge-hello"},
@@ -145,7 +151,7 @@ std::string bridge_script(const std::string& label, bool transparent, const Json
 std::string bridge_world_script(const std::string& key) {
   Json config = channel_events();
   config.update({{"key", key}, {"handler", kHandlerName}, {"maxText", kMaxCallText},
-                 {"maxMembers", kMaxMessageMembers}});
+                 {"maxMembers", kMaxMessageMembers}, {"pieceLength", kCallPieceLength}});
   return "(" + std::string(bridge_world_source()) + ")(" + config.dump() + ");";
 }
 
@@ -223,12 +229,22 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
   // for a copy 1-1.3 s (load 50 on 8 cores); queued, 80-120 ms.
   // Each call arrives as [key, JSON text] from the bridge's world, which has
   // measured the text already; measured again here without reading it.
+  // A long text comes in pieces, [key, piece, true] each but the last.
   JSCValue* key = member(value, 0);
   JSCValue* text = member(value, 1);
+  JSCValue* more = member(value, 2);
+  const bool piece = more && jsc_value_is_boolean(more) && jsc_value_to_boolean(more);
   auto let_go = [&] {
     if (key) g_object_unref(key);
     if (text) g_object_unref(text);
+    if (more) g_object_unref(more);
   };
+  CallPieces& pieces = me->pieces_;
+  if (pieces.page != me->page()) {
+    pieces.clear();
+    pieces.page = me->page();
+  }
+  double length = -1;
   std::string refusal;
   if (!key || !jsc_value_is_string(key) || text_length(key) != static_cast<double>(me->key_.size())) {
     // Frames other than the top-level page never see the key.
@@ -237,17 +253,35 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
     refusal = "call refused: not from the application's own page";
   } else if (!text || !jsc_value_is_string(text)) {
     refusal = "malformed call";
-  } else if (double length = text_length(text); length < 0 || length > static_cast<double>(kMaxCallText)) {
+  } else if (length = text_length(text);
+             length < 0 || pieces.length + length > static_cast<double>(kMaxCallText)) {
     refusal = "call refused: its text is longer than " + std::to_string(kMaxCallText) + " characters";
   }
   if (!refusal.empty()) {
     let_go();
+    pieces.clear();
     send_error(reply, refusal);
     return TRUE;
   }
+  if (piece || pieces.length > 0) {
+    CallText part(jsc_value_to_string(text));
+    let_go();
+    pieces.text += part.view();
+    pieces.length += length;
+    if (piece) {
+      auto taken = write_answer(true, nullptr, "");
+      send_answer(reply, taken);
+      return TRUE;
+    }
+  }
   PageCall call(me->app_.window_handle(me), me->page(), reply, number);
-  call.text = CallText(jsc_value_to_string(text));
-  let_go();
+  if (pieces.length > 0) {
+    call.text = CallText(std::move(pieces.text));
+    pieces.clear();
+  } else {
+    call.text = CallText(jsc_value_to_string(text));
+    let_go();
+  }
   me->app_.queue_call(me->def_.label, std::move(call));
   return TRUE;
 }

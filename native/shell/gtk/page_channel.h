@@ -24,8 +24,10 @@ class CallText {
  public:
   CallText() = default;
   explicit CallText(char* owned) : bytes_(owned), size_(owned ? std::strlen(owned) : 0) {}
-  explicit operator bool() const { return bytes_ != nullptr; }
-  std::string_view view() const { return {bytes_.get(), size_}; }
+  // A call that came in pieces, put together.
+  explicit CallText(std::string whole) : whole_(std::move(whole)), joined_(true) {}
+  explicit operator bool() const { return joined_ || bytes_ != nullptr; }
+  std::string_view view() const { return joined_ ? std::string_view(whole_) : std::string_view{bytes_.get(), size_}; }
 
  private:
   struct Free {
@@ -33,6 +35,19 @@ class CallText {
   };
   std::unique_ptr<char, Free> bytes_;
   std::size_t size_ = 0;
+  std::string whole_;
+  bool joined_ = false;
+};
+
+// The pieces of a long call taken so far, for one document of a window.
+struct CallPieces {
+  std::uint64_t page = 0;
+  std::string text;
+  double length = 0;  // in UTF-16 units, as the bound counts
+  void clear() {
+    std::string().swap(text);
+    length = 0;
+  }
 };
 
 // A call as it came from a page, waiting for its window's turn on the main

@@ -259,6 +259,7 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     ++me->page_;
     me->page_gone_ = false;
     me->held_texts.clear();
+    me->pieces_.clear();
   }
   // A new document starts without listeners.
   if (event == WEBKIT_LOAD_COMMITTED) {
@@ -279,6 +280,7 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessT
   // Answers and events still on their way to that page are dropped.
   me->page_gone_ = true;
   me->listeners.clear();
+  me->pieces_.clear();
   me->app_.page_ended(me->def_.label, me->page_);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || me->reload_timer_) return;
   // Load the page again, or the window stays blank and its work (the

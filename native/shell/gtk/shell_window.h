@@ -231,6 +231,7 @@ class GtkShellWindow final : public Window {
   bool loaded_ = false;
   std::string key_;
   std::uint64_t page_ = 0;
+  CallPieces pieces_;  // a long call of this document's still coming in
   bool page_gone_ = false;
   ReloadBackoff reload_backoff_;
   guint reload_timer_ = 0;

@@ -241,22 +241,25 @@ test("no page can post to the message handler itself, and calls too large for th
 });
 
 test("a page's long call arrives whole and keeps its place among that page's calls", async () => {
-  const db = `sqlite:${profile.base}/long-call.db`;
-  const out = await app.call('agent', `
+  // Heard as events, which native code sends in the order it took the calls.
+  const heard = await app.call('agent', `
     const I = window.__TERVOX_IPC__.invoke;
-    const db = ${JSON.stringify(db)};
-    await I('plugin:sql|load', { db });
-    await I('plugin:sql|execute', { db, query: 'CREATE TABLE t (v TEXT)', values: [] });
-    // Several pieces long, with text of two bytes a character.
+    const own = window.__TERVOX_EVENT__;
+    const heard = [];
+    window.__TERVOX_EVENT__ = (m) => (m.event === 'long-call-order' ? heard.push(m.payload) : own(m));
+    const id = await I('plugin:event|listen', { event: 'long-call-order' });
+    // Several pieces long, with characters of two bytes and more.
     const long = 'a\u05d0'.repeat(3 * 1024 * 1024);
-    const first = I('plugin:sql|execute', { db, query: 'INSERT INTO t VALUES (?)', values: [long] });
-    const second = I('plugin:sql|execute', { db, query: "INSERT INTO t VALUES ('after')", values: [] });
-    await Promise.all([first, second]);
-    const rows = await I('plugin:sql|select', { db, query: 'SELECT length(v) AS n, v = ? AS same FROM t ORDER BY rowid', values: [long] });
-    await I('plugin:sql|close', { db });
-    return rows;`);
-  assert.deepEqual(out, [
-    { n: 6 * 1024 * 1024, same: 1 },
-    { n: 5, same: 0 },
+    await Promise.all([
+      I('plugin:event|emit', { event: 'long-call-order', payload: long }),
+      I('plugin:event|emit', { event: 'long-call-order', payload: 'after' }),
+    ]);
+    for (let i = 0; i < 400 && heard.length < 2; i++) await new Promise((r) => setTimeout(r, 25));
+    window.__TERVOX_EVENT__ = own;
+    await I('plugin:event|unlisten', { event: 'long-call-order', id });
+    return heard.map((p) => [p.length, p === long]);`);
+  assert.deepEqual(heard, [
+    [6 * 1024 * 1024, true],
+    [5, false],
   ]);
 });

@@ -18,11 +18,12 @@ import { measureToggle, toggleDetails, toggleRows } from './parts/toggle.mjs';
 import { historySql, measureSearch, searchDetails, searchRows } from './parts/search.mjs';
 import { answerDetails, measureAnswers } from './parts/answer.mjs';
 import { measureUse, useDetails } from './parts/use.mjs';
+import { bigCallDetails, bigCallRows, measureBigCalls } from './parts/bigcall.mjs';
 import { toolDetails, toolOverhead } from './parts/tools.mjs';
 
 // The table: one row per figure, then each measurement's own details.
-const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, coldRows, captureRows, drainRows];
-const DETAILS = [idleDetails, useDetails, drainDetails, copyDetails, toggleDetails, searchDetails, answerDetails, toolDetails];
+const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, bigCallRows, coldRows, captureRows, drainRows];
+const DETAILS = [idleDetails, useDetails, drainDetails, copyDetails, toggleDetails, searchDetails, answerDetails, bigCallDetails, toolDetails];
 function printTable() {
   const lines = [];
   const row = (cols) => lines.push('| ' + cols.join(' | ') + ' |');
@@ -85,6 +86,10 @@ async function main() {
   if (want('answer')) {
     log('copy while the studio renders long answers');
     R.answers = await measureAnswers(work).catch((e) => (log(`answers: ${e.message}`), null));
+  }
+  if (want('bigcall')) {
+    log('large calls from another page');
+    R.bigCalls = await measureBigCalls().catch((e) => (log(`large calls: ${e.message}`), null));
   }
   if (want('search')) {
     log('search');

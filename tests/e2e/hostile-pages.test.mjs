@@ -191,28 +191,46 @@ async function panelPingDuring(work) {
   return { answer: answer.v, ping };
 }
 
-/** Script that posts the text `make` builds straight to the message handler; answers the reply's text. */
-const postStraight = (make) => `
+/**
+ * Script that has the page's bridge send the text `make` builds as a call,
+ * as a page whose JSON.stringify was replaced would; answers the refusal.
+ * The page's own scripts can reach native code no other way.
+ */
+const sendThroughBridge = (make) => `
   const text = ${make};
-  try { await window.webkit.messageHandlers.tervox.postMessage(text); return 'answered'; }
+  const own = JSON.stringify;
+  let sent;
+  JSON.stringify = () => text;
+  try { sent = window.__TERVOX_IPC__.invoke('plugin:app|version'); } finally { JSON.stringify = own; }
+  try { await sent; return 'answered'; }
   catch (e) { return String((e && e.message) || e); }`;
 
-test("calls too large for the channel, posted straight to the page's message handler, are refused unread", async (t) => {
+test("no page can post to the message handler itself, and calls too large for the channel are refused before they are posted", async (t) => {
+  for (const label of ['main', 'preference', 'agent']) {
+    assert.deepEqual(
+      await app.call(label, 'return [typeof window.webkit?.messageHandlers?.tervox, typeof window.__TERVOX_IPC__]'),
+      ['undefined', 'object'],
+      label,
+    );
+  }
   const cases = [
-    ['400 MB of text', `'x'.repeat(400 * 1024 * 1024)`, /call refused: its text is longer than \d+ characters/],
+    [
+      '400 MB of text',
+      `'x'.repeat(400 * 1024 * 1024)`,
+      /the call is too large to send: its text is \d+ characters|call refused: its text is longer than \d+ characters/,
+    ],
     [
       'a list of 40 Mi zeros',
-      `'{"key":"k","cmd":"plugin:app|version","args":{"l":[' + '0,'.repeat(40 * 1024 * 1024 - 1) + '0]}}'`,
+      `'{"cmd":"plugin:app|version","args":{"l":[' + '0,'.repeat(40 * 1024 * 1024 - 1) + '0]}}'`,
       /call refused: it holds more than \d+ members in all/,
     ],
   ];
   for (const [name, make, refused] of cases) {
     await t.test(name, async () => {
-      const { answer, ping } = await panelPingDuring(postStraight(make));
+      const { answer, ping } = await panelPingDuring(sendThroughBridge(make));
       assert.match(answer, refused);
-      // The engine itself copies a posted text into the shell's main thread
-      // before any check can see it (about 2 s per 100 MB under load 32 on 8
-      // cores): told here, for the notes, rather than held to a bound.
+      // Told here, for the notes, rather than held to a bound: the bench
+      // measures the panel's longest wait during each post.
       t.diagnostic(`${name}: the panel's longest wait ${Math.round(ping.worst)} ms over ${ping.count} answers`);
     });
   }
@@ -220,4 +238,28 @@ test("calls too large for the channel, posted straight to the page's message han
   xclip('text/plain', tag);
   await waitRow(`value = ${q(tag)}`, 'a copy after the large calls');
   assert.equal(app.exited, null, app.stderr);
+});
+
+test("a page's long call arrives whole and keeps its place among that page's calls", async () => {
+  // Heard as events, which native code sends in the order it took the calls.
+  const heard = await app.call('agent', `
+    const I = window.__TERVOX_IPC__.invoke;
+    const own = window.__TERVOX_EVENT__;
+    const heard = [];
+    window.__TERVOX_EVENT__ = (m) => (m.event === 'long-call-order' ? heard.push(m.payload) : own(m));
+    const id = await I('plugin:event|listen', { event: 'long-call-order' });
+    // Several pieces long, with characters of two bytes and more.
+    const long = 'a\u05d0'.repeat(3 * 1024 * 1024);
+    await Promise.all([
+      I('plugin:event|emit', { event: 'long-call-order', payload: long }),
+      I('plugin:event|emit', { event: 'long-call-order', payload: 'after' }),
+    ]);
+    for (let i = 0; i < 400 && heard.length < 2; i++) await new Promise((r) => setTimeout(r, 25));
+    window.__TERVOX_EVENT__ = own;
+    await I('plugin:event|unlisten', { event: 'long-call-order', id });
+    return heard.map((p) => [p.length, p === long]);`);
+  assert.deepEqual(heard, [
+    [6 * 1024 * 1024, true],
+    [5, false],
+  ]);
 });

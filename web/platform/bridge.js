@@ -1,9 +1,27 @@
 // The first script of every page of ours: window.__TERVOX_IPC__, the page's
-// only way to native code. The shell calls this function with the page's
-// settings and the argument check, and embeds this file at build time.
+// only way to native code. Its calls go as JSON text through a port to the
+// bridge's own script world (bridgeWorld.js), which alone can post to native
+// code. The shell calls this function with the page's settings and the
+// argument check, and embeds this file at build time.
 (function (config, unsendable) {
-  const key = config.key;
-  const h = window.webkit.messageHandlers[config.handler];
+  // The port: handed by the bridge's world, which the engine may start before or after this script.
+  let port = null;
+  let calls = 0;
+  const waiting = new Map();
+  const take = function (e) {
+    if (port || !e.relatedTarget) return;
+    port = e.relatedTarget;
+    document.removeEventListener(config.portEvent, take);
+    port.dispatchEvent(new Event(config.takenEvent));
+    port.addEventListener(config.answerEvent, function (a) {
+      const settle = waiting.get(a.lastEventId);
+      if (!settle) return;
+      waiting.delete(a.lastEventId);
+      settle(a.data);
+    });
+  };
+  document.addEventListener(config.portEvent, take);
+  document.dispatchEvent(new Event(config.helloEvent));
   const os = Object.freeze({ type: 'linux', separator: '/' });
   const values = Object.freeze(config.values);
   const win = Object.freeze({ label: config.label, transparent: config.transparent });
@@ -64,7 +82,7 @@
     }
   }
   function send(cmd, args, refs) {
-    const m = { key: key, cmd: String(cmd), args: args };
+    const m = { cmd: String(cmd), args: args };
     if (refs) m.held = refs;
     // As JSON text written here, in the page's own process: written by the
     // engine on the other side, a large value held every window for seconds.
@@ -74,12 +92,12 @@
       return Promise.reject('invalid args for command ' + m.cmd + ': the call is too large to send: its text is ' +
         text.length + ' characters, a call holds at most ' + config.maxText);
     }
-    return h.postMessage(text).then(settle, function (e) {
-      // Answers come back as the text of the reply's error message.
-      const t = typeof e === 'string' ? e : e && e.message;
-      if (typeof t === 'string' && t.charAt(0) === '{') return settle(t);
-      throw e;
-    });
+    if (!port) return Promise.reject('the channel to native code is not open');
+    const id = String(++calls);
+    return new Promise(function (resolve) {
+      waiting.set(id, resolve);
+      port.dispatchEvent(new MessageEvent(config.callEvent, { data: text, lastEventId: id }));
+    }).then(settle);
   }
   function settle(t) {
     const r = JSON.parse(t);

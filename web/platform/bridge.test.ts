@@ -1,7 +1,10 @@
+// @vitest-environment jsdom
 import { describe, expect, it, vi } from 'vitest';
 import source from './bridge.js?raw';
+import worldSource from './bridgeWorld.js?raw';
 
-// The bridge as the shell runs it, in a small fake of the page's window.
+// The bridge as the shell runs it: its page half and its half in the bridge's
+// own script world, each in a small fake of its window, over one document.
 
 type Answer = { ok: true; value: unknown; held?: number } | { ok: false; error: string };
 type Ipc = {
@@ -13,35 +16,73 @@ type Ipc = {
 
 const GONE = 'held text gone';
 const MIN = 300;
+const EVENTS = {
+  helloEvent: 'hello',
+  portEvent: 'port',
+  takenEvent: 'taken',
+  callEvent: 'call',
+  answerEvent: 'answer',
+};
 
-function load(answer: (message: Record<string, unknown>) => Answer | Error) {
-  const sent: Record<string, unknown>[] = [];
-  // Calls go out as JSON text; answers arrive as the text of the reply's error message.
-  const postMessage = vi.fn((text: string) => {
-    expect(typeof text).toBe('string');
-    const m = JSON.parse(text) as Record<string, unknown>;
-    sent.push(m);
-    const a = answer(m);
-    return Promise.reject(a instanceof Error ? a : new Error(JSON.stringify(a)));
-  });
-  const win: Record<string, unknown> = { webkit: { messageHandlers: { tervox: { postMessage } } } };
-  const bridge = new Function('window', `return (${source})`)(win);
+function loadPage(doc: Document, maxText: number) {
+  const win: Record<string, unknown> = {};
+  const bridge = new Function('window', 'document', `return (${source})`)(win, doc);
   const unsendable = (v: Record<string, unknown>) => (typeof v.f === 'function' ? 'args.f is a function, which cannot be sent as JSON' : null);
   bridge(
-    {
-      key: 'k3y',
-      handler: 'tervox',
-      values: { locale: 'de' },
-      label: 'main',
-      transparent: true,
-      heldMin: MIN,
-      heldCount: 2,
-      heldGone: GONE,
-      maxText: 2000,
-    },
+    { ...EVENTS, values: { locale: 'de' }, label: 'main', transparent: true, heldMin: MIN, heldCount: 2, heldGone: GONE, maxText },
     unsendable,
   );
-  return { ipc: win.__TERVOX_IPC__ as Ipc, win, sent, postMessage };
+  return win;
+}
+
+type Limits = { maxText: number; maxMembers: number; pieceLength: number };
+
+function loadWorld(doc: Document, postMessage: (m: unknown) => Promise<unknown>, limits: Limits) {
+  const win = { webkit: { messageHandlers: { tervox: { postMessage } } } };
+  new Function('window', 'document', `return (${worldSource})`)(win, doc)({ ...EVENTS, key: 'k3y', handler: 'tervox', ...limits });
+}
+
+function load(
+  answer: (message: Record<string, unknown>) => Answer | Error,
+  { maxText = 2000, maxMembers = 100, pieceLength = 1000, worldFirst = true, refusePiece = -1 } = {},
+) {
+  const doc = document.implementation.createHTMLDocument();
+  const sent: Record<string, unknown>[] = [];
+  // What was posted, in order: the pieces' lengths, then 'whole' for the last piece or a call in one go.
+  const posts: (number | string)[] = [];
+  let pieces = '';
+  const reply = (a: Answer | Error) => Promise.reject(a instanceof Error ? a : new Error(JSON.stringify(a)));
+  // Calls go out as [key, JSON text], a long one as [key, piece, true] first;
+  // answers arrive as the text of the reply's error message.
+  const postMessage = vi.fn((m: unknown) => {
+    expect(Array.isArray(m)).toBe(true);
+    const [key, text, more] = m as [string, string, boolean?];
+    expect(typeof text).toBe('string');
+    if (more === true) {
+      posts.push(text.length);
+      if (posts.length - 1 === refusePiece) {
+        pieces = '';
+        return reply({ ok: false, error: 'call refused: not from the application\'s own page' });
+      }
+      pieces += text;
+      return reply({ ok: true, value: null });
+    }
+    posts.push('whole');
+    const call = { key, ...(JSON.parse(pieces + text) as Record<string, unknown>) };
+    pieces = '';
+    sent.push(call);
+    return reply(answer(call));
+  });
+  const limits = { maxText, maxMembers, pieceLength };
+  let win: Record<string, unknown>;
+  if (worldFirst) {
+    loadWorld(doc, postMessage, limits);
+    win = loadPage(doc, maxText);
+  } else {
+    win = loadPage(doc, maxText);
+    loadWorld(doc, postMessage, limits);
+  }
+  return { ipc: win.__TERVOX_IPC__ as Ipc, win, doc, sent, posts, postMessage };
 }
 
 describe('the page bridge', () => {
@@ -90,9 +131,9 @@ describe('the page bridge', () => {
     await expect(ipc.invoke('x', { t: '\n'.repeat(800) })).resolves.toBeNull();
   });
 
-  it('passes on a failure of the channel itself', async () => {
+  it('passes on a failure of the channel itself as its text', async () => {
     const { ipc } = load(() => new Error('page is going away'));
-    await expect(ipc.invoke('x')).rejects.toThrow('page is going away');
+    await expect(ipc.invoke('x')).rejects.toBe('page is going away');
   });
 
   it('names a long answered text by its number, and sends it whole once it is gone', async () => {
@@ -122,5 +163,87 @@ describe('the page bridge', () => {
     for (let i = 0; i < texts.length; i++) await ipc.invoke('read');
     await ipc.invoke('save', { list: texts });
     expect(sent.at(-1)).toMatchObject({ args: { list: ['a'.repeat(MIN), null, null] }, held: [[['list', 1], 2], [['list', 2], 3]] });
+  });
+});
+
+describe("the bridge's half in its own world", () => {
+  // Text as a subverted page bridge could hand it over (its JSON.stringify replaced, say).
+  function handOver(doc: Document, port: EventTarget, data: unknown) {
+    return new Promise<string>((resolve) => {
+      port.addEventListener('answer', (a) => resolve((a as MessageEvent).data as string), { once: true });
+      port.dispatchEvent(new MessageEvent('call', { data, lastEventId: 'x' }));
+    });
+  }
+  // The port, as a listener of the page's own would catch it from a late hello.
+  function portFrom(doc: Document) {
+    let port: EventTarget | null = null;
+    doc.addEventListener('port', (e) => (port = (e as FocusEvent).relatedTarget), { once: true });
+    doc.dispatchEvent(new Event('hello'));
+    return port;
+  }
+
+  it.each([
+    ['its half starts first', true],
+    ['the page half starts first', false],
+  ])('hands the page its port once, whichever half starts first (%s)', async (_, worldFirst) => {
+    const { ipc, doc, sent } = load(() => ({ ok: true, value: 1 }), { worldFirst });
+    await expect(ipc.invoke('x')).resolves.toBe(1);
+    expect(sent).toHaveLength(1);
+    // A hello of the page's own scripts, once the bridge has its port, gets nothing.
+    expect(portFrom(doc)).toBeNull();
+  });
+
+  it('checks the text a page half hands it and posts only what native code would read', async () => {
+    // Six members at most: native code's count, in texts long enough to be counted.
+    const cases: [string, unknown, string | null][] = [
+      ['members at the bound', '{"cmd":"x","args":{"l":[0,0,0]}}', null],
+      ['one member past it', '{"cmd":"x","args":{"l":[0,0,0,0]}}', 'call refused: it holds more than 6 members in all'],
+      ['commas inside strings are no members', '{"cmd":"x","args":{"s":"a,b,c,d,e,f,[g,{h"}}', null],
+      ['an escaped quote does not end a string', '{"cmd":"x","args":{"s":"a\\",b,c,d,e,f,g"}}', null],
+      ['an escaped backslash before a quote does', '{"cmd":"x","args":{"s":"a\\\\","t":[0,0,0]}}', 'call refused: it holds more than 6 members in all'],
+      ['empty lists and objects hold no members', '{"cmd":"x","args":{"l":[[],{},[ ]]}}', null],
+      ['a text past the longest', `{"cmd":"x","args":{"s":"${'y'.repeat(100)}"}}`, 'call refused: its text is longer than 80 characters'],
+      ['no text at all', { cmd: 'x' }, 'malformed call'],
+    ];
+    for (const [name, data, refusal] of cases) {
+      const { doc, postMessage } = load(() => ({ ok: true, value: 'posted' }), { maxText: 80, maxMembers: 6 });
+      // The bridge's own port is taken already: a second world half hands its port to this test.
+      const port = new Promise<EventTarget>((resolve) =>
+        doc.addEventListener('port', (e) => resolve((e as FocusEvent).relatedTarget as EventTarget), { once: true }),
+      );
+      loadWorld(doc, postMessage, { maxText: 80, maxMembers: 6, pieceLength: 1000 });
+      const answer = JSON.parse(await handOver(doc, await port, data)) as Answer;
+      if (refusal === null) {
+        expect(answer, name).toEqual({ ok: true, value: 'posted' });
+        expect(postMessage, name).toHaveBeenCalledTimes(1);
+      } else {
+        expect(answer, name).toEqual({ ok: false, error: refusal });
+        expect(postMessage, name).not.toHaveBeenCalled();
+      }
+    }
+  });
+});
+
+describe('a long call', () => {
+  it('goes in pieces, each once the one before is taken, and the calls after it keep their order', async () => {
+    const { ipc, sent, posts } = load((m) => ({ ok: true, value: m.cmd }), { pieceLength: 30 });
+    const long = ipc.invoke('long', { t: 'y'.repeat(40) });
+    const after = ipc.invoke('after');
+    await expect(Promise.all([long, after])).resolves.toEqual(['long', 'after']);
+    // {"cmd":"long","args":{"t":"yyy…"}} is 70 characters: 30, 30, then the last 10 with the answer.
+    expect(posts).toEqual([30, 30, 'whole', 'whole']);
+    expect(sent.map((m) => [m.cmd, m.args])).toEqual([
+      ['long', { t: 'y'.repeat(40) }],
+      ['after', {}],
+    ]);
+  });
+
+  it('stops at a refused piece and answers the call with the refusal; the calls after it go on', async () => {
+    const { ipc, posts } = load((m) => ({ ok: true, value: m.cmd }), { pieceLength: 30, refusePiece: 1 });
+    const long = ipc.invoke('long', { t: 'y'.repeat(40) });
+    const after = ipc.invoke('after');
+    await expect(long).rejects.toBe("call refused: not from the application's own page");
+    await expect(after).resolves.toBe('after');
+    expect(posts).toEqual([30, 30, 'whole']);
   });
 });

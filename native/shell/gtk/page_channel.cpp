@@ -115,20 +115,44 @@ class PageReply final : public Reply {
 
 }  // namespace
 
-std::string bridge_script(const std::string& key, const std::string& label, bool transparent,
-                          const Json& page_values) {
-  Json config = {{"key", key},
-                 {"handler", kHandlerName},
-                 {"values", page_values.is_object() ? page_values : Json::object()},
+namespace {
+
+// The longest piece of a call's text posted at once, in UTF-16 units. The
+// engine hands a posted text over on the main thread, some 15 ms a MiB: a
+// 40 MB call posted whole kept the panel's calls waiting 500-740 ms, in
+// pieces of this length 94-189 ms (load 4-13 on 8 cores).
+constexpr std::size_t kCallPieceLength = std::size_t{1} << 20;
+
+// The names of the events between the page's bridge and its half in the bridge's world.
+Json channel_events() {
+  return {{"helloEvent", "tervox-bridge-hello"},
+          {"portEvent", "tervox-bridge-port"},
+          {"takenEvent", "tervox-bridge-taken"},
+          {"callEvent", "tervox-call"},
+          {"answerEvent", "tervox-answer"}};
+}
+
+}  // namespace
+
+std::string bridge_script(const std::string& label, bool transparent, const Json& page_values) {
+  Json config = channel_events();
+  config.update({{"values", page_values.is_object() ? page_values : Json::object()},
                  {"label", label},
                  {"transparent", transparent},
                  {"heldMin", HeldTexts::kMinLength},
                  {"heldCount", HeldTexts::kMaxCount},
                  {"heldGone", kHeldTextGone},
-                 {"maxText", kMaxCallText}};
+                 {"maxText", kMaxCallText}});
   // The argument check is made here, where its limit is; the bridge is handed it.
   return "(function(){" + call_check_script() + "\n(" + bridge_source() + ")(" + config.dump() +
          ",unsendable);})();";
+}
+
+std::string bridge_world_script(const std::string& key) {
+  Json config = channel_events();
+  config.update({{"key", key}, {"handler", kHandlerName}, {"maxText", kMaxCallText},
+                 {"maxMembers", kMaxMessageMembers}, {"pieceLength", kCallPieceLength}});
+  return "(" + std::string(bridge_world_source()) + ")(" + config.dump() + ");";
 }
 
 namespace {
@@ -140,11 +164,20 @@ constexpr int kCallsPerTurn = 32;
 }  // namespace
 
 void GtkShellApp::queue_call(const std::string& window, PageCall call) {
+  calls_.add(window, std::move(call));
+  ask_to_serve();
+}
+
+void GtkShellApp::release_calls(const std::string& window) {
+  calls_.release(window);
+  ask_to_serve();
+}
+
+void GtkShellApp::ask_to_serve() {
   // At the priority the engine delivers calls at, so that each turn of the
   // loop takes in the calls that came and serves some: below it, serving
   // waited over half a second for a flood's deliveries and the drawing.
-  if (calls_.add(window, std::move(call)) && !serving_)
-    serving_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, serve_calls, this, nullptr);
+  if (calls_.ready() && !serving_) serving_ = g_idle_add_full(G_PRIORITY_HIGH_IDLE, serve_calls, this, nullptr);
 }
 
 gboolean GtkShellApp::serve_calls(gpointer self) {
@@ -154,7 +187,7 @@ gboolean GtkShellApp::serve_calls(gpointer self) {
     if (!call) break;
     if (auto w = call->window.lock()) w->serve_call(std::move(*call));
   }
-  if (app->calls_.waiting()) return G_SOURCE_CONTINUE;
+  if (app->calls_.ready()) return G_SOURCE_CONTINUE;
   app->serving_ = 0;
   return G_SOURCE_REMOVE;
 }
@@ -177,6 +210,12 @@ double text_length(JSCValue* text) {
   return length;
 }
 
+// Member `i` of a posted list, or null.
+JSCValue* member(JSCValue* list, unsigned i) {
+  if (!jsc_value_is_array(list)) return nullptr;
+  return jsc_value_object_get_property_at_index(list, i);
+}
+
 }  // namespace
 
 gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
@@ -188,45 +227,118 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
   // Only the text is taken now; the call waits for its window's turn. Served
   // here, the studio's 20,000 calls held the delivery of the panel's calls
   // for a copy 1-1.3 s (load 50 on 8 cores); queued, 80-120 ms.
-  // Each call arrives as JSON text the bridge wrote in the page's process.
-  // Its length is known without reading it: a page posting past the bridge
-  // held every window 3.5 s with 400 MB that was copied before any check.
-  if (jsc_value_is_string(value)) {
-    const double length = text_length(value);
-    if (length < 0 || length > static_cast<double>(kMaxCallText)) {
-      send_error(reply, "call refused: its text is longer than " + std::to_string(kMaxCallText) + " characters");
+  // Each call arrives as [key, JSON text] from the bridge's world, which has
+  // measured the text already; measured again here without reading it.
+  // A long text comes in pieces, [key, piece, true] each but the last.
+  JSCValue* key = member(value, 0);
+  JSCValue* text = member(value, 1);
+  JSCValue* more = member(value, 2);
+  const bool piece = more && jsc_value_is_boolean(more) && jsc_value_to_boolean(more);
+  auto let_go = [&] {
+    if (key) g_object_unref(key);
+    if (text) g_object_unref(text);
+    if (more) g_object_unref(more);
+  };
+  CallPieces& pieces = me->pieces_;
+  if (pieces.page != me->page()) {
+    pieces.clear();
+    pieces.page = me->page();
+  }
+  double length = -1;
+  std::string refusal;
+  if (!key || !jsc_value_is_string(key) || text_length(key) != static_cast<double>(me->key_.size())) {
+    // Frames other than the top-level page never see the key.
+    refusal = "call refused: not from the application's own page";
+  } else if (CallText k(jsc_value_to_string(key)); k.view() != me->key_) {
+    refusal = "call refused: not from the application's own page";
+  } else if (!text || !jsc_value_is_string(text)) {
+    refusal = "malformed call";
+  } else if (length = text_length(text);
+             length < 0 || pieces.length + length > static_cast<double>(kMaxCallText)) {
+    refusal = "call refused: its text is longer than " + std::to_string(kMaxCallText) + " characters";
+  }
+  if (!refusal.empty()) {
+    let_go();
+    pieces.clear();
+    send_error(reply, refusal);
+    return TRUE;
+  }
+  if (piece || pieces.length > 0) {
+    CallText part(jsc_value_to_string(text));
+    let_go();
+    pieces.text += part.view();
+    pieces.length += length;
+    if (piece) {
+      auto taken = write_answer(true, nullptr, "");
+      send_answer(reply, taken);
       return TRUE;
     }
   }
   PageCall call(me->app_.window_handle(me), me->page(), reply, number);
-  if (jsc_value_is_string(value)) {
-    call.text = CallText(jsc_value_to_string(value));
+  if (pieces.length > 0) {
+    call.text = CallText(std::move(pieces.text));
+    pieces.clear();
+  } else {
+    call.text = CallText(jsc_value_to_string(text));
+    let_go();
   }
   me->app_.queue_call(me->def_.label, std::move(call));
   return TRUE;
 }
 
+namespace {
+
+// Calls this long are read on a worker: read on the main thread, a 40 MB
+// call held every window 150 ms, a list of 200,000 short texts 47 ms (load
+// 7-12 on 8 cores). A shorter call takes a few milliseconds at most, about
+// what the trip to a worker and back would cost.
+constexpr std::size_t kReadAwayFrom = std::size_t{256} << 10;
+
+const JsonBounds kMessageBounds{kMaxMessageMembers, kMaxMessageDepth};
+
+}  // namespace
+
 void GtkShellWindow::serve_call(PageCall call) {
   // Queued before its page ended: dropped unanswered, as its answer would be.
   if (!page_alive(call.page)) return;
-  WebKitScriptMessageReply* reply = call.reply;
-  auto answer_now = [&](const std::string& error) { send_error(reply, error); };
   if (!call.text) {
-    answer_now("malformed call");
+    send_error(call.reply, "malformed call");
     return;
   }
-  // Bounded while it is read: forty million members held the main thread 20 s.
-  std::string over;
-  auto parsed = parse_json_text(call.text.view(), JsonBounds{kMaxMessageMembers, kMaxMessageDepth}, over);
+  if (call.text.view().size() < kReadAwayFrom) {
+    // Bounded while it is read: forty million members held the main thread 20 s.
+    std::string over;
+    auto parsed = parse_json_text(call.text.view(), kMessageBounds, over);
+    run_call(std::move(call), std::move(parsed), over);
+    return;
+  }
+  // This window's later calls wait until this one has run, so they keep
+  // their order; if it cannot be read, its refusal is answered and they run.
+  app_.hold_calls(def_.label);
+  auto waiting = std::make_shared<PageCall>(std::move(call));
+  app_.pool().spawn([app = &app_, label = def_.label, waiting]() mutable {
+    auto over = std::make_shared<std::string>();
+    auto parsed = std::make_shared<std::optional<Json>>(parse_json_text(waiting->text.view(), kMessageBounds, *over));
+    waiting->text = CallText();
+    // The call (and its reply) is let go on the main thread only.
+    app->run_on_main([app, label, call = std::move(waiting), parsed, over] {
+      if (auto w = call->window.lock()) w->run_call(std::move(*call), std::move(*parsed), *over);
+      app->release_calls(label);
+    });
+  });
+}
+
+void GtkShellWindow::run_call(PageCall call, std::optional<Json> parsed, const std::string& over) {
+  if (!page_alive(call.page)) return;
+  WebKitScriptMessageReply* reply = call.reply;
+  auto answer_now = [&](const std::string& error) { send_error(reply, error); };
   if (!parsed) {
     answer_now(over.empty() ? "malformed call: its text is not JSON" : "call refused: " + over);
     return;
   }
   Json msg = std::move(*parsed);
-  if (!msg.is_object() || !msg.contains("key") || !msg["key"].is_string() || msg["key"] != key_ ||
-      !msg.contains("cmd") || !msg["cmd"].is_string()) {
-    // Frames other than the top-level page never see the key.
-    answer_now("call refused: not from the application's own page");
+  if (!msg.is_object() || !msg.contains("cmd") || !msg["cmd"].is_string()) {
+    answer_now("malformed call");
     return;
   }
   const char* uri = webkit_web_view_get_uri(webview());

@@ -24,8 +24,10 @@ class CallText {
  public:
   CallText() = default;
   explicit CallText(char* owned) : bytes_(owned), size_(owned ? std::strlen(owned) : 0) {}
-  explicit operator bool() const { return bytes_ != nullptr; }
-  std::string_view view() const { return {bytes_.get(), size_}; }
+  // A call that came in pieces, put together.
+  explicit CallText(std::string whole) : whole_(std::move(whole)), joined_(true) {}
+  explicit operator bool() const { return joined_ || bytes_ != nullptr; }
+  std::string_view view() const { return joined_ ? std::string_view(whole_) : std::string_view{bytes_.get(), size_}; }
 
  private:
   struct Free {
@@ -33,6 +35,19 @@ class CallText {
   };
   std::unique_ptr<char, Free> bytes_;
   std::size_t size_ = 0;
+  std::string whole_;
+  bool joined_ = false;
+};
+
+// The pieces of a long call taken so far, for one document of a window.
+struct CallPieces {
+  std::uint64_t page = 0;
+  std::string text;
+  double length = 0;  // in UTF-16 units, as the bound counts
+  void clear() {
+    std::string().swap(text);
+    length = 0;
+  }
 };
 
 // A call as it came from a page, waiting for its window's turn on the main
@@ -59,12 +74,18 @@ struct PageCall {
   WebKitScriptMessageReply* reply;
 };
 
-// The bridge's source text, made at build time from the front end's file.
-const char* bridge_source();
+// The script world the message handler lives in: the page's own scripts
+// cannot post to it, only the bridge's half that runs there.
+constexpr const char* kBridgeWorld = "tervox-bridge";
 
-// The script that gives the page `window.__TERVOX_IPC__`, with the key its
-// calls must carry and the values it reads at load.
-std::string bridge_script(const std::string& key, const std::string& label, bool transparent,
-                          const Json& page_values);
+// The bridge's source texts, made at build time from the front end's files.
+const char* bridge_source();
+const char* bridge_world_source();
+
+// The script that gives the page `window.__TERVOX_IPC__`, with the values it
+// reads at load.
+std::string bridge_script(const std::string& label, bool transparent, const Json& page_values);
+// The bridge's half in kBridgeWorld, with the key its calls must carry.
+std::string bridge_world_script(const std::string& key);
 
 }  // namespace shell::gtk

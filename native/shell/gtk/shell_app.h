@@ -80,6 +80,9 @@ class GtkShellApp final : public App {
 
   // A page's call waits here for its window's turn (page_channel.cpp). Main thread only.
   void queue_call(const std::string& window, PageCall call);
+  // A window's calls wait behind one read on a worker until it is released.
+  void hold_calls(const std::string& window) { calls_.hold(window); }
+  void release_calls(const std::string& window);
 
   const ShellContext& context() const { return context_; }
   const std::vector<std::string>& frame_sources() const { return options_.frame_sources; }
@@ -125,6 +128,7 @@ class GtkShellApp final : public App {
   }
 
   static gboolean serve_calls(gpointer self);
+  void ask_to_serve();
 
   void create_windows();
   void load_hidden_windows();

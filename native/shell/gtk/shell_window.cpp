@@ -85,13 +85,20 @@ void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, c
   }
 
   WebKitUserContentManager* ucm = webkit_user_content_manager_new();
-  std::string bridge = bridge_script(key, def_.label, transparent, options.page_values);
+  // The handler exists only in the bridge's own world: a page's scripts reach
+  // native code through the bridge alone, which measures each call first.
+  std::string world_half = bridge_world_script(key);
   WebKitUserScript* script =
-      webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+      webkit_user_script_new_for_world(world_half.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                       WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kBridgeWorld, nullptr, nullptr);
   webkit_user_content_manager_add_script(ucm, script);
   webkit_user_script_unref(script);
-  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName, nullptr);
+  std::string bridge = bridge_script(def_.label, transparent, options.page_values);
+  script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                  WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+  webkit_user_content_manager_add_script(ucm, script);
+  webkit_user_script_unref(script);
+  webkit_user_content_manager_register_script_message_handler_with_reply(ucm, kHandlerName, kBridgeWorld);
   g_signal_connect(ucm, (std::string("script-message-with-reply-received::") + kHandlerName).c_str(),
                    G_CALLBACK(on_message), this);
   if (options.console_to_stdout) forward_console_to_stdout(ucm, def_.label);
@@ -252,6 +259,7 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     ++me->page_;
     me->page_gone_ = false;
     me->held_texts.clear();
+    me->pieces_.clear();
   }
   // A new document starts without listeners.
   if (event == WEBKIT_LOAD_COMMITTED) {
@@ -272,6 +280,7 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessT
   // Answers and events still on their way to that page are dropped.
   me->page_gone_ = true;
   me->listeners.clear();
+  me->pieces_.clear();
   me->app_.page_ended(me->def_.label, me->page_);
   if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API || me->reload_timer_) return;
   // Load the page again, or the window stays blank and its work (the

@@ -191,6 +191,8 @@ class GtkShellWindow final : public Window {
 
   // Runs a call of this window's page once its turn has come (page_channel.cpp).
   void serve_call(PageCall call);
+  // The call once its text is read: answered with the refusal, or dispatched.
+  void run_call(PageCall call, std::optional<Json> parsed, const std::string& over);
 
   // Long texts this window's document was answered with (main thread only).
   HeldTexts held_texts;
@@ -229,6 +231,7 @@ class GtkShellWindow final : public Window {
   bool loaded_ = false;
   std::string key_;
   std::uint64_t page_ = 0;
+  CallPieces pieces_;  // a long call of this document's still coming in
   bool page_gone_ = false;
   ReloadBackoff reload_backoff_;
   guint reload_timer_ = 0;

@@ -39,11 +39,12 @@ struct FakeLoop {
   void add(const std::string& window, int count) {
     for (int i = 0; i < count; ++i) {
       int& n = sent[window[0]];
-      if (turns.add(window, FakeCall(window + std::to_string(n++), &log))) {
-        EXPECT_FALSE(turn_asked) << "a second turn asked for while one is pending";
-        turn_asked = true;
-      }
+      turns.add(window, FakeCall(window + std::to_string(n++), &log));
+      ask();
     }
+  }
+  void ask() {
+    if (turns.ready()) turn_asked = true;
   }
   void serve(int per_turn) {
     if (!turn_asked) return;  // nobody asked: the loop never calls back
@@ -52,19 +53,20 @@ struct FakeLoop {
       if (!c) break;
       c->serve();
     }
-    turn_asked = turns.waiting() > 0;
+    turn_asked = turns.ready() > 0;
   }
   FakeLoop() : sent(128, 0) {}
 };
 
 struct Case {
   const char* name;
-  // "add <window> <n>", "serve <n>" (one turn of at most n calls), "drop <window>"
+  // "add <window> <n>", "serve <n>" (one turn of at most n calls), "drop <window>",
+  // "hold <window>", "release <window>"
   std::vector<std::string> steps;
   std::string served;  // the log, space-separated
 };
 
-TEST(CallTurns, WindowsTakeTurnsEachInItsOwnOrderAndAGoneWindowLosesOnlyItsCalls) {
+TEST(CallTurns, WindowsTakeTurnsEachInItsOwnOrderAndAGoneOrHeldWindowHoldsUpOnlyItsCalls) {
   const Case cases[] = {
       {"one window alone is served in the order it called",
        {"add studio 4", "serve 10"},
@@ -90,6 +92,21 @@ TEST(CallTurns, WindowsTakeTurnsEachInItsOwnOrderAndAGoneWindowLosesOnlyItsCalls
       {"a queue served empty asks for a turn again at the next call",
        {"add panel 1", "serve 9", "add panel 1", "serve 9"},
        "panel0 panel1"},
+      {"a held window's calls, waiting and new, wait for its release in their order; the others go on",
+       {"add studio 2", "add panel 1", "hold studio", "add studio 1", "serve 9", "add panel 1", "serve 9",
+        "release studio", "serve 9"},
+       "panel0 panel1 studio0 studio1 studio2"},
+      {"a held window alone asks for no turn until it is released",
+       {"hold agent", "add agent 2", "serve 9", "release agent", "serve 1", "serve 9"},
+       "agent0 agent1"},
+      {"a window dropped while held loses its calls; calls of its next page wait for the release",
+       {"add agent 2", "hold agent", "drop agent", "add agent 1", "add panel 1", "serve 9", "release agent",
+        "serve 9"},
+       "dropped agent0 dropped agent1 panel0 agent2"},
+      {"holding or releasing twice counts once",
+       {"add studio 1", "hold studio", "hold studio", "release studio", "add studio 1", "release studio",
+        "serve 9"},
+       "studio0 studio1"},
   };
   for (const auto& c : cases) {
     FakeLoop loop;
@@ -103,8 +120,13 @@ TEST(CallTurns, WindowsTakeTurnsEachInItsOwnOrderAndAGoneWindowLosesOnlyItsCalls
         loop.add(arg, n);
       } else if (op == "serve") {
         loop.serve(std::stoi(arg));
-      } else {
+      } else if (op == "drop") {
         loop.turns.drop(arg);
+      } else if (op == "hold") {
+        loop.turns.hold(arg);
+      } else {
+        loop.turns.release(arg);
+        loop.ask();
       }
     }
     std::string served;

@@ -44,6 +44,10 @@ bool system_theme_is_dark() {
 }
 
 constexpr guint kStartUpSettleS = 8;
+// After start-up, how often the heaps are looked at, and the free bytes in
+// them worth handing back.
+constexpr guint kFreedMemoryCheckS = 10;
+constexpr std::size_t kTrimAboveBytes = std::size_t{4} << 20;
 // The studio renders its content page a frame after its frame; by this long
 // without a change of the document that has happened.
 constexpr int kSharedLoadQuietMs = 150;
@@ -136,14 +140,23 @@ void GtkShellApp::load_hidden_windows(bool sharing) {
   // By then every page has run its start-up (its slowest step, the prompt
   // gallery's download, gives up after 4 s).
   g_timeout_add_seconds(kStartUpSettleS, +[](gpointer self) {
-    static_cast<GtkShellApp*>(self)->release_start_up_memory();
+    malloc_trim(0);
+    g_timeout_add_seconds(kFreedMemoryCheckS, +[](gpointer) -> gboolean {
+      release_freed_memory();
+      return G_SOURCE_CONTINUE;
+    }, self);
     return G_SOURCE_REMOVE;
   }, this);
 }
 
 // Start-up frees much more than it keeps (the bundles decompressed for each
-// page, the window set-up); an idle program would carry those pages for good.
-void GtkShellApp::release_start_up_memory() { malloc_trim(0); }
+// page, the window set-up), and so does every copy handed on to the pages
+// (its read buffers and call texts): glibc keeps such free pages in its heaps
+// until asked, so an idle program would carry them for good. A look at the
+// heaps' free bytes costs microseconds.
+void GtkShellApp::release_freed_memory() {
+  if (mallinfo2().fordblks >= kTrimAboveBytes) malloc_trim(0);
+}
 
 void GtkShellApp::watch_system_theme() {
   GtkSettings* gs = gtk_settings_get_default();

@@ -304,9 +304,10 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
     if (favorite) filters.favorite = true;
     const offset = (state.currentPage - 1) * state.pageSize;
     logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);
-    const page = selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
-    // The count is only logged, so the page never waits for its round trip,
-    // and a failing count must not empty the list.
+    const list = await selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
+    // The count is only logged: it is asked for once the page is in, so the
+    // page never waits for it (sent together, the two statements take turns
+    // on one connection), and a failing count must not empty the list.
     const counted = countHistory(filters).then(
       (total) => {
         if (load === latestLoad) state.totalItems = total;
@@ -314,7 +315,6 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
       },
       (error: unknown) => logger.error('Error counting clipboard history:', error),
     );
-    const list = await page;
     // Overlapping loads: the one started last decides what is shown.
     if (load === latestLoad) {
       // Copies that arrived while the page was read may not be in it yet:

@@ -73,9 +73,9 @@ export function idleDetails({ lines }) {
   if (!R.idle) return;
   const cpuBudget = R.idle.cpu <= 0.5 ? '≤ 0.5 % ok' : '≤ 0.5 % MISSED';
   const memBudget = R.idle.mem.total / 1024 <= 200 ? '≤ 200 MiB ok' : '≤ 200 MiB MISSED';
-  lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes (${memBudget}):`);
+  lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes (${memBudget}); their private pages alone (USS) ${(R.idle.mem.uss / 1024).toFixed(1)} MiB:`);
   for (const p of R.idle.mem.procs) {
-    lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB`);
+    lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB (USS ${(p.uss / 1024).toFixed(1)})`);
     if (p.kinds.length) lines.push(`            ${p.kinds.map(([k, kb]) => `${k} ${(kb / 1024).toFixed(1)}`).join(', ')}`);
   }
   lines.push('');

@@ -9,7 +9,7 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { QUICK, R, RUNS, loadAverage, log, makeProfile, measuring, onEarlyEnd, startApp, temps, waitPanel, want } from './kit.mjs';
 import { coldRows, measureCold } from './parts/cold.mjs';
-import { captureRows, drainRows, measureCaptureReady, measureDrain } from './parts/capture.mjs';
+import { captureRows, drainDetails, drainRows, measureCaptureReady, measureDrain } from './parts/capture.mjs';
 import { idleDetails, measureIdle } from './parts/idle.mjs';
 import { copyDetails, copyRows, measureCopies } from './parts/copy.mjs';
 import { burstRows, measureBurst } from './parts/burst.mjs';
@@ -22,7 +22,7 @@ import { toolDetails, toolOverhead } from './parts/tools.mjs';
 
 // The table: one row per figure, then each measurement's own details.
 const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, coldRows, captureRows, drainRows];
-const DETAILS = [idleDetails, useDetails, copyDetails, toggleDetails, searchDetails, answerDetails, toolDetails];
+const DETAILS = [idleDetails, useDetails, drainDetails, copyDetails, toggleDetails, searchDetails, answerDetails, toolDetails];
 function printTable() {
   const lines = [];
   const row = (cols) => lines.push('| ' + cols.join(' | ') + ' |');

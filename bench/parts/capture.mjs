@@ -5,7 +5,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { startApp as startProgram } from '../../tests/e2e/harness.mjs';
-import { R, RUNS, SLOW, findDb, makeProfile, measuring, now, sleep, stats, track, f } from '../kit.mjs';
+import { R, RUNS, SLOW, findDb, makeProfile, measuring, nativeMarks, now, pageMarks, sleep, stats, track, f, watchPage } from '../kit.mjs';
 
 export async function measureCaptureReady(workDir) {
   const figures = [];
@@ -92,6 +92,10 @@ export async function measureDrain(workDir) {
       const r = await program.invoke('main', 'plugin:mor-clipboard|held_changes');
       held = r.ok ? r.value.changes.length : -1;
     }
+    // Where the drain's time goes: the page's calls and their native bodies.
+    const app = { ctl: program };
+    await watchPage(app, 'main');
+    await nativeMarks(app);
     holder.stdin.end('COMMIT;\n');
     await new Promise((r) => holder.once('exit', r));
     const t0 = now();
@@ -101,13 +105,52 @@ export async function measureDrain(workDir) {
     let rows = base;
     while ((rows = count(db)) < want && now() - t0 < 120000 * SLOW) await sleep(20);
     const seconds = (now() - t0) / 1000;
-    return { rows: rows - base, seconds, rate: (rows - base) / seconds, held };
+    return { rows: rows - base, seconds, rate: (rows - base) / seconds, held, stages: drainStages(t0, await pageMarks(app, 'main'), await nativeMarks(app)) };
   } finally {
     await program.stop();
   }
 }
 
+// Per kind of call the page made from the release on: how many, and where
+// their time went, summed over them: page sent → native code had it → its
+// body began → ended → the answer handed to the engine → the answer in the page.
+function drainStages(t0, page, native) {
+  const kind = (c) => (c.cmd === 'plugin:sql|execute' ? (/^\s*INSERT/i.test(c.query ?? '') ? 'insert' : 'other SQL') : c.cmd.replace(/^plugin:[^|]*\|/, ''));
+  const out = new Map();
+  const bodies = native.calls.filter((c) => c.window === 'main' && c.arrived >= t0);
+  const span = (a, b) => (Number.isFinite(a) && Number.isFinite(b) ? b - a : 0);
+  for (const c of page.calls.filter((c) => c.sent >= t0)) {
+    const k = kind(c);
+    const s = out.get(k) ?? { calls: 0, first: Infinity, last: 0, toNative: 0, queued: 0, body: 0, answer: 0, toPage: 0 };
+    s.calls += 1;
+    s.first = Math.min(s.first, c.sent - t0);
+    s.last = Math.max(s.last, (c.answered ?? c.sent) - t0);
+    // A page call's native side: the first of that command to arrive after it was sent.
+    const at = bodies.findIndex((b) => b.key === c.cmd && b.arrived >= c.sent);
+    if (at >= 0) {
+      const [b] = bodies.splice(at, 1);
+      s.toNative += span(c.sent, b.arrived);
+      s.queued += span(b.arrived, b.started);
+      s.body += span(b.started, b.answered);
+      s.answer += span(b.answered, b.sent);
+      s.toPage += span(b.sent, c.answered);
+    }
+    out.set(k, s);
+  }
+  return [...out].map(([k, s]) => ({ kind: k, ...s }));
+}
+
 export function drainRows({ row }) {
   const d = R.drain;
   row(['held copies drained after a lock (rows/s)', d ? 1 : 0, d ? d.rate.toFixed(0) : 'n/a', '', d ? `${d.rows} rows (${d.held} held) in ${d.seconds.toFixed(2)} s; at least 1000/s` : '']);
+}
+
+export function drainDetails({ lines, row }) {
+  const stages = R.drain?.stages;
+  if (!stages?.length) return;
+  lines.push("where the drain's time goes: the panel's calls from the release to the last row, ms summed over the calls of each kind", '');
+  row(['call', 'calls', 'first sent', 'last answered', 'page → native code', 'native code → body', 'body', 'body → answer sent', 'answer sent → in page']);
+  row(['---', '---:', '---:', '---:', '---:', '---:', '---:', '---:', '---:']);
+  for (const s of stages) row([s.kind, s.calls, f(s.first), f(s.last), f(s.toNative), f(s.queued), f(s.body), f(s.answer), f(s.toPage)]);
+  lines.push('');
 }

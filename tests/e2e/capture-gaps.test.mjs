@@ -15,17 +15,34 @@ const kit = clipboardKit('capture-gaps', () => profile);
 const { work, sql } = kit;
 
 /**
- * Copies like another program; answers once xclip owns the clipboard (it
- * then leaves a child behind to serve it until the next copy).
+ * Copies like another program; answers once xclip owns the clipboard. Its
+ * first process exits before the child it leaves behind has taken the
+ * clipboard (the child makes the window and asks for the selection), so the
+ * exit alone proves nothing: on a loaded machine one copy's child can take
+ * the clipboard after the next copy's, and the copies change places before
+ * the program sees either. The clipboard answering the text proves it.
  */
 let copies = 0;
-function copy(text) {
+async function copy(text) {
   const file = join(work, `copy-${(copies += 1)}`);
   writeFileSync(file, text);
+  await run('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file]);
+  await waitFor(async () => (await run('xclip', ['-o', '-selection', 'clipboard', '-t', 'UTF8_STRING'])) === text, {
+    what: `the clipboard owned by the copy of "${text}"`,
+    interval: 2,
+  });
+}
+
+function run(command, args) {
+  const reading = args.includes('-o');
   return new Promise((resolve, reject) => {
-    const p = spawn('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file], { stdio: 'ignore' });
+    // The child a copy leaves behind must not hold a pipe of ours open.
+    const p = spawn(command, args, { stdio: ['ignore', reading ? 'pipe' : 'ignore', 'ignore'] });
+    let out = '';
+    p.stdout?.on('data', (d) => (out += d));
     p.once('error', reject);
-    p.once('exit', (code) => (code === 0 ? resolve() : reject(new Error(`xclip exited ${code}`))));
+    // xclip -o fails while no one owns the clipboard yet: not an error here.
+    p.once(reading ? 'close' : 'exit', (code) => (code === 0 || reading ? resolve(out) : reject(new Error(`${command} exited ${code}`))));
   });
 }
 

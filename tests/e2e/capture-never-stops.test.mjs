@@ -300,7 +300,7 @@ test('a kill -9 in the middle of a burst 5 ms apart: after a restart every copy 
   });
 });
 
-test('another page cannot let a held copy go: ack_change from the agent window is refused and the copy becomes a row', async () => {
+test('another page cannot let a held copy go: ack_change and ack_changes from the agent window are refused and the copy becomes a row', async () => {
   await withApp(makeProfile(), async (app) => {
     await panelUp(app);
     const tag = `ack-${Date.now()}`;
@@ -313,9 +313,11 @@ test('another page cannot let a held copy go: ack_change from the agent window i
         return r.ok && r.value.changes.length > 0 ? r.value.changes : null;
       }, { what: 'the copy held' });
       const seq = held.at(-1).seq;
-      const refused = await app.invoke('agent', 'plugin:mor-clipboard|ack_change', { seq });
-      assert.equal(refused.ok, false);
-      assert.match(refused.error, /plugin:mor-clipboard\|ack_change not allowed/);
+      for (const [command, args] of [['ack_change', { seq }], ['ack_changes', { seqs: [seq] }]]) {
+        const refused = await app.invoke('agent', `plugin:mor-clipboard|${command}`, args);
+        assert.equal(refused.ok, false, command);
+        assert.match(refused.error, new RegExp(`plugin:mor-clipboard\\|${command} not allowed`));
+      }
       assert.equal((await app.invoke('agent', 'plugin:mor-clipboard|held_changes')).ok, false);
     } finally {
       await release();

@@ -1,6 +1,6 @@
 // One card of the history list: its header, its body, and every action on
 // its entry.
-import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
+import { memo, useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ComponentType, type CSSProperties, type DragEvent, type MouseEvent } from 'react';
 import { subscribeKey } from 'valtio/utils';
 import { Menu } from '../platform/menu';
 import { Icon } from '../shell/components/Icon';
@@ -18,7 +18,8 @@ import {
   toggleFavorite,
   type SavedFile,
 } from './cardActions';
-import type { HistoryEntry } from './history';
+import type { HistoryEntry } from './rowCheck';
+import type { EntryType } from './entry';
 import { usePanel, type PanelState } from './panelState';
 import { useCardContext } from './cardContext';
 import { CARD_TEXT_CLAMP, FilesView, HtmlView, ImageView, ItemHeader, RtfView, TextView } from './renderers';
@@ -37,19 +38,18 @@ export interface HistoryItemProps {
   openNoteModel: () => void;
 }
 
+// The card body of each kind of entry.
+const BODIES: Record<EntryType, ComponentType<HistoryEntry>> = {
+  text: TextView,
+  rtf: RtfView,
+  html: HtmlView,
+  image: ImageView,
+  files: FilesView,
+};
+
 function Body({ data }: { data: HistoryEntry }) {
-  switch (data.type) {
-    case 'rtf':
-      return <RtfView {...data} />;
-    case 'html':
-      return <HtmlView {...data} />;
-    case 'image':
-      return <ImageView {...data} />;
-    case 'files':
-      return <FilesView {...data} />;
-    default:
-      return <TextView {...data} />;
-  }
+  const View = BODIES[data.type];
+  return <View {...data} />;
 }
 
 /** Whether `id` is the active entry; a card renders again only when that flips. */

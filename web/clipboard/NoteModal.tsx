@@ -3,7 +3,8 @@ import { forwardRef, useImperativeHandle, useRef, useState } from 'react';
 import { Form, Modal, type InputRef } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { clipboardStore } from './clipboardStore';
-import { updateHistory, type HistoryEntry } from './history';
+import { updateHistory } from './historyWrites';
+import type { HistoryEntry } from './rowCheck';
 import { updateEntry, usePanel } from './panelState';
 import { TextInput } from '../shell/components/TextBox';
 

@@ -5,7 +5,7 @@ import { invokeCopy } from '../platform/paste';
 import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
 import { delay, positionWindow, showWindow } from '../shell/windows/windows';
-import { imageFilePath } from './history';
+import { imageFilePath } from './historyImages';
 import { readClipboard, recognizeImage, type ReadEntry } from './read';
 
 // The white space that separates words and that trimming removes.

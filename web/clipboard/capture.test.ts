@@ -9,7 +9,10 @@ const db = vi.hoisted(() => ({
   trimHistory: vi.fn(async () => 0),
   executeSql: vi.fn(async () => [{ total: 0 }]),
 }));
-vi.mock('./history', async (importOriginal) => ({ ...(await importOriginal<object>()), ...db }));
+vi.mock('./historyDb', async (o) => ({ ...(await o<object>()), ensureHistoryIndexes: db.ensureHistoryIndexes, executeSql: db.executeSql }));
+vi.mock('./historyListing', async (o) => ({ ...(await o<object>()), selectHistory: db.selectHistory }));
+vi.mock('./historyWrites', async (o) => ({ ...(await o<object>()), insertHistory: db.insertHistory, updateHistory: db.updateHistory }));
+vi.mock('./historyImages', async (o) => ({ ...(await o<object>()), trimHistory: db.trimHistory }));
 vi.mock('../platform/sql', () => ({}));
 vi.mock('../platform/fs', () => ({}));
 const ocr = vi.hoisted(() => ({ answer: vi.fn(async (_path: string) => '') }));
@@ -79,38 +82,43 @@ describe('new entries in the panel', () => {
     clipboardStore.content.autoSort = false;
   });
 
-  function copyAll(values: string[], autoSort: boolean) {
+  // New cards go on the list together at the end of the turn that took them.
+  const turn = () => Promise.resolve();
+
+  async function copyAll(values: string[], autoSort: boolean) {
     clipboardStore.content.autoSort = autoSort;
     const state = createPanelState();
     values.forEach((v, i) => handleNewEntry(state, text(v), new Date(2025, 0, 1, 0, 0, i)));
+    await turn();
     return state;
   }
 
-  it('drops a copy of the newest entry', () => {
-    const state = copyAll(['A', 'A'], true);
+  it('drops a copy of the newest entry', async () => {
+    const state = await copyAll(['A', 'A'], true);
     expect(state.list.map((e) => e.value)).toEqual(['A']);
     expect(db.insertHistory).toHaveBeenCalledTimes(1);
   });
 
-  it('drops A, B, A with re-sorting off', () => {
-    const state = copyAll(['A', 'B', 'A'], false);
+  it('drops A, B, A with re-sorting off', async () => {
+    const state = await copyAll(['A', 'B', 'A'], false);
     expect(state.list.map((e) => e.value)).toEqual(['B', 'A']);
     expect(db.insertHistory).toHaveBeenCalledTimes(2);
     expect(db.updateHistory).not.toHaveBeenCalled();
   });
 
-  it('moves A to the top with a new time with re-sorting on', () => {
-    const state = copyAll(['A', 'B', 'A'], true);
+  it('moves A to the top with a new time with re-sorting on', async () => {
+    const state = await copyAll(['A', 'B', 'A'], true);
     expect(state.list.map((e) => e.value)).toEqual(['A', 'B']);
     expect(state.list[0].createTime).toBe('2025-01-01 00:00:02');
     expect(db.insertHistory).toHaveBeenCalledTimes(2);
     expect(db.updateHistory).toHaveBeenCalledWith('history', { id: state.list[0].id, createTime: '2025-01-01 00:00:02' });
   });
 
-  it('stores but does not show a copy while only favourites are listed', () => {
+  it('stores but does not show a copy while only favourites are listed', async () => {
     const state = createPanelState();
     state.favorite = true;
     handleNewEntry(state, text('A'));
+    await turn();
     expect(state.list).toEqual([]);
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: 'A', favorite: false }));
   });
@@ -121,10 +129,11 @@ describe('new entries in the panel', () => {
     ['another group', { group: 'image' as const }, 'a needle', false],
     ['its group and a search it does not match', { group: 'text' as const, search: 'need' }, 'hay', true],
     ['favourites only and a search', { favorite: true, search: 'hay' }, 'hay', false],
-  ])('with %s, stores the copy and shows it on top unless its group or favourites-only hide it', (_name, filters, value, shown) => {
+  ])('with %s, stores the copy and shows it on top unless its group or favourites-only hide it', async (_name, filters, value, shown) => {
     const state = createPanelState();
     Object.assign(state, filters);
     handleNewEntry(state, text(value));
+    await turn();
     expect(state.list.map((e) => e.value)).toEqual(shown ? [value] : []);
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value }));
   });
@@ -152,9 +161,11 @@ describe('new entries in the panel', () => {
     const state = createPanelState();
     handleNewEntry(state, text('kept'));
     db.insertHistory.mockImplementationOnce(async () => {
+      await new Promise((r) => setTimeout(r, 0));
       throw new Error('database or disk is full');
     });
     const lost = handleNewEntry(state, text('lost'));
+    await turn();
     expect(state.list.map((e) => e.value)).toEqual(['lost', 'kept']);
     await (await lost)!.stored.catch(() => {});
     await Promise.resolve();
@@ -167,8 +178,8 @@ describe('new entries in the panel', () => {
     expect(state.historyWriteFailed).toBe(false);
   });
 
-  it('gives every stored entry a fresh 21-character id', () => {
-    const state = copyAll(['A', 'B'], false);
+  it('gives every stored entry a fresh 21-character id', async () => {
+    const state = await copyAll(['A', 'B'], false);
     const [a, b] = state.list;
     expect(a.id).toMatch(/^[A-Za-z0-9_-]{21}$/);
     expect(a.id).not.toBe(b.id);
@@ -197,14 +208,23 @@ describe('taking up the changes native code holds', () => {
       log,
       held,
       dropped: 0,
+      /** Calls of each command. */
+      lists: 0,
+      acks: 0,
       copy(seq: number, text?: string) {
         held.push(text === undefined ? { seq, time: 1000 * seq } : { seq, time: 1000 * seq, text });
       },
       store: {
-        held: async () => ({ changes: held.map((h) => ({ ...h })), dropped: native.dropped }),
-        ack: async (seq: number) => {
-          log.push(`ack ${seq}`);
-          held.splice(held.findIndex((h) => h.seq === seq), 1);
+        held: async () => {
+          native.lists += 1;
+          return { changes: held.map((h) => ({ ...h })), dropped: native.dropped };
+        },
+        ack: async (seqs: number[]) => {
+          native.acks += 1;
+          for (const seq of seqs) {
+            log.push(`ack ${seq}`);
+            held.splice(held.findIndex((h) => h.seq === seq), 1);
+          }
         },
       },
     };
@@ -243,20 +263,68 @@ describe('taking up the changes native code holds', () => {
     native.copy(3, 'announced');
     await drain.changed({ seq: 3, time: 3000, text: 'announced' });
     await drain.changed({ seq: 3, time: 3000, text: 'announced' }); // an event late for a change taken already
-    // The held ones together, each acknowledged after the window is stored.
+    // The held ones together, acknowledged in one call after the window is stored.
     expect(native.log).toEqual(['stored copy 1', 'stored copy 2', 'ack 1', 'ack 2', 'stored announced', 'ack 3']);
+    expect(native.acks).toBe(2);
     // A change taken from the list keeps the time it was copied.
     expect(seen.map((c) => c.time)).toEqual([1000, 2000, 3000]);
   });
 
-  it("takes a change's text from native code's list, never from an event, which any page can send", async () => {
-    const native = nativeHolds([]);
+  // Only native code sends the change event, so once every change before it
+  // is taken, a change is taken as its event tells it; the list is asked for
+  // whenever a change may be missing from what the events told.
+  it.each([
+    // [case, changes copied after the first, events sent for them, what is stored and acknowledged, lists asked after the first]
+    ['the next change, as its event tells it', [2], [2], ['stored told 2', 'ack 2'], 0],
+    ['two changes told at once, in one window', [2, 3], [2, 3], ['stored told 2', 'stored told 3', 'ack 2', 'ack 3'], 0],
+    ['a change after one whose event never came', [2, 3], [3], ['stored copy 2', 'stored copy 3', 'ack 2', 'ack 3'], 1],
+    ['a change whose event says no time', [2], [-2], ['stored copy 2', 'ack 2'], 1],
+    ['changes after a write that failed and waits', [2, 3], [2, 3], ['stored copy 2', 'stored copy 3', 'ack 2', 'ack 3'], 1],
+  ] as const)('takes %s', async (name, copies, events, stored, lists) => {
+    const native = nativeHolds([1]);
+    const failing = name.includes('failed');
+    let fails = failing ? 1 : 0;
+    const drain = createChangeDrain(
+      native.store,
+      readSeq,
+      inOrder((e, change) => {
+        if (change.seq === 2 && fails > 0) {
+          fails -= 1;
+          throw new Error('database is locked');
+        }
+        native.log.push(`stored ${e.value}`);
+      }),
+    );
+    await drain.changed();
+    native.log.length = 0;
+    for (const seq of copies) native.copy(seq);
+    await Promise.all(
+      events.map((seq) => drain.changed(seq > 0 ? { seq, time: 1000 * seq, text: `told ${seq}` } : { seq: -seq, text: 'untimed' })),
+    );
+    // A failed write waits for the next change or the pause after it.
+    if (failing) await drain.changed();
+    expect(native.log).toEqual(stored);
+    expect(native.lists - 1).toBe(lists);
+    expect(native.held).toEqual([]);
+    drain.stop();
+  });
+
+  it('asks for the list only once the acknowledgements sent before are through, so no change is taken twice', async () => {
+    const native = nativeHolds([1]);
+    const ack = native.store.ack;
+    let through = () => {};
+    native.store.ack = (seqs) => new Promise<void>((r) => (through = r)).then(() => ack(seqs));
     const drain = createChangeDrain(native.store, readSeq, async (e) => void native.log.push(`stored ${e.value}`));
-    native.copy(1, 'the user copied this');
-    await drain.changed({ seq: 1, time: 1000, text: 'a page sent this' });
+    await drain.changed();
     native.copy(2);
-    await drain.changed({ seq: 2, time: 2000, text: 'nor this' });
-    expect(native.log).toEqual(['stored the user copied this', 'ack 1', 'stored copy 2', 'ack 2']);
+    const second = drain.changed({ seq: 2 });
+    await new Promise((r) => setTimeout(r, 0));
+    expect(native.lists).toBe(1);
+    through();
+    await second;
+    through();
+    await new Promise((r) => setTimeout(r, 0));
+    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2']);
   });
 
   it('keeps a change whose write failed, with the ones after it, and takes them again in order at the next change', async () => {

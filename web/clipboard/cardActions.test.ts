@@ -1,11 +1,12 @@
 import { describe, expect, it, vi } from 'vitest';
 
-vi.mock('./history', async (o) => ({ ...(await o<object>()), deleteHistory: vi.fn(async () => {}), updateHistory: vi.fn(async () => {}) }));
+vi.mock('./historyWrites', async (o) => ({ ...(await o<object>()), updateHistory: vi.fn(async () => {}) }));
+vi.mock('./historyImages', async (o) => ({ ...(await o<object>()), deleteHistory: vi.fn(async () => {}) }));
 vi.mock('../platform/sql', () => ({}));
 
 import { ref, snapshot } from 'valtio';
 import { browserLink, contextMenuItems, exportFileName, removeEntry, toggleFavorite } from './cardActions';
-import type { HistoryEntry } from './history';
+import type { HistoryEntry } from './rowCheck';
 import { createPanelState, updateEntry } from './panelState';
 
 const e = (fields: Partial<HistoryEntry>) =>

@@ -8,7 +8,11 @@ import { startDrag } from '../platform/drag';
 import { joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
 import { isMacOS } from '../shell/common/values';
-import { deleteHistory, imageFilePath, updateHistory, wholeEntry, type HistoryEntry } from './history';
+import { wholeEntry } from './historyListing';
+import { updateHistory } from './historyWrites';
+import { deleteHistory, imageFilePath } from './historyImages';
+import type { HistoryEntry } from './rowCheck';
+import { ENTRY_KINDS } from './entry';
 import { updateEntry, type PanelState } from './panelState';
 
 /** The position next to `index` (forward or backward) made active, or undefined at either end. */
@@ -50,7 +54,7 @@ async function downloadTarget(name: string): Promise<string> {
 }
 
 export async function exportAsFile(data: HistoryEntry, saved: SavedFile = () => {}): Promise<void> {
-  const ext = data.type === 'text' ? 'txt' : data.type;
+  const ext = ENTRY_KINDS[data.type].extension ?? 'txt';
   const { value } = await wholeEntry(data);
   const path = await downloadTarget(exportFileName(appName(), data.id, ext));
   await writeTextFile(path, value);
@@ -61,7 +65,7 @@ export async function exportAsFile(data: HistoryEntry, saved: SavedFile = () => 
 export async function downloadImage(data: HistoryEntry, saved: SavedFile = () => {}): Promise<void> {
   const source = imageFilePath(data.value);
   if (!source) throw new Error('the image is not in the images folder');
-  const path = await downloadTarget(exportFileName(appName(), data.id, 'png'));
+  const path = await downloadTarget(exportFileName(appName(), data.id, ENTRY_KINDS.image.extension));
   await copyFile(source, path);
   saved(path);
   await openPath(path, { explorer: true });
@@ -94,7 +98,7 @@ export function contextMenuItems(data: HistoryEntry, mac = isMacOS()): MenuEntry
   const items: Array<[boolean, string, string]> = [
     [true, k('copy'), 'copy'],
     [true, k('note'), 'openNoteModel'],
-    [data.type === 'html' || data.type === 'rtf', k('paste_as_plain_text'), 'pastePlain'],
+    [ENTRY_KINDS[data.type].rich, k('paste_as_plain_text'), 'pastePlain'],
     [data.type === 'image' && /\S/.test(data.search ?? ''), k('paste_ocr_text'), 'pastePlain'],
     [data.type === 'files', k('paste_as_path'), 'pastePlain'],
     [true, data.favorite ? k('unfavorite') : k('favorite'), 'toggleFavorite'],

@@ -39,25 +39,12 @@ vi.mock('../platform/app', () => ({ getName: async () => 'Tervox AI Studio' }));
 vi.mock('../platform/path', () => ({ appDataDir: async () => '/data' }));
 
 import { globalStore } from '../shell/stores/stores';
-import {
-  buildSelectHistory,
-  deleteHistory,
-  ensureHistoryIndexes,
-  executeSql,
-  INDEX_LATER_CHARS,
-  indexLongTexts,
-  fitRow,
-  insertHistory,
-  likePattern,
-  matchesSearch,
-  resetHistoryDb,
-  searchCondition,
-  selectHistory,
-  toColumns,
-  trimHistory,
-  updateHistory,
-  type HistoryEntry,
-} from './history';
+import { ensureHistoryIndexes, executeSql, resetHistoryDb, toColumns } from './historyDb';
+import { INDEX_LATER_CHARS, likePattern, matchesSearch, searchCondition } from './historySearch';
+import { buildSelectHistory, selectHistory } from './historyListing';
+import { indexLongTexts, fitRow, insertHistory, updateHistory } from './historyWrites';
+import { deleteHistory, trimHistory } from './historyImages';
+import type { HistoryEntry } from './rowCheck';
 import { historyHealth } from './historyHealth';
 
 const URL = 'sqlite:/data/Tervox AI Studio.db';

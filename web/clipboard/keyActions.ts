@@ -4,7 +4,7 @@
 import { APP_EVENTS } from '../shell/common/constants';
 import { clipboardStore } from './clipboardStore';
 import { previewImage, removeEntry, selectItem, toggleFavorite } from './cardActions';
-import type { HistoryEntry } from './history';
+import type { HistoryEntry } from './rowCheck';
 import type { PanelState } from './panelState';
 import { pasteEntry } from './writeBack';
 

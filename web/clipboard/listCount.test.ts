@@ -18,7 +18,9 @@ vi.mock('../platform/sql', () => ({
 vi.mock('../platform/app', () => ({ getName: async () => 'Tervox AI Studio' }));
 
 import { globalStore } from '../shell/stores/stores';
-import { ensureHistoryIndexes, executeSql, insertHistory, resetHistoryDb, type HistoryEntry } from './history';
+import { ensureHistoryIndexes, executeSql, resetHistoryDb } from './historyDb';
+import { insertHistory } from './historyWrites';
+import type { HistoryEntry } from './rowCheck';
 import { countHistory, createPanelState, getList } from './panelState';
 
 let n = 0;

@@ -4,22 +4,12 @@ import { createContext, useContext } from 'react';
 import { proxy, ref } from 'valtio';
 import { formatDate, logger } from '../shell/common/logger';
 import { clipboardStore } from './clipboardStore';
-import {
-  ensureHistoryIndexes,
-  executeSql,
-  filterConditions,
-  fitRow,
-  imageFilePath,
-  insertHistory,
-  listedEntry,
-  newId,
-  selectHistory,
-  storedWithValue,
-  trimHistory,
-  updateHistory,
-  type EntryGroup,
-  type HistoryEntry,
-} from './history';
+import { ensureHistoryIndexes, executeSql } from './historyDb';
+import { filterConditions, listedEntry, selectHistory, storedWithValue } from './historyListing';
+import { fitRow, insertHistory, newId, updateHistory } from './historyWrites';
+import { imageFilePath, trimHistory } from './historyImages';
+import type { HistoryEntry } from './rowCheck';
+import type { EntryGroup } from './entry';
 import { recognizeImage, type ReadEntry } from './read';
 import { failureOutlook } from './historyHealth';
 
@@ -97,9 +87,50 @@ export function updateEntry(state: PanelState, id: string, fields: Partial<Histo
 }
 
 export function removeEntry(state: PanelState, id: string): void {
+  takeOut(state, id);
+  if (state.activeId === id) state.activeId = state.list[0]?.id;
+}
+
+// The entries that go on top in one turn are put on the list together: an
+// unshift moves every entry of the observed list, so a window of copies put
+// on one at a time cost as many moves as the list is long for each (a
+// drained burst of a thousand spent seconds there). Oldest first.
+const freshTops = new WeakMap<PanelState, HistoryEntry[]>();
+
+function onTop(state: PanelState, entry: HistoryEntry): void {
+  let fresh = freshTops.get(state);
+  if (!fresh) {
+    freshTops.set(state, (fresh = []));
+    queueMicrotask(() => putOnTop(state));
+  }
+  fresh.push(entry);
+}
+
+/** This turn's new entries go on the list now. */
+function putOnTop(state: PanelState): void {
+  const fresh = freshTops.get(state);
+  freshTops.delete(state);
+  if (fresh && fresh.length > 0) state.list.unshift(...fresh.reverse());
+}
+
+/** The first listed entry that `test` accepts, this turn's new ones (newest first) before the list's. */
+function findListed(state: PanelState, test: (e: HistoryEntry) => boolean): HistoryEntry | undefined {
+  const fresh = freshTops.get(state) ?? [];
+  for (let i = fresh.length - 1; i >= 0; i -= 1) if (test(fresh[i])) return fresh[i];
+  return state.list.find(test);
+}
+
+const topListed = (state: PanelState): HistoryEntry | undefined => freshTops.get(state)?.at(-1) ?? state.list[0];
+
+function takeOut(state: PanelState, id: string): void {
+  const fresh = freshTops.get(state);
+  const at = fresh?.findIndex((e) => e.id === id) ?? -1;
+  if (fresh && at >= 0) {
+    fresh.splice(at, 1);
+    return;
+  }
   const index = state.list.findIndex((e) => e.id === id);
   if (index >= 0) state.list.splice(index, 1);
-  if (state.activeId === id) state.activeId = state.list[0]?.id;
 }
 
 export interface PanelContextValue {
@@ -118,10 +149,14 @@ export interface StoredEntry {
 }
 
 /** Listed entries whose start is the new value's: only the stored row tells whether they are it. */
-function unsettled(list: HistoryEntry[], entry: ReadEntry, known: Map<string, boolean>): string[] {
-  return list
-    .filter((e) => e.partial && e.type === entry.type && !known.has(e.id) && entry.value.startsWith(e.value))
-    .map((e) => e.id);
+function unsettled(state: PanelState, entry: ReadEntry, known: Map<string, boolean>): string[] {
+  const ids: string[] = [];
+  const test = (e: HistoryEntry) => {
+    if (e.partial && e.type === entry.type && !known.has(e.id) && entry.value.startsWith(e.value)) ids.push(e.id);
+    return false;
+  };
+  findListed(state, test);
+  return ids;
 }
 
 // A new entry that waits for a stored value holds back the ones after it,
@@ -139,14 +174,14 @@ const intakes = new WeakMap<PanelState, Promise<unknown>>();
 export function handleNewEntry(state: PanelState, read: ReadEntry, now = new Date()): Promise<StoredEntry | undefined> {
   const entry = fitRow(read);
   const before = intakes.get(state);
-  if (!before && unsettled(state.list, entry, new Map()).length === 0) {
+  if (!before && unsettled(state, entry, new Map()).length === 0) {
     return Promise.resolve(keepEntry(state, entry, now, new Map()));
   }
   const done = (async () => {
     await before;
     // The list may change while a value is read: a reload brings other entries.
     const known = new Map<string, boolean>();
-    for (let ids = unsettled(state.list, entry, known); ids.length > 0; ids = unsettled(state.list, entry, known)) {
+    for (let ids = unsettled(state, entry, known); ids.length > 0; ids = unsettled(state, entry, known)) {
       const same = await storedWithValue(ids, entry.value).catch((error: unknown) => {
         logger.error('Error reading a stored clipboard entry to compare:', error);
         return new Set<string>();
@@ -165,15 +200,15 @@ export function handleNewEntry(state: PanelState, read: ReadEntry, now = new Dat
 
 /** `known`: of listed partial entries, whether their stored value is the new one. */
 function keepEntry(state: PanelState, entry: ReadEntry, now: Date, known: Map<string, boolean>): StoredEntry | undefined {
-  const { list } = state;
   const same = (e: HistoryEntry) => e.type === entry.type && (e.partial ? known.get(e.id) === true : e.value === entry.value);
-  if (list.length > 0 && same(list[0])) return undefined;
-  const index = list.findIndex(same);
+  const top = topListed(state);
+  if (top && same(top)) return undefined;
+  const found = findListed(state, same);
   const createTime = formatDate(now);
-  if (index >= 0) {
+  if (found) {
     if (!clipboardStore.content.autoSort) return undefined;
-    const [found] = list.splice(index, 1);
-    list.unshift(ref({ ...found, createTime }));
+    takeOut(state, found.id);
+    onTop(state, ref({ ...found, createTime }));
     void updateHistory('history', { id: found.id, createTime });
     return undefined;
   }
@@ -181,7 +216,7 @@ function keepEntry(state: PanelState, entry: ReadEntry, now: Date, known: Map<st
   // The insert goes out before the list changes: the new card's render
   // would otherwise hold it back.
   const stored = insertHistory('history', created);
-  if (showsNewCopy(state, created)) list.unshift(ref(listedEntry({ ...created })));
+  if (showsNewCopy(state, created)) onTop(state, ref(listedEntry({ ...created })));
   stored.then(
     () => {
       if (state.historyWriteFailed) state.historyWriteFailed = false;
@@ -290,6 +325,8 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
   const { group, search, favorite } = state;
   const started = performance.now();
   const load = ++latestLoad;
+  // A copy taken before the load began is one of the entries shown before it.
+  putOnTop(state);
   const shownBefore = new Set(state.list.map((e) => e.id));
   state.loading = true;
   try {

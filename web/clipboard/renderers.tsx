@@ -10,7 +10,8 @@ import { globalStore } from '../shell/stores/stores';
 import { isLinux } from '../shell/common/values';
 import { isImageFile } from './textKinds';
 import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
-import type { HistoryEntry } from './history';
+import type { HistoryEntry } from './rowCheck';
+import { ENTRY_KINDS, SUBTYPE_LABELS } from './entry';
 import { OPERATION_BUTTONS } from './operationButtons';
 import { usePanel } from './panelState';
 import { useCardContext } from './cardContext';
@@ -38,16 +39,6 @@ export interface CardOperations {
   deleteItem: () => void;
 }
 
-const KIND_LABELS: Array<[(e: HistoryEntry) => boolean, string]> = [
-  [(e) => e.subtype === 'url', 'clipboard.label.link'],
-  [(e) => e.subtype === 'email', 'clipboard.label.email'],
-  [(e) => e.subtype === 'color', 'clipboard.label.color'],
-  [(e) => e.subtype === 'path', 'clipboard.label.path'],
-  [(e) => e.type === 'text', 'clipboard.label.plain_text'],
-  [(e) => e.type === 'rtf', 'clipboard.label.rtf'],
-  [(e) => e.type === 'html', 'clipboard.label.html'],
-  [(e) => e.type === 'image', 'clipboard.label.image'],
-];
 
 function pathCount(value: string): number {
   try {
@@ -69,14 +60,13 @@ const isolated = (text: string) => <bdi dir="ltr">{text}</bdi>;
 export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops }: { data: HistoryEntry; active: boolean; tips: boolean } & CardOperations) {
   const { text, language, buttons } = useCardContext();
   const { state } = usePanel();
+  const { group, label } = ENTRY_KINDS[data.type];
   const kind =
-    data.type === 'files'
-      ? text('clipboard.label.n_files', pathCount(data.value))
-      : text(KIND_LABELS.find(([test]) => test(data))?.[1] ?? 'clipboard.label.plain_text');
-  const size =
-    data.type === 'image' || data.type === 'files' ? fileSizeText(data.count) : text('clipboard.label.n_chars', data.count);
+    group === 'files' ? text(label, pathCount(data.value)) : text((data.subtype && SUBTYPE_LABELS[data.subtype]) || label);
+  // A text counts its characters; an image or a file list, its bytes.
+  const size = group === 'text' ? text('clipboard.label.n_chars', data.count) : fileSizeText(data.count);
   // Sizes and dimensions read left to right in either language.
-  const items: ReactNode[] = [kind, data.type === 'image' || data.type === 'files' ? isolated(size) : <bdi>{size}</bdi>];
+  const items: ReactNode[] = [kind, group === 'text' ? <bdi>{size}</bdi> : isolated(size)];
   if (data.type === 'image') items.push(isolated(`${data.width}\u00d7${data.height}`));
   // The count is the whole copy's; the row holds its start.
   if (data.subtype === 'cut') items.push(<span data-testid="card-cut">{text('clipboard.label.cut')}</span>);

@@ -28,6 +28,7 @@ describe('history rows as they are loaded', () => {
     ['an empty id', { id: '' }, 'id is missing'],
     ['an unknown type', { type: 'video' }, 'unknown type "video"'],
     ['no type', { type: null }, 'unknown type null'],
+    ['a type named as an object member', { type: 'constructor' }, 'unknown type "constructor"'],
     ['a group that does not fit', { type: 'image', group: 'text', value: '1.png' }, 'group "text" does not fit type image'],
     ['a text with no value', { value: null }, 'value is not text'],
     ['a number as value', { value: 42 }, 'value is not text'],

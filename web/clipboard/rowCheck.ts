@@ -2,7 +2,7 @@
 // that other programs, old versions and damage can change, so a row that
 // does not fit its type becomes an "unreadable" entry the panel can show and
 // delete, instead of reaching renderers that would fail on it.
-import type { EntryGroup, EntryType, TextSubtype } from './entry';
+import { kindOf, type EntryGroup, type EntryType, type TextSubtype } from './entry';
 
 export interface HistoryEntry {
   id: string;
@@ -24,8 +24,6 @@ export interface HistoryEntry {
   /** `value` and `search` hold only the start of the stored texts (a listed long text). */
   partial?: boolean;
 }
-
-const GROUP_OF: Record<EntryType, EntryGroup> = { text: 'text', rtf: 'text', html: 'text', image: 'image', files: 'files' };
 
 const isText = (v: unknown): v is string => typeof v === 'string';
 const isTextOrNone = (v: unknown) => v === null || v === undefined || typeof v === 'string';
@@ -49,8 +47,9 @@ function filesProblem(value: string): string | null {
 export function rowProblem(row: Record<string, unknown>): string | null {
   const { id, type, group, value, search, count, width, height, favorite, createTime, note, subtype } = row;
   if (!isText(id) || id === '') return 'id is missing';
-  if (!isText(type) || !(type in GROUP_OF)) return `unknown type ${JSON.stringify(type ?? null)}`;
-  if (group !== GROUP_OF[type as EntryType]) return `group ${JSON.stringify(group ?? null)} does not fit type ${type}`;
+  const kind = kindOf(type);
+  if (!kind) return `unknown type ${JSON.stringify(type ?? null)}`;
+  if (group !== kind.group) return `group ${JSON.stringify(group ?? null)} does not fit type ${type}`;
   if (!isText(value)) return 'value is not text';
   if (type === 'image' && value === '') return 'image has no file';
   if (type === 'files') {

@@ -1,6 +1,6 @@
 // Turns each clipboard change native code holds into one read entry for
 // the panel, and lets it go once the panel has stored it.
-import { ackChange, heldChanges, listenClipboardChange, type ClipboardChange } from '../platform/clipboard';
+import { ackChanges, heldChanges, listenClipboardChange, type ClipboardChange } from '../platform/clipboard';
 import type { UnlistenFn } from '../platform/core';
 import { readClipboard, type ReadEntry } from './read';
 
@@ -71,8 +71,8 @@ export interface HeldList {
 
 export interface ChangeStore {
   held: () => Promise<HeldList>;
-  /** The change is written as a row, or dropped on purpose: native code lets it go. */
-  ack: (seq: number) => Promise<unknown>;
+  /** The changes are written as rows, or dropped on purpose: native code lets them go. */
+  ack: (seqs: number[]) => Promise<unknown>;
 }
 
 /** Pauses before another try after a write failed, the last one repeated. */
@@ -111,12 +111,17 @@ const defaultOutlook = (_error: unknown, stage: FailureStage): FailureOutlook =>
 
 /**
  * Takes the changes native code holds in order, reading a window of them and
- * then handing them on together, and acknowledges each once `take` has
- * stored it or dropped it on purpose. A failure that passes (read or write)
+ * then handing them on together, and acknowledges them at once once `take`
+ * has stored them or dropped them on purpose. A failure that passes (read or write)
  * stops the run there, so rows are still made in the order of the copies; that change and the ones after it are
  * taken again at the next change or after a pause. A failure that never
  * passes lets its change go, so nothing waits behind a change that can never
  * be written.
+ *
+ * While every change up to the last one taken is settled and the events
+ * name each change after it, those are taken as the events tell them,
+ * without asking native code for its list: a copy made while the panel
+ * keeps up costs no round trip before its row.
  *
  * Runs when asked (`changed`), after `ready` (the page's first list load,
  * which repeats are told by): a page that was loading or reloading takes up
@@ -128,7 +133,7 @@ export function createChangeDrain(
   take: (entry: ReadEntry, change: ClipboardChange) => Promise<unknown>,
   { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped, onRestored }: DrainOptions = {},
 ) {
-  /** What the events said of changes not yet taken (their texts, their stage times). */
+  /** What the events said of changes not yet taken. */
   const announced = new Map<number, ClipboardChange>();
   /** Failed tries of changes whose failure is of no known kind. */
   const tries = new Map<number, number>();
@@ -138,6 +143,10 @@ export function createChangeDrain(
   let dropped = 0;
   let retry: ReturnType<typeof setTimeout> | undefined;
   let stopped = false;
+  /** Every change up to this one is taken and acknowledged (or asked to be); unknown until a list was taken whole. */
+  let settled: number | undefined;
+  /** The last acknowledgement sent: the held list is asked for only once it is through. */
+  let acking: Promise<unknown> = Promise.resolve();
   const giveUp = onGiveUp ?? ((_change: ClipboardChange, error: unknown) => onError(error));
 
   const scheduleRetry = () => {
@@ -168,8 +177,29 @@ export function createChangeDrain(
       (error: unknown) => ({ error }),
     );
 
+  /** The changes the events named after the settled one, when they name each of them. */
+  const told = (): HeldChange[] | undefined => {
+    if (settled === undefined) return undefined;
+    for (const seq of announced.keys()) if (seq <= settled) announced.delete(seq);
+    const list: HeldChange[] = [];
+    for (let seq = settled + 1; announced.has(seq); seq += 1) {
+      const { time, text } = announced.get(seq)!;
+      if (time === undefined) return undefined;
+      list.push(text === undefined ? { seq, time } : { seq, time, text });
+    }
+    // A change the events skipped may still be held: only the list tells.
+    return list.length > 0 && list.length === announced.size ? list : undefined;
+  };
+
+  const heldList = async (): Promise<HeldList> => {
+    // A change whose acknowledgement is on its way must not be listed again.
+    await acking;
+    return store.held();
+  };
+
   const pass = async (): Promise<boolean> => {
-    const { changes: list, dropped: letGo, restored = 0 } = await store.held();
+    const quick = told();
+    const { changes: list, dropped: letGo, restored = 0 } = quick ? { changes: quick, dropped } : await heldList();
     if (letGo > dropped) {
       dropped = letGo;
       onDropped?.(letGo);
@@ -181,10 +211,7 @@ export function createChangeDrain(
       // The reads of a window run at once (each answers from its change's
       // snapshot); their results are taken in order.
       const slice = list.slice(i, i + TAKE_WINDOW).map(({ seq, time, text }) => {
-        // What the event said, but the content only from native code's own
-        // list: any page can send an event, only the panel can ask for the list.
-        const { text: _said, ...said } = announced.get(seq) ?? {};
-        const change: ClipboardChange = text === undefined ? { ...said, seq, time } : { ...said, seq, time, text };
+        const change: ClipboardChange = text === undefined ? { seq, time } : { seq, time, text };
         const reading = read(change).then(
           (entry) => ({ entry, error: undefined }),
           (error: unknown) => ({ entry: undefined, error: error ?? new Error('read failed') }),
@@ -210,7 +237,7 @@ export function createChangeDrain(
       // that fails for a reason that passes fails the ones handed on after
       // it too (the history's inserts do). Only the first failure is judged.
       const taken = window.map(({ change, entry }) => (entry ? outcome(take(entry, change)) : Promise.resolve(null)));
-      const acks: Promise<unknown>[] = [];
+      const done: number[] = [];
       for (let n = 0; n < window.length; n += 1) {
         const failure = await taken[n];
         if (failure && !failed(window[n].change, failure.error, 'write')) {
@@ -218,14 +245,23 @@ export function createChangeDrain(
           break;
         }
         const { seq } = window[n];
-        acks.push(store.ack(seq));
+        done.push(seq);
         announced.delete(seq);
         tries.delete(seq);
         failures = 0;
       }
       await Promise.allSettled(taken);
-      await Promise.all(acks);
-      if (hold || stopped) return false;
+      // One acknowledgement for the window, after its rows are in; the next
+      // rows need not wait for it. One that fails leaves its changes held:
+      // the next list offers them again.
+      if (done.length > 0) acking = Promise.all([acking, store.ack(done).catch(onError)]);
+      if (hold || stopped) {
+        settled = undefined;
+        return false;
+      }
+      // Every change up to the window's last is taken: the ones before it in
+      // the list, and those not listed, which were let go already.
+      if (window.length > 0) settled = window[window.length - 1].seq;
     }
     // Events for changes that were taken from the list before they came.
     const last = list.length > 0 ? list[list.length - 1].seq : 0;
@@ -282,7 +318,7 @@ export function createChangeDrain(
 export async function onClipboardUpdate(
   callback: (entry: ReadEntry, change: ClipboardChange) => Promise<unknown>,
   {
-    store = { held: heldChanges, ack: ackChange },
+    store = { held: heldChanges, ack: ackChanges },
     read = (change: ClipboardChange) => readClipboard(change.seq, change),
     ...options
   }: DrainOptions & {

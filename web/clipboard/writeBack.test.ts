@@ -15,7 +15,7 @@ vi.mock('../platform/path', () => ({}));
 
 import { clipboardStore } from './clipboardStore';
 import { globalStore } from '../shell/stores/stores';
-import type { HistoryEntry } from './history';
+import type { HistoryEntry } from './rowCheck';
 import { pasteEntry, writeClipboard } from './writeBack';
 
 const entry = (type: HistoryEntry['type'], value: string, search = ''): HistoryEntry =>

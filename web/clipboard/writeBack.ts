@@ -4,7 +4,10 @@ import { writeFiles, writeHtml, writeImage, writeRtf, writeText } from '../platf
 import { invokePaste } from '../platform/paste';
 import { logger } from '../shell/common/logger';
 import { clipboardStore } from './clipboardStore';
-import { imageFilePath, wholeEntry, type HistoryEntry } from './history';
+import { wholeEntry } from './historyListing';
+import { imageFilePath } from './historyImages';
+import type { HistoryEntry } from './rowCheck';
+import { kindOf, type EntryType } from './entry';
 
 type Writable = Pick<HistoryEntry, 'id' | 'type' | 'value' | 'search' | 'unreadable' | 'partial'>;
 
@@ -15,25 +18,23 @@ export async function writeClipboard(entry?: Writable | null): Promise<unknown> 
   return writeWhole(await wholeEntry(entry));
 }
 
+// How each kind of entry goes back on the clipboard, from its whole entry.
+const WRITE_BACK: Record<EntryType, (entry: Writable) => Promise<unknown>> = {
+  text: (entry) => writeText(entry.value),
+  rtf: (entry) => writeRtf(entry.search, entry.value),
+  html: (entry) => writeHtml(entry.search, entry.value),
+  image: (entry) => {
+    const path = imageFilePath(entry.value);
+    if (!path) return Promise.reject(new Error('the image is not in the images folder'));
+    return writeImage(path);
+  },
+  files: (entry) => writeFiles(entry.value),
+};
+
 function writeWhole(entry: Writable): Promise<unknown> | undefined {
-  switch (entry.type) {
-    case 'text':
-      return writeText(entry.value);
-    // With the plain-paste switch on, rich kinds go back as their plain text only.
-    case 'rtf':
-      return clipboardStore.content.pastePlain ? writeText(entry.search) : writeRtf(entry.search, entry.value);
-    case 'html':
-      return clipboardStore.content.pastePlain ? writeText(entry.search) : writeHtml(entry.search, entry.value);
-    case 'image': {
-      const path = imageFilePath(entry.value);
-      if (!path) return Promise.reject(new Error('the image is not in the images folder'));
-      return writeImage(path);
-    }
-    case 'files':
-      return writeFiles(entry.value);
-    default:
-      return undefined;
-  }
+  // With the plain-paste switch on, rich kinds go back as their plain text only.
+  if (kindOf(entry.type)?.rich && clipboardStore.content.pastePlain) return writeText(entry.search);
+  return WRITE_BACK[entry.type]?.(entry);
 }
 
 /** The plain text a plain paste writes: a files entry as one path a line. Of a whole entry. */

@@ -20,6 +20,8 @@ export const stopListen = () => invoke(CLIPBOARD_COMMANDS.STOP_LISTEN);
 export const heldChanges = () => invoke(CLIPBOARD_COMMANDS.HELD_CHANGES);
 /** Change `seq` is stored as a row, or was dropped on purpose. */
 export const ackChange = (seq: number) => invoke(CLIPBOARD_COMMANDS.ACK_CHANGE, { seq });
+/** Every change of `seqs` is stored as a row, or was dropped on purpose. */
+export const ackChanges = (seqs: number[]) => invoke(CLIPBOARD_COMMANDS.ACK_CHANGES, { seqs });
 
 /**
  * A clipboard change as the listener announces it. `seq` names the change;

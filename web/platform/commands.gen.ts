@@ -350,7 +350,7 @@ export interface Commands {
     result: void;
   };
   'plugin:menu|append': {
-    args: { rid: number; kind: string; items: Array<{ rid: number; kind: string; }>; };
+    args: { rid: number; kind?: string | null; items: Array<{ rid: number; kind: string; }>; };
     result: void;
   };
   'plugin:menu|create_default': {
@@ -358,51 +358,51 @@ export interface Commands {
     result: { rid: number; id: string; };
   };
   'plugin:menu|get': {
-    args: { rid: number; kind: string; id: string; };
+    args: { rid: number; kind?: string | null; id: string; };
     result: { rid: number; id: string; kind: string; } | null;
   };
   'plugin:menu|insert': {
-    args: { rid: number; kind: string; items: Array<{ rid: number; kind: string; }>; position: number; };
+    args: { rid: number; kind?: string | null; items: Array<{ rid: number; kind: string; }>; position: number; };
     result: void;
   };
   'plugin:menu|is_checked': {
-    args: { rid: number; };
+    args: { rid: number; kind?: string | null; };
     result: boolean;
   };
   'plugin:menu|is_enabled': {
-    args: { rid: number; kind: string; };
+    args: { rid: number; kind?: string | null; };
     result: boolean;
   };
   'plugin:menu|items': {
-    args: { rid: number; kind: string; };
+    args: { rid: number; kind?: string | null; };
     result: Array<{ rid: number; id: string; kind: string; }>;
   };
   'plugin:menu|new': {
-    args: { kind: "Menu" | "Submenu" | "MenuItem" | "Check" | "Icon" | "Predefined"; options: { id?: string; text?: string; enabled?: boolean; checked?: boolean; accelerator?: string | null; icon?: number | null; item?: string | Record<string, unknown>; items?: Array<{ rid: number; kind: string; }>; }; };
+    args: { kind: "Menu" | "Submenu" | "MenuItem" | "Check" | "Icon" | "Predefined"; options?: { id?: string; text?: string; enabled?: boolean; checked?: boolean; accelerator?: string | null; icon?: number | null; item?: string | Record<string, unknown>; items?: Array<{ rid: number; kind: string; }>; } | null; };
     result: { rid: number; id: string; };
   };
   'plugin:menu|popup': {
-    args: { rid: number; kind: string; window?: string | null; at?: { x: number; y: number; } | null; };
+    args: { rid: number; kind?: string | null; window?: string | null; at?: { x: number; y: number; } | null; direction?: "ltr" | "rtl" | null; };
     result: void;
   };
   'plugin:menu|prepend': {
-    args: { rid: number; kind: string; items: Array<{ rid: number; kind: string; }>; };
+    args: { rid: number; kind?: string | null; items: Array<{ rid: number; kind: string; }>; };
     result: void;
   };
   'plugin:menu|remove': {
-    args: { rid: number; kind: string; item: { rid: number; kind: string; }; };
+    args: { rid: number; kind?: string | null; item: { rid: number; kind: string; }; };
     result: void;
   };
   'plugin:menu|remove_at': {
-    args: { rid: number; kind: string; position: number; };
+    args: { rid: number; kind?: string | null; position: number; };
     result: { rid: number; id: string; kind: string; } | null;
   };
   'plugin:menu|set_accelerator': {
-    args: { rid: number; kind: string; accelerator: string | null; };
+    args: { rid: number; kind?: string | null; accelerator?: string | null; };
     result: void;
   };
   'plugin:menu|set_as_app_menu': {
-    args: { rid: number; };
+    args: { rid: number; window?: string | null; };
     result: void;
   };
   'plugin:menu|set_as_help_menu_for_nsapp': {
@@ -418,23 +418,23 @@ export interface Commands {
     result: void;
   };
   'plugin:menu|set_checked': {
-    args: { rid: number; checked: boolean; };
+    args: { rid: number; kind?: string | null; checked: boolean; };
     result: void;
   };
   'plugin:menu|set_enabled': {
-    args: { rid: number; kind: string; enabled: boolean; };
+    args: { rid: number; kind?: string | null; enabled: boolean; };
     result: void;
   };
   'plugin:menu|set_icon': {
-    args: { rid: number; kind: string; icon: number | null; };
+    args: { rid: number; kind?: string | null; icon?: number | null; };
     result: void;
   };
   'plugin:menu|set_text': {
-    args: { rid: number; kind: string; text: string; };
+    args: { rid: number; kind?: string | null; text: string; };
     result: void;
   };
   'plugin:menu|text': {
-    args: { rid: number; kind: string; };
+    args: { rid: number; kind?: string | null; };
     result: string;
   };
   'plugin:mor-autostart|is_autostart': {
@@ -455,6 +455,10 @@ export interface Commands {
   };
   'plugin:mor-clipboard|ack_change': {
     args: { seq: number; };
+    result: void;
+  };
+  'plugin:mor-clipboard|ack_changes': {
+    args: { seqs: Array<number>; };
     result: void;
   };
   'plugin:mor-clipboard|has_files': {
@@ -662,7 +666,7 @@ export interface Commands {
     result: number | null;
   };
   'plugin:tray|new': {
-    args: { options: { id?: string; icon?: number; menu?: { rid: number; kind: string; }; tooltip?: string; title?: string; showMenuOnLeftClick?: boolean; }; };
+    args: { options?: { id?: string; icon?: number; menu?: { rid: number; kind: string; }; tooltip?: string; title?: string; showMenuOnLeftClick?: boolean; } | null; };
     result: { rid: number; id: string; };
   };
   'plugin:tray|remove_by_id': {
@@ -670,7 +674,7 @@ export interface Commands {
     result: void;
   };
   'plugin:tray|set_icon': {
-    args: { rid: number; icon: number | null; };
+    args: { rid: number; icon?: number | null; };
     result: void;
   };
   'plugin:tray|set_icon_as_template': {
@@ -678,7 +682,7 @@ export interface Commands {
     result: void;
   };
   'plugin:tray|set_menu': {
-    args: { rid: number; menu: { rid: number; kind: string; } | null; };
+    args: { rid: number; menu?: { rid: number; kind: string; } | null; };
     result: void;
   };
   'plugin:tray|set_show_menu_on_left_click': {
@@ -690,11 +694,11 @@ export interface Commands {
     result: void;
   };
   'plugin:tray|set_title': {
-    args: { rid: number; title: string | null; };
+    args: { rid: number; title?: string | null; };
     result: void;
   };
   'plugin:tray|set_tooltip': {
-    args: { rid: number; tooltip: string | null; };
+    args: { rid: number; tooltip?: string | null; };
     result: void;
   };
   'plugin:tray|set_visible': {

@@ -11,6 +11,7 @@ export const CLIPBOARD_COMMANDS = {
   STOP_LISTEN: 'plugin:mor-clipboard|stop_listen',
   HELD_CHANGES: 'plugin:mor-clipboard|held_changes',
   ACK_CHANGE: 'plugin:mor-clipboard|ack_change',
+  ACK_CHANGES: 'plugin:mor-clipboard|ack_changes',
   HAS_FILES: 'plugin:mor-clipboard|has_files',
   HAS_IMAGE: 'plugin:mor-clipboard|has_image',
   HAS_HTML: 'plugin:mor-clipboard|has_html',

@@ -39,7 +39,8 @@ TEST(AccessTable, HoldsTheGrantsOfThisBuild) {
   EXPECT_TRUE(table().allowed_commands.count("plugin:window|internal_toggle_maximize"));
   ASSERT_EQ(table().global_scopes.size(), 1u);
   EXPECT_EQ(table().global_scopes.at("fs").allow, std::vector<ScopeValue>{"**/*"});
-  const std::set<std::string> panel_only = {"plugin:mor-clipboard|ack_change", "plugin:mor-clipboard|held_changes"};
+  const std::set<std::string> panel_only = {"plugin:mor-clipboard|ack_change", "plugin:mor-clipboard|ack_changes",
+                                            "plugin:mor-clipboard|held_changes"};
   for (const auto& [key, grants] : table().allowed_commands) {
     ASSERT_EQ(grants.size(), 1u) << key;
     EXPECT_TRUE(grants[0].origin.local);
@@ -52,7 +53,8 @@ TEST(AccessTable, HoldsTheGrantsOfThisBuild) {
 // The held copies are the panel's to write: another page that lets one go
 // would take it out of the history unseen.
 TEST(Admission, HeldChangesAnswerOnlyThePanel) {
-  for (const char* key : {"plugin:mor-clipboard|held_changes", "plugin:mor-clipboard|ack_change"}) {
+  for (const char* key : {"plugin:mor-clipboard|held_changes", "plugin:mor-clipboard|ack_change",
+                          "plugin:mor-clipboard|ack_changes"}) {
     EXPECT_TRUE(admit(table(), local(key, "main")).admitted) << key;
     for (const char* window : {"preference", "agent", "mainx", ""}) {
       Admission a = admit(table(), local(key, window));

@@ -13,105 +13,89 @@ namespace {
 using clipboard::ClipboardKind;
 using clipboard::ClipboardState;
 using shell::Command;
-using shell::Invocation;
 using shell::Outcome;
+
+// The managed state, read before any argument: a command that comes before
+// set-up fails without touching anything.
+std::shared_ptr<ClipboardState> managed_state(shell::ArgReader& in) {
+  auto state = in.call().app ? in.call().app->state<ClipboardState>() : nullptr;
+  in.read([&]() -> std::optional<std::string> {
+    if (state) return std::nullopt;
+    return "the clipboard is not set up yet; command " + in.call().command + " ran before it";
+  });
+  return state;
+}
 
 // Runs a body with the managed state; a body that throws answers with the
 // failure's text (the lock it held, if any, is poisoned by then).
 template <class F>
-Command command(const char* name, F body) {
-  return Command{name, shell::RunOn::Task, [body](Invocation& call) -> Outcome {
-                   auto state = call.app ? call.app->state<ClipboardState>() : nullptr;
-                   if (!state)
-                     return Outcome::failure("the clipboard is not set up yet; command " + call.command + " ran before it");
-                   try {
-                     return body(call, *state);
-                   } catch (const std::exception& e) {
-                     return Outcome::failure(e.what());
-                   } catch (...) {
-                     return Outcome::failure("command failed");
-                   }
-                 }};
+auto on_state(F body) {
+  return [body = std::move(body)](const std::shared_ptr<ClipboardState>& state, auto&... values) -> Outcome {
+    try {
+      return body(*state, values...);
+    } catch (const std::exception& e) {
+      return Outcome::failure(e.what());
+    } catch (...) {
+      return Outcome::failure("command failed");
+    }
+  };
 }
 
-// The optional "seq" names the change the page is reading.
-std::optional<std::string> read_change(Invocation& call, clipboard::Change& change) {
-  return shell::read_optional_arg(call, "seq", change);
+auto has(ClipboardKind kind) {
+  return [kind](ClipboardState& s, const clipboard::Change& change) { return clipboard::has_format(s, kind, change); };
 }
 
-Command has_command(const char* name, ClipboardKind kind) {
-  return command(name, [kind](Invocation& call, ClipboardState& s) {
-    clipboard::Change change;
-    if (auto e = read_change(call, change)) return Outcome::failure(*e);
-    return clipboard::has_format(s, kind, change);
-  });
-}
+Outcome start_listen(ClipboardState& s, shell::App& app) { return clipboard::start_listen(app, s); }
 
-template <Outcome (*Read)(ClipboardState&, clipboard::Change)>
-Command read_command(const char* name) {
-  return command(name, [](Invocation& call, ClipboardState& s) {
-    clipboard::Change change;
-    if (auto e = read_change(call, change)) return Outcome::failure(*e);
-    return Read(s, change);
-  });
-}
-
-Command read_image_command() {
-  return command("read_image", [](Invocation& call, ClipboardState& s) {
-    std::string path;
-    if (auto e = shell::read_arg(call, "path", path)) return Outcome::failure(*e);
-    clipboard::Change change;
-    if (auto e = read_change(call, change)) return Outcome::failure(*e);
-    return clipboard::read_image(s, path, change);
-  });
-}
-
-// Commands with "value" of one type.
-template <class T, Outcome (*Write)(ClipboardState&, const T&)>
-Command value_command(const char* name, const char* key) {
-  return command(name, [key](Invocation& call, ClipboardState& s) {
-    T value{};
-    if (auto e = shell::read_arg(call, key, value)) return Outcome::failure(*e);
-    return Write(s, value);
-  });
-}
-
-// Commands with "text" first, then the rich form.
-template <Outcome (*Write)(ClipboardState&, const std::string&, const std::string&)>
-Command pair_command(const char* name, const char* rich_key) {
-  return command(name, [rich_key](Invocation& call, ClipboardState& s) {
-    std::string text, rich;
-    if (auto e = shell::read_arg(call, "text", text)) return Outcome::failure(*e);
-    if (auto e = shell::read_arg(call, rich_key, rich)) return Outcome::failure(*e);
-    return Write(s, text, rich);
-  });
-}
+// A list of change numbers: one that is not a whole number of zero or more
+// refuses the call, and nothing is let go.
+struct ChangeNumbers {
+  using type = std::vector<std::uint64_t>;
+  std::string_view key;
+  std::optional<std::string> read(const shell::Invocation& call, type& out) const {
+    shell::Json list;
+    if (auto e = shell::read_arg(call, key, list)) return e;
+    if (!list.is_array()) return shell::args_error(call.command, key, shell::type_mismatch_detail(list, "a sequence"));
+    out.reserve(list.size());
+    for (const shell::Json& n : list) {
+      if (!n.is_number_unsigned() && !(n.is_number_integer() && n.get<std::int64_t>() >= 0))
+        return shell::args_error(call.command, key, shell::type_mismatch_detail(n, "u64"));
+      out.push_back(n.get<std::uint64_t>());
+    }
+    return std::nullopt;
+  }
+  void declare(std::vector<shell::ArgDecl>& out) const { out.push_back({std::string(key), "array", false}); }
+};
 
 std::vector<Command> clipboard_commands() {
+  using shell::arg;
+  using shell::task_command;
+  const auto state = shell::reads({}, managed_state);
+  const auto app = shell::reads({}, [](shell::ArgReader& in) -> shell::App& { return *in.call().app; });
+  // The optional "seq" names the change the page is reading.
+  const auto change = shell::optional_arg<std::uint64_t>("seq");
+  const auto text = arg<std::string>("text");
   return {
-      command("start_listen", [](Invocation& call, ClipboardState& s) { return clipboard::start_listen(*call.app, s); }),
-      command("stop_listen", [](Invocation&, ClipboardState& s) { return clipboard::stop_listen(s); }),
-      command("held_changes", [](Invocation&, ClipboardState& s) { return clipboard::held_changes(s); }),
-      command("ack_change", [](Invocation& call, ClipboardState& s) {
-        std::uint64_t seq = 0;
-        if (auto e = shell::read_arg(call, "seq", seq)) return Outcome::failure(*e);
-        return clipboard::ack_change(s, seq);
-      }),
-      has_command("has_files", ClipboardKind::Files),
-      has_command("has_image", ClipboardKind::Image),
-      has_command("has_html", ClipboardKind::Html),
-      has_command("has_rtf", ClipboardKind::Rtf),
-      has_command("has_text", ClipboardKind::Text),
-      read_command<clipboard::read_files>("read_files"),
-      read_image_command(),
-      read_command<clipboard::read_html>("read_html"),
-      read_command<clipboard::read_rtf>("read_rtf"),
-      read_command<clipboard::read_text>("read_text"),
-      value_command<std::vector<std::string>, clipboard::write_files>("write_files", "value"),
-      value_command<std::string, clipboard::write_image>("write_image", "value"),
-      pair_command<clipboard::write_html>("write_html", "html"),
-      pair_command<clipboard::write_rtf>("write_rtf", "rtf"),
-      value_command<std::string, clipboard::write_text>("write_text", "value"),
+      task_command("start_listen", on_state(start_listen), state, app),
+      task_command("stop_listen", on_state(clipboard::stop_listen), state),
+      task_command("held_changes", on_state(clipboard::held_changes), state),
+      task_command("ack_change", on_state(clipboard::ack_change), state, arg<std::uint64_t>("seq")),
+      task_command("ack_changes", on_state(clipboard::ack_changes), state, ChangeNumbers{"seqs"}),
+      task_command("has_files", on_state(has(ClipboardKind::Files)), state, change),
+      task_command("has_image", on_state(has(ClipboardKind::Image)), state, change),
+      task_command("has_html", on_state(has(ClipboardKind::Html)), state, change),
+      task_command("has_rtf", on_state(has(ClipboardKind::Rtf)), state, change),
+      task_command("has_text", on_state(has(ClipboardKind::Text)), state, change),
+      task_command("read_files", on_state(clipboard::read_files), state, change),
+      task_command("read_image", on_state(clipboard::read_image), state, arg<std::string>("path"), change),
+      task_command("read_html", on_state(clipboard::read_html), state, change),
+      task_command("read_rtf", on_state(clipboard::read_rtf), state, change),
+      task_command("read_text", on_state(clipboard::read_text), state, change),
+      task_command("write_files", on_state(clipboard::write_files), state, arg<std::vector<std::string>>("value")),
+      task_command("write_image", on_state(clipboard::write_image), state, arg<std::string>("value")),
+      task_command("write_html", on_state(clipboard::write_html), state, text, arg<std::string>("html")),
+      task_command("write_rtf", on_state(clipboard::write_rtf), state, text, arg<std::string>("rtf")),
+      task_command("write_text", on_state(clipboard::write_text), state, arg<std::string>("value")),
   };
 }
 

@@ -58,6 +58,17 @@ std::optional<Fetched> fetch(ClipboardState& state, ClipboardFormat format, Chan
   return Fetched{{}, ClipboardError{ENODATA}};
 }
 
+// One format of `change` read whole, or the failure the page hears: a
+// poisoned lock, a change let go, or the read's own error after `prefix`.
+Result<std::string> read_format(ClipboardState& state, ClipboardFormat format, Change change, const char* prefix) {
+  std::string gone;
+  auto r = fetch(state, format, change, gone);
+  if (!r) return Result<std::string>::failure(kPoisonedLock);
+  if (!gone.empty()) return Result<std::string>::failure(std::move(gone));
+  if (!r->ok()) return Result<std::string>::failure(with_code(prefix, *r->error));
+  return {std::move(r->bytes), {}};
+}
+
 std::optional<ClipboardError> put(ClipboardState& state, const std::vector<Offer>& offers, bool& locked) {
   auto r = state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) { return a->write(offers); });
   locked = r.has_value();
@@ -105,30 +116,21 @@ Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change) {
 }
 
 Outcome read_text(ClipboardState& state, Change change) {
-  std::string gone;
-  auto r = fetch(state, ClipboardFormat::Text, change, gone);
-  if (!r) return poisoned();
-  if (!gone.empty()) return Outcome::failure(gone);
-  if (!r->ok()) return Outcome::failure(with_code("Get text error, code = ", *r->error));
-  return Outcome::success(clipboard_text(r->bytes));
+  auto r = read_format(state, ClipboardFormat::Text, change, "Get text error, code = ");
+  if (!r.ok()) return Outcome::failure(std::move(r.error));
+  return Outcome::success(clipboard_text(*r.value));
 }
 
 Outcome read_rtf(ClipboardState& state, Change change) {
-  std::string gone;
-  auto r = fetch(state, ClipboardFormat::Rtf, change, gone);
-  if (!r) return poisoned();
-  if (!gone.empty()) return Outcome::failure(gone);
-  if (!r->ok()) return Outcome::failure(with_code("Get buffer error, code = ", *r->error));
-  return Outcome::success(clipboard_rtf(r->bytes));
+  auto r = read_format(state, ClipboardFormat::Rtf, change, "Get buffer error, code = ");
+  if (!r.ok()) return Outcome::failure(std::move(r.error));
+  return Outcome::success(clipboard_rtf(*r.value));
 }
 
 Outcome read_html(ClipboardState& state, Change change) {
-  std::string gone;
-  auto r = fetch(state, ClipboardFormat::Html, change, gone);
-  if (!r) return poisoned();
-  if (!gone.empty()) return Outcome::failure(gone);
-  if (!r->ok()) return Outcome::failure(with_code("Get buffer error, code = ", *r->error));
-  auto text = html_to_utf8(r->bytes);
+  auto r = read_format(state, ClipboardFormat::Html, change, "Get buffer error, code = ");
+  if (!r.ok()) return Outcome::failure(std::move(r.error));
+  auto text = html_to_utf8(*r.value);
   if (!text) return Outcome::failure("Get html error");
   auto html = html_from_clipboard(*text);
   if (!html) return Outcome::failure("Get html error");
@@ -136,12 +138,9 @@ Outcome read_html(ClipboardState& state, Change change) {
 }
 
 Outcome read_files(ClipboardState& state, Change change) {
-  std::string gone;
-  auto r = fetch(state, ClipboardFormat::Files, change, gone);
-  if (!r) return poisoned();
-  if (!gone.empty()) return Outcome::failure(gone);
-  if (!r->ok()) return Outcome::failure(with_code("Get files error, code = ", *r->error));
-  FileList files = parse_uri_list(r->bytes);
+  auto r = read_format(state, ClipboardFormat::Files, change, "Get files error, code = ");
+  if (!r.ok()) return Outcome::failure(std::move(r.error));
+  FileList files = parse_uri_list(*r.value);
   if (files.refused > 0) {
     shell::log_warn("mor-clipboard", "file list: refused " + std::to_string(files.refused) +
                                          " entries that name no local file");
@@ -345,7 +344,7 @@ Outcome held_changes(ClipboardState& state) {
   if (state.snapshots) {
     for (const HeldChange& h : state.snapshots->waiting()) {
       shell::Json change{{"seq", h.seq}, {"time", h.time_ms}};
-      // The text comes from what native code holds, never from an event a page could send.
+      // The same text the change event announced, for a page that missed the event.
       if (auto snap = state.snapshots->find(h.seq))
         if (auto text = announced_text(*snap)) change["text"] = std::move(*text);
       changes.push_back(std::move(change));
@@ -359,6 +358,11 @@ Outcome held_changes(ClipboardState& state) {
 
 Outcome ack_change(ClipboardState& state, std::uint64_t seq) {
   if (state.snapshots) state.snapshots->ack(seq);
+  return Outcome::success();
+}
+
+Outcome ack_changes(ClipboardState& state, const std::vector<std::uint64_t>& seqs) {
+  if (state.snapshots) state.snapshots->ack_all(seqs);
   return Outcome::success();
 }
 

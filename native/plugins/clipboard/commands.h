@@ -42,6 +42,8 @@ shell::Outcome stop_listen(ClipboardState& state);
 shell::Outcome held_changes(ClipboardState& state);
 // The page has stored change `seq` as a row, or dropped it on purpose.
 shell::Outcome ack_change(ClipboardState& state, std::uint64_t seq);
+// Lets every change of `seqs` go at once (a batch of rows the history stored).
+shell::Outcome ack_changes(ClipboardState& state, const std::vector<std::uint64_t>& seqs);
 
 // The payload of the change event: the change's number and when it was noticed.
 shell::Json change_payload(std::uint64_t seq, double noticed_ms);

@@ -241,7 +241,12 @@ bool ChangeJournal::append(const Snapshot& snapshot) {
   return true;
 }
 
-bool ChangeJournal::ack(std::uint64_t seq) { return write_record(encode_ack(seq)); }
+bool ChangeJournal::ack_all(const std::vector<std::uint64_t>& seqs) {
+  std::string records;
+  records.reserve(seqs.size() * (kHeader + sizeof(std::uint64_t)));
+  for (std::uint64_t seq : seqs) records += encode_ack(seq);
+  return write_record(records);
+}
 
 void ChangeJournal::clear() {
   if (fd_ >= 0 && ::ftruncate(fd_, 0) == 0) size_ = 0;

@@ -40,7 +40,9 @@ class ChangeJournal {
 
   // False when the record could not be written; the caller then rewrites.
   bool append(const Snapshot& snapshot);
-  bool ack(std::uint64_t seq);
+  bool ack(std::uint64_t seq) { return ack_all({seq}); }
+  // One write for all of them.
+  bool ack_all(const std::vector<std::uint64_t>& seqs);
   // Writes the file anew with `held` alone, in the first folder that takes
   // it: after a start, once acks make up most of it, or when a folder
   // stopped taking writes (full, read-only). False when none does.

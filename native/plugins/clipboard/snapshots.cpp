@@ -119,20 +119,38 @@ std::shared_ptr<const Snapshot> SnapshotQueue::find(std::uint64_t seq) const {
   return it != held_.end() && (*it)->seq == seq ? *it : nullptr;
 }
 
-bool SnapshotQueue::ack(std::uint64_t seq) {
-  std::lock_guard lock(mutex_);
+bool SnapshotQueue::let_go_locked(std::uint64_t seq) {
   auto it = std::lower_bound(held_.begin(), held_.end(), seq, [](const auto& s, std::uint64_t n) { return s->seq < n; });
   if (it == held_.end() || (*it)->seq != seq) return false;
   bytes_ -= (*it)->bytes();
   held_.erase(it);
-  if (journal_) {
-    if (held_.empty() && !journal_failed_) {
-      journal_->clear();
-    } else if (journal_failed_ || !journal_->ack(seq) || journal_->size() > bytes_ + kJournalSlack) {
-      journal_rewrite_locked();
-    }
-  }
   return true;
+}
+
+void SnapshotQueue::journal_acks_locked(const std::vector<std::uint64_t>& seqs) {
+  if (!journal_) return;
+  if (held_.empty() && !journal_failed_) {
+    journal_->clear();
+  } else if (journal_failed_ || !journal_->ack_all(seqs) || journal_->size() > bytes_ + kJournalSlack) {
+    journal_rewrite_locked();
+  }
+}
+
+bool SnapshotQueue::ack(std::uint64_t seq) {
+  std::lock_guard lock(mutex_);
+  if (!let_go_locked(seq)) return false;
+  journal_acks_locked({seq});
+  return true;
+}
+
+std::size_t SnapshotQueue::ack_all(const std::vector<std::uint64_t>& seqs) {
+  std::lock_guard lock(mutex_);
+  std::vector<std::uint64_t> gone;
+  gone.reserve(seqs.size());
+  for (std::uint64_t seq : seqs)
+    if (let_go_locked(seq)) gone.push_back(seq);
+  if (!gone.empty()) journal_acks_locked(gone);
+  return gone.size();
 }
 
 std::vector<HeldChange> SnapshotQueue::waiting() const {

@@ -61,6 +61,9 @@ class SnapshotQueue {
   // The page has written change `seq` (or dropped it on purpose): let it go.
   // False when it was not held.
   bool ack(std::uint64_t seq);
+  // The same for many changes at once, with one journal write for all of
+  // them; answers how many were held.
+  std::size_t ack_all(const std::vector<std::uint64_t>& seqs);
   // Every change still held, oldest first.
   std::vector<HeldChange> waiting() const;
   std::uint64_t newest() const;
@@ -81,6 +84,8 @@ class SnapshotQueue {
   std::chrono::steady_clock::time_point journal_tried_{};
 
   void journal_rewrite_locked();
+  bool let_go_locked(std::uint64_t seq);
+  void journal_acks_locked(const std::vector<std::uint64_t>& seqs);
 };
 
 }  // namespace clipboard

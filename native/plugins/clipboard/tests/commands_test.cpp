@@ -48,8 +48,8 @@ class ClipboardCommands : public ::testing::Test {
 TEST_F(ClipboardCommands, OnlyTheExactNamesAreCommands) {
   for (const char* name : {"has_text", "has_rtf", "has_html", "has_image", "has_files", "read_text", "read_rtf",
                            "read_html", "read_files", "write_text", "write_rtf", "write_html", "stop_listen",
-                           "held_changes", "ack_change"}) {
-    EXPECT_TRUE(run(name, Json{{"value", "x"}, {"text", "x"}, {"rtf", "x"}, {"html", "x"}}).handled) << name;
+                           "held_changes", "ack_change", "ack_changes"}) {
+    EXPECT_TRUE(run(name, Json{{"value", "x"}, {"text", "x"}, {"rtf", "x"}, {"html", "x"}, {"seqs", Json::array()}}).handled) << name;
   }
   for (const char* name : {"Has_text", "has_text ", "HAS_TEXT", "read", ""}) {
     EXPECT_FALSE(run(name).handled) << name;
@@ -433,6 +433,13 @@ TEST_F(Listener, AChangeIsHeldUntilThePageAcknowledgesIt) {
   // A short text alone comes with its number, from what native code holds.
   EXPECT_EQ(call(plugin, *app, "held_changes").value["changes"][0]["text"], "one");
   EXPECT_NE(call(plugin, *app, "ack_change").error, "");  // the number is required
+  // A window at once; a list that is not all change numbers lets nothing go.
+  for (const Json& bad : {Json{{"seqs", 1}}, Json{{"seqs", {1, -3}}}, Json{{"seqs", {1, "3"}}}, Json::object()}) {
+    EXPECT_NE(call(plugin, *app, "ack_changes", bad).error, "") << bad.dump();
+    EXPECT_EQ(held(), (std::vector<std::uint64_t>{1, 3})) << bad.dump();
+  }
+  ASSERT_TRUE(call(plugin, *app, "ack_changes", {{"seqs", {3, 1, 2}}}).ok);
+  EXPECT_EQ(held(), (std::vector<std::uint64_t>{}));
 }
 
 // Each change is read from what it held, however many copies came after it.

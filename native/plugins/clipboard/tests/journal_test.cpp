@@ -116,6 +116,20 @@ TEST_F(JournalFolders, ANextRunTakesUpWhatWasWaitingOnceInOrder) {
   EXPECT_EQ(restored, 0u);
 }
 
+// A window of rows acknowledged in one call is written to the journal as
+// one: the next run takes up only the changes outside it.
+TEST_F(JournalFolders, AWindowAcknowledgedAtOnceIsNotTakenUpAgain) {
+  {
+    auto q = start();
+    for (int i = 1; i <= 5; ++i) q->push(change(0, "copy " + std::to_string(i), 1000.0 * i));
+    EXPECT_EQ(q->ack_all({1, 2, 4}), 3u);
+  }
+  auto q = start();
+  EXPECT_EQ(held_texts(*q), (std::vector<std::string>{"copy 3", "copy 5"}));
+  EXPECT_EQ(q->ack_all({1, 2}), 2u);  // this run's numbers
+  EXPECT_EQ(fs::file_size(root / "data" / clipboard::kJournalFileName), 0u);
+}
+
 // A data folder that cannot be written sends the journal to the cache
 // folder; the next run finds it there. (A file in the folder's place stands
 // for any folder that refuses writes, for root too.)

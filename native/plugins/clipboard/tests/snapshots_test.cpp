@@ -60,11 +60,13 @@ TEST(SnapshotQueue, NumbersChangesAndFindsThemWithoutLettingThemGo) {
   EXPECT_EQ(q.held_bytes(), 3u);
 }
 
-// "push n" takes a change of n bytes; "ack n" is a page's acknowledgement of change n.
+// "push n" takes a change of n bytes; "ack n" is a page's acknowledgement of
+// change n; "ack all" acknowledges a window of changes in one call.
 TEST(SnapshotQueue, HoldsEachChangeUntilItIsAcknowledged) {
   struct Step {
-    enum { Push, Ack } op;
+    enum { Push, Ack, AckAll } op;
     std::uint64_t n;
+    std::vector<std::uint64_t> many = {};
   };
   struct Case {
     const char* name;
@@ -80,14 +82,19 @@ TEST(SnapshotQueue, HoldsEachChangeUntilItIsAcknowledged) {
       {"an acknowledgement twice, or of a change never made",
        {{Step::Push, 5}, {Step::Ack, 1}, {Step::Ack, 1}, {Step::Ack, 9}, {Step::Push, 5}}, {2}, 5},
       {"everything stored", {{Step::Push, 4}, {Step::Ack, 1}}, {}, 0},
+      {"a window at once, with numbers never held or already let go",
+       {{Step::Push, 1}, {Step::Push, 2}, {Step::Push, 3}, {Step::Push, 4}, {Step::Ack, 3}, {Step::AckAll, 0, {1, 3, 9, 4}}},
+       {2}, 2},
   };
   for (const auto& c : cases) {
     SnapshotQueue q({10, 1000});
     for (const auto& s : c.steps) {
       if (s.op == Step::Push)
         q.push(holding(s.n));
-      else
+      else if (s.op == Step::Ack)
         q.ack(s.n);
+      else
+        q.ack_all(s.many);
     }
     EXPECT_EQ(waiting_seqs(q), c.waiting) << c.name;
     EXPECT_EQ(q.held_bytes(), c.bytes) << c.name;

@@ -139,15 +139,15 @@ Outcome write(ResourceTable& resources, std::uint64_t rid, std::string_view byte
 // ---- argument readers ---------------------------------------------------------
 
 auto path(std::string_view key) {
-  return [key](shell::ArgReader& in) {
+  return shell::reads({{std::string(key), "string"}}, [key](shell::ArgReader& in) {
     std::string out;
     in.read([&] { return read_path_arg(in.call(), in.call().scopes, key, out); });
     return out;
-  };
+  });
 }
 
 auto base64_bytes(std::string_view key) {
-  return [key](shell::ArgReader& in) {
+  return shell::reads({{std::string(key), "string"}}, [key](shell::ArgReader& in) {
     auto text = in.required<std::string>(key);
     std::string bytes;
     in.read([&]() -> std::optional<std::string> {
@@ -157,17 +157,23 @@ auto base64_bytes(std::string_view key) {
       return std::nullopt;
     });
     return bytes;
-  };
+  });
 }
 
-WriteOptions write_options(shell::ArgReader& in) {
+const auto write_options = shell::reads({{"append", "boolean", true}, {"create", "boolean", true}}, [](shell::ArgReader& in) {
   WriteOptions w;
   w.append = in.optional("append", false);
   w.create = in.optional("create", true);
   return w;
-}
+});
 
-OpenOptions open_options(shell::ArgReader& in) {
+const auto open_options = shell::reads({{"read", "boolean", true},
+                                        {"write", "boolean", true},
+                                        {"append", "boolean", true},
+                                        {"truncate", "boolean", true},
+                                        {"create", "boolean", true},
+                                        {"createNew", "boolean", true}},
+                                       [](shell::ArgReader& in) {
   OpenOptions o;
   o.read = in.optional("read", false);
   o.write = in.optional("write", false);
@@ -176,14 +182,14 @@ OpenOptions open_options(shell::ArgReader& in) {
   o.create = in.optional("create", false);
   o.create_new = in.optional("createNew", false);
   return o;
-}
+});
 
 const auto recursive = shell::optional_arg("recursive", false);
 
 }  // namespace
 
 shell::Plugin fs_module(std::shared_ptr<ResourceTable> resources) {
-  auto table = [resources](shell::ArgReader&) -> ResourceTable& { return *resources; };
+  auto table = shell::reads({}, [resources](shell::ArgReader&) -> ResourceTable& { return *resources; });
   return shell::make_plugin("fs", {
       task_command("exists", exists, path("path")),
       task_command("read_text_file", read_text_file, path("path")),

@@ -191,15 +191,17 @@ bool option(shell::ArgReader& in, const char* key) {
 
 shell::Plugin fs_info_module(shell::CallScopes file_scope, std::shared_ptr<DesktopLauncher> launcher) {
   auto scope = std::make_shared<const shell::CallScopes>(std::move(file_scope));
-  auto checked = [scope](std::string_view key) { return checked_path(scope, key); };
+  auto checked = [scope](std::string_view key) { return shell::reads({{std::string(key), "string"}}, checked_path(scope, key)); };
   auto path = [scope](std::string_view key) {
-    return [read = checked_path(scope, key)](shell::ArgReader& in) { return read(in).path; };
+    return shell::reads({{std::string(key), "string"}},
+                        [read = checked_path(scope, key)](shell::ArgReader& in) { return read(in).path; });
   };
-  auto omit_size = [](shell::ArgReader& in) { return option(in, "omitSize"); };
-  auto open_options = [](shell::ArgReader& in) {
+  const std::vector<shell::ArgDecl> options = {{"options", "object", true}};
+  auto omit_size = shell::reads(options, [](shell::ArgReader& in) { return option(in, "omitSize"); });
+  auto open_options = shell::reads(options, [](shell::ArgReader& in) {
     return OpenOptions{option(in, "explorer"), option(in, "enterDir")};
-  };
-  auto desktop = [launcher](shell::ArgReader&) -> DesktopLauncher& { return *launcher; };
+  });
+  auto desktop = shell::reads({}, [launcher](shell::ArgReader&) -> DesktopLauncher& { return *launcher; });
   return shell::make_plugin("fs-info", {
       task_command("metadata", metadata, checked("path"), omit_size),
       task_command("full_name", full_name, checked("path")),

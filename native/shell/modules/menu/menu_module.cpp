@@ -47,6 +47,10 @@ struct NodeArg {
     if (not_container && !out->is_container()) return std::string(not_container);
     return std::nullopt;
   }
+  void declare(std::vector<ArgDecl>& out) const {
+    out.push_back({"rid", "number", false});
+    out.push_back({"kind", "string", true});
+  }
 };
 
 bool holds_items(const MenuNode& n) { return n.is_container(); }
@@ -61,6 +65,7 @@ struct ItemsArg {
   std::optional<std::string> read(const Invocation& c, std::vector<NodePtr>& out) const {
     return read_refs(*table, c.args.value("items", Json()), out);
   }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({"items", "array", false}); }
   static std::optional<std::string> read_refs(ResourceTable& table, const Json& list, std::vector<NodePtr>& out) {
     if (!list.is_array()) return std::string("items must be a list of {rid, kind}");
     for (const auto& r : list) {
@@ -79,6 +84,7 @@ struct ItemArg {
   std::optional<std::string> read(const Invocation& c, NodePtr& out) const {
     return ref_node(*table, c.args.value("item", Json()), out);
   }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({"item", "object", false}); }
 };
 
 // "kind" of a new item.
@@ -92,6 +98,7 @@ struct KindArg {
     out = *kind;
     return std::nullopt;
   }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({"kind", "string", false}); }
 };
 
 // "icon": an image resource id, or absent for none.
@@ -106,6 +113,7 @@ struct IconArg {
     if (!out) return "no image with resource id " + std::to_string(*icon);
     return std::nullopt;
   }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({"icon", "number", true}); }
 };
 
 // "at" {x, y} (logical pixels in the window) and "direction" "ltr" or "rtl".
@@ -128,6 +136,10 @@ struct PlaceArg {
     if (auto e = read_optional_arg(c, "direction", direction)) return e;
     if (direction) out.right_to_left = *direction == "rtl";
     return std::nullopt;
+  }
+  void declare(std::vector<ArgDecl>& out) const {
+    out.push_back({"at", "object", true});
+    out.push_back({"direction", "string", true});
   }
 };
 
@@ -307,8 +319,10 @@ Outcome set_as_app_menu(const std::shared_ptr<NativeMenus>& native, Invocation& 
   return out;
 }
 
-// macOS only.
-Outcome nothing(Invocation&) { return Outcome::success(); }
+// macOS only: the menu the call names is not even looked up.
+CommandBody macos_only() {
+  return {[](Invocation&) { return Outcome::success(); }, {{"rid", "number", false}}};
+}
 
 }  // namespace
 
@@ -346,8 +360,8 @@ shell::Plugin menu_module(std::shared_ptr<ResourceTable> table, std::shared_ptr<
           {"set_as_app_menu", RunOn::Task, takes(std::bind_front(set_as_app_menu, native), menu_arg(table), kWindow)},
           {"set_as_window_menu", RunOn::Task,
            takes(std::bind_front(set_as_window_menu, native), menu_arg(table), kWindow)},
-          {"set_as_help_menu_for_nsapp", RunOn::Task, nothing},
-          {"set_as_windows_menu_for_nsapp", RunOn::Task, nothing},
+          {"set_as_help_menu_for_nsapp", RunOn::Task, macos_only()},
+          {"set_as_windows_menu_for_nsapp", RunOn::Task, macos_only()},
       });
 }
 

@@ -79,6 +79,7 @@ struct ResourceArg {
     if (!out || (accept && !accept(*out))) return "no " + std::string(what) + " with resource id " + std::to_string(rid);
     return std::nullopt;
   }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({"rid", "number", false}); }
 };
 
 }  // namespace shell::modules

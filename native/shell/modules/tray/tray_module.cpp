@@ -121,6 +121,7 @@ struct IconOptionsArg {
     if (o.contains("title") && o["title"].is_string()) out.title = o["title"].get<std::string>();
     return std::nullopt;
   }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({"options", "object", true}); }
 };
 
 struct MenuRefArg {
@@ -129,6 +130,8 @@ struct MenuRefArg {
   std::optional<std::string> read(const Invocation& c, std::shared_ptr<MenuNode>& out) const {
     return menu_ref(*table, c.args.value("menu", Json()), out);
   }
+  // Absent or null is no menu.
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({"menu", "any", true}); }
 };
 
 struct ImageRefArg {
@@ -137,6 +140,16 @@ struct ImageRefArg {
   std::optional<std::string> read(const Invocation& c, std::shared_ptr<ImageResource>& out) const {
     return image_ref(*table, c.args.value("icon", Json()), out);
   }
+  // Absent or null is the default icon.
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({"icon", "number", true}); }
+};
+
+// A value only macOS uses: declared as its catalogue has it, and never read.
+struct MacOnlyArg {
+  using type = bool;
+  ArgDecl key;
+  std::optional<std::string> read(const Invocation&, bool&) const { return std::nullopt; }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back(key); }
 };
 
 // The module's state: the icons live in the resource table, by id in the registry.
@@ -237,7 +250,7 @@ Outcome set_show_menu_on_left_click(TrayIcon& t, bool on_left) {
 
 // Icons stay in memory here, and template images are macOS's: the icon is
 // still checked.
-Outcome nothing(TrayIcon&) { return Outcome::success(); }
+Outcome nothing(TrayIcon&, bool) { return Outcome::success(); }
 
 // A command on the icon a call names by "rid": once its arguments are read,
 // `body(icon, values...)` runs on the main thread.
@@ -269,8 +282,8 @@ shell::Plugin tray_module(std::shared_ptr<ResourceTable> table, TrayIconFactory 
           icon_command("set_title", table, set_title, optional_arg<std::string>("title")),
           icon_command("set_visible", table, set_visible, arg<bool>("visible")),
           icon_command("set_show_menu_on_left_click", table, set_show_menu_on_left_click, arg<bool>("onLeft")),
-          icon_command("set_temp_dir_path", table, nothing),
-          icon_command("set_icon_as_template", table, nothing),
+          icon_command("set_temp_dir_path", table, nothing, MacOnlyArg{{"path", "any", false}}),
+          icon_command("set_icon_as_template", table, nothing, MacOnlyArg{{"asTemplate", "boolean", false}}),
       });
 }
 

@@ -64,6 +64,7 @@ struct TargetArg {
     out = label.value_or(c.window);
     return std::nullopt;
   }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({"label", "string", true}); }
 };
 
 // "theme": "light", "dark", or null to follow the desktop.
@@ -77,6 +78,7 @@ struct ThemeArg {
     if (!theme.is_null()) out = theme.get<std::string>();
     return std::nullopt;
   }
+  void declare(std::vector<ArgDecl>& out) const { out.push_back({"theme", "any", false}); }
 };
 
 // "width" and "height", both above zero.
@@ -87,6 +89,10 @@ struct SizeArg {
     if (auto e = read_arg(c, "height", out.height)) return e;
     if (out.width <= 0 || out.height <= 0) return std::string("window size must be positive");
     return std::nullopt;
+  }
+  void declare(std::vector<ArgDecl>& out) const {
+    out.push_back({"width", "number", false});
+    out.push_back({"height", "number", false});
   }
 };
 

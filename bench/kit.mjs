@@ -170,7 +170,7 @@ window.__TERVOX_EVENT__ = (msg) => {
   return deliver?.(msg);
 };
 window.__tervoxWatchCalls = (cmd, args, answer) => {
-  const c = { cmd, query: typeof args?.query === 'string' ? args.query.slice(0, 300) : undefined, sent: t() };
+  const c = { cmd, query: typeof args?.query === 'string' ? args.query.slice(0, 2000) : undefined, sent: t() };
   m.calls.push(c);
   const done = () => { c.answered = t(); };
   answer.then(done, done);

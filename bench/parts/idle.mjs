@@ -8,11 +8,14 @@ import { R, RUNS, comm, cpuTicks, descendants, log, measuring, now, sleep } from
 
 const CLK_TCK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
 
-function pssKb(pid) {
+// PSS, and the private pages alone (USS): another program mapping the same
+// libraries moves the first, never the second.
+function rollupKb(pid) {
   try {
-    const m = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8').match(/^Pss:\s+(\d+) kB/m);
-    return m ? Number(m[1]) : 0;
-  } catch { return 0; }
+    const text = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
+    const kb = (field) => Number(text.match(new RegExp(`^${field}:\\s+(\\d+) kB`, 'm'))?.[1] ?? 0);
+    return { pss: kb('Pss'), uss: kb('Private_Clean') + kb('Private_Dirty') };
+  } catch { return { pss: 0, uss: 0 }; }
 }
 
 // Where a process's PSS lies, by kind of mapping: kB per kind, largest first.
@@ -42,8 +45,8 @@ function pssByKind(pid) {
 }
 
 export function memory(pid) {
-  const procs = descendants(pid).map((p) => ({ pid: p, name: comm(p), pss: pssKb(p), kinds: pssByKind(p) }));
-  return { procs, total: procs.reduce((a, p) => a + p.pss, 0) };
+  const procs = descendants(pid).map((p) => ({ pid: p, name: comm(p), ...rollupKb(p), kinds: pssByKind(p) }));
+  return { procs, total: procs.reduce((a, p) => a + p.pss, 0), uss: procs.reduce((a, p) => a + p.uss, 0) };
 }
 
 // Every process's full smaps, to look at mapping by mapping.
@@ -70,9 +73,9 @@ export function idleDetails({ lines }) {
   if (!R.idle) return;
   const cpuBudget = R.idle.cpu <= 0.5 ? '≤ 0.5 % ok' : '≤ 0.5 % MISSED';
   const memBudget = R.idle.mem.total / 1024 <= 200 ? '≤ 200 MiB ok' : '≤ 200 MiB MISSED';
-  lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes (${memBudget}):`);
+  lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes (${memBudget}); their private pages alone (USS) ${(R.idle.mem.uss / 1024).toFixed(1)} MiB:`);
   for (const p of R.idle.mem.procs) {
-    lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB`);
+    lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB (USS ${(p.uss / 1024).toFixed(1)})`);
     if (p.kinds.length) lines.push(`            ${p.kinds.map(([k, kb]) => `${k} ${(kb / 1024).toFixed(1)}`).join(', ')}`);
   }
   lines.push('');

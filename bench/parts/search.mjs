@@ -51,13 +51,18 @@ export function historySql(dir) {
 // The stages of a keystroke, as ms from its keydown: the field's input event,
 // the list's query sent and its rows answered (the page's calls), then the
 // first and last change of the list and the frame painted after it. Each
-// stage is the first one after the stage before it.
-const SEARCH_STAGES = ['input', 'sent', 'answered', 'firstMut', 'lastMut', 'lastPaint'];
+// stage is the first one after the stage before it. The count of the
+// matching rows is a query of its own, timed beside them.
+const SEARCH_STAGES = ['input', 'sent', 'answered', 'firstMut', 'lastMut', 'lastPaint', 'countAnswered'];
 function keystrokeStages({ calls }, r) {
   const at = { input: r.input, firstMut: r.firstMut, lastMut: r.lastMut, lastPaint: r.lastPaint };
-  const list = calls.filter((c) => c.cmd === 'plugin:sql|select' && / FROM history\b/.test(c.query ?? ''));
-  const q = Number.isFinite(r.input) ? firstFrom(list, r.input, (c) => c.sent) : undefined;
+  const ofHistory = calls.filter((c) => c.cmd === 'plugin:sql|select' && / FROM history\b/.test(c.query ?? ''));
+  const isCount = (c) => /^\s*SELECT COUNT\(/i.test(c.query ?? '');
+  const after = (list) => (Number.isFinite(r.input) ? firstFrom(list, r.input, (c) => c.sent) : undefined);
+  const q = after(ofHistory.filter((c) => !isCount(c)));
   if (q) Object.assign(at, { sent: q.sent, answered: q.answered });
+  const count = after(ofHistory.filter(isCount));
+  if (count) at.countAnswered = count.answered;
   return at;
 }
 
@@ -153,7 +158,7 @@ export function searchRows({ row, budget }) {
 export function searchDetails({ lines, row }) {
   if (!R.search?.stages) return;
   lines.push("where a search keystroke's time goes: median ms from the keydown to the end of each stage (marks placed in the page)", '');
-  const names = ['input event', 'query sent', 'rows answered', 'first change', 'last change', 'painted'];
+  const names = ['input event', 'query sent', 'rows answered', 'first change', 'last change', 'painted', 'count answered'];
   row(names);
   row(names.map(() => '---:'));
   row(SEARCH_STAGES.map((st) => f(R.search.stages[st]?.median)));

@@ -29,7 +29,7 @@ export async function measureUse(work) {
   const samples = [];
   const sample = (phase, t0) => {
     const m = memory(app.pid);
-    samples.push({ phase, at: (now() - t0) / 1000, total: m.total, procs: m.procs.map(({ pid, name, pss }) => ({ pid, name, pss })) });
+    samples.push({ phase, at: (now() - t0) / 1000, total: m.total, uss: m.uss, procs: m.procs.map(({ pid, name, pss, uss }) => ({ pid, name, pss, uss })) });
   };
   try {
     await waitPanel(app);
@@ -94,10 +94,15 @@ export function useDetails({ lines }) {
   const verdict = growth <= GROWTH_BUDGET_MIB ? `≤ ${GROWTH_BUDGET_MIB} MiB ok` : `≤ ${GROWTH_BUDGET_MIB} MiB MISSED`;
   lines.push(`memory under use: ${u.copies} copies in ${u.useS} s (every 20th 1 MB, every 50th a 1280x720 picture; ${u.rows} rows), the panel shown ${u.shows} times, then ${u.idleS} s idle:`);
   lines.push(`    PSS ${f(mib(start.total))} → ${f(mib(end.total))} MiB at the end of use → ${f(mib(after.total))} MiB after the idle (${growth >= 0 ? '+' : ''}${f(growth)} MiB; ${verdict})`);
+  const ussGrowth = mib(after.uss - start.uss);
+  lines.push(`    private pages alone (USS, which other programs' use of the same libraries does not move): ${f(mib(start.uss))} → ${f(mib(end.uss))} → ${f(mib(after.uss))} MiB (${ussGrowth >= 0 ? '+' : ''}${f(ussGrowth)} MiB)`);
+  lines.push('    per process, PSS (USS) at the start → the end of use → after the idle:');
   for (const p of start.procs) {
-    const of = (s) => s?.procs.find((q) => q.pid === p.pid)?.pss;
-    lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${f(mib(p.pss)).padStart(7)} → ${f(mib(of(end) ?? NaN)).padStart(7)} → ${f(mib(of(after) ?? NaN)).padStart(7)} MiB`);
+    const of = (s, k) => s?.procs.find((q) => q.pid === p.pid)?.[k] ?? NaN;
+    const at = (s) => `${f(mib(of(s, 'pss'))).padStart(7)} (${f(mib(of(s, 'uss')))})`;
+    lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${at(start)} → ${at(end)} → ${at(after)} MiB`);
   }
   lines.push(`    total every ${SAMPLE_S} s: ${u.samples.map((s) => f(mib(s.total))).join(' ')}`);
+  lines.push(`    USS every ${SAMPLE_S} s: ${u.samples.map((s) => f(mib(s.uss))).join(' ')}`);
   lines.push('');
 }

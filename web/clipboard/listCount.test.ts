@@ -4,10 +4,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSqlDriver } from './testing/sqliteDriver';
 
 const driver = createSqlDriver();
+// While set, the count of matching rows waits for it.
+let countGate: Promise<void> | null = null;
 vi.mock('../platform/sql', () => ({
   load: (url: string) => driver.load(url),
   execute: (db: string, q: string, v: unknown[]) => driver.execute(db, q, v),
-  select: (db: string, q: string, v: unknown[]) => driver.select(db, q, v),
+  select: async (db: string, q: string, v: unknown[]) => {
+    if (countGate && q.startsWith('SELECT COUNT(id)')) await countGate;
+    return driver.select(db, q, v);
+  },
   onSetAside: async () => () => undefined,
 }));
 vi.mock('../platform/app', () => ({ getName: async () => 'Tervox AI Studio' }));
@@ -57,6 +62,25 @@ describe('the count of matching rows', () => {
     expect(state.totalItems).toBe(501);
     expect(state.list).toHaveLength(50);
     expect(debug.mock.calls.flat().join('\n')).toContain('Large clipboard history detected (501 items). Using optimized rendering.');
+  });
+
+  it('does not hold back the page of a search', async () => {
+    await insertHistory('history', row('Lease renewal'));
+    await insertHistory('history', row('Other'));
+    let open = () => {};
+    countGate = new Promise((r) => (open = r));
+    try {
+      const state = createPanelState();
+      state.search = 'lease';
+      const loading = getList(state);
+      await vi.waitFor(() => expect(state.list.map((e) => e.value)).toEqual(['Lease renewal']));
+      expect(state.totalItems).toBe(0);
+      open();
+      await loading;
+      expect(state.totalItems).toBe(1);
+    } finally {
+      countGate = null;
+    }
   });
 
 });

@@ -339,16 +339,19 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
     if (group) filters.group = group;
     if (search) filters.search = search;
     if (favorite) filters.favorite = true;
-    // The count is only logged: a failing count must not empty the list.
-    const total = await countHistory(filters).catch((error: unknown) => {
-      logger.error('Error counting clipboard history:', error);
-      return 0;
-    });
-    if (load === latestLoad) state.totalItems = total;
     const offset = (state.currentPage - 1) * state.pageSize;
     logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);
     const list = await selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
-    if (total > 500) logger.debug(`Large clipboard history detected (${total} items). Using optimized rendering.`);
+    // The count is only logged: it is asked for once the page is in, so the
+    // page never waits for it (sent together, the two statements take turns
+    // on one connection), and a failing count must not empty the list.
+    const counted = countHistory(filters).then(
+      (total) => {
+        if (load === latestLoad) state.totalItems = total;
+        if (total > 500) logger.debug(`Large clipboard history detected (${total} items). Using optimized rendering.`);
+      },
+      (error: unknown) => logger.error('Error counting clipboard history:', error),
+    );
     // Overlapping loads: the one started last decides what is shown.
     if (load === latestLoad) {
       // Copies that arrived while the page was read may not be in it yet:
@@ -360,6 +363,7 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
       state.list = [...arrived, ...list.map((e) => ref(e))];
       if (activateFirst) state.activeId = state.list[0]?.id;
     }
+    await counted;
   } catch (error) {
     logger.error('Error fetching clipboard history:', error);
     if (load === latestLoad) {

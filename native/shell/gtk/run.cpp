@@ -44,6 +44,13 @@ bool system_theme_is_dark() {
 }
 
 constexpr guint kStartUpSettleS = 8;
+// After start-up, how often the heaps are looked at, and the free bytes in
+// them worth handing back.
+constexpr guint kFreedMemoryCheckS = 10;
+constexpr std::size_t kTrimAboveBytes = std::size_t{4} << 20;
+// The studio renders its content page a frame after its frame; by this long
+// without a change of the document that has happened.
+constexpr int kSharedLoadQuietMs = 150;
 
 // The one application of the process, for the display's loss, which Xlib
 // reports to a plain function.
@@ -78,48 +85,78 @@ void GtkShellApp::create_windows() {
     if (!shown && def.visible) shown = w.get();
   }
   if (!shown) {
-    load_hidden_windows();
+    load_hidden_windows(true);
     return;
   }
   // The shown window is painted first, then the hidden ones load, so that
-  // their start-up does not compete with it for the processor. A shown window loads at once whatever this
-  // waits for, and the timer covers a page that never answers.
+  // their start-up does not compete with it for the processor. A window
+  // sharing its page process (and so that process's one thread) waits until
+  // the shown page has also rendered what follows its first frame and gone
+  // quiet. A shown window loads at once whatever this waits for, and the
+  // timer covers a page that never answers.
   g_timeout_add_seconds(5, +[](gpointer self) {
-    static_cast<GtkShellApp*>(self)->load_hidden_windows();
+    static_cast<GtkShellApp*>(self)->load_hidden_windows(true);
     return G_SOURCE_REMOVE;
   }, this);
+  shown_shares_process_ = !shown->definition().own_page_process;
   g_signal_connect(shown->webview(), "load-changed", G_CALLBACK(+[](WebKitWebView* view, WebKitLoadEvent event,
                                                                     gpointer self) {
     if (event != WEBKIT_LOAD_FINISHED) return;
     g_signal_handlers_disconnect_matched(view, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr, self);
-    // Resolves once the page has painted its root, or after three seconds.
-    static const std::string await_first_paint = std::string("return await (") + first_paint_source() + ");";
-    webkit_web_view_call_async_javascript_function(
-        view, await_first_paint.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        +[](GObject* src, GAsyncResult* res, gpointer self) {
-          JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
-          if (v) g_object_unref(v);
-          static_cast<GtkShellApp*>(self)->load_hidden_windows();
-        },
-        self);
+    await_shown_page(view, 0, self, +[](GObject* src, GAsyncResult* res, gpointer self) {
+      finish_page_wait(src, res);
+      auto* app = static_cast<GtkShellApp*>(self);
+      app->load_hidden_windows(false);
+      await_shown_page(WEBKIT_WEB_VIEW(src), kSharedLoadQuietMs, self, +[](GObject* src, GAsyncResult* res, gpointer self) {
+        finish_page_wait(src, res);
+        static_cast<GtkShellApp*>(self)->load_hidden_windows(true);
+      });
+    });
   }), this);
 }
 
-void GtkShellApp::load_hidden_windows() {
+// Resolves once the page has painted its root and then seen `quiet_ms`
+// without a change of its document, or after three seconds.
+void GtkShellApp::await_shown_page(WebKitWebView* view, int quiet_ms, gpointer self, GAsyncReadyCallback done) {
+  std::string source = std::string("return await (") + first_paint_source() + ")(" + std::to_string(quiet_ms) + ");";
+  webkit_web_view_call_async_javascript_function(view, source.c_str(), -1, nullptr, nullptr, nullptr, nullptr, done,
+                                                 self);
+}
+
+void GtkShellApp::finish_page_wait(GObject* src, GAsyncResult* res) {
+  JSCValue* v = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(src), res, nullptr);
+  if (v) g_object_unref(v);
+}
+
+// `sharing`: also the windows that share the shown window's page process.
+void GtkShellApp::load_hidden_windows(bool sharing) {
   if (hidden_loaded_) return;  // the paint and the timer both get here
+  for (auto& w : windows_) {
+    bool shares = shown_shares_process_ && !w->definition().own_page_process;
+    if (sharing || !shares) w->load();
+  }
+  if (!sharing) return;
   hidden_loaded_ = true;
-  for (auto& w : windows_) w->load();
   // By then every page has run its start-up (its slowest step, the prompt
   // gallery's download, gives up after 4 s).
   g_timeout_add_seconds(kStartUpSettleS, +[](gpointer self) {
-    static_cast<GtkShellApp*>(self)->release_start_up_memory();
+    malloc_trim(0);
+    g_timeout_add_seconds(kFreedMemoryCheckS, +[](gpointer) -> gboolean {
+      release_freed_memory();
+      return G_SOURCE_CONTINUE;
+    }, self);
     return G_SOURCE_REMOVE;
   }, this);
 }
 
 // Start-up frees much more than it keeps (the bundles decompressed for each
-// page, the window set-up); an idle program would carry those pages for good.
-void GtkShellApp::release_start_up_memory() { malloc_trim(0); }
+// page, the window set-up), and so does every copy handed on to the pages
+// (its read buffers and call texts): glibc keeps such free pages in its heaps
+// until asked, so an idle program would carry them for good. A look at the
+// heaps' free bytes costs microseconds.
+void GtkShellApp::release_freed_memory() {
+  if (mallinfo2().fordblks >= kTrimAboveBytes) malloc_trim(0);
+}
 
 void GtkShellApp::watch_system_theme() {
   GtkSettings* gs = gtk_settings_get_default();

@@ -131,9 +131,12 @@ class GtkShellApp final : public App {
   void ask_to_serve();
 
   void create_windows();
-  void load_hidden_windows();
-  void release_start_up_memory();
+  void load_hidden_windows(bool sharing);
+  static void await_shown_page(WebKitWebView* view, int quiet_ms, gpointer self, GAsyncReadyCallback done);
+  static void finish_page_wait(GObject* src, GAsyncResult* res);
+  static void release_freed_memory();
   bool hidden_loaded_ = false;
+  bool shown_shares_process_ = false;
   void watch_system_theme();
   bool dark_ = false;
 

@@ -142,9 +142,11 @@ export async function waitPanel(app) {
 // first request switches the noting on, so start it just before a measurement.
 export async function nativeMarks(app) {
   const marks = (await app.ctl.request({ op: 'marks' }).catch(() => [])) ?? [];
-  const calls = new Map(), emitted = [], listener = [];
+  const calls = new Map(), emitted = [], handed = [], listener = [];
   for (const m of marks) {
     if (m.mark === 'emitted') { emitted.push({ event: m.name, window: m.window, at: m.at }); continue; }
+    // The event given to one window's page engine on the main thread: after it, the time is the engine's.
+    if (m.mark === 'handed') { handed.push({ event: m.name, window: m.window, at: m.at }); continue; }
     // The clipboard listener's own marks carry the change's X time in place of a call.
     if (m.mark === 'noticed' || m.mark === 'requested') { listener.push({ mark: m.mark, change: m.call, at: m.at }); continue; }
     let c = calls.get(m.call);
@@ -152,7 +154,7 @@ export async function nativeMarks(app) {
     if (m.mark === 'received') { c.key = m.name; c.window = m.window; }
     c[m.mark] ??= m.at;
   }
-  return { calls: [...calls.values()].sort((a, b) => a.arrived - b.arrived), emitted, listener };
+  return { calls: [...calls.values()].sort((a, b) => a.arrived - b.arrived), emitted, handed, listener };
 }
 
 // The page's own side, placed by the bench: each event as it reaches the page

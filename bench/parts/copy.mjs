@@ -70,12 +70,13 @@ export async function measureCopies(app, workDir, results) {
 }
 
 // The stages of each copy, as ms from its start: the listener's X notice (the
-// event's own time), the event sent (test program), the event in the page,
+// event's own time), the event sent (test program), the event handed to the
+// main window's page engine on the main thread (test program), the event in the page,
 // the last read of the change answered in the page, the history insert's
 // answer in the page, the card mounted (the bench's observer). A copy is
 // matched to the first change noticed after it started, and to the first
 // history insert the page sent after that.
-const STAGES = ['notified', 'emitted', 'delivered', 'read', 'committed', 'painted'];
+const STAGES = ['notified', 'emitted', 'handed', 'delivered', 'read', 'committed', 'painted'];
 // That insert: the page sent it, the page channel had it, the dispatcher
 // routed it, its worker began, its statement and commit ended, the answer
 // went back to the engine, the answer was in the page.
@@ -84,6 +85,7 @@ function stageBreakdown(starts, cardAts, { page, native }) {
   const changes = page.events.filter((e) => e.event === CHANGE_EVENT && Number.isFinite(e.time)).sort((a, b) => a.time - b.time);
   if (!changes.length) return null;
   const emits = native.emitted.filter((e) => e.event === CHANGE_EVENT);
+  const handed = native.handed.filter((e) => e.event === CHANGE_EVENT && e.window === 'main');
   const inserts = page.calls.filter((c) => c.cmd === 'plugin:sql|execute' && c.query?.startsWith('INSERT INTO history')).sort((a, b) => a.sent - b.sent);
   const reads = page.calls.filter((c) => /^plugin:mor-clipboard\|(read|has)_/.test(c.cmd));
   const executes = native.calls.filter((c) => c.key === 'plugin:sql|execute' && c.window === 'main');
@@ -95,7 +97,8 @@ function stageBreakdown(starts, cardAts, { page, native }) {
     if (!ev) return;
     const ins = firstFrom(inserts, t0, (c) => c.sent);
     const read = ins && reads.filter((c) => c.sent >= ev.at && c.answered <= ins.sent).at(-1);
-    const at = { notified: ev.time, emitted: firstFrom(emits, ev.time)?.at, delivered: ev.at, read: read?.answered, committed: ins?.answered, painted: cardAts[i] };
+    const emitted = firstFrom(emits, ev.time)?.at;
+    const at = { notified: ev.time, emitted, handed: Number.isFinite(emitted) ? firstFrom(handed, emitted)?.at : undefined, delivered: ev.at, read: read?.answered, committed: ins?.answered, painted: cardAts[i] };
     for (const st of STAGES) push(per, st, at[st], t0);
     // The program's own share: the X server's delay before its notice is not in it.
     if (Number.isFinite(at.committed)) noticeToRow.push(at.committed - ev.time);
@@ -125,8 +128,8 @@ export function copyRows({ row, budget }) {
 
 export function copyDetails({ lines, row }) {
   if (!R.copy || !Object.values(R.copy).some((c) => c.stages)) return;
-  lines.push('where a copy\'s time goes: median ms from the copy\'s start to the end of each stage (event sent: test program marks; the rest in the page)', '');
-  row(['payload', 'X notice', 'event sent', 'event in page', 'reads answered', 'row committed', 'card mounted', 'row seen by sqlite3']);
+  lines.push('where a copy\'s time goes: median ms from the copy\'s start to the end of each stage (event sent and handed to the page\'s engine: test program marks; the rest in the page)', '');
+  row(['payload', 'X notice', 'event sent', 'event handed to the page', 'event in page', 'reads answered', 'row committed', 'card mounted', 'row seen by sqlite3']);
   row(['---', ...STAGES.map(() => '---:'), '---:']);
   for (const [kind, k] of Object.entries(KINDS)) {
     const c = R.copy[kind];

@@ -18,6 +18,7 @@ enum class CallMark {
   Emitted,   // an event is sent towards the pages (name: the event; call 0)
   Noticed,   // the clipboard listener took a change's notice off its connection
   Requested, // the listener asked the change's owner for its kinds
+  Handed,    // an event is handed to one window's page engine, on the main thread (name: the event; call 0)
 };
 
 // `window`: the calling window's label ("" where unknown); `call`: the

@@ -113,7 +113,9 @@ class GtkShellApp final : public App {
     auto deliver = [this, label = label ? std::optional<std::string>(*label) : std::nullopt, event,
                     script = std::move(script)] {
       auto send = [&](GtkShellWindow& w) {
-        if (w.listeners.hears(event)) w.evaluate(script);
+        if (!w.listeners.hears(event)) return;
+        w.evaluate(script);
+        mark_call(CallMark::Handed, w.label(), event, 0);
       };
       if (label) {
         if (auto w = find_window(*label)) send(*w);

@@ -50,6 +50,7 @@ const char* mark_name(CallMark m) {
     case CallMark::Emitted: return "emitted";
     case CallMark::Noticed: return "noticed";
     case CallMark::Requested: return "requested";
+    case CallMark::Handed: return "handed";
   }
   return "?";
 }

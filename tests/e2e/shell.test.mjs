@@ -158,7 +158,10 @@ test('the top-level page cannot be navigated to a remote page', async () => {
     // now; allow five times what the block and the reload took.
     await sleep(Math.max(5 * blocked, 1000));
     assert.equal(await onOwnPage(), true);
-    assert.equal(await app.call('agent', 'return window.__home === true'), true, 'the own page stayed');
+    // Seen once under heavy load: the page was loaded again after this point.
+    // Say what the program logged of the window's loads, so the cause shows.
+    const said = app.stdout.split('\n').filter((l) => /blocked navigation|page process of window agent|loading the page of window agent/.test(l));
+    assert.equal(await app.call('agent', 'return window.__home === true'), true, `the own page stayed; the log said:\n${said.join('\n')}`);
   } finally {
     server.close();
   }

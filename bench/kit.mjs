@@ -93,7 +93,9 @@ export function makeProfile(tag) {
 }
 
 // A frame painted after the current state: the next animation frame, then a task after it.
-export const AFTER_PAINT = `(() => new Promise((r) => requestAnimationFrame(() => { const c = new MessageChannel(); c.port1.onmessage = () => r(performance.timeOrigin + performance.now()); c.port2.postMessage(0); })))`;
+// The task is a message the window posts to itself: a MessageChannel's goes
+// through another process in this engine and came hundreds of ms late at start.
+export const AFTER_PAINT = `(() => new Promise((r) => requestAnimationFrame(() => { const k = 'bench-painted:' + Math.random(); const h = (e) => { if (e.data !== k) return; removeEventListener('message', h); r(performance.timeOrigin + performance.now()); }; addEventListener('message', h); postMessage(k, '*'); })))`;
 
 // The program as the end-to-end tests start it; the bench waits for it itself, to time each step.
 export async function startApp(profile, env = {}) {

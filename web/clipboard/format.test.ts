@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ageText, cardText, dateLocale, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
+import { ageText, cardText, cardTextChars, dateLocale, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
 
 describe('file sizes', () => {
   it.each([
@@ -54,4 +54,21 @@ describe('card text', () => {
     ['123456789😀', 10, '123456789'],
     ['12345678😀x', 10, '12345678😀'],
   ])('%j cut at %d reads %j', (value, limit, shown) => expect(cardText(value, limit)).toBe(shown));
+
+  it.each([
+    ['one\ntwo\nthree', 100, 2, 'one\ntwo'],
+    ['one\ntwo', 100, 2, 'one\ntwo'],
+    ['\n\n\nfour', 100, 2, '\n'],
+    // The character limit comes first when it falls before the line.
+    ['long first line\nsecond', 4, 1, 'long'],
+    ['ab\ncd\nef', 4, 3, 'ab\nc'],
+  ])('%j cut at %d characters and %d lines reads %j', (value, limit, lines, shown) => expect(cardText(value, limit, lines)).toBe(shown));
+
+  it.each([
+    [296, 4, 4 * 99],
+    [1900, 4, 2536],
+    [10000, 4, 10000],
+    [0, 4, 10000],
+    [Number.NaN, 4, 10000],
+  ])('a box %d px wide with %d lines lays out %d characters', (width, lines, chars) => expect(cardTextChars(width, lines)).toBe(chars));
 });

@@ -81,6 +81,7 @@ function useTextChars(scroller: RefObject<HTMLDivElement | null>): number {
   useEffect(() => {
     const el = scroller.current;
     if (!el || typeof ResizeObserver === 'undefined') return undefined;
+    // One line more than a card shows, so that the clamp still ends the last in an ellipsis.
     const observer = new ResizeObserver(([entry]) => setChars(cardTextChars(entry.contentRect.width, CARD_TEXT_LINES + 1)));
     observer.observe(el);
     return () => observer.disconnect();

@@ -56,15 +56,6 @@ describe('card text', () => {
   ])('%j cut at %d reads %j', (value, limit, shown) => expect(cardText(value, limit)).toBe(shown));
 
   it.each([
-    ['one\ntwo\nthree', 100, 2, 'one\ntwo'],
-    ['one\ntwo', 100, 2, 'one\ntwo'],
-    ['\n\n\nfour', 100, 2, '\n'],
-    // The character limit comes first when it falls before the line.
-    ['long first line\nsecond', 4, 1, 'long'],
-    ['ab\ncd\nef', 4, 3, 'ab\nc'],
-  ])('%j cut at %d characters and %d lines reads %j', (value, limit, lines, shown) => expect(cardText(value, limit, lines)).toBe(shown));
-
-  it.each([
     [296, 4, 4 * 99],
     [1900, 4, 2536],
     [10000, 4, 10000],

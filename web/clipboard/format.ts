@@ -82,19 +82,12 @@ export function baseName(path: string): string {
 }
 
 /**
- * The part of a text that a card can show: at most `limit` characters and
- * `lines` lines. A card shows a few hundred characters at most, and laying
- * out a whole megabyte for them stalls the panel for seconds; a pair of
- * UTF-16 halves is never split.
+ * The part of a text that a four-line card can show. A card shows a few
+ * hundred characters at most, and laying out a whole megabyte for them
+ * stalls the panel for seconds; a pair of UTF-16 halves is never split.
  */
 export const CARD_TEXT_LIMIT = 10000;
-export function cardText(value: string, limit = CARD_TEXT_LIMIT, lines = Infinity): string {
-  let end = -1;
-  for (let n = 0; n < lines; n += 1) {
-    end = value.indexOf('\n', end + 1);
-    if (end < 0 || end >= limit) break;
-  }
-  if (end >= 0 && end < limit) return value.slice(0, end);
+export function cardText(value: string, limit = CARD_TEXT_LIMIT): string {
   if (value.length <= limit) return value;
   const last = value.charCodeAt(limit - 1);
   return value.slice(0, last >= 0xd800 && last <= 0xdbff ? limit - 1 : limit);

@@ -171,8 +171,7 @@ export function textBoxStyle(text: string): CSSProperties {
 }
 
 export const TextView = memo(function TextView({ value, subtype }: { value: string; subtype?: string | null }) {
-  // One line more than the card shows, so that the clamp still ends the last in an ellipsis.
-  const shown = cardText(value, useCardContext().textChars, CARD_TEXT_LINES + 1);
+  const shown = cardText(value, useCardContext().textChars);
   const text = <div dir="auto" data-card-text style={textBoxStyle(shown)}>{shown}</div>;
   if (subtype !== 'color') return text;
   return (

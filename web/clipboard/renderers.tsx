@@ -9,7 +9,7 @@ import { getIconsDir, joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
 import { isLinux } from '../shell/common/values';
 import { isImageFile } from './textKinds';
-import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
+import { ageText, baseName, cardText, showsKeptSpaces, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './rowCheck';
 import { ENTRY_KINDS, SUBTYPE_LABELS } from './entry';
 import { OPERATION_BUTTONS } from './operationButtons';
@@ -159,20 +159,13 @@ export const CARD_TEXT_CLAMP: CSSProperties = {
 };
 const TEXT_BOX: CSSProperties = { ...CARD_TEXT_CLAMP, whiteSpace: 'pre-wrap' };
 // Kept spaces cost WebKit's line layout several times what collapsed ones do
-// (five cards of 200-1000 characters: 7 ms against 2). A text whose spaces
-// collapse to what it shows anyway (single spaces inside its lines, no tabs)
-// keeps only its line breaks, and looks the same.
+// (five cards of 200-1000 characters: 7 ms against 2): a text that shows
+// the same with its spaces collapsed keeps only its line breaks.
 const TEXT_LINES_BOX: CSSProperties = { ...CARD_TEXT_CLAMP, whiteSpace: 'pre-line' };
-const KEPT_SPACES = /(?:^|\n) | {2}|[\t\r\f\v]/;
-
-/** The box style of a card's text: collapsing spaces where that changes nothing shown. */
-export function textBoxStyle(text: string): CSSProperties {
-  return KEPT_SPACES.test(text) ? TEXT_BOX : TEXT_LINES_BOX;
-}
 
 export const TextView = memo(function TextView({ value, subtype }: { value: string; subtype?: string | null }) {
   const shown = cardText(value, useCardContext().textChars);
-  const text = <div dir="auto" data-card-text style={textBoxStyle(shown)}>{shown}</div>;
+  const text = <div dir="auto" data-card-text style={showsKeptSpaces(shown) ? TEXT_BOX : TEXT_LINES_BOX}>{shown}</div>;
   if (subtype !== 'color') return text;
   return (
     <div className="flex items-center gap-8">

@@ -1,5 +1,5 @@
 // The scrolling column of entry cards, its active mark and its keys.
-import { useCallback, useEffect, useMemo, useRef, type CSSProperties } from 'react';
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties, type RefObject } from 'react';
 import { App as KitApp, FloatButton, Modal } from 'antd';
 import { useTranslation } from 'react-i18next';
 import { useVirtualizer } from '@tanstack/react-virtual';
@@ -11,6 +11,8 @@ import { isMacOS } from '../shell/common/values';
 import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { ScrollArea } from '../shell/components/ScrollArea';
 import { imageFilePath } from './historyImages';
+import { CARD_TEXT_LIMIT, cardTextChars } from './format';
+import { CARD_TEXT_LINES } from './renderers';
 import type { HistoryEntry } from './rowCheck';
 import { HistoryItem } from './HistoryItem';
 import { runKeyEvent, type DeleteModal } from './keyActions';
@@ -73,6 +75,20 @@ function rowStyle(start: number): CSSProperties {
   return style;
 }
 
+/** What a card lays out of a text at the list's width, followed as the list is resized. */
+function useTextChars(scroller: RefObject<HTMLDivElement | null>): number {
+  const [chars, setChars] = useState(CARD_TEXT_LIMIT);
+  useEffect(() => {
+    const el = scroller.current;
+    if (!el || typeof ResizeObserver === 'undefined') return undefined;
+    // One line more than a card shows, so that the clamp still ends the last in an ellipsis.
+    const observer = new ResizeObserver(([entry]) => setChars(cardTextChars(entry.contentRect.width, CARD_TEXT_LINES + 1)));
+    observer.observe(el);
+    return () => observer.disconnect();
+  }, [scroller]);
+  return chars;
+}
+
 export function HistoryList() {
   const { state, getList } = usePanel();
   const snap = useSnapshot(state);
@@ -83,9 +99,10 @@ export function HistoryList() {
   const { message } = KitApp.useApp();
   const { direction } = useDirection();
   const buttons = useSnapshot(clipboardStore).content.operationButtons;
+  const textChars = useTextChars(scroller);
   const cards = useMemo<CardContextValue>(
-    () => ({ t, text: cachedTexts(t), language: i18n.language, message, direction, buttons }),
-    [t, i18n.language, message, direction, buttons],
+    () => ({ t, text: cachedTexts(t), language: i18n.language, message, direction, buttons, textChars }),
+    [t, i18n.language, message, direction, buttons, textChars],
   );
 
   const virtual = useVirtualizer({

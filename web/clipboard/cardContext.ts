@@ -16,6 +16,8 @@ export interface CardContextValue {
   direction: Direction;
   /** Keys of the header buttons, in their order. */
   buttons: readonly string[];
+  /** The characters of a text that a card lays out, for the list's width. */
+  textChars: number;
 }
 
 // Past this many texts (sizes of many lengths) the cache starts afresh.

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ageText, cardText, dateLocale, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
+import { ageText, cardText, cardTextChars, dateLocale, showsKeptSpaces, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
 
 describe('file sizes', () => {
   it.each([
@@ -54,4 +54,25 @@ describe('card text', () => {
     ['123456789😀', 10, '123456789'],
     ['12345678😀x', 10, '12345678😀'],
   ])('%j cut at %d reads %j', (value, limit, shown) => expect(cardText(value, limit)).toBe(shown));
+
+  it.each([
+    [296, 4, 4 * 99],
+    [1900, 4, 2536],
+    [10000, 4, 10000],
+    [0, 4, 10000],
+    [Number.NaN, 4, 10000],
+  ])('a box %d px wide with %d lines lays out %d characters', (width, lines, chars) => expect(cardTextChars(width, lines)).toBe(chars));
+});
+
+describe('spaces of a card text', () => {
+  it.each([
+    ['one line of words', false],
+    ['lines\nof words\n\nand a blank one', false],
+    ['a space at the end \nof a line', false],
+    ['two  spaces', true],
+    [' a leading space', true],
+    ['an indented\n  line', true],
+    ['a\ttab', true],
+    ['windows\r\nline ends', true],
+  ])('%j shows kept spaces: %s', (text, kept) => expect(showsKeptSpaces(text)).toBe(kept));
 });

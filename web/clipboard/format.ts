@@ -92,3 +92,31 @@ export function cardText(value: string, limit = CARD_TEXT_LIMIT): string {
   const last = value.charCodeAt(limit - 1);
   return value.slice(0, last >= 0xd800 && last <= 0xdbff ? limit - 1 : limit);
 }
+
+// Spaces that collapsing would change: at the start of a line, two or more
+// together, tabs and the other breaks.
+const KEPT_SPACES = /(?:^|\n) | {2}|[\t\r\f\v]/;
+
+/**
+ * Whether a card's text looks different with its spaces collapsed (line
+ * breaks kept). A single space inside a line, or one at its end, which
+ * kept spaces leave hanging there, shows the same either way.
+ */
+export function showsKeptSpaces(text: string): boolean {
+  return KEPT_SPACES.test(text);
+}
+
+// The narrowest glyphs of the card's 14 px text ('i', 'l', '.' of the
+// interface's sans fonts) are some 3 px wide.
+const NARROWEST_GLYPH_PX = 3;
+
+/**
+ * The most characters `lines` lines of a box `width` px wide can hold: what
+ * a card needs to lay out of a text to look the same as with all of it.
+ * Laid out, text costs by its length (five cards of 200-1000 characters took
+ * 4-7 ms of each keystroke's layout).
+ */
+export function cardTextChars(width: number, lines: number): number {
+  if (!(width > 0)) return CARD_TEXT_LIMIT;
+  return Math.min(CARD_TEXT_LIMIT, lines * Math.ceil(width / NARROWEST_GLYPH_PX));
+}

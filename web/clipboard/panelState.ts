@@ -320,6 +320,8 @@ export async function countHistory(filters: Record<string, unknown>): Promise<nu
   return Number(rows?.[0]?.total ?? 0);
 }
 
+const nextTask = () => new Promise<void>((resolve) => setTimeout(resolve, 0));
+
 /** `activateFirst`: the first loaded entry becomes the active one, in the same change as the list. */
 export async function getList(state: PanelState, { activateFirst = false } = {}): Promise<void> {
   const { group, search, favorite } = state;
@@ -342,16 +344,6 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
     const offset = (state.currentPage - 1) * state.pageSize;
     logger.debug(`Fetching clipboard history page ${state.currentPage}, offset: ${offset}, limit: ${state.pageSize}`);
     const list = await selectHistory('history', { ...filters, limit: Math.min(state.pageSize, 100), offset });
-    // The count is only logged: it is asked for once the page is in, so the
-    // page never waits for it (sent together, the two statements take turns
-    // on one connection), and a failing count must not empty the list.
-    const counted = countHistory(filters).then(
-      (total) => {
-        if (load === latestLoad) state.totalItems = total;
-        if (total > 500) logger.debug(`Large clipboard history detected (${total} items). Using optimized rendering.`);
-      },
-      (error: unknown) => logger.error('Error counting clipboard history:', error),
-    );
     // Overlapping loads: the one started last decides what is shown.
     if (load === latestLoad) {
       // Copies that arrived while the page was read may not be in it yet:
@@ -363,6 +355,19 @@ export async function getList(state: PanelState, { activateFirst = false } = {})
       state.list = [...arrived, ...list.map((e) => ref(e))];
       if (activateFirst) state.activeId = state.list[0]?.id;
     }
+    // The count is only logged: it is asked for once the page is in, so the
+    // page never waits for it (sent together, the two statements take turns
+    // on one connection), and a failing count must not empty the list. A
+    // task later, so that the list renders the page first.
+    const counted = nextTask()
+      .then(() => countHistory(filters))
+      .then(
+        (total) => {
+          if (load === latestLoad) state.totalItems = total;
+          if (total > 500) logger.debug(`Large clipboard history detected (${total} items). Using optimized rendering.`);
+        },
+        (error: unknown) => logger.error('Error counting clipboard history:', error),
+      );
     await counted;
   } catch (error) {
     logger.error('Error fetching clipboard history:', error);

@@ -9,7 +9,7 @@ import { getIconsDir, joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
 import { isLinux } from '../shell/common/values';
 import { isImageFile } from './textKinds';
-import { ageText, baseName, cardText, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
+import { ageText, baseName, cardText, showsKeptSpaces, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
 import type { HistoryEntry } from './rowCheck';
 import { ENTRY_KINDS, SUBTYPE_LABELS } from './entry';
 import { OPERATION_BUTTONS } from './operationButtons';
@@ -58,7 +58,7 @@ const isolated = (text: string) => <bdi dir="ltr">{text}</bdi>;
 
 /** `tips`: the buttons carry the kit's tooltips, which are costly to mount. */
 export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops }: { data: HistoryEntry; active: boolean; tips: boolean } & CardOperations) {
-  const { text, language, buttons } = useCardContext();
+  const { text, language } = useCardContext();
   const { state } = usePanel();
   const { group, label } = ENTRY_KINDS[data.type];
   const kind =
@@ -72,18 +72,19 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
   if (data.subtype === 'cut') items.push(<span data-testid="card-cut">{text('clipboard.label.cut')}</span>);
   items.push(ageText(data.createTime, language));
 
-  const actions: Record<string, () => void> = {
-    copy: ops.copy,
-    pastePlain: ops.pastePlain,
-    note: ops.openNoteModel,
-    star: ops.toggleFavorite,
-    delete: ops.deleteItem,
-  };
-  const run = (key: string) => (e: MouseEvent) => {
-    e.stopPropagation();
-    state.activeId = data.id;
-    actions[key]?.();
-  };
+  // The buttons act on the entry shown at the moment of the click: a card
+  // keeps its strip, unrendered, while a search changes its entry.
+  const shownId = useRef(data.id);
+  shownId.current = data.id;
+  const { copy, pastePlain, openNoteModel, toggleFavorite, deleteItem } = ops;
+  const press = useCallback(
+    (key: string) => {
+      state.activeId = shownId.current;
+      const actions: Record<string, () => void> = { copy, pastePlain, note: openNoteModel, star: toggleFavorite, delete: deleteItem };
+      actions[key]?.();
+    },
+    [state, copy, pastePlain, openNoteModel, toggleFavorite, deleteItem],
+  );
 
   return (
     <div className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0" style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}>
@@ -98,32 +99,47 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
           ))}
         </div>
       </div>
-      {/* Hidden buttons take no clicks: only the hovered or active card's strip is live. */}
-      <div
-        className={`item-buttons flex items-center gap-6 transition-opacity duration-150 ${active ? 'opacity-100' : 'opacity-0 pointer-events-none group-hover:opacity-100 group-hover:pointer-events-auto'}`}
-        data-visible={active || undefined}
-        onDoubleClick={(e) => e.stopPropagation()}
-      >
-        {buttons.map((key) => {
-          const row = OPERATION_BUTTONS.find((b) => b.key === key);
-          if (!row) return null;
-          const icon = row.key === 'star' && data.favorite ? row.activeIcon! : row.icon;
-          const title = text(row.key === 'copy' ? 'clipboard.hints.click_to_copy' : row.title);
-          const button = (
-            <span className="inline-flex">
-              <Icon name={icon} size={14} hoverable aria-label={title} data-button={key} onClick={run(key)} />
-            </span>
-          );
-          return tips ? (
-            // The kit's tooltip stays inside the window; the system's would not.
-            <Tooltip key={key} title={title} placement="bottom" autoAdjustOverflow>
-              {button}
-            </Tooltip>
-          ) : (
-            <Fragment key={key}>{button}</Fragment>
-          );
-        })}
-      </div>
+      <HeaderButtons active={active} tips={tips} favorite={Boolean(data.favorite)} press={press} />
+    </div>
+  );
+});
+
+/**
+ * The header's buttons; rendered again only when the card's active mark,
+ * tips or favourite flag change, not for every entry a search puts in it.
+ */
+const HeaderButtons = memo(function HeaderButtons({ active, tips, favorite, press }: { active: boolean; tips: boolean; favorite: boolean; press: (key: string) => void }) {
+  const { text, buttons } = useCardContext();
+  const run = (key: string) => (e: MouseEvent) => {
+    e.stopPropagation();
+    press(key);
+  };
+  return (
+    // Hidden buttons take no clicks: only the hovered or active card's strip is live.
+    <div
+      className={`item-buttons flex items-center gap-6 transition-opacity duration-150 ${active ? 'opacity-100' : 'opacity-0 pointer-events-none group-hover:opacity-100 group-hover:pointer-events-auto'}`}
+      data-visible={active || undefined}
+      onDoubleClick={(e) => e.stopPropagation()}
+    >
+      {buttons.map((key) => {
+        const row = OPERATION_BUTTONS.find((b) => b.key === key);
+        if (!row) return null;
+        const icon = row.key === 'star' && favorite ? row.activeIcon! : row.icon;
+        const title = text(row.key === 'copy' ? 'clipboard.hints.click_to_copy' : row.title);
+        const button = (
+          <span className="inline-flex">
+            <Icon name={icon} size={14} hoverable aria-label={title} data-button={key} onClick={run(key)} />
+          </span>
+        );
+        return tips ? (
+          // The kit's tooltip stays inside the window; the system's would not.
+          <Tooltip key={key} title={title} placement="bottom" autoAdjustOverflow>
+            {button}
+          </Tooltip>
+        ) : (
+          <Fragment key={key}>{button}</Fragment>
+        );
+      })}
     </div>
   );
 });
@@ -142,9 +158,14 @@ export const CARD_TEXT_CLAMP: CSSProperties = {
   lineHeight: '18px',
 };
 const TEXT_BOX: CSSProperties = { ...CARD_TEXT_CLAMP, whiteSpace: 'pre-wrap' };
+// Kept spaces cost WebKit's line layout several times what collapsed ones do
+// (five cards of 200-1000 characters: 7 ms against 2): a text that shows
+// the same with its spaces collapsed keeps only its line breaks.
+const TEXT_LINES_BOX: CSSProperties = { ...CARD_TEXT_CLAMP, whiteSpace: 'pre-line' };
 
 export const TextView = memo(function TextView({ value, subtype }: { value: string; subtype?: string | null }) {
-  const text = <div dir="auto" data-card-text style={TEXT_BOX}>{cardText(value)}</div>;
+  const shown = cardText(value, useCardContext().textChars);
+  const text = <div dir="auto" data-card-text style={showsKeptSpaces(shown) ? TEXT_BOX : TEXT_LINES_BOX}>{shown}</div>;
   if (subtype !== 'color') return text;
   return (
     <div className="flex items-center gap-8">
@@ -242,14 +263,35 @@ interface FileInfo {
 
 const MISSING_FILE: CSSProperties = { color: 'var(--ant-color-error)', textDecoration: 'line-through' };
 
+// What the cards last learnt of each file: a card that shows a file again
+// (a search typed anew, the whole list back) shows it as it was at once,
+// rather than changing a second time when the details come. Read again all
+// the same, so a file gone since is struck through a call later.
+const knownFiles = new Map<string, FileInfo>();
+const KNOWN_FILES = 200;
+function noteFile(path: string, info: FileInfo): void {
+  knownFiles.delete(path);
+  if (knownFiles.size >= KNOWN_FILES) knownFiles.delete(knownFiles.keys().next().value as string);
+  knownFiles.set(path, info);
+}
+
 export function FileItem({ path, count }: { path: string; count: number }) {
-  const [info, setInfo] = useState<FileInfo>({});
+  const [info, setInfo] = useState<FileInfo>(() => knownFiles.get(path) ?? {});
   useEffect(() => {
     let live = true;
-    const update = (patch: FileInfo) => live && setInfo((old) => ({ ...old, ...patch }));
+    const change = (to: (old: FileInfo) => FileInfo) =>
+      live &&
+      setInfo((old) => {
+        const next = to(old);
+        noteFile(path, next);
+        return next;
+      });
+    const update = (patch: FileInfo) => change((old) => ({ ...old, ...patch }));
+    let read = false;
     void (async () => {
       try {
         const meta = await getMetadata(path, { omitSize: true });
+        read = true;
         update(meta);
         if (isLinux()) return;
         const file = joinPaths(getIconsDir(), `${iconKey(meta, globalStore.env.platform)}.png`);
@@ -260,7 +302,7 @@ export function FileItem({ path, count }: { path: string; count: number }) {
         update({ iconPath: file });
       } catch {
         // A file whose details cannot be read is shown as missing.
-        if (live) setInfo((old) => ({ ...old, fullName: baseName(path), name: baseName(path), isExist: old.isExist ?? false }));
+        change((old) => ({ ...old, fullName: baseName(path), name: baseName(path), isExist: read ? (old.isExist ?? false) : false }));
       }
     })();
     return () => {

@@ -14,6 +14,7 @@
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
 #include "shell/core/log.h"
+#include "shell/core/siphash.h"
 
 namespace clipboard {
 
@@ -115,10 +116,46 @@ Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change) {
   return Outcome::success(*r);
 }
 
-Outcome read_text(ClipboardState& state, Change change) {
+Outcome read_text(ClipboardState& state, Change change) { return read_text(state, change, std::nullopt); }
+
+Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint64_t> start) {
   auto r = read_format(state, ClipboardFormat::Text, change, "Get text error, code = ");
   if (!r.ok()) return Outcome::failure(std::move(r.error));
-  return Outcome::success(clipboard_text(*r.value));
+  std::string text = clipboard_text(*r.value);
+  if (!change || !start) return Outcome::success(std::move(text));
+  const std::uint64_t length = utf16_length(text);
+  if (length <= *start) return Outcome::success(std::move(text));
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(shell::siphash13_64(0, 0, text.data(), text.size())));
+  return Outcome::success(
+      shell::Json{{"start", std::string(utf16_start(text, *start))}, {"length", length}, {"digest", digest}});
+}
+
+std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq) {
+  auto snap = state.snapshots ? state.snapshots->find(seq) : nullptr;
+  if (!snap) return nullptr;
+  auto it = snap->captured.find(ClipboardFormat::Text);
+  if (it == snap->captured.end() || !it->second.ok()) return nullptr;
+  return std::make_shared<const std::string>(clipboard_text(it->second.bytes));
+}
+
+std::uint64_t utf16_length(std::string_view text) {
+  std::uint64_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 + (c >= 0xF0) : 0;
+  return n;
+}
+
+std::string_view utf16_start(std::string_view text, std::uint64_t units) {
+  std::size_t at = 0;
+  for (std::uint64_t n = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    n += bytes == 4 ? 2 : 1;
+    if (n > units) break;
+    at = std::min(text.size(), at + bytes);
+  }
+  return text.substr(0, at);
 }
 
 Outcome read_rtf(ClipboardState& state, Change change) {

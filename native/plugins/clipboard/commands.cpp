@@ -14,7 +14,8 @@
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
 #include "shell/core/log.h"
-#include "shell/core/siphash.h"
+#include <functional>
+#include <string_view>
 
 namespace clipboard {
 
@@ -118,26 +119,56 @@ Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change) {
 
 Outcome read_text(ClipboardState& state, Change change) { return read_text(state, change, std::nullopt); }
 
-Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint64_t> start) {
-  auto r = read_format(state, ClipboardFormat::Text, change, "Get text error, code = ");
-  if (!r.ok()) return Outcome::failure(std::move(r.error));
-  std::string text = clipboard_text(*r.value);
-  if (!change || !start) return Outcome::success(std::move(text));
-  const std::uint64_t length = utf16_length(text);
-  if (length <= *start) return Outcome::success(std::move(text));
-  char digest[17];
-  std::snprintf(digest, sizeof digest, "%016llx",
-                static_cast<unsigned long long>(shell::siphash13_64(0, 0, text.data(), text.size())));
-  return Outcome::success(
-      shell::Json{{"start", std::string(utf16_start(text, *start))}, {"length", length}, {"digest", digest}});
-}
+namespace {
 
-std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq) {
+// Long texts kept for the calls that name them; they are the snapshots' own
+// texts, converted, so a few cost little beside what the queue holds.
+constexpr std::size_t kLongTextsKept = 4;
+
+// Change `seq`'s text when it was read whole (a later read of a change that
+// is still held reads the same).
+std::shared_ptr<const std::string> snapshot_text(ClipboardState& state, std::uint64_t seq) {
   auto snap = state.snapshots ? state.snapshots->find(seq) : nullptr;
   if (!snap) return nullptr;
   auto it = snap->captured.find(ClipboardFormat::Text);
   if (it == snap->captured.end() || !it->second.ok()) return nullptr;
   return std::make_shared<const std::string>(clipboard_text(it->second.bytes));
+}
+
+}  // namespace
+
+Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint64_t> start) {
+  std::shared_ptr<const std::string> held = change && start ? snapshot_text(state, *change) : nullptr;
+  if (!held) {
+    auto r = read_format(state, ClipboardFormat::Text, change, "Get text error, code = ");
+    if (!r.ok()) return Outcome::failure(std::move(r.error));
+    return Outcome::success(clipboard_text(*r.value));
+  }
+  const std::uint64_t length = utf16_length(*held);
+  if (length <= *start) return Outcome::success(*held);
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(std::hash<std::string_view>{}(*held)));
+  shell::Json answer{{"start", std::string(utf16_start(*held, *start))}, {"length", length}, {"digest", digest}};
+  {
+    std::lock_guard lock(state.long_texts->mutex);
+    auto& texts = state.long_texts->texts;
+    std::erase_if(texts, [&](const auto& t) { return t.first == *change; });
+    texts.emplace_back(*change, std::move(held));
+    if (texts.size() > kLongTextsKept) texts.pop_front();
+  }
+  return Outcome::success(std::move(answer));
+}
+
+std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq) {
+  // Only while the change is held: one let go is no longer the page's to name.
+  if (!state.snapshots || !state.snapshots->find(seq)) return nullptr;
+  {
+    std::lock_guard lock(state.long_texts->mutex);
+    for (const auto& [n, text] : state.long_texts->texts)
+      if (n == seq) return text;
+  }
+  return snapshot_text(state, seq);
 }
 
 std::uint64_t utf16_length(std::string_view text) {

@@ -161,8 +161,9 @@ Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint6
 }
 
 std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq) {
-  // Only while the change is held: one let go is no longer the page's to name.
-  if (!state.snapshots || !state.snapshots->find(seq)) return nullptr;
+  // A text read by its start stays while it is among the last few, even
+  // when the queue has let its change go past its bound meanwhile: the
+  // page, which has only its start, could not write it otherwise.
   {
     std::lock_guard lock(state.long_texts->mutex);
     for (const auto& [n, text] : state.long_texts->texts)

@@ -408,8 +408,8 @@ TEST_F(Listener, RunsFromSetUpAndStartingItAgainAddsNoThread) {
 
 // A text longer than the start a page asks for comes as that start (never
 // half a surrogate pair), its length in UTF-16 units and a digest; the whole
-// is there for a call that names it until the change is let go.
-TEST_F(Listener, ALongTextIsReadByItsStartAndNamedWholeWhileHeld) {
+// is there for a call that names it, also once the change is let go.
+TEST_F(Listener, ALongTextIsReadByItsStartAndNamedWhole) {
   ASSERT_TRUE(wait_running(1));
   const std::string x40(40, 'x');
   const std::string text = "\xC3\xA9" + x40 + "\xF0\x9F\x98\x80" "end";  // 1 + 40 + 2 + 3 units
@@ -428,8 +428,14 @@ TEST_F(Listener, ALongTextIsReadByItsStartAndNamedWholeWhileHeld) {
   ASSERT_NE(named, nullptr);
   EXPECT_EQ(*named, text);
   EXPECT_EQ(app->provided_text(clipboard::kChangeTextSource, 2), nullptr);
-  ASSERT_TRUE(call(plugin, *app, "ack_change", {{"seq", 1}}).ok);
-  EXPECT_EQ(app->provided_text(clipboard::kChangeTextSource, 1), nullptr);
+  // Let go, a change read by its start is still named; one read whole is not.
+  board->set({{ClipboardFormat::Text, "short"}});
+  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 2, 5s));
+  EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 2}, {"start", 46}}).value, "short");
+  ASSERT_TRUE(call(plugin, *app, "ack_changes", {{"seqs", {1, 2}}}).ok);
+  ASSERT_NE(app->provided_text(clipboard::kChangeTextSource, 1), nullptr);
+  EXPECT_EQ(*app->provided_text(clipboard::kChangeTextSource, 1), text);
+  EXPECT_EQ(app->provided_text(clipboard::kChangeTextSource, 2), nullptr);
 }
 
 // The page acknowledges a change once its row is written; until then it

@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -121,9 +122,17 @@ Outcome read_text(ClipboardState& state, Change change) { return read_text(state
 
 namespace {
 
-// Long texts kept for the calls that name them; they are the snapshots' own
-// texts, converted, so a few cost little beside what the queue holds.
+// Long texts kept for the calls that name them, until their change is
+// written (acknowledged) or newer ones take their room: the snapshots' own
+// texts, converted. A longer one is made again when it is named.
 constexpr std::size_t kLongTextsKept = 4;
+constexpr std::size_t kLongTextsBytes = 8u << 20;
+
+void forget_long_texts(ClipboardState& state, const std::vector<std::uint64_t>& seqs) {
+  std::lock_guard lock(state.long_texts->mutex);
+  std::erase_if(state.long_texts->texts,
+                [&](const auto& t) { return std::find(seqs.begin(), seqs.end(), t.first) != seqs.end(); });
+}
 
 // Change `seq`'s text when it was read whole (a later read of a change that
 // is still held reads the same).
@@ -150,20 +159,25 @@ Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint6
   std::snprintf(digest, sizeof digest, "%016llx",
                 static_cast<unsigned long long>(std::hash<std::string_view>{}(*held)));
   shell::Json answer{{"start", std::string(utf16_start(*held, *start))}, {"length", length}, {"digest", digest}};
-  {
+  if (held->size() <= kLongTextsBytes) {
     std::lock_guard lock(state.long_texts->mutex);
     auto& texts = state.long_texts->texts;
     std::erase_if(texts, [&](const auto& t) { return t.first == *change; });
     texts.emplace_back(*change, std::move(held));
-    if (texts.size() > kLongTextsKept) texts.pop_front();
+    std::size_t bytes = 0;
+    for (const auto& t : texts) bytes += t.second->size();
+    while (texts.size() > kLongTextsKept || bytes > kLongTextsBytes) {
+      bytes -= texts.front().second->size();
+      texts.pop_front();
+    }
   }
   return Outcome::success(std::move(answer));
 }
 
 std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq) {
-  // A text read by its start stays while it is among the last few, even
-  // when the queue has let its change go past its bound meanwhile: the
-  // page, which has only its start, could not write it otherwise.
+  // A text read by its start stays until its change is written, even when
+  // the queue has let the change go past its bound meanwhile: the page,
+  // which has only its start, could not write it otherwise.
   {
     std::lock_guard lock(state.long_texts->mutex);
     for (const auto& [n, text] : state.long_texts->texts)
@@ -427,11 +441,13 @@ Outcome held_changes(ClipboardState& state) {
 
 Outcome ack_change(ClipboardState& state, std::uint64_t seq) {
   if (state.snapshots) state.snapshots->ack(seq);
+  forget_long_texts(state, {seq});
   return Outcome::success();
 }
 
 Outcome ack_changes(ClipboardState& state, const std::vector<std::uint64_t>& seqs) {
   if (state.snapshots) state.snapshots->ack_all(seqs);
+  forget_long_texts(state, seqs);
   return Outcome::success();
 }
 

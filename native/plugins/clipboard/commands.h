@@ -30,7 +30,8 @@ shell::Outcome read_text(ClipboardState& state, Change change, std::optional<std
 // The source (App::provide_texts) of the held changes' texts, by number.
 inline constexpr const char* kChangeTextSource = "clipboard-change";
 // Change `seq`'s text as read_text answers it: while the change is held, or
-// while it is among the last few texts read by their start; else null.
+// until it is acknowledged when it is among the last few texts read by their
+// start; else null.
 std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq);
 
 // The first `units` UTF-16 units of UTF-8 `text`, never half a pair; and the

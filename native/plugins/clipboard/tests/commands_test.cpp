@@ -408,7 +408,7 @@ TEST_F(Listener, RunsFromSetUpAndStartingItAgainAddsNoThread) {
 
 // A text longer than the start a page asks for comes as that start (never
 // half a surrogate pair), its length in UTF-16 units and a digest; the whole
-// is there for a call that names it, also once the change is let go.
+// is there for a call that names it until the change is written.
 TEST_F(Listener, ALongTextIsReadByItsStartAndNamedWhole) {
   ASSERT_TRUE(wait_running(1));
   const std::string x40(40, 'x');
@@ -428,14 +428,9 @@ TEST_F(Listener, ALongTextIsReadByItsStartAndNamedWhole) {
   ASSERT_NE(named, nullptr);
   EXPECT_EQ(*named, text);
   EXPECT_EQ(app->provided_text(clipboard::kChangeTextSource, 2), nullptr);
-  // Let go, a change read by its start is still named; one read whole is not.
-  board->set({{ClipboardFormat::Text, "short"}});
-  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 2, 5s));
-  EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 2}, {"start", 46}}).value, "short");
-  ASSERT_TRUE(call(plugin, *app, "ack_changes", {{"seqs", {1, 2}}}).ok);
-  ASSERT_NE(app->provided_text(clipboard::kChangeTextSource, 1), nullptr);
-  EXPECT_EQ(*app->provided_text(clipboard::kChangeTextSource, 1), text);
-  EXPECT_EQ(app->provided_text(clipboard::kChangeTextSource, 2), nullptr);
+  // Written, it is named no longer.
+  ASSERT_TRUE(call(plugin, *app, "ack_changes", {{"seqs", {1}}}).ok);
+  EXPECT_EQ(app->provided_text(clipboard::kChangeTextSource, 1), nullptr);
 }
 
 // The page acknowledges a change once its row is written; until then it

@@ -159,6 +159,8 @@ Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint6
   std::snprintf(digest, sizeof digest, "%016llx",
                 static_cast<unsigned long long>(std::hash<std::string_view>{}(*held)));
   shell::Json answer{{"start", std::string(utf16_start(*held, *start))}, {"length", length}, {"digest", digest}};
+  // The page now holds only the start: the change must outlive the bounds.
+  if (state.snapshots) state.snapshots->pin(*change);
   if (held->size() <= kLongTextsBytes) {
     std::lock_guard lock(state.long_texts->mutex);
     auto& texts = state.long_texts->texts;

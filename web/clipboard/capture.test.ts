@@ -138,6 +138,19 @@ describe('new entries in the panel', () => {
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value }));
   });
 
+  it('stores a long text read by its start whole and lists its start alone', async () => {
+    const start = 'word '.repeat(8000);
+    const whole = { length: 1 << 20, digest: 'd1' };
+    const state = createPanelState();
+    handleNewEntry(state, { ...text(start), count: whole.length, whole });
+    await turn();
+    expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: start, search: start, count: whole.length, whole }));
+    const [listed] = state.list;
+    expect(listed).toMatchObject({ partial: true, count: whole.length });
+    expect(listed.value.length).toBeLessThan(start.length);
+    expect('whole' in listed).toBe(false);
+  });
+
   it('trims the table once after a burst of copies', async () => {
     vi.useFakeTimers();
     try {

@@ -1,5 +1,6 @@
 // One clipboard entry as it is read: the history stores it, and the agent's
 // capture hands it to the agent window.
+import type { HeldText } from '../platform/core';
 export type EntryGroup = 'text' | 'image' | 'files';
 
 export interface EntryKind {
@@ -55,6 +56,8 @@ export interface ClipboardContent {
   width?: number;
   height?: number;
   subtype?: TextSubtype;
+  /** A long text read by its start: `value` and `search` hold the start, native code the whole. */
+  whole?: HeldText;
 }
 
 export type ReadEntry = ClipboardContent & { type: EntryType };

@@ -2,13 +2,15 @@ import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { createSqlDriver } from './testing/sqliteDriver';
 
 const driver = createSqlDriver();
-const { files, remove, faults, folders, logged, closed, asides, setAsideNews } = vi.hoisted(() => {
+const { files, remove, faults, folders, logged, closed, asides, setAsideNews, heldTexts } = vi.hoisted(() => {
   const files = new Set<string>();
   // Failures the shell answers before the statement reaches the database: by command, then by query start.
   const faults: Array<{ command: 'load' | 'execute' | 'select'; query?: string; error: string; times: number }> = [];
   const asides: Array<{ url: string; foreign?: boolean }> = [];
   const setAsideNews: Array<(news: { file: string; keptAt: string }) => void> = [];
   return {
+    // What native code puts in place of a held text's token.
+    heldTexts: new Map<unknown, string>(),
     setAsideNews, files, remove: vi.fn(async (p: string) => void files.delete(p)), faults, folders: new Set<string>(), logged: [] as string[], closed: [] as string[], asides };
 });
 function fault(command: string, query = ''): void {
@@ -20,7 +22,7 @@ function fault(command: string, query = ''): void {
 
 vi.mock('../platform/sql', () => ({
   load: async (url: string) => (fault('load'), driver.load(url)),
-  execute: async (db: string, q: string, v: unknown[]) => (fault('execute', q), driver.execute(db, q, v)),
+  execute: async (db: string, q: string, v: unknown[]) => (fault('execute', q), driver.execute(db, q, v.map((x) => heldTexts.get(x) ?? x))),
   select: async (db: string, q: string, v: unknown[]) => (fault('select', q), driver.select(db, q, v)),
   setAside: (url: string, options: { foreign?: boolean } = {}) => (asides.push({ url, ...options }), driver.setAside(url)),
   onSetAside: async (handler: (news: { file: string; keptAt: string }) => void) => (setAsideNews.push(handler), () => undefined),
@@ -362,6 +364,18 @@ describe('writes', () => {
   it('sends statements that begin with white space to execute', async () => {
     await seed(1);
     expect(await executeSql('\nSELECT * FROM history')).toBeUndefined();
+  });
+});
+
+describe('a long text read by its start', () => {
+  it('is written whole, as value and search', async () => {
+    const whole = `${'word '.repeat(20_000)}end`;
+    const token = Object.freeze({ length: whole.length, digest: 'd' });
+    heldTexts.set(token, whole);
+    const start = whole.slice(0, 100);
+    await insertHistory('history', { ...entry(1, { value: start, search: start, count: whole.length }), whole: token });
+    const [row] = (await executeSql("SELECT value, search, count FROM history WHERE id = 'id1'")) ?? [];
+    expect(row).toEqual({ value: whole, search: whole, count: whole.length });
   });
 });
 

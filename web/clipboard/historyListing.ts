@@ -1,5 +1,6 @@
 // The list's page query: filters, order and paging, and each row's texts
 // cut to what its card shows; the whole value is read by id when it is used.
+import type { HeldText } from '../platform/core';
 import type { SqlValue } from '../platform/sql';
 import { executeSql, tableName, toColumns, type Row } from './historyDb';
 import { searchCondition } from './historySearch';
@@ -139,7 +140,7 @@ export async function wholeEntry<T extends Pick<HistoryEntry, 'id' | 'value' | '
 }
 
 /** Of the rows `ids`, those whose whole value is `value`. */
-export async function storedWithValue(ids: string[], value: string): Promise<Set<string>> {
+export async function storedWithValue(ids: string[], value: string | HeldText): Promise<Set<string>> {
   if (ids.length === 0) return new Set();
   const marks = ids.map(() => '?').join(', ');
   const rows = (await executeSql(`SELECT id FROM history WHERE id IN (${marks}) AND value = ?;`, [...ids, value])) ?? [];

@@ -1,6 +1,7 @@
 // Writing the history: new rows fitted to one call, the insert queue that
 // writes the rows of a burst together, updates, and indexing long texts
 // behind the inserts.
+import type { HeldText } from '../platform/core';
 import type { SqlValue } from '../platform/sql';
 import { randomText } from '../platform/random';
 import { failureOutlook, noteWriteDone, noteWriteFailed } from './historyHealth';
@@ -88,6 +89,7 @@ interface PendingInsert {
   reject: (error: unknown) => void;
 }
 
+// A held text counts as nothing: native code puts it in place, past the call's bound.
 const textSize = (fields: Record<string, unknown>) =>
   Object.values(fields).reduce<number>((n, v) => n + (typeof v === 'string' ? v.length : 1), 0);
 
@@ -190,8 +192,10 @@ async function runInserts(table: string): Promise<void> {
  * is written again); the panel and the log hear why writes fail. Rows that
  * come while another insert runs are written together after it.
  */
-export async function insertHistory(table: string, entry: Partial<HistoryEntry>): Promise<void> {
-  const fields = entry as Record<string, unknown>;
+export async function insertHistory(table: string, entry: Partial<HistoryEntry> & { whole?: HeldText }): Promise<void> {
+  // A long text read by its start is written whole: native code puts it in place of `whole`.
+  const { whole, ...row } = entry;
+  const fields = (whole ? { ...row, value: whole, search: whole } : row) as Record<string, unknown>;
   try {
     await new Promise<void>((resolve, reject) => {
       pendingInserts.push({ fields, size: textSize(fields), resolve, reject });

@@ -182,7 +182,7 @@ export function handleNewEntry(state: PanelState, read: ReadEntry, now = new Dat
     // The list may change while a value is read: a reload brings other entries.
     const known = new Map<string, boolean>();
     for (let ids = unsettled(state, entry, known); ids.length > 0; ids = unsettled(state, entry, known)) {
-      const same = await storedWithValue(ids, entry.value).catch((error: unknown) => {
+      const same = await storedWithValue(ids, entry.whole ?? entry.value).catch((error: unknown) => {
         logger.error('Error reading a stored clipboard entry to compare:', error);
         return new Set<string>();
       });
@@ -212,10 +212,11 @@ function keepEntry(state: PanelState, entry: ReadEntry, now: Date, known: Map<st
     void updateHistory('history', { id: found.id, createTime });
     return undefined;
   }
-  const created = { ...entry, createTime, id: newId(), favorite: false } as HistoryEntry;
+  const { whole, ...read } = entry;
+  const created = { ...read, createTime, id: newId(), favorite: false } as HistoryEntry;
   // The insert goes out before the list changes: the new card's render
   // would otherwise hold it back.
-  const stored = insertHistory('history', created);
+  const stored = insertHistory('history', { ...created, whole });
   if (showsNewCopy(state, created)) onTop(state, ref(listedEntry({ ...created })));
   stored.then(
     () => {

@@ -40,6 +40,12 @@ vi.mock('../platform/clipboard', () => {
     readHtmlCommand: read('html'),
     readRtfCommand: read('rtf'),
     readTextCommand: read('text'),
+    // As native code answers: a text longer than `units` by its start, the whole held.
+    readTextStart: async (seq: number, units: number) => {
+      const text = await read('text')(seq);
+      if (typeof text !== 'string' || text.length <= units) return text;
+      return { start: text.slice(0, units), whole: { length: text.length, digest: `of ${text.slice(-8)}` } };
+    },
   };
 });
 vi.mock('../platform/fsInfo', () => ({
@@ -58,7 +64,7 @@ vi.mock('../platform/path', () => ({ appDataDir: async () => '/data' }));
 
 import { clipboardStore } from './clipboardStore';
 import { globalStore } from '../shell/stores/stores';
-import { ocrSearchText, pickKind, readClipboard, recognizeImage } from './read';
+import { LONG_TEXT_START, ocrSearchText, pickKind, readClipboard, recognizeImage } from './read';
 
 beforeEach(() => {
   native.clip = {};
@@ -151,6 +157,31 @@ describe('readClipboard', () => {
     const e = await readClipboard();
     expect(e).toEqual({ type: 'text', group: 'text', value: text, search: text, count: text.length, subtype });
     expect('subtype' in e).toBe(true);
+  });
+
+  const long = (start: string) => start + 'x'.repeat(LONG_TEXT_START);
+  it.each([
+    ['words', long('many words '), 'start', undefined],
+    ['a link with no blank', long('https://example.com/?q='), 'whole', 'url'],
+    ['an address with no blank', long('someone@') + '.com', 'whole', 'email'],
+  ])('reads a long text of %s by its start when the start tells its subtype', async (_what, text, read, subtype) => {
+    native.clip = { text };
+    const e = await readClipboard(7);
+    expect(native.calls.filter((c) => c === 'read_text')).toHaveLength(read === 'start' ? 1 : 2);
+    if (read === 'start') {
+      expect(e).toEqual({ type: 'text', group: 'text', value: text.slice(0, LONG_TEXT_START), search: text.slice(0, LONG_TEXT_START), count: text.length, whole: { length: text.length, digest: `of ${text.slice(-8)}` } });
+    } else {
+      expect(e).toEqual({ type: 'text', group: 'text', value: text, search: text, count: text.length, subtype });
+    }
+    // The whole text alone tells: the start's answer is the one it gives.
+    native.calls.length = 0;
+    expect((await readClipboard()).subtype).toBe(subtype);
+  });
+
+  it('gives rich text its long plain text whole as search', async () => {
+    const text = long('many words ');
+    native.clip = { html: '<b>x</b>', text };
+    expect(await readClipboard(7)).toEqual({ type: 'html', group: 'text', value: '<b>x</b>', search: text, count: text.length });
   });
 
   it('counts UTF-16 units: one emoji is 2', async () => {

@@ -11,7 +11,9 @@ import {
   readImageCommand,
   readRtfCommand,
   readTextCommand,
+  readTextStart,
   type ClipboardChange,
+  type LongText,
 } from '../platform/clipboard';
 import { exists } from '../platform/fs';
 import { fullName as getFullName, metadata as getMetadata } from '../platform/fsInfo';
@@ -22,6 +24,7 @@ import { clipboardStore } from './clipboardStore';
 import { isUrl } from '../shell/common/values';
 import { isColor, isEmail } from './textKinds';
 import type { ClipboardContent, EntryType, ReadEntry, TextSubtype } from './entry';
+import { ROW_TEXT_LIMIT } from './historyWrites';
 
 export type { ClipboardContent, ReadEntry } from './entry';
 
@@ -56,7 +59,7 @@ export async function readClipboard(seq?: number, change?: ClipboardChange): Pro
   // alters: its text, which every kind but files and images records, is
   // asked for with the probes instead of one round trip after them. The
   // clipboard as it is is read only after it was probed.
-  const plain = seq === undefined ? undefined : readTextCommand(seq);
+  const plain = seq === undefined ? undefined : readTextStart(seq, LONG_TEXT_START);
   plain?.catch(() => undefined);
   const [files, image, html, rtf, text] = await Promise.all([
     hasFiles(seq),
@@ -85,6 +88,15 @@ export async function readClipboard(seq?: number, change?: ClipboardChange): Pro
     return { ...(await readText(seq, plain)), type: 'text' };
   }
 }
+
+/**
+ * A change's plain text longer than this, in UTF-16 units, is read by its
+ * start: the list keeps less of it (PREVIEW_CHARS), and the history's insert
+ * names the whole, which native code holds, in its place. Received whole, a
+ * copied megabyte cost the page 25-40 ms (escaped, handed over by the
+ * engine, parsed, hashed) before its row could be written.
+ */
+export const LONG_TEXT_START = 32768;
 
 /** UTF-16 code units, as the history counts text. */
 export const textCount = (text: string) => text.length;
@@ -148,19 +160,38 @@ export async function recognizeImage(path: string): Promise<string> {
   return ocrSearchText(answer) ?? '';
 }
 
-// `plain`: the text read already asked for, when it was.
-export async function readHtml(seq?: number, plain?: Promise<string>): Promise<ClipboardContent> {
-  const [html, { value, count }] = await Promise.all([readHtmlCommand(seq), readText(seq, plain)]);
-  return { count, value: html, search: value, group: 'text' };
+/** The whole text of `seq` (or of the clipboard): `plain` when it holds it all. */
+async function wholeText(seq: number | undefined, plain?: Promise<string | LongText>): Promise<string> {
+  const read = await (plain ?? readTextCommand(seq));
+  return typeof read === 'string' ? read : readTextCommand(seq);
 }
 
-export async function readRtf(seq?: number, plain?: Promise<string>): Promise<ClipboardContent> {
-  const [rtf, { value, count }] = await Promise.all([readRtfCommand(seq), readText(seq, plain)]);
-  return { count, value: rtf, search: value, group: 'text' };
+// `plain`: the text read already asked for, when it was. The search text of
+// rich text is its plain text whole.
+export async function readHtml(seq?: number, plain?: Promise<string | LongText>): Promise<ClipboardContent> {
+  const [html, text] = await Promise.all([readHtmlCommand(seq), wholeText(seq, plain)]);
+  return { count: textCount(text), value: html, search: text, group: 'text' };
 }
 
-export async function readText(seq?: number, plain?: Promise<string>): Promise<ClipboardContent> {
-  const text = await (plain ?? readTextCommand(seq));
+export async function readRtf(seq?: number, plain?: Promise<string | LongText>): Promise<ClipboardContent> {
+  const [rtf, text] = await Promise.all([readRtfCommand(seq), wholeText(seq, plain)]);
+  return { count: textCount(text), value: rtf, search: text, group: 'text' };
+}
+
+/**
+ * Whether a long text's start tells its subtype (none): a text longer than
+ * LONG_TEXT_START is far past any colour or path, and one that holds white
+ * space is no link or address. Otherwise only the whole tells.
+ */
+export const startTellsSubtype = ({ start, whole }: LongText) => whole.length > LONG_TEXT_START && /\s/.test(start);
+
+export async function readText(seq?: number, plain?: Promise<string | LongText>): Promise<ClipboardContent> {
+  const read = await (plain ?? readTextCommand(seq));
+  // A row cut to fit its insert, or one whose subtype the start cannot tell, needs the whole.
+  if (typeof read !== 'string' && read.whole.length <= ROW_TEXT_LIMIT && startTellsSubtype(read)) {
+    return { value: read.start, search: read.start, count: read.whole.length, group: 'text', whole: read.whole };
+  }
+  const text = typeof read === 'string' ? read : await readTextCommand(seq);
   const entry: ClipboardContent = { value: text, search: text, count: textCount(text), group: 'text' };
   entry.subtype = await getTextSubtype(entry);
   return entry;

@@ -34,6 +34,18 @@
     held.set(s, n);
     if (held.size > config.heldCount) held.delete(held.keys().next().value);
   }
+  // Texts a plugin holds, each named by a token the page got from heldText:
+  // the token goes in a call where the text belongs, and native code puts
+  // the text there. Its own members say what it stands for, so that two
+  // tokens of one text compare alike; the name is the bridge's alone.
+  const named = new WeakMap();
+  let tokens = 0;
+  function heldText(source, key, about) {
+    const token = Object.freeze(Object.assign({}, about));
+    named.set(token, [String(source), Number(key)]);
+    tokens++;
+    return token;
+  }
   // Finds the long texts of a call that native code answered lately. A text
   // of n UTF-16 units is at most 3n UTF-8 bytes, so one shorter than a third
   // of the held minimum (counted in bytes) cannot be held and is passed over
@@ -48,7 +60,13 @@
       }
       return;
     }
-    if (depth >= 4 || v === null || typeof v !== 'object') return;
+    if (v === null || typeof v !== 'object') return;
+    const name = named.get(v);
+    if (name) {
+      out.push([path, name]);
+      return;
+    }
+    if (depth >= 4) return;
     if (Array.isArray(v)) {
       for (let i = 0; i < v.length; i++) find(v[i], path.concat([i]), out, depth + 1);
     } else {
@@ -68,12 +86,13 @@
       const bad = unsendable(args);
       if (bad) return Promise.reject('invalid args for command ' + String(cmd) + ': ' + bad);
       const refs = [];
-      if (held.size) find(args, [], refs, 0);
+      if (held.size || tokens) find(args, [], refs, 0);
       if (!refs.length) return send(cmd, args);
       let a = args;
       for (const r of refs) a = without(a, r[0], 0);
       return send(cmd, a, refs).catch(function (e) {
-        if (e !== GONE) throw e;
+        // A plugin's text that is gone cannot be sent in its place.
+        if (e !== GONE || refs.some(function (r) { return typeof r[1] !== 'number'; })) throw e;
         held.clear();
         return send(cmd, args);
       });
@@ -108,7 +127,7 @@
     throw r.error;
   }
   Object.defineProperty(window, '__TERVOX_IPC__', {
-    value: Object.freeze({ invoke: invoke, os: os, window: win, values: values }),
+    value: Object.freeze({ invoke: invoke, heldText: heldText, os: os, window: win, values: values }),
     writable: false,
     configurable: false,
   });

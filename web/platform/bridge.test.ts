@@ -9,6 +9,7 @@ import worldSource from './bridgeWorld.js?raw';
 type Answer = { ok: true; value: unknown; held?: number } | { ok: false; error: string };
 type Ipc = {
   invoke(cmd: unknown, args?: unknown): Promise<unknown>;
+  heldText(source: string, key: number, about: { length: number; digest: string }): unknown;
   os: unknown;
   window: { label: string; transparent: boolean };
   values: Record<string, unknown>;
@@ -154,6 +155,23 @@ describe('the page bridge', () => {
     expect(sent[3].held).toBeUndefined();
     await ipc.invoke('save', { text: long });
     expect(sent[4].held).toBeUndefined(); // forgotten after the refusal
+  });
+
+  it("puts a token for a plugin's text in its place, as deep as held texts are looked for, and never sends it whole", async () => {
+    const { ipc, sent } = load((m) => (m.held && (m.args as { gone?: boolean }).gone ? { ok: false, error: GONE } : { ok: true, value: 'saved' }));
+    const token = ipc.heldText('clipboard-change', 4, { length: 9, digest: 'd' });
+    expect(token).toEqual({ length: 9, digest: 'd' });
+    expect(Object.isFrozen(token)).toBe(true);
+    await ipc.invoke('save', { values: ['id', token, token], deep: { a: [token] } });
+    expect(sent[0]).toMatchObject({
+      args: { values: ['id', null, null], deep: { a: [null] } },
+      held: [[['values', 1], ['clipboard-change', 4]], [['values', 2], ['clipboard-change', 4]], [['deep', 'a', 0], ['clipboard-change', 4]]],
+    });
+    // A look-alike is no token.
+    await ipc.invoke('save', { value: { length: 9, digest: 'd' } });
+    expect(sent[1].held).toBeUndefined();
+    await expect(ipc.invoke('save', { gone: true, value: token })).rejects.toBe(GONE);
+    expect(sent).toHaveLength(3);
   });
 
   it('keeps only the last few long texts', async () => {

@@ -1,7 +1,7 @@
 // Commands of the clipboard plugin "mor-clipboard". One call each, no state;
 // a failing command rejects with its error text unchanged.
 import { CLIPBOARD_COMMANDS } from './commands';
-import { invoke, listen, type UnlistenFn } from './core';
+import { heldText, invoke, listen, type HeldText, type UnlistenFn } from './core';
 
 /** What the plugin answers when it has saved the clipboard image. */
 export interface ImageReadResult {
@@ -51,7 +51,24 @@ export const readImageCommand = (path: string, seq?: number) =>
   invoke(CLIPBOARD_COMMANDS.READ_IMAGE, { path, ...change(seq) });
 export const readHtmlCommand = (seq?: number) => invoke(CLIPBOARD_COMMANDS.READ_HTML, change(seq));
 export const readRtfCommand = (seq?: number) => invoke(CLIPBOARD_COMMANDS.READ_RTF, change(seq));
-export const readTextCommand = (seq?: number) => invoke(CLIPBOARD_COMMANDS.READ_TEXT, change(seq));
+export const readTextCommand = (seq?: number) => invoke(CLIPBOARD_COMMANDS.READ_TEXT, change(seq)) as Promise<string>;
+
+/** A long text of a change: its start, and the token that stands for the whole in a call (its length on it). */
+export interface LongText {
+  start: string;
+  whole: HeldText;
+}
+
+/**
+ * Change `seq`'s text, or for one longer than `units` UTF-16 units its start
+ * alone: native code keeps the whole while it holds the change, and a call
+ * given `whole` gets it there.
+ */
+export async function readTextStart(seq: number, units: number): Promise<string | LongText> {
+  const text = await invoke(CLIPBOARD_COMMANDS.READ_TEXT, { seq, start: units });
+  if (typeof text === 'string') return text;
+  return { start: text.start, whole: heldText('clipboard-change', seq, { length: text.length, digest: text.digest }) };
+}
 
 export const writeText = (value: string) => invoke(CLIPBOARD_COMMANDS.WRITE_TEXT, { value });
 

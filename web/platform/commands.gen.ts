@@ -498,8 +498,8 @@ export interface Commands {
     result: string;
   };
   'plugin:mor-clipboard|read_text': {
-    args: { seq?: number | null; };
-    result: string;
+    args: { seq?: number | null; start?: number | null; };
+    result: string | { start: string; length: number; digest: string; };
   };
   'plugin:mor-clipboard|write_files': {
     args: { value: Array<string>; };

@@ -15,8 +15,17 @@ export type CommandName<NS extends string> = CommandKey extends infer K
 // A command whose arguments are all optional may be called without them.
 type ArgsParam<K extends CommandKey> = {} extends CommandArgs<K> ? [args?: CommandArgs<K>] : [args: CommandArgs<K>];
 
+/**
+ * Stands for a long text native code holds (a clipboard change's): put in a
+ * call's arguments where the text belongs, native code puts the text there.
+ * Two tokens of one text have equal members.
+ */
+export type HeldText = Readonly<{ length: number; digest: string }>;
+
 export interface NativeBridge {
   invoke(cmd: string, args: unknown): Promise<unknown>;
+  /** Absent from bridges of tests, which answer texts whole. */
+  heldText?(source: string, key: number, about: { length: number; digest: string }): HeldText;
   os: { type: string; separator: string };
   /** `transparent`: the window shows the desktop through the page's clear pixels. */
   window: { label: string; transparent?: boolean };
@@ -48,6 +57,13 @@ function bridge(): NativeBridge {
   const b = typeof window !== 'undefined' ? window.__TERVOX_IPC__ : undefined;
   if (!b) throw new Error('native bridge unavailable');
   return b;
+}
+
+/** The token for text `key` of `source`, which a plugin holds (see HeldText). */
+export function heldText(source: string, key: number, about: { length: number; digest: string }): HeldText {
+  const b = bridge();
+  if (!b.heldText) throw new Error('this native bridge holds no texts');
+  return b.heldText(source, key, about);
 }
 
 export function hasBridge(): boolean {

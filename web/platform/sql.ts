@@ -1,10 +1,11 @@
 // SQLite databases named "sqlite:<file>"; a relative file lies in the
 // application data folder. Values are always bound, never spliced.
-import { command, type CommandName, invoke, listen, type UnlistenFn } from './core';
+import { command, type CommandName, type HeldText, invoke, listen, type UnlistenFn } from './core';
 
 const sql = <N extends CommandName<'sql'>>(name: N) => command('sql', name);
 
-export type SqlValue = string | number | boolean | null;
+/** A held text (HeldText) is bound as the text it stands for. */
+export type SqlValue = string | number | boolean | null | HeldText;
 
 /** Opens (creating) the database; answers the name to pass to the other calls. */
 export function load(db: string): Promise<string> {

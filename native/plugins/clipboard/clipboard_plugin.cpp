@@ -45,6 +45,10 @@ auto has(ClipboardKind kind) {
   return [kind](ClipboardState& s, const clipboard::Change& change) { return clipboard::has_format(s, kind, change); };
 }
 
+Outcome read_text_from(ClipboardState& s, const clipboard::Change& change, const std::optional<std::uint64_t>& start) {
+  return clipboard::read_text(s, change, start);
+}
+
 Outcome start_listen(ClipboardState& s, shell::App& app) { return clipboard::start_listen(app, s); }
 
 // A list of change numbers: one that is not a whole number of zero or more
@@ -90,7 +94,7 @@ std::vector<Command> clipboard_commands() {
       task_command("read_image", on_state(clipboard::read_image), state, arg<std::string>("path"), change),
       task_command("read_html", on_state(clipboard::read_html), state, change),
       task_command("read_rtf", on_state(clipboard::read_rtf), state, change),
-      task_command("read_text", on_state(clipboard::read_text), state, change),
+      task_command("read_text", on_state(read_text_from), state, change, shell::optional_arg<std::uint64_t>("start")),
       task_command("write_files", on_state(clipboard::write_files), state, arg<std::vector<std::string>>("value")),
       task_command("write_image", on_state(clipboard::write_image), state, arg<std::string>("value")),
       task_command("write_html", on_state(clipboard::write_html), state, text, arg<std::string>("html")),
@@ -116,6 +120,10 @@ shell::Plugin clipboard_plugin(ClipboardAccessFactory make_access, std::vector<s
       state->snapshots->keep_on_disk(std::move(journal), std::move(restored));
     }
     app.manage(state);
+    app.provide_texts(clipboard::kChangeTextSource, [weak = std::weak_ptr<ClipboardState>(state)](std::uint64_t seq) {
+      auto s = weak.lock();
+      return s ? clipboard::held_change_text(*s, seq) : nullptr;
+    });
     // Copies are kept from here on, before any page exists: a page that is
     // still loading (or reloading) takes them up when it is ready.
     clipboard::start_listen(app, *state);

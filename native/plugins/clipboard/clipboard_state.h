@@ -1,5 +1,7 @@
 #pragma once
 // The plugin's managed state and its two locks.
+#include <cstdint>
+#include <deque>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -74,6 +76,14 @@ struct ClipboardState {
   WatcherFactory watchers;
   // What each announced change held; the page's reads of a change come here.
   std::shared_ptr<SnapshotQueue> snapshots;
+  // The last few long texts read by their start, as read_text made them: a
+  // call that names one gets it without its megabyte made again on the main
+  // thread (some 3 ms a megabyte, load 3).
+  struct LongTexts {
+    std::mutex mutex;
+    std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> texts;  // oldest first
+  };
+  std::shared_ptr<LongTexts> long_texts = std::make_shared<LongTexts>();
 };
 
 std::shared_ptr<ClipboardState> new_clipboard_state(std::unique_ptr<ClipboardAccess> access);

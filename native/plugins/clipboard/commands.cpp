@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -14,6 +15,8 @@
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
 #include "shell/core/log.h"
+#include <functional>
+#include <string_view>
 
 namespace clipboard {
 
@@ -115,10 +118,92 @@ Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change) {
   return Outcome::success(*r);
 }
 
-Outcome read_text(ClipboardState& state, Change change) {
-  auto r = read_format(state, ClipboardFormat::Text, change, "Get text error, code = ");
-  if (!r.ok()) return Outcome::failure(std::move(r.error));
-  return Outcome::success(clipboard_text(*r.value));
+Outcome read_text(ClipboardState& state, Change change) { return read_text(state, change, std::nullopt); }
+
+namespace {
+
+// Long texts kept for the calls that name them, until their change is
+// written (acknowledged) or newer ones take their room: the snapshots' own
+// texts, converted. A longer one is made again when it is named.
+constexpr std::size_t kLongTextsKept = 4;
+constexpr std::size_t kLongTextsBytes = 8u << 20;
+
+void forget_long_texts(ClipboardState& state, const std::vector<std::uint64_t>& seqs) {
+  std::lock_guard lock(state.long_texts->mutex);
+  std::erase_if(state.long_texts->texts,
+                [&](const auto& t) { return std::find(seqs.begin(), seqs.end(), t.first) != seqs.end(); });
+}
+
+// Change `seq`'s text when it was read whole (a later read of a change that
+// is still held reads the same).
+std::shared_ptr<const std::string> snapshot_text(ClipboardState& state, std::uint64_t seq) {
+  auto snap = state.snapshots ? state.snapshots->find(seq) : nullptr;
+  if (!snap) return nullptr;
+  auto it = snap->captured.find(ClipboardFormat::Text);
+  if (it == snap->captured.end() || !it->second.ok()) return nullptr;
+  return std::make_shared<const std::string>(clipboard_text(it->second.bytes));
+}
+
+}  // namespace
+
+Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint64_t> start) {
+  std::shared_ptr<const std::string> held = change && start ? snapshot_text(state, *change) : nullptr;
+  if (!held) {
+    auto r = read_format(state, ClipboardFormat::Text, change, "Get text error, code = ");
+    if (!r.ok()) return Outcome::failure(std::move(r.error));
+    return Outcome::success(clipboard_text(*r.value));
+  }
+  const std::uint64_t length = utf16_length(*held);
+  if (length <= *start) return Outcome::success(*held);
+  char digest[17];
+  std::snprintf(digest, sizeof digest, "%016llx",
+                static_cast<unsigned long long>(std::hash<std::string_view>{}(*held)));
+  shell::Json answer{{"start", std::string(utf16_start(*held, *start))}, {"length", length}, {"digest", digest}};
+  // The page now holds only the start: the change must outlive the bounds.
+  if (state.snapshots) state.snapshots->pin(*change);
+  if (held->size() <= kLongTextsBytes) {
+    std::lock_guard lock(state.long_texts->mutex);
+    auto& texts = state.long_texts->texts;
+    std::erase_if(texts, [&](const auto& t) { return t.first == *change; });
+    texts.emplace_back(*change, std::move(held));
+    std::size_t bytes = 0;
+    for (const auto& t : texts) bytes += t.second->size();
+    while (texts.size() > kLongTextsKept || bytes > kLongTextsBytes) {
+      bytes -= texts.front().second->size();
+      texts.pop_front();
+    }
+  }
+  return Outcome::success(std::move(answer));
+}
+
+std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq) {
+  // A text read by its start stays until its change is written, even when
+  // the queue has let the change go past its bound meanwhile: the page,
+  // which has only its start, could not write it otherwise.
+  {
+    std::lock_guard lock(state.long_texts->mutex);
+    for (const auto& [n, text] : state.long_texts->texts)
+      if (n == seq) return text;
+  }
+  return snapshot_text(state, seq);
+}
+
+std::uint64_t utf16_length(std::string_view text) {
+  std::uint64_t n = 0;
+  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 + (c >= 0xF0) : 0;
+  return n;
+}
+
+std::string_view utf16_start(std::string_view text, std::uint64_t units) {
+  std::size_t at = 0;
+  for (std::uint64_t n = 0; at < text.size();) {
+    const auto c = static_cast<unsigned char>(text[at]);
+    const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    n += bytes == 4 ? 2 : 1;
+    if (n > units) break;
+    at = std::min(text.size(), at + bytes);
+  }
+  return text.substr(0, at);
 }
 
 Outcome read_rtf(ClipboardState& state, Change change) {
@@ -358,11 +443,13 @@ Outcome held_changes(ClipboardState& state) {
 
 Outcome ack_change(ClipboardState& state, std::uint64_t seq) {
   if (state.snapshots) state.snapshots->ack(seq);
+  forget_long_texts(state, {seq});
   return Outcome::success();
 }
 
 Outcome ack_changes(ClipboardState& state, const std::vector<std::uint64_t>& seqs) {
   if (state.snapshots) state.snapshots->ack_all(seqs);
+  forget_long_texts(state, seqs);
   return Outcome::success();
 }
 

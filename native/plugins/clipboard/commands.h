@@ -21,6 +21,23 @@ using Change = std::optional<std::uint64_t>;
 shell::Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change = std::nullopt);
 
 shell::Outcome read_text(ClipboardState& state, Change change = std::nullopt);
+// The same, except that a change's text longer than `start` UTF-16 units
+// is answered by its start, its whole length in UTF-16 units and a digest of
+// it ({start, length, digest}): the page names the whole by
+// held_change_text's source and the change's number where it sends it on.
+shell::Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint64_t> start);
+
+// The source (App::provide_texts) of the held changes' texts, by number.
+inline constexpr const char* kChangeTextSource = "clipboard-change";
+// Change `seq`'s text as read_text answers it: while the change is held, or
+// until it is acknowledged when it is among the last few texts read by their
+// start; else null.
+std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq);
+
+// The first `units` UTF-16 units of UTF-8 `text`, never half a pair; and the
+// whole text's length in those units.
+std::string_view utf16_start(std::string_view text, std::uint64_t units);
+std::uint64_t utf16_length(std::string_view text);
 shell::Outcome read_rtf(ClipboardState& state, Change change = std::nullopt);
 shell::Outcome read_html(ClipboardState& state, Change change = std::nullopt);
 shell::Outcome read_files(ClipboardState& state, Change change = std::nullopt);

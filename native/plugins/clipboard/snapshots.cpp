@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -10,6 +11,14 @@
 #include "shell/core/log.h"
 
 namespace clipboard {
+
+namespace {
+// Held in order of their numbers.
+template <typename Held>
+auto by_seq(Held& held, std::uint64_t seq) {
+  return std::lower_bound(held.begin(), held.end(), seq, [](const auto& s, std::uint64_t n) { return s->seq < n; });
+}
+}  // namespace
 
 std::vector<ClipboardFormat> formats_to_capture(const std::set<ClipboardFormat>& offered) {
   auto has = [&](ClipboardFormat f) { return offered.count(f) > 0; };
@@ -96,10 +105,14 @@ std::uint64_t SnapshotQueue::push(Snapshot&& snapshot) {
   // On disk before anyone hears of it: a kill from here on keeps it.
   if (journal_ && (journal_failed_ || !journal_->append(*held_.back()))) journal_rewrite_locked();
   std::uint64_t let_go = 0;
-  while (held_.size() > 1 && (held_.size() > limits_.entries || bytes_ > limits_.bytes)) {
-    bytes_ -= held_.front()->bytes();
-    if (journal_ && !journal_failed_) journal_->ack(held_.front()->seq);
-    held_.pop_front();
+  for (auto it = held_.begin(); std::next(it) != held_.end() && (held_.size() > limits_.entries || bytes_ > limits_.bytes);) {
+    if (pinned_.count((*it)->seq)) {
+      ++it;
+      continue;
+    }
+    bytes_ -= (*it)->bytes();
+    if (journal_ && !journal_failed_) journal_->ack((*it)->seq);
+    it = held_.erase(it);
     ++let_go;
   }
   if (let_go > 0) {
@@ -114,13 +127,19 @@ std::uint64_t SnapshotQueue::push(Snapshot&& snapshot) {
 
 std::shared_ptr<const Snapshot> SnapshotQueue::find(std::uint64_t seq) const {
   std::lock_guard lock(mutex_);
-  // Held in order of their numbers.
-  auto it = std::lower_bound(held_.begin(), held_.end(), seq, [](const auto& s, std::uint64_t n) { return s->seq < n; });
+  auto it = by_seq(held_, seq);
   return it != held_.end() && (*it)->seq == seq ? *it : nullptr;
 }
 
+void SnapshotQueue::pin(std::uint64_t seq) {
+  std::lock_guard lock(mutex_);
+  auto it = by_seq(held_, seq);
+  if (it != held_.end() && (*it)->seq == seq) pinned_.insert(seq);
+}
+
 bool SnapshotQueue::let_go_locked(std::uint64_t seq) {
-  auto it = std::lower_bound(held_.begin(), held_.end(), seq, [](const auto& s, std::uint64_t n) { return s->seq < n; });
+  pinned_.erase(seq);
+  auto it = by_seq(held_, seq);
   if (it == held_.end() || (*it)->seq != seq) return false;
   bytes_ -= (*it)->bytes();
   held_.erase(it);

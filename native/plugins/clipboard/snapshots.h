@@ -43,7 +43,7 @@ struct HeldChange {
 // Snapshots in arrival order, bounded in count and bytes. Each stays until
 // it is acknowledged; past a bound the oldest go first, counted and logged,
 // since each is a copy that never reaches the history. The newest is always
-// kept, however large.
+// kept, however large, and so is a change a page holds only the start of.
 class SnapshotQueue {
  public:
   explicit SnapshotQueue(SnapshotLimits limits = default_snapshot_limits()) : limits_(limits) {}
@@ -58,6 +58,10 @@ class SnapshotQueue {
   std::uint64_t push(Snapshot&& snapshot);
   // Change `seq` when still held, else null.
   std::shared_ptr<const Snapshot> find(std::uint64_t seq) const;
+  // A page has read change `seq` by its start and can write it only while it
+  // is held: the bounds pass it over until it is acknowledged. What this keeps
+  // past the bounds is what the page holds no copy of, one batch at most.
+  void pin(std::uint64_t seq);
   // The page has written change `seq` (or dropped it on purpose): let it go.
   // False when it was not held.
   bool ack(std::uint64_t seq);
@@ -78,6 +82,7 @@ class SnapshotQueue {
   std::size_t bytes_ = 0;
   std::uint64_t last_seq_ = 0;
   std::uint64_t dropped_ = 0;
+  std::set<std::uint64_t> pinned_;
   std::unique_ptr<ChangeJournal> journal_;
   std::uint64_t restored_ = 0;
   bool journal_failed_ = false;

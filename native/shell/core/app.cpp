@@ -19,6 +19,22 @@ void App::run_on_main_sync(const std::function<void()>& fn) {
   fut.wait();
 }
 
+void App::provide_texts(std::string source, TextSource lookup) {
+  std::lock_guard lock(sources_mutex_);
+  sources_[std::move(source)] = std::move(lookup);
+}
+
+std::shared_ptr<const std::string> App::provided_text(const std::string& source, std::uint64_t key) const {
+  TextSource lookup;
+  {
+    std::lock_guard lock(sources_mutex_);
+    auto it = sources_.find(source);
+    if (it == sources_.end()) return nullptr;
+    lookup = it->second;
+  }
+  return lookup(key);
+}
+
 void App::on_page_ended(PageEnded listener) {
   std::lock_guard lock(page_ended_mutex_);
   page_ended_.push_back(std::move(listener));

@@ -81,6 +81,16 @@ class App {
   // Told by the toolkit, on the main thread; may come twice for one page.
   void page_ended(const std::string& window, std::uint64_t page);
 
+  // Long texts a plugin holds, which a page may name in a call in place of
+  // the text itself (a held clipboard change's text, for the history's
+  // insert): the page is spared receiving and sending back a megabyte it
+  // only shows the start of. `source` names the kind, `key` the text; the
+  // lookup answers null for a text no longer held. Set up before any page
+  // calls; the lookup runs on the main thread.
+  using TextSource = std::function<std::shared_ptr<const std::string>(std::uint64_t key)>;
+  void provide_texts(std::string source, TextSource lookup);
+  std::shared_ptr<const std::string> provided_text(const std::string& source, std::uint64_t key) const;
+
   // The process is about to end (its event loop has stopped, a signal asked
   // it to end, or its display is gone): what must reach the disk first, an
   // open database, is closed here. The pages get no further turn.
@@ -101,6 +111,8 @@ class App {
   std::mutex exit_mutex_;
   std::vector<Exiting> exiting_;
   bool exited_ = false;
+  mutable std::mutex sources_mutex_;
+  std::unordered_map<std::string, TextSource> sources_;
   mutable std::mutex state_mutex_;
   std::unordered_map<std::type_index, std::shared_ptr<void>> state_;
 };

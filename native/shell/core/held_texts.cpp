@@ -29,13 +29,18 @@ void HeldTexts::clear() {
   bytes_ = 0;
 }
 
+bool held_text_name(const Json& name) {
+  if (name.is_number_unsigned()) return true;
+  return name.is_array() && name.size() == 2 && name[0].is_string() && name[1].is_number_unsigned();
+}
+
 bool restore_held_texts(Json& args, const Json& refs,
-                        const std::function<std::shared_ptr<const std::string>(std::uint64_t)>& find) {
+                        const std::function<std::shared_ptr<const std::string>(const Json& name)>& find) {
   if (!refs.is_array()) return false;
   for (const auto& ref : refs) {
-    if (!ref.is_array() || ref.size() != 2 || !ref[0].is_array() || ref[0].empty() || !ref[1].is_number_unsigned())
+    if (!ref.is_array() || ref.size() != 2 || !ref[0].is_array() || ref[0].empty() || !held_text_name(ref[1]))
       return false;
-    auto text = find(ref[1].get<std::uint64_t>());
+    auto text = find(ref[1]);
     if (!text) return false;
     Json* place = &args;
     for (const auto& step : ref[0]) {

@@ -40,10 +40,14 @@ class HeldTexts {
 };
 
 // Puts the held texts a call names back into its arguments: `refs` is a
-// list of [path, number], a path being the keys and indexes that lead to the
-// place. False when a reference is malformed, leads nowhere, or names a text
-// that `find` no longer has; `args` may then be partly filled.
+// list of [path, name], a path being the keys and indexes that lead to the
+// place, a name either the number of a text the page was answered with or
+// [source, key] for a text a plugin holds (App::provide_texts). False when a
+// reference is malformed, leads nowhere, or names a text that `find` no
+// longer has; `args` may then be partly filled.
 bool restore_held_texts(Json& args, const Json& refs,
-                        const std::function<std::shared_ptr<const std::string>(std::uint64_t)>& find);
+                        const std::function<std::shared_ptr<const std::string>(const Json& name)>& find);
+// Whether `name` has one of the two forms a reference may name a text by.
+bool held_text_name(const Json& name);
 
 }  // namespace shell

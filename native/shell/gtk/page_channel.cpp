@@ -345,8 +345,11 @@ void GtkShellWindow::run_call(PageCall call, std::optional<Json> parsed, const s
   CallOrigin origin{is_app_page(uri), uri ? uri : "", call.number, call.page};
   Json args = msg.contains("args") ? std::move(msg["args"]) : Json::object();
   const std::uint64_t page = call.page;
-  if (msg.contains("held") &&
-      !restore_held_texts(args, msg["held"], [this, page](std::uint64_t n) { return held_texts.find(page, n); })) {
+  auto find = [this, page](const Json& name) {
+    if (name.is_number_unsigned()) return held_texts.find(page, name.get<std::uint64_t>());
+    return app_.provided_text(name[0].get<std::string>(), name[1].get<std::uint64_t>());
+  };
+  if (msg.contains("held") && !restore_held_texts(args, msg["held"], find)) {
     answer_now(kHeldTextGone);
     return;
   }

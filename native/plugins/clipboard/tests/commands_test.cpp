@@ -7,6 +7,7 @@
 #include "fake_access.h"
 #include "fake_app.h"
 #include "plugins/clipboard/clipboard_plugin.h"
+#include "plugins/clipboard/commands.h"
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/image.h"
 #include "test_images.h"
@@ -403,6 +404,33 @@ TEST_F(Listener, RunsFromSetUpAndStartingItAgainAddsNoThread) {
   }
   EXPECT_EQ(payloads[0], (Json{{"seq", 1}, {"text", "from another program"}}));
   EXPECT_EQ(payloads[1], (Json{{"seq", 2}, {"text", "ours"}}));
+}
+
+// A text longer than the start a page asks for comes as that start (never
+// half a surrogate pair), its length in UTF-16 units and a digest; the whole
+// is there for a call that names it until the change is written.
+TEST_F(Listener, ALongTextIsReadByItsStartAndNamedWhole) {
+  ASSERT_TRUE(wait_running(1));
+  const std::string x40(40, 'x');
+  const std::string text = "\xC3\xA9" + x40 + "\xF0\x9F\x98\x80" "end";  // 1 + 40 + 2 + 3 units
+  board->set({{ClipboardFormat::Text, text}});
+  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, 1, 5s));
+  for (int start : {41, 42}) {
+    const Json r = call(plugin, *app, "read_text", {{"seq", 1}, {"start", start}}).value;
+    EXPECT_EQ(r["start"], "\xC3\xA9" + x40) << start;
+    EXPECT_EQ(r["length"], 46) << start;
+    EXPECT_EQ(r["digest"], call(plugin, *app, "read_text", {{"seq", 1}, {"start", 2}}).value["digest"]);
+  }
+  EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 1}, {"start", 43}}).value["start"], "\xC3\xA9" + x40 + "\xF0\x9F\x98\x80");
+  EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 1}, {"start", 46}}).value, text);
+  EXPECT_EQ(call(plugin, *app, "read_text", {{"start", 2}}).value, text);  // the clipboard now: always whole
+  auto named = app->provided_text(clipboard::kChangeTextSource, 1);
+  ASSERT_NE(named, nullptr);
+  EXPECT_EQ(*named, text);
+  EXPECT_EQ(app->provided_text(clipboard::kChangeTextSource, 2), nullptr);
+  // Written, it is named no longer.
+  ASSERT_TRUE(call(plugin, *app, "ack_changes", {{"seqs", {1}}}).ok);
+  EXPECT_EQ(app->provided_text(clipboard::kChangeTextSource, 1), nullptr);
 }
 
 // The page acknowledges a change once its row is written; until then it

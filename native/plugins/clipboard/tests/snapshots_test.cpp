@@ -139,6 +139,22 @@ TEST(SnapshotQueue, PastABoundKeepsTheNewestAndCountsWhatWasLetGo) {
   }
 }
 
+// A change a page has read only the start of cannot be written once let go:
+// the bounds pass over it, and it goes the usual way once acknowledged.
+TEST(SnapshotQueue, PastABoundAChangeReadByItsStartStaysUntilAcknowledged) {
+  SnapshotQueue q({10, 100});
+  q.push(holding(60));
+  q.pin(1);
+  q.pin(7);  // not held: nothing to keep
+  for (int i = 0; i < 3; ++i) q.push(holding(60));
+  EXPECT_EQ(waiting_seqs(q), (std::vector<std::uint64_t>{1, 4}));
+  EXPECT_EQ(q.dropped(), 2u);
+  ASSERT_TRUE(q.ack(1));
+  q.push(holding(60));
+  EXPECT_EQ(waiting_seqs(q), (std::vector<std::uint64_t>{5}));
+  EXPECT_EQ(q.held_bytes(), 60u);
+}
+
 TEST(SnapshotQueue, AcknowledgedChangesDoNotCountAgainstTheBounds) {
   SnapshotQueue q({2, 1000});
   for (std::uint64_t i = 1; i <= 10; ++i) {

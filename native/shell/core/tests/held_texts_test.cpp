@@ -30,7 +30,12 @@ TEST(HeldTexts, KeepsAFewRecentLongTextsOfTheirOwnDocument) {
 
 TEST(HeldTexts, RestoresTheNamedPlacesOrRefusesTheCall) {
   auto kept = std::make_shared<const std::string>("the long text");
-  auto find = [&](std::uint64_t n) { return n == 7 ? kept : nullptr; };
+  auto change = std::make_shared<const std::string>("a change's text");
+  // 7: a text the page was answered with; ["clip", 4]: one a plugin holds.
+  auto find = [&](const Json& name) -> std::shared_ptr<const std::string> {
+    if (name == Json(7)) return kept;
+    return name == Json::parse(R"(["clip",4])") ? change : nullptr;
+  };
   const Json args = Json::parse(R"({"db":"x","values":["id",null,null,3],"deep":{"v":[null]},"set":"no"})");
   struct Case {
     const char* refs;
@@ -41,7 +46,13 @@ TEST(HeldTexts, RestoresTheNamedPlacesOrRefusesTheCall) {
       {R"([[["values",1],7],[["values",2],7]])", true,
        R"({"db":"x","values":["id","the long text","the long text",3],"deep":{"v":[null]},"set":"no"})"},
       {R"([[["deep","v",0],7]])", true, R"({"db":"x","values":["id",null,null,3],"deep":{"v":["the long text"]},"set":"no"})"},
+      {R"([[["values",1],["clip",4]],[["values",2],7]])", true,
+       R"({"db":"x","values":["id","a change's text","the long text",3],"deep":{"v":[null]},"set":"no"})"},
       {R"([])", true, nullptr},
+      {R"([[["values",1],["clip",5]]])", false, nullptr},  // no longer held
+      {R"([[["values",1],["clip"]]])", false, nullptr},
+      {R"([[["values",1],[4,"clip"]]])", false, nullptr},
+      {R"([[["values",1],["clip",-4]]])", false, nullptr},
       {R"([[["values",1],8]])", false, nullptr},    // no longer held
       {R"([[["values",9],7]])", false, nullptr},    // past the end
       {R"([[["missing"],7]])", false, nullptr},     // no such key

@@ -213,6 +213,29 @@ Database::Database(const std::string& file) {
   sqlite3_set_authorizer(db_, authorize, nullptr);
   // Several windows may hold the same file; wait for a writer instead of failing.
   sqlite3_busy_handler(db_, busy, this);
+  // In place of the automatic checkpoint (see kCheckpointPages).
+  sqlite3_wal_hook(db_, committed, this);
+}
+
+int Database::committed(void* self, sqlite3*, const char*, int pages) {
+  static_cast<Database*>(self)->log_pages_ = pages;
+  return SQLITE_OK;
+}
+
+bool Database::claim_checkpoint() {
+  if (log_pages_ < kCheckpointPages || closing_) return false;
+  return !checkpoint_claimed_.exchange(true);
+}
+
+void Database::checkpoint() {
+  std::lock_guard lock(mutex_);
+  checkpoint_claimed_ = false;
+  // Inside a transaction the page began, the next commit claims it again.
+  if (!db_ || closing_ || !sqlite3_get_autocommit(db_)) return;
+  int pages = 0, written = 0;
+  if (sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &pages, &written) == SQLITE_OK &&
+      written == pages)
+    log_pages_ = 0;
 }
 
 Database::~Database() {

@@ -48,13 +48,28 @@ class Database {
   using Clock = std::chrono::steady_clock;
   bool close(Clock::time_point deadline, Clock::duration grace);
 
+  // The log's pages are written into the file by a checkpoint of their own,
+  // never inside a commit: SQLite's automatic one ran in the commit that
+  // crossed its 1000 pages, every second megabyte copied, and cost that
+  // commit 30-120 ms (two syncs and the copy; load 30 on 8 cores).
+  static constexpr int kCheckpointPages = 1000;
+  // True once when the log has grown past kCheckpointPages since the last
+  // checkpoint: the caller then runs `checkpoint` away from the statement's answer.
+  bool claim_checkpoint();
+  // A passive checkpoint: it writes what no reader still needs and waits for
+  // no one. A statement still running meanwhile keeps its turn first.
+  void checkpoint();
+
  private:
   static int busy(void* self, int tries);
+  static int committed(void* self, sqlite3*, const char*, int pages);
   sqlite3* open_db();  // the handle for a call, under mutex_; throws once closed
 
   std::timed_mutex mutex_;  // one call at a time, so changes() belongs to it
   sqlite3* db_ = nullptr;
   std::atomic<bool> closing_{false};
+  std::atomic<int> log_pages_{0};
+  std::atomic<bool> checkpoint_claimed_{false};
 };
 
 // What a check of a database file found: whether its rows can be read and,

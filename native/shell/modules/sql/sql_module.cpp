@@ -13,6 +13,7 @@
 #include "shell/core/app.h"
 #include "shell/core/args.h"
 #include "shell/core/log.h"
+#include "shell/core/worker_pool.h"
 #include "shell/scope/checks.h"
 
 namespace shell::modules {
@@ -57,6 +58,15 @@ class Connections {
     auto it = open_.find({page, db});
     if (it == open_.end()) throw SqlError("database " + db + " not loaded");
     return it->second.database;
+  }
+
+  // The checkpoint a statement made due runs on a worker of its own, after
+  // the statement's answer; a connection closed before it starts is let be.
+  void checkpoint_when_due(const std::shared_ptr<Database>& database) {
+    if (!app_ || !database->claim_checkpoint()) return;
+    app_->pool().spawn([weak = std::weak_ptr<Database>(database)] {
+      if (auto open = weak.lock()) open->checkpoint();
+    });
   }
 
   // A statement still running keeps its connection until it ends.
@@ -240,7 +250,9 @@ Outcome load(Connections& c, const Page& page, const std::string& db) {
 
 Outcome execute(Connections& c, const Page& page, const std::string& db, const std::string& query,
                 const Json& values) {
-  auto r = c.get(page, db)->execute(query, values);
+  auto database = c.get(page, db);
+  auto r = database->execute(query, values);
+  c.checkpoint_when_due(database);
   return Outcome::success(Json::array({r.rows_affected, r.last_insert_id}));
 }
 

@@ -179,6 +179,33 @@ TEST(Database, SurvivesAWriterKilledMidWrite) {
   std::filesystem::remove_all(dir);
 }
 
+// A commit never writes the log into the file itself: the caller is told
+// once that a checkpoint is due and runs it, after which the file alone
+// holds every row.
+TEST(Database, ACommitLeavesTheLogToACheckpointOfItsOwn) {
+  namespace fs = std::filesystem;
+  auto dir = fresh_dir("checkpoint");
+  auto file = (dir / "history.db").string();
+  Database db(file);
+  db.execute("CREATE TABLE history (value TEXT)", Json::array());
+  const std::string megabyte(1 << 20, 'm');
+  auto insert = [&] { db.execute("INSERT INTO history VALUES (?)", Json::array({megabyte})); };
+  // 256 pages a megabyte: not due after three.
+  for (int i = 0; i < 3; ++i) insert();
+  EXPECT_FALSE(db.claim_checkpoint());
+  insert();
+  insert();
+  EXPECT_LT(fs::file_size(file), megabyte.size());
+  EXPECT_TRUE(db.claim_checkpoint());
+  EXPECT_FALSE(db.claim_checkpoint());  // one at a time
+  db.checkpoint();
+  EXPECT_FALSE(db.claim_checkpoint());
+  fs::copy_file(file, dir / "copy.db");
+  Database copy((dir / "copy.db").string());
+  EXPECT_EQ(copy.select("SELECT COUNT(*) AS n FROM history", Json::array()), Json::parse(R"([{"n":5}])"));
+  fs::remove_all(dir);
+}
+
 // A schema entry this SQLite cannot read (written by a newer one) leaves the
 // rows of every other table readable and writable, and the file is no
 // damaged file; bytes that are no database are.

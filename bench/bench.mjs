@@ -10,19 +10,19 @@ import { join } from 'node:path';
 import { QUICK, R, RUNS, loadAverage, log, makeProfile, measuring, onEarlyEnd, startApp, temps, waitPanel, want } from './kit.mjs';
 import { coldRows, measureCold } from './parts/cold.mjs';
 import { captureRows, drainDetails, drainRows, measureCaptureReady, measureDrain } from './parts/capture.mjs';
-import { idleDetails, measureIdle } from './parts/idle.mjs';
+import { idleDetails, idleRows, measureIdle } from './parts/idle.mjs';
 import { copyDetails, copyRows, measureCopies } from './parts/copy.mjs';
 import { burstRows, measureBurst } from './parts/burst.mjs';
 import { measureRoundTrip, roundTripRows } from './parts/roundtrip.mjs';
 import { measureToggle, toggleDetails, toggleRows } from './parts/toggle.mjs';
 import { historySql, measureSearch, searchDetails, searchRows } from './parts/search.mjs';
 import { answerDetails, measureAnswers } from './parts/answer.mjs';
-import { measureUse, useDetails } from './parts/use.mjs';
+import { measureUse, useDetails, useRows } from './parts/use.mjs';
 import { bigCallDetails, bigCallRows, measureBigCalls } from './parts/bigcall.mjs';
 import { toolDetails, toolOverhead } from './parts/tools.mjs';
 
 // The table: one row per figure, then each measurement's own details.
-const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, bigCallRows, coldRows, captureRows, drainRows];
+const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, bigCallRows, coldRows, captureRows, drainRows, idleRows, useRows];
 const DETAILS = [idleDetails, useDetails, drainDetails, copyDetails, toggleDetails, searchDetails, answerDetails, bigCallDetails, toolDetails];
 function printTable() {
   const lines = [];

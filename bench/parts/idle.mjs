@@ -62,20 +62,34 @@ export async function measureIdle(app) {
   measuring('idle CPU and memory');
   await sleep(5000); // let start-up work finish
   const pids = descendants(app.pid);
-  const c0 = cpuTicks(pids), t0 = now();
+  const each0 = pids.map((p) => cpuTicks([p])), t0 = now();
   await sleep(RUNS.idle * 1000);
-  const c1 = cpuTicks(pids), secs = (now() - t0) / 1000;
-  R.idle = { cpu: ((c1 - c0) / CLK_TCK / secs) * 100, mem: memory(app.pid) };
+  const each1 = pids.map((p) => cpuTicks([p])), secs = (now() - t0) / 1000;
+  const pct = (ticks) => (ticks / CLK_TCK / secs) * 100;
+  // Each process's share: which one wakes at idle.
+  const cpuBy = pids.map((p, i) => ({ pid: p, name: comm(p), cpu: pct(each1[i] - each0[i]) }));
+  R.idle = { cpu: cpuBy.reduce((a, p) => a + p.cpu, 0), cpuBy, tick: pct(1), mem: memory(app.pid) };
   if (process.env.TERVOX_BENCH_SMAPS) keepSmaps(app.pid, process.env.TERVOX_BENCH_SMAPS);
+}
+
+const CPU_BUDGET_PCT = 0.3;
+const PSS_BUDGET_MIB = 200;
+
+export function idleRows({ row }) {
+  const i = R.idle;
+  const verdict = (v, limit, unit) => (i ? (v <= limit ? `≤ ${limit} ${unit} ok` : `≤ ${limit} ${unit} MISSED`) : 'no data');
+  row([`idle CPU, % of one core over ${RUNS.idle} s`, i ? 1 : 0, i ? i.cpu.toFixed(2) : 'n/a', '', verdict(i?.cpu, CPU_BUDGET_PCT, '%')]);
+  row(['idle memory, PSS MiB (USS beside)', i ? 1 : 0, i ? (i.mem.total / 1024).toFixed(1) : 'n/a', '', i ? `${verdict(i.mem.total / 1024, PSS_BUDGET_MIB, 'MiB')}; USS ${(i.mem.uss / 1024).toFixed(1)}` : '']);
 }
 
 export function idleDetails({ lines }) {
   if (!R.idle) return;
-  const cpuBudget = R.idle.cpu <= 0.5 ? '≤ 0.5 % ok' : '≤ 0.5 % MISSED';
-  const memBudget = R.idle.mem.total / 1024 <= 200 ? '≤ 200 MiB ok' : '≤ 200 MiB MISSED';
-  lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes (${memBudget}); their private pages alone (USS) ${(R.idle.mem.uss / 1024).toFixed(1)} MiB:`);
+  const cpuBudget = R.idle.cpu <= CPU_BUDGET_PCT ? `≤ ${CPU_BUDGET_PCT} % ok` : `≤ ${CPU_BUDGET_PCT} % MISSED`;
+  const memBudget = R.idle.mem.total / 1024 <= PSS_BUDGET_MIB ? `≤ ${PSS_BUDGET_MIB} MiB ok` : `≤ ${PSS_BUDGET_MIB} MiB MISSED`;
+  lines.push(`idle for ${RUNS.idle} s: CPU ${R.idle.cpu.toFixed(2)} % of one core (${cpuBudget}; one clock tick is ${R.idle.tick.toFixed(2)} %); memory (PSS) ${(R.idle.mem.total / 1024).toFixed(1)} MiB in ${R.idle.mem.procs.length} processes (${memBudget}); their private pages alone (USS) ${(R.idle.mem.uss / 1024).toFixed(1)} MiB:`);
   for (const p of R.idle.mem.procs) {
-    lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB (USS ${(p.uss / 1024).toFixed(1)})`);
+    const cpu = R.idle.cpuBy?.find((c) => c.pid === p.pid)?.cpu;
+    lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB (USS ${(p.uss / 1024).toFixed(1)})${cpu === undefined ? '' : `, CPU ${cpu.toFixed(2)} %`}`);
     if (p.kinds.length) lines.push(`            ${p.kinds.map(([k, kb]) => `${k} ${(kb / 1024).toFixed(1)}`).join(', ')}`);
   }
   lines.push('');

@@ -84,6 +84,15 @@ export async function measureUse(work) {
   }
 }
 
+export function useRows({ row }) {
+  const u = R.use;
+  const start = u?.samples.find((s) => s.phase === 'start'), after = u?.samples.find((s) => s.phase === 'after idle');
+  if (!start || !after) return row(['memory growth after use and an idle minute, PSS MiB', 0, 'n/a', '', 'no data']);
+  const growth = mib(after.total - start.total), uss = mib(after.uss - start.uss);
+  const verdict = growth <= GROWTH_BUDGET_MIB ? `≤ ${GROWTH_BUDGET_MIB} MiB ok` : `≤ ${GROWTH_BUDGET_MIB} MiB MISSED`;
+  row(['memory growth after use and an idle minute, PSS MiB (USS beside)', 1, f(growth), '', `${verdict}; USS ${uss >= 0 ? '+' : ''}${f(uss)}`]);
+}
+
 export function useDetails({ lines }) {
   const u = R.use;
   if (!u) return;

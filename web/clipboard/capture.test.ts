@@ -30,7 +30,8 @@ import { createChangeDrain, createRepeatFilter, deepEqual, RETRY_DELAYS_MS, UNKN
 const text = (value: string): ReadEntry => ({ type: 'text', group: 'text', value, search: value, count: value.length, subtype: undefined });
 
 describe('the 200 ms repeat rule', () => {
-  function run(steps: Array<[number, ReadEntry | 'undo' | 'undo A']>) {
+  type Step = [number, ReadEntry | 'undo' | 'undo A' | 'undo B' | 'settle A' | 'settle B'];
+  function run(steps: Step[]) {
     let t = 0;
     const filter = createRepeatFilter(() => t);
     const got: string[] = [];
@@ -38,6 +39,9 @@ describe('the 200 ms repeat rule', () => {
       t = at;
       if (e === 'undo') filter.undo();
       else if (e === 'undo A') filter.undo(A);
+      else if (e === 'undo B') filter.undo(B);
+      else if (e === 'settle A') filter.settle(A);
+      else if (e === 'settle B') filter.settle(B);
       else filter(e, (x) => got.push(x.value));
     }
     return got;
@@ -57,8 +61,26 @@ describe('the 200 ms repeat rule', () => {
     ['undone, the read before still counts', [[1000, A], [1100, B], [1101, 'undo'], [1150, A]], ['A', 'B']],
     // A window's reads are all taken before the first one's write fails: undoing A forgets B too.
     ['undoing a read forgets the reads after it', [[1000, A], [1001, B], [1002, 'undo A'], [1050, A], [1060, B]], ['A', 'B', 'A', 'B']],
+    // Written rows are let go; one written before a failed one still counts as the read before it.
+    ['undone after the read before was written, that read still counts', [[1000, A], [1001, B], [1002, 'settle A'], [1003, 'undo B'], [1050, A]], ['A', 'B']],
+    ['a read written after the one before it failed is forgotten with it', [[1000, A], [1001, B], [1002, 'settle B'], [1003, 'undo A'], [1050, B]], ['A', 'B', 'B']],
   ] as const)('%s', (_name, steps, expected) => {
-    expect(run(steps as unknown as Array<[number, ReadEntry | 'undo' | 'undo A']>)).toEqual(expected);
+    expect(run(steps as unknown as Step[])).toEqual(expected);
+  });
+
+  it('holds no read whose row is written, however many were copied', () => {
+    const filter = createRepeatFilter(() => 0);
+    const pending = text('pending');
+    filter(pending, () => undefined);
+    for (let i = 0; i < 50; i += 1) {
+      const e = text('x'.repeat(1000) + i);
+      filter(e, () => undefined);
+      filter.settle(e);
+    }
+    // Behind an unwritten read, written ones wait: a failure of it undoes them too.
+    expect(filter.held()).toBe(51);
+    filter.settle(pending);
+    expect(filter.held()).toBe(0);
   });
 
   it('drops HTML with empty plain text but never a zero-sized image or file list', () => {

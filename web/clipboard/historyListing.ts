@@ -63,6 +63,12 @@ const startOf = (column: string) =>
 // whole value is read by id when it is used (wholeEntry).
 const LIST_COLUMNS = ['id', 'type', '[group]', startOf('value'), startOf('search'), 'count', 'width', 'height', 'favorite', 'createTime', 'note', 'subtype'].join(', ');
 
+// The engine's slice of a long text points into the whole of it and keeps it
+// alive: the list's start of each megabyte copied held the megabyte (measured
+// in the panel's page: 40 kept starts of 1 MB texts held some 40 MB; joined
+// anew, none). Splitting and joining makes a string of its own.
+const ownCopy = (text: string): string => text.split('').join('');
+
 /** The first `limit` characters of `text` (a surrogate pair is one), and whether it had more. */
 export function firstChars(text: string, limit: number): { text: string; cut: boolean } {
   if (text.length <= limit) return { text, cut: false };
@@ -72,7 +78,7 @@ export function firstChars(text: string, limit: number): { text: string; cut: bo
     const next = text.charCodeAt(end + 1);
     end += unit >= 0xd800 && unit <= 0xdbff && next >= 0xdc00 && next <= 0xdfff ? 2 : 1;
   }
-  return end >= text.length ? { text, cut: false } : { text: text.slice(0, end), cut: true };
+  return end >= text.length ? { text, cut: false } : { text: ownCopy(text.slice(0, end)), cut: true };
 }
 
 /** A listed row with its texts cut to what a card keeps, marked partial when they were longer. */

@@ -30,13 +30,12 @@ export const REPEAT_WINDOW_MS = 200;
 export function createRepeatFilter(now: () => number = Date.now) {
   let lastTime = 0;
   let lastEntry: ReadEntry | undefined;
-  // Each counted read, with what the filter held before it.
-  const reads: Array<{ entry: ReadEntry; before: [number, ReadEntry | undefined] }> = [];
+  // Each counted read not yet settled, with what the filter held before it.
+  const reads: Array<{ entry: ReadEntry; before: [number, ReadEntry | undefined]; settled?: boolean }> = [];
   const filter = (entry: ReadEntry, deliver: (entry: ReadEntry) => void): void => {
     if (entry.group === 'text' && entry.count === 0) return;
     if (now() - lastTime > REPEAT_WINDOW_MS || !deepEqual(entry, lastEntry)) deliver(entry);
     reads.push({ entry, before: [lastTime, lastEntry] });
-    // Only reads that a later failure can still reach are kept.
     if (reads.length > 1024) reads.shift();
     lastTime = now();
     lastEntry = entry;
@@ -47,6 +46,18 @@ export function createRepeatFilter(now: () => number = Date.now) {
     [lastTime, lastEntry] = reads[at].before;
     reads.length = at;
   };
+  /**
+   * The read's row is written: no failure undoes it any more. Settled reads
+   * with none unsettled before them are let go, or each megabyte copied
+   * stayed in the page for a thousand copies more.
+   */
+  filter.settle = (entry: ReadEntry) => {
+    const read = reads.find((r) => r.entry === entry);
+    if (read) read.settled = true;
+    while (reads[0]?.settled) reads.shift();
+  };
+  /** How many reads are held for a failure to undo. */
+  filter.held = () => reads.length;
   return filter;
 }
 
@@ -341,6 +352,7 @@ export async function onClipboardUpdate(
         filter.undo(entry);
         throw error;
       }
+      filter.settle(entry);
     },
     options,
   );

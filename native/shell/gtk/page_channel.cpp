@@ -166,6 +166,7 @@ constexpr int kCallsPerTurn = 32;
 void GtkShellApp::queue_call(const std::string& window, PageCall call) {
   calls_.add(window, std::move(call));
   ask_to_serve();
+  look_at_heaps_later();
 }
 
 void GtkShellApp::release_calls(const std::string& window) {

@@ -44,8 +44,8 @@ bool system_theme_is_dark() {
 }
 
 constexpr guint kStartUpSettleS = 8;
-// After start-up, how often the heaps are looked at, and the free bytes in
-// them worth handing back.
+// After start-up, how long after a page's call the heaps are looked at, and
+// the free bytes in them worth handing back.
 constexpr guint kFreedMemoryCheckS = 10;
 constexpr std::size_t kTrimAboveBytes = std::size_t{4} << 20;
 // The studio renders its content page a frame after its frame; by this long
@@ -141,10 +141,7 @@ void GtkShellApp::load_hidden_windows(bool sharing) {
   // gallery's download, gives up after 4 s).
   g_timeout_add_seconds(kStartUpSettleS, +[](gpointer self) {
     malloc_trim(0);
-    g_timeout_add_seconds(kFreedMemoryCheckS, +[](gpointer) -> gboolean {
-      release_freed_memory();
-      return G_SOURCE_CONTINUE;
-    }, self);
+    static_cast<GtkShellApp*>(self)->heaps_watched_ = true;
     return G_SOURCE_REMOVE;
   }, this);
 }
@@ -153,9 +150,15 @@ void GtkShellApp::load_hidden_windows(bool sharing) {
 // page, the window set-up), and so does every copy handed on to the pages
 // (its read buffers and call texts): glibc keeps such free pages in its heaps
 // until asked, so an idle program would carry them for good. A look at the
-// heaps' free bytes costs microseconds.
-void GtkShellApp::release_freed_memory() {
-  if (mallinfo2().fordblks >= kTrimAboveBytes) malloc_trim(0);
+// heaps' free bytes costs microseconds; it is due only after pages' calls,
+// so an idle program is never woken for it.
+void GtkShellApp::look_at_heaps_later() {
+  if (!heaps_watched_ || heap_look_) return;
+  heap_look_ = g_timeout_add_seconds(kFreedMemoryCheckS, +[](gpointer self) -> gboolean {
+    static_cast<GtkShellApp*>(self)->heap_look_ = 0;
+    if (mallinfo2().fordblks >= kTrimAboveBytes) malloc_trim(0);
+    return G_SOURCE_REMOVE;
+  }, this);
 }
 
 void GtkShellApp::watch_system_theme() {

@@ -136,7 +136,9 @@ class GtkShellApp final : public App {
   void load_hidden_windows(bool sharing);
   static void await_shown_page(WebKitWebView* view, int quiet_ms, gpointer self, GAsyncReadyCallback done);
   static void finish_page_wait(GObject* src, GAsyncResult* res);
-  static void release_freed_memory();
+  void look_at_heaps_later();
+  bool heaps_watched_ = false;  // from the end of start-up on
+  guint heap_look_ = 0;         // the look due after the last calls, 0 while none is
   bool hidden_loaded_ = false;
   bool shown_shares_process_ = false;
   void watch_system_theme();

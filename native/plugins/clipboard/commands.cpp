@@ -159,7 +159,8 @@ Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint6
   std::snprintf(digest, sizeof digest, "%016llx",
                 static_cast<unsigned long long>(std::hash<std::string_view>{}(*held)));
   shell::Json answer{{"start", std::string(utf16_start(*held, *start))}, {"length", length}, {"digest", digest}};
-  // The page now holds only the start: the change must outlive the bounds.
+  // The page now holds only the start: until a call names the whole, the
+  // change must outlive the bounds.
   if (state.snapshots) state.snapshots->pin(*change);
   if (held->size() <= kLongTextsBytes) {
     std::lock_guard lock(state.long_texts->mutex);
@@ -177,15 +178,17 @@ Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint6
 }
 
 std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq) {
-  // A text read by its start stays until its change is written, even when
-  // the queue has let the change go past its bound meanwhile: the page,
-  // which has only its start, could not write it otherwise.
+  std::shared_ptr<const std::string> text;
   {
     std::lock_guard lock(state.long_texts->mutex);
-    for (const auto& [n, text] : state.long_texts->texts)
-      if (n == seq) return text;
+    for (const auto& [n, t] : state.long_texts->texts)
+      if (n == seq) text = t;
   }
-  return snapshot_text(state, seq);
+  if (!text) text = snapshot_text(state, seq);
+  // The call that names the text carries it from here on, as the page's own
+  // call used to: the bounds may let its change go again.
+  if (text && state.snapshots) state.snapshots->unpin(seq);
+  return text;
 }
 
 std::uint64_t utf16_length(std::string_view text) {

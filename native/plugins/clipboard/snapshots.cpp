@@ -137,6 +137,11 @@ void SnapshotQueue::pin(std::uint64_t seq) {
   if (it != held_.end() && (*it)->seq == seq) pinned_.insert(seq);
 }
 
+void SnapshotQueue::unpin(std::uint64_t seq) {
+  std::lock_guard lock(mutex_);
+  pinned_.erase(seq);
+}
+
 bool SnapshotQueue::let_go_locked(std::uint64_t seq) {
   pinned_.erase(seq);
   auto it = by_seq(held_, seq);

@@ -58,10 +58,12 @@ class SnapshotQueue {
   std::uint64_t push(Snapshot&& snapshot);
   // Change `seq` when still held, else null.
   std::shared_ptr<const Snapshot> find(std::uint64_t seq) const;
-  // A page has read change `seq` by its start and can write it only while it
-  // is held: the bounds pass it over until it is acknowledged. What this keeps
-  // past the bounds is what the page holds no copy of, one batch at most.
+  // A page has read change `seq` by its start and holds no copy of the rest:
+  // the bounds pass it over until a call names the whole (unpin) or it is
+  // acknowledged. What this keeps past the bounds is what the page used to
+  // hold itself between a read and its insert: one batch at most.
   void pin(std::uint64_t seq);
+  void unpin(std::uint64_t seq);
   // The page has written change `seq` (or dropped it on purpose): let it go.
   // False when it was not held.
   bool ack(std::uint64_t seq);

@@ -140,18 +140,21 @@ TEST(SnapshotQueue, PastABoundKeepsTheNewestAndCountsWhatWasLetGo) {
 }
 
 // A change a page has read only the start of cannot be written once let go:
-// the bounds pass over it, and it goes the usual way once acknowledged.
-TEST(SnapshotQueue, PastABoundAChangeReadByItsStartStaysUntilAcknowledged) {
+// the bounds pass over it until a call names it whole or it is acknowledged.
+TEST(SnapshotQueue, PastABoundAChangeReadByItsStartStaysUntilNamedOrAcknowledged) {
   SnapshotQueue q({10, 100});
   q.push(holding(60));
+  q.push(holding(10));
   q.pin(1);
-  q.pin(7);  // not held: nothing to keep
+  q.pin(2);
+  q.pin(9);  // not held: nothing to keep
   for (int i = 0; i < 3; ++i) q.push(holding(60));
-  EXPECT_EQ(waiting_seqs(q), (std::vector<std::uint64_t>{1, 4}));
+  EXPECT_EQ(waiting_seqs(q), (std::vector<std::uint64_t>{1, 2, 5}));
   EXPECT_EQ(q.dropped(), 2u);
-  ASSERT_TRUE(q.ack(1));
+  q.unpin(1);
+  ASSERT_TRUE(q.ack(2));
   q.push(holding(60));
-  EXPECT_EQ(waiting_seqs(q), (std::vector<std::uint64_t>{5}));
+  EXPECT_EQ(waiting_seqs(q), (std::vector<std::uint64_t>{6}));
   EXPECT_EQ(q.held_bytes(), 60u);
 }
 

@@ -151,6 +151,8 @@ Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint6
   if (!held) {
     auto r = read_format(state, ClipboardFormat::Text, change, "Get text error, code = ");
     if (!r.ok()) return Outcome::failure(std::move(r.error));
+    // Read whole, the text is the page's again.
+    if (change && state.snapshots) state.snapshots->unpin(*change);
     return Outcome::success(clipboard_text(*r.value));
   }
   const std::uint64_t length = utf16_length(*held);

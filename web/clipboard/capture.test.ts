@@ -82,8 +82,8 @@ describe('new entries in the panel', () => {
     clipboardStore.content.autoSort = false;
   });
 
-  // New cards go on the list together at the end of the turn that took them.
-  const turn = () => Promise.resolve();
+  // New cards go on the list together once their rows are written.
+  const turn = () => new Promise((r) => setTimeout(r, 0));
 
   async function copyAll(values: string[], autoSort: boolean) {
     clipboardStore.content.autoSort = autoSort;
@@ -156,25 +156,28 @@ describe('new entries in the panel', () => {
     }
   });
 
-  it('takes back the card of a copy whose write fails, tells of it, and clears that once a write works', async () => {
+  it('shows no card for a copy whose write fails, nor the cards after it before then; tells of it, and clears that once a write works', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const state = createPanelState();
+    let fail = (_error: Error) => {};
+    db.insertHistory.mockImplementationOnce(async () => {});
+    db.insertHistory.mockImplementationOnce(() => new Promise((_resolve, reject) => (fail = reject)));
     handleNewEntry(state, text('kept'));
-    db.insertHistory.mockImplementationOnce(async () => {
-      await new Promise((r) => setTimeout(r, 0));
-      throw new Error('database or disk is full');
-    });
     const lost = handleNewEntry(state, text('lost'));
+    const after = handleNewEntry(state, text('after'));
     await turn();
-    expect(state.list.map((e) => e.value)).toEqual(['lost', 'kept']);
+    // Repeats are told by the copies whose rows are on their way.
+    expect(await handleNewEntry(state, text('after'))).toBeUndefined();
+    expect(state.list).toEqual([]);
+    fail(new Error('database or disk is full'));
     await (await lost)!.stored.catch(() => {});
-    await Promise.resolve();
-    expect(state.list.map((e) => e.value)).toEqual(['kept']);
+    await (await after)!.stored;
+    expect(state.list.map((e) => e.value)).toEqual(['after', 'kept']);
     expect(state.historyWriteFailed).toBe(true);
     // The same text copied again is not taken for a repeat of a kept entry.
     const again = (await handleNewEntry(state, text('lost')))!;
     await again.stored;
-    expect(state.list.map((e) => e.value)).toEqual(['lost', 'kept']);
+    expect(state.list.map((e) => e.value)).toEqual(['lost', 'after', 'kept']);
     expect(state.historyWriteFailed).toBe(false);
   });
 

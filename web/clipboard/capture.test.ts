@@ -535,6 +535,23 @@ describe('recognising a copied image', () => {
     expect(state.list[0].search).toBe('invoice 42');
   });
 
+  it('fills in the search text of a card still waiting for the row of a copy after it', async () => {
+    let written = () => {};
+    ocr.answer.mockResolvedValue('{"content":"invoice 7"}');
+    const state = createPanelState();
+    db.insertHistory.mockImplementationOnce(async () => {});
+    db.insertHistory.mockImplementationOnce(() => new Promise<void>((r) => (written = r)));
+    const kept = handleNewEntry(state, image('3.png'));
+    const after = (await handleNewEntry(state, text('after')))!;
+    const { id } = (await kept)!;
+    await vi.waitFor(() => expect(db.updateHistory).toHaveBeenCalledWith('history', { id, search: 'invoice 7' }));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(state.list).toEqual([]);
+    written();
+    await after.stored;
+    expect(state.list.map((e) => [e.value, e.search])).toEqual([['after', 'after'], ['3.png', 'invoice 7']]);
+  });
+
   it('runs one recognition per image file and none for a repeat', async () => {
     let answer: (text: string) => void = () => {};
     ocr.answer.mockImplementation(() => new Promise<string>((r) => (answer = r)));

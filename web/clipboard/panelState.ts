@@ -79,6 +79,10 @@ export function createPanelState(): PanelState {
  * list itself is observed, so an entry changes by being replaced.
  */
 export function updateEntry(state: PanelState, id: string, fields: Partial<HistoryEntry>): HistoryEntry | undefined {
+  // A new copy's card still waiting to go on the list.
+  const fresh = freshTops.get(state);
+  const waiting = fresh?.findIndex((e) => e.id === id) ?? -1;
+  if (fresh && waiting >= 0) return (fresh[waiting] = ref({ ...fresh[waiting], ...fields }));
   const index = state.list.findIndex((e) => e.id === id);
   if (index < 0) return undefined;
   const changed = ref({ ...state.list[index], ...fields });

@@ -53,8 +53,32 @@ class SelectionReader {
   // Asks the owner for `target`; 0, ENODATA (refused), ETIMEDOUT or EIO.
   int convert(Atom target, Time time, Property& out);
 
+  // Asks the owner for `target` now, its answer read by the next `fetch` of
+  // that target at that time. Asked with the owner's targets, a copy's text
+  // is on its way while they are read.
+  void ask_early(Atom target, Time time);
+  // Lets go of an early request not read: nothing of its answer is read,
+  // and the property it comes in is deleted.
+  void drop_early();
+  // Reads what is still to come of an early request and lets it go: an
+  // owner sending it in pieces may serve nobody else meanwhile.
+  void settle_early();
+
  private:
+  struct Early {
+    Atom target;
+    Atom prop;
+    Time time;
+    bool answered = false;
+    XSelectionEvent answer{};
+  };
   bool keep_notice(const XEvent& e);
+  // Keeps a notice, or the early request's answer; false for anything else.
+  bool keep(const XEvent& e);
+  bool is_answer(const XEvent& e, Atom target, Atom prop) const;
+  Atom ask(Atom target, Time time);
+  int read_answer(const XSelectionEvent& answer, Atom prop, Property& out);
+  int take_early(Property& out);
   std::string decode(ClipboardFormat format, Atom target, Property& p);
   std::string compound_to_utf8(const Property& p);
 
@@ -66,6 +90,7 @@ class SelectionReader {
   Window window_ = None;
   unsigned next_reply_ = 0;
   std::deque<OwnerNotice> notices_;
+  std::optional<Early> early_;
 };
 
 }  // namespace clipboard::x11

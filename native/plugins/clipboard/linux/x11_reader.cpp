@@ -97,7 +97,7 @@ bool SelectionReader::is_answer(const XEvent& e, Atom target, Atom prop) const {
 
 bool SelectionReader::keep(const XEvent& e) {
   if (keep_notice(e)) return true;
-  if (!early_ || early_->answered || !is_answer(e, early_->target, early_->prop)) return false;
+  if (!early_ || !early_->sent || early_->answered || !is_answer(e, early_->target, early_->prop)) return false;
   early_->answered = true;
   early_->answer = e.xselection;
   return true;
@@ -105,13 +105,18 @@ bool SelectionReader::keep(const XEvent& e) {
 
 void SelectionReader::ask_early(Atom target, Time time) {
   drop_early();
-  early_ = Early{target, ask(target, time), time};
-  XFlush(dpy_);
+  early_ = Early{target, None, time};
+}
+
+void SelectionReader::send_early() {
+  if (!early_ || early_->sent) return;
+  early_->prop = ask(early_->target, early_->time);
+  early_->sent = true;
 }
 
 void SelectionReader::drop_early() {
   if (!early_) return;
-  XDeleteProperty(dpy_, window_, early_->prop);
+  if (early_->sent) XDeleteProperty(dpy_, window_, early_->prop);
   early_.reset();
 }
 
@@ -122,6 +127,8 @@ void SelectionReader::settle_early() {
 }
 
 int SelectionReader::take_early(Property& out) {
+  send_early();
+  XFlush(dpy_);
   XEvent ev;
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
   if (!early_->answered &&
@@ -139,6 +146,7 @@ int SelectionReader::convert(Atom target, Time time, Property& out) {
   drain();
   XEvent ev;
   Atom prop = ask(target, time);
+  send_early();
   XFlush(dpy_);
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
   bool got = wait_for(dpy_, deadline, lost_,

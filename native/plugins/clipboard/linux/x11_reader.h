@@ -53,9 +53,11 @@ class SelectionReader {
   // Asks the owner for `target`; 0, ENODATA (refused), ETIMEDOUT or EIO.
   int convert(Atom target, Time time, Property& out);
 
-  // Asks the owner for `target` now, its answer read by the next `fetch` of
-  // that target at that time. Asked with the owner's targets, a copy's text
-  // is on its way while they are read.
+  // Asks the owner for `target` right after the next request (the owner's
+  // targets), its answer read by the next `fetch` of that target at that
+  // time: a copy's text is on its way while the targets are read. After
+  // them, not before: an owner sending a long text in pieces may answer no
+  // other request meanwhile.
   void ask_early(Atom target, Time time);
   // Lets go of an early request not read: nothing of its answer is read,
   // and the property it comes in is deleted.
@@ -69,6 +71,7 @@ class SelectionReader {
     Atom target;
     Atom prop;
     Time time;
+    bool sent = false;
     bool answered = false;
     XSelectionEvent answer{};
   };
@@ -79,6 +82,7 @@ class SelectionReader {
   Atom ask(Atom target, Time time);
   int read_answer(const XSelectionEvent& answer, Atom prop, Property& out);
   int take_early(Property& out);
+  void send_early();
   std::string decode(ClipboardFormat format, Atom target, Property& p);
   std::string compound_to_utf8(const Property& p);
 

@@ -2,7 +2,8 @@
 // or (--hang) takes the selection and never answers a request. On SIGUSR1 it
 // sets the selection again from the same window, offering the pairs after
 // --then instead, as a program does that copies twice; with
-// --then-after-targets it does so right after answering the first TARGETS.
+// --then-after-targets it does so once it has answered the first TARGETS
+// and every request that came with it.
 //   clipboard_test_owner [--hang] [--then-after-targets] TARGET=FILE... [--then TARGET=FILE...]
 // Prints "ready" once it owns the selection; exits when it loses it.
 #include <X11/Xatom.h>
@@ -24,6 +25,7 @@ volatile sig_atomic_t g_switch = 0;
 int main(int argc, char** argv) {
   bool hang = false;
   bool then_after_targets = false;
+  bool switch_when_idle = false;
   std::vector<std::pair<std::string, std::string>> offers, later;  // target, bytes
   bool after_then = false;
   for (int i = 1; i < argc; ++i) {
@@ -73,6 +75,15 @@ int main(int argc, char** argv) {
       XSetSelectionOwner(dpy, clipboard, win, CurrentTime);
       XFlush(dpy);
     }
+    if (XPending(dpy) == 0 && switch_when_idle) {
+      // Requests sent with the TARGETS one are in once the server answered a round trip.
+      XSync(dpy, False);
+      if (XPending(dpy) == 0) {
+        switch_when_idle = false;
+        g_switch = 1;
+        continue;
+      }
+    }
     if (XPending(dpy) == 0) {
       pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
       if (::poll(&pfd, 1, -1) < 0 && errno != EINTR) break;
@@ -111,7 +122,7 @@ int main(int argc, char** argv) {
     XFlush(dpy);
     if (then_after_targets && req.target == targets) {
       then_after_targets = false;
-      g_switch = 1;
+      switch_when_idle = true;
     }
   }
   XCloseDisplay(dpy);

@@ -449,8 +449,9 @@ TEST_F(X11Clipboard, ListenerReadsTheTextOfACopyReplacedRightAfterItsTargetsWere
   const size_t seen = heard_warm_up(plugin, *app);
   ASSERT_GT(seen, 0u);
   // An owner that ignores the request's time, as most do, answers a request
-  // that comes after its second copy with that copy's text: the first text
-  // must be asked for before then.
+  // that comes after its second copy with that copy's text. It copies again
+  // once it has answered the targets and what came with them: the first
+  // text must be asked for with the targets.
   const unsigned long before = selection_owner();
   owner_in({{"UTF8_STRING", "first copy"}}, false, {{"UTF8_STRING", "second copy"}}, true);
   wait_for_owner_change(before);

@@ -44,7 +44,10 @@ void SelectionReader::drain() {
 
 std::optional<std::set<Atom>> SelectionReader::targets(Time time, int& error) {
   Property p;
-  error = convert(atoms_.targets, time, p);
+  // While an early request waits, its owner may be sending it in pieces,
+  // and some owners take any deletion on our window for our taking a piece:
+  // a 60 MB copy came one piece short. The property is deleted at its reuse.
+  error = convert(atoms_.targets, time, p, !early_);
   if (error) return std::nullopt;
   if (p.format != 32) {
     error = ENODATA;
@@ -141,7 +144,7 @@ int SelectionReader::take_early(Property& out) {
   return read_answer(early.answer, early.prop, out);
 }
 
-int SelectionReader::convert(Atom target, Time time, Property& out) {
+int SelectionReader::convert(Atom target, Time time, Property& out, bool remove) {
   // Whatever a late owner still sends for an earlier request goes first.
   drain();
   XEvent ev;
@@ -156,18 +159,19 @@ int SelectionReader::convert(Atom target, Time time, Property& out) {
                       },
                       ev);
   if (!got) return lost_ ? EIO : ETIMEDOUT;
-  return read_answer(ev.xselection, prop, out);
+  return read_answer(ev.xselection, prop, out, remove);
 }
 
-int SelectionReader::read_answer(const XSelectionEvent& answer, Atom prop, Property& out) {
+int SelectionReader::read_answer(const XSelectionEvent& answer, Atom prop, Property& out, bool remove) {
   XEvent ev;
   if (answer.property == None) return ENODATA;
   Property first;
-  if (!take_property(dpy_, window_, prop, first)) return ENODATA;
+  if (!take_property(dpy_, window_, prop, first, remove)) return ENODATA;
   if (first.type != atoms_.incr) {
     out = std::move(first);
     return 0;
   }
+  if (!remove) XDeleteProperty(dpy_, window_, prop);
   // Incremental: deleting the INCR property (done above) starts it; each
   // new value is one chunk, a zero-length one ends it.
   out = Property{};

@@ -51,7 +51,8 @@ class SelectionReader {
   bool marked_secret(const std::set<Atom>& targets, Time time);
 
   // Asks the owner for `target`; 0, ENODATA (refused), ETIMEDOUT or EIO.
-  int convert(Atom target, Time time, Property& out);
+  // `remove` false leaves the answer's property in place (see `targets`).
+  int convert(Atom target, Time time, Property& out, bool remove = true);
 
   // Asks the owner for `target` right after the next request (the owner's
   // targets), its answer read by the next `fetch` of that target at that
@@ -80,7 +81,7 @@ class SelectionReader {
   bool keep(const XEvent& e);
   bool is_answer(const XEvent& e, Atom target, Atom prop) const;
   Atom ask(Atom target, Time time);
-  int read_answer(const XSelectionEvent& answer, Atom prop, Property& out);
+  int read_answer(const XSelectionEvent& answer, Atom prop, Property& out, bool remove = true);
   int take_early(Property& out);
   void send_early();
   std::string decode(ClipboardFormat format, Atom target, Property& p);

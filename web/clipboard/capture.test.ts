@@ -104,8 +104,8 @@ describe('new entries in the panel', () => {
     clipboardStore.content.autoSort = false;
   });
 
-  // New cards go on the list together at the end of the turn that took them.
-  const turn = () => Promise.resolve();
+  // New cards go on the list together once their rows are written.
+  const turn = () => new Promise((r) => setTimeout(r, 0));
 
   async function copyAll(values: string[], autoSort: boolean) {
     clipboardStore.content.autoSort = autoSort;
@@ -191,25 +191,28 @@ describe('new entries in the panel', () => {
     }
   });
 
-  it('takes back the card of a copy whose write fails, tells of it, and clears that once a write works', async () => {
+  it('shows no card for a copy whose write fails, nor the cards after it before then; tells of it, and clears that once a write works', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const state = createPanelState();
+    let fail = (_error: Error) => {};
+    db.insertHistory.mockImplementationOnce(async () => {});
+    db.insertHistory.mockImplementationOnce(() => new Promise((_resolve, reject) => (fail = reject)));
     handleNewEntry(state, text('kept'));
-    db.insertHistory.mockImplementationOnce(async () => {
-      await new Promise((r) => setTimeout(r, 0));
-      throw new Error('database or disk is full');
-    });
     const lost = handleNewEntry(state, text('lost'));
+    const after = handleNewEntry(state, text('after'));
     await turn();
-    expect(state.list.map((e) => e.value)).toEqual(['lost', 'kept']);
+    // Repeats are told by the copies whose rows are on their way.
+    expect(await handleNewEntry(state, text('after'))).toBeUndefined();
+    expect(state.list).toEqual([]);
+    fail(new Error('database or disk is full'));
     await (await lost)!.stored.catch(() => {});
-    await Promise.resolve();
-    expect(state.list.map((e) => e.value)).toEqual(['kept']);
+    await (await after)!.stored;
+    expect(state.list.map((e) => e.value)).toEqual(['after', 'kept']);
     expect(state.historyWriteFailed).toBe(true);
     // The same text copied again is not taken for a repeat of a kept entry.
     const again = (await handleNewEntry(state, text('lost')))!;
     await again.stored;
-    expect(state.list.map((e) => e.value)).toEqual(['lost', 'kept']);
+    expect(state.list.map((e) => e.value)).toEqual(['lost', 'after', 'kept']);
     expect(state.historyWriteFailed).toBe(false);
   });
 
@@ -565,6 +568,23 @@ describe('recognising a copied image', () => {
     await vi.waitFor(() => expect(db.updateHistory).toHaveBeenCalledWith('history', { id, search: 'invoice 42' }));
     expect(order).toEqual(['insert', 'update']);
     expect(state.list[0].search).toBe('invoice 42');
+  });
+
+  it('fills in the search text of a card still waiting for the row of a copy after it', async () => {
+    let written = () => {};
+    ocr.answer.mockResolvedValue('{"content":"invoice 7"}');
+    const state = createPanelState();
+    db.insertHistory.mockImplementationOnce(async () => {});
+    db.insertHistory.mockImplementationOnce(() => new Promise<void>((r) => (written = r)));
+    const kept = handleNewEntry(state, image('3.png'));
+    const after = (await handleNewEntry(state, text('after')))!;
+    const { id } = (await kept)!;
+    await vi.waitFor(() => expect(db.updateHistory).toHaveBeenCalledWith('history', { id, search: 'invoice 7' }));
+    await new Promise((r) => setTimeout(r, 0));
+    expect(state.list).toEqual([]);
+    written();
+    await after.stored;
+    expect(state.list.map((e) => [e.value, e.search])).toEqual([['after', 'after'], ['3.png', 'invoice 7']]);
   });
 
   it('runs one recognition per image file and none for a repeat', async () => {

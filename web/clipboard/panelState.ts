@@ -79,6 +79,10 @@ export function createPanelState(): PanelState {
  * list itself is observed, so an entry changes by being replaced.
  */
 export function updateEntry(state: PanelState, id: string, fields: Partial<HistoryEntry>): HistoryEntry | undefined {
+  // A new copy's card still waiting to go on the list.
+  const fresh = freshTops.get(state);
+  const waiting = fresh?.findIndex((e) => e.id === id) ?? -1;
+  if (fresh && waiting >= 0) return (fresh[waiting] = ref({ ...fresh[waiting], ...fields }));
   const index = state.list.findIndex((e) => e.id === id);
   if (index < 0) return undefined;
   const changed = ref({ ...state.list[index], ...fields });
@@ -96,14 +100,37 @@ export function removeEntry(state: PanelState, id: string): void {
 // on one at a time cost as many moves as the list is long for each (a
 // drained burst of a thousand spent seconds there). Oldest first.
 const freshTops = new WeakMap<PanelState, HistoryEntry[]>();
+// New copies whose rows are still being written. Their cards wait (and the
+// cards after them, which keep their order) until the rows are in: a card
+// rendered while its insert was on its way held the page's main thread, and
+// the insert's answer waited behind it.
+const unwritten = new WeakMap<PanelState, number>();
+const flushing = new WeakSet<PanelState>();
 
-function onTop(state: PanelState, entry: HistoryEntry): void {
+/** `writing`: the entry is a new copy whose row is not written yet; `written` lets it go on. */
+function onTop(state: PanelState, entry: HistoryEntry, writing = false): void {
   let fresh = freshTops.get(state);
-  if (!fresh) {
-    freshTops.set(state, (fresh = []));
-    queueMicrotask(() => putOnTop(state));
-  }
+  if (!fresh) freshTops.set(state, (fresh = []));
   fresh.push(entry);
+  if (writing) unwritten.set(state, (unwritten.get(state) ?? 0) + 1);
+  else if (!unwritten.has(state) && !flushing.has(state)) {
+    flushing.add(state);
+    queueMicrotask(() => {
+      flushing.delete(state);
+      if (!unwritten.has(state)) putOnTop(state);
+    });
+  }
+}
+
+/** A new copy's row is written, or failed: once none is left, the waiting cards go on. */
+function written(state: PanelState): void {
+  const left = (unwritten.get(state) ?? 1) - 1;
+  if (left > 0) {
+    unwritten.set(state, left);
+    return;
+  }
+  unwritten.delete(state);
+  putOnTop(state);
 }
 
 /** This turn's new entries go on the list now. */
@@ -214,23 +241,30 @@ function keepEntry(state: PanelState, entry: ReadEntry, now: Date, known: Map<st
   }
   const { whole, ...read } = entry;
   const created = { ...read, createTime, id: newId(), favorite: false } as HistoryEntry;
-  // The insert goes out before the list changes: the new card's render
-  // would otherwise hold it back.
-  const stored = insertHistory('history', { ...created, whole });
-  if (showsNewCopy(state, created)) onTop(state, ref(listedEntry({ ...created })));
-  stored.then(
+  // The insert goes out before the list changes, and the card goes on once
+  // the row is in (see `unwritten`).
+  const inserting = insertHistory('history', { ...created, whole });
+  const shown = showsNewCopy(state, created);
+  if (shown) onTop(state, ref(listedEntry({ ...created })), true);
+  // Settles once the card is on the list, or is gone.
+  const stored = inserting.then(
     () => {
       if (state.historyWriteFailed) state.historyWriteFailed = false;
+      if (shown) written(state);
     },
     (error: unknown) => {
-      // A copy that is not kept must not look kept: its card goes, and the
-      // user is told until a later copy is written. One that can never be
-      // written is told of as given up, and says nothing of the next.
+      // A copy that is not kept must not look kept: its card never goes on,
+      // and the user is told until a later copy is written. One that can
+      // never be written is told of as given up, and says nothing of the next.
       logger.error('Error saving a clipboard entry to the history:', error);
       removeEntry(state, created.id);
       if (failureOutlook(error, 'write') !== 'never') state.historyWriteFailed = true;
+      if (shown) written(state);
+      throw error;
     },
   );
+  // Told above; a caller that awaits it still hears of the failure.
+  stored.catch(() => undefined);
   scheduleTrim();
   if (created.type === 'image') void fillImageSearch(state, created, stored);
   return { id: created.id, stored };

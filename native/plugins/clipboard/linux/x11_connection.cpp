@@ -66,12 +66,12 @@ std::vector<Atom> Atoms::wanted(ClipboardFormat f) const {
   return {};
 }
 
-bool take_property(Display* dpy, Window w, Atom prop, Property& out) {
+bool take_property(Display* dpy, Window w, Atom prop, Property& out, bool remove) {
   Atom type;
   int format;
   unsigned long items, after;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(dpy, w, prop, 0, 0x1FFFFFFF, True, AnyPropertyType, &type, &format, &items, &after,
+  if (XGetWindowProperty(dpy, w, prop, 0, 0x1FFFFFFF, remove ? True : False, AnyPropertyType, &type, &format, &items, &after,
                          &data) != Success) {
     return false;
   }

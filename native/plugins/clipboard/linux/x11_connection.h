@@ -50,8 +50,9 @@ struct Property {
   std::vector<Atom> atoms;    // format 32 items as they came
 };
 
-// Reads and deletes a whole property; false when it is missing.
-bool take_property(Display* dpy, Window w, Atom prop, Property& out);
+// Reads and deletes a whole property (reads it alone with `remove` false);
+// false when it is missing.
+bool take_property(Display* dpy, Window w, Atom prop, Property& out, bool remove = true);
 
 // Waits for an event that `match` accepts, up to `deadline`; others are dropped.
 template <class Match>

@@ -38,13 +38,16 @@ void SelectionReader::drain() {
   XEvent ev;
   while (!lost_ && XPending(dpy_) > 0) {
     XNextEvent(dpy_, &ev);
-    keep_notice(ev);
+    keep(ev);
   }
 }
 
 std::optional<std::set<Atom>> SelectionReader::targets(Time time, int& error) {
   Property p;
-  error = convert(atoms_.targets, time, p);
+  // While an early request waits, its owner may be sending it in pieces,
+  // and some owners take any deletion on our window for our taking a piece:
+  // a 60 MB copy came one piece short. The property is deleted at its reuse.
+  error = convert(atoms_.targets, time, p, !early_);
   if (error) return std::nullopt;
   if (p.format != 32) {
     error = ENODATA;
@@ -68,7 +71,7 @@ Fetched SelectionReader::fetch(ClipboardFormat format, const std::set<Atom>* tar
   }
   for (Atom target : order) {
     Property p;
-    int err = convert(target, time, p);
+    int err = early_ && early_->target == target && early_->time == time ? take_early(p) : convert(target, time, p);
     if (err == ETIMEDOUT || err == EIO) return {{}, ClipboardError{err}};
     if (err) continue;
     return {decode(format, target, p), std::nullopt};
@@ -83,31 +86,92 @@ bool SelectionReader::marked_secret(const std::set<Atom>& targets, Time time) {
   return hint.bytes == "secret";
 }
 
-int SelectionReader::convert(Atom target, Time time, Property& out) {
-  // Whatever a late owner still sends for an earlier request goes first.
-  drain();
-  XEvent ev;
+Atom SelectionReader::ask(Atom target, Time time) {
   Atom prop = atoms_.reply[next_reply_++ % 8];
   XDeleteProperty(dpy_, window_, prop);
   XConvertSelection(dpy_, atoms_.clipboard, target, prop, window_, time);
+  return prop;
+}
+
+bool SelectionReader::is_answer(const XEvent& e, Atom target, Atom prop) const {
+  return e.type == SelectionNotify && e.xselection.requestor == window_ && e.xselection.selection == atoms_.clipboard &&
+         e.xselection.target == target && (e.xselection.property == prop || e.xselection.property == None);
+}
+
+bool SelectionReader::keep(const XEvent& e) {
+  if (keep_notice(e)) return true;
+  if (!early_ || !early_->sent || early_->answered || !is_answer(e, early_->target, early_->prop)) return false;
+  early_->answered = true;
+  early_->answer = e.xselection;
+  return true;
+}
+
+void SelectionReader::ask_early(Atom target, Time time) {
+  drop_early();
+  early_ = Early{target, None, time};
+}
+
+void SelectionReader::send_early() {
+  if (!early_ || early_->sent) return;
+  early_->prop = ask(early_->target, early_->time);
+  early_->sent = true;
+}
+
+void SelectionReader::drop_early() {
+  if (!early_) return;
+  if (early_->sent) XDeleteProperty(dpy_, window_, early_->prop);
+  early_.reset();
+}
+
+void SelectionReader::settle_early() {
+  if (!early_) return;
+  Property unused;
+  take_early(unused);
+}
+
+int SelectionReader::take_early(Property& out) {
+  send_early();
+  XFlush(dpy_);
+  XEvent ev;
+  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
+  if (!early_->answered &&
+      !wait_for(dpy_, deadline, lost_, [&](const XEvent& e) { return keep(e) && early_->answered; }, ev)) {
+    drop_early();
+    return lost_ ? EIO : ETIMEDOUT;
+  }
+  const Early early = *early_;
+  early_.reset();
+  return read_answer(early.answer, early.prop, out);
+}
+
+int SelectionReader::convert(Atom target, Time time, Property& out, bool remove) {
+  // Whatever a late owner still sends for an earlier request goes first.
+  drain();
+  XEvent ev;
+  Atom prop = ask(target, time);
+  send_early();
   XFlush(dpy_);
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
   bool got = wait_for(dpy_, deadline, lost_,
                       [&](const XEvent& e) {
-                        if (keep_notice(e)) return false;
-                        return e.type == SelectionNotify && e.xselection.requestor == window_ &&
-                               e.xselection.selection == atoms_.clipboard && e.xselection.target == target &&
-                               (e.xselection.property == prop || e.xselection.property == None);
+                        if (keep(e)) return false;
+                        return is_answer(e, target, prop);
                       },
                       ev);
   if (!got) return lost_ ? EIO : ETIMEDOUT;
-  if (ev.xselection.property == None) return ENODATA;
+  return read_answer(ev.xselection, prop, out, remove);
+}
+
+int SelectionReader::read_answer(const XSelectionEvent& answer, Atom prop, Property& out, bool remove) {
+  XEvent ev;
+  if (answer.property == None) return ENODATA;
   Property first;
-  if (!take_property(dpy_, window_, prop, first)) return ENODATA;
+  if (!take_property(dpy_, window_, prop, first, remove)) return ENODATA;
   if (first.type != atoms_.incr) {
     out = std::move(first);
     return 0;
   }
+  if (!remove) XDeleteProperty(dpy_, window_, prop);
   // Incremental: deleting the INCR property (done above) starts it; each
   // new value is one chunk, a zero-length one ends it.
   out = Property{};
@@ -118,14 +182,14 @@ int SelectionReader::convert(Atom target, Time time, Property& out) {
   }
   XFlush(dpy_);
   for (;;) {
-    deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
-    got = wait_for(dpy_, deadline, lost_,
-                   [&](const XEvent& e) {
-                     if (keep_notice(e)) return false;
-                     return e.type == PropertyNotify && e.xproperty.window == window_ &&
-                            e.xproperty.atom == prop && e.xproperty.state == PropertyNewValue;
-                   },
-                   ev);
+    auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
+    bool got = wait_for(dpy_, deadline, lost_,
+                        [&](const XEvent& e) {
+                          if (keep(e)) return false;
+                          return e.type == PropertyNotify && e.xproperty.window == window_ &&
+                                 e.xproperty.atom == prop && e.xproperty.state == PropertyNewValue;
+                        },
+                        ev);
     if (!got) return lost_ ? EIO : ETIMEDOUT;
     Property chunk;
     if (!take_property(dpy_, window_, prop, chunk)) continue;

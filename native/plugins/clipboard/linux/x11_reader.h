@@ -51,10 +51,39 @@ class SelectionReader {
   bool marked_secret(const std::set<Atom>& targets, Time time);
 
   // Asks the owner for `target`; 0, ENODATA (refused), ETIMEDOUT or EIO.
-  int convert(Atom target, Time time, Property& out);
+  // `remove` false leaves the answer's property in place (see `targets`).
+  int convert(Atom target, Time time, Property& out, bool remove = true);
+
+  // Asks the owner for `target` right after the next request (the owner's
+  // targets), its answer read by the next `fetch` of that target at that
+  // time: a copy's text is on its way while the targets are read. After
+  // them, not before: an owner sending a long text in pieces may answer no
+  // other request meanwhile.
+  void ask_early(Atom target, Time time);
+  // Lets go of an early request not read: nothing of its answer is read,
+  // and the property it comes in is deleted.
+  void drop_early();
+  // Reads what is still to come of an early request and lets it go: an
+  // owner sending it in pieces may serve nobody else meanwhile.
+  void settle_early();
 
  private:
+  struct Early {
+    Atom target;
+    Atom prop;
+    Time time;
+    bool sent = false;
+    bool answered = false;
+    XSelectionEvent answer{};
+  };
   bool keep_notice(const XEvent& e);
+  // Keeps a notice, or the early request's answer; false for anything else.
+  bool keep(const XEvent& e);
+  bool is_answer(const XEvent& e, Atom target, Atom prop) const;
+  Atom ask(Atom target, Time time);
+  int read_answer(const XSelectionEvent& answer, Atom prop, Property& out, bool remove = true);
+  int take_early(Property& out);
+  void send_early();
   std::string decode(ClipboardFormat format, Atom target, Property& p);
   std::string compound_to_utf8(const Property& p);
 
@@ -66,6 +95,7 @@ class SelectionReader {
   Window window_ = None;
   unsigned next_reply_ = 0;
   std::deque<OwnerNotice> notices_;
+  std::optional<Early> early_;
 };
 
 }  // namespace clipboard::x11

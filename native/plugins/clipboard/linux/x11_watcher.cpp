@@ -174,14 +174,27 @@ class X11Watcher : public ClipboardWatcher {
       const Time time = notice.event.selection_timestamp;
       int error = 0;
       shell::mark_call(shell::CallMark::Requested, "", "clipboard", time);
+      // Most copies hold text: it is asked for with the targets, before a
+      // later copy can replace this one (asked for after them, 3-9 of 600
+      // copies made 10 ms apart were lost so, load 7-9; none asked early).
+      reader.ask_early(atoms.utf8, time);
       auto targets = reader.targets(time, error);
       if (targets && reader.marked_secret(*targets, time)) {
+        reader.drop_early();
         shell::log_info("mor_clipboard::listener", "a copy marked as secret was not recorded");
         return std::nullopt;
       }
       if (targets) {
         s.offered = offered_formats(atoms, *targets);
-        for (ClipboardFormat f : formats_to_capture(s.offered)) s.captured[f] = reader.fetch(f, &*targets, 0, time);
+        std::vector<ClipboardFormat> formats = formats_to_capture(s.offered);
+        // The text first: its early answer may come in pieces, and an owner
+        // sending pieces may answer no other request meanwhile.
+        std::stable_partition(formats.begin(), formats.end(), [](ClipboardFormat f) { return f == ClipboardFormat::Text; });
+        for (ClipboardFormat f : formats) s.captured[f] = reader.fetch(f, &*targets, 0, time);
+        // Text offered and not taken (a file list's) is still read: it may
+        // come in pieces. Text not offered comes as a refusal, if at all.
+        if (targets->count(atoms.utf8)) reader.settle_early();
+        else reader.drop_early();
         // It offered kinds we take and gave none of them: as lost as a copy
         // whose owner never answered.
         if (!s.captured.empty() && nothing_read(s)) log_unread(s.captured.begin()->second.error->code);
@@ -194,6 +207,7 @@ class X11Watcher : public ClipboardWatcher {
         reader.drain();
         replaced_ = other_owner || !reader.notices().empty();
       } else {
+        reader.drop_early();
         // Mostly a later copy that replaced this one before it could be read:
         // the copy is lost, and that must not be silent.
         log_unread(error);

@@ -1,8 +1,10 @@
 // A CLIPBOARD owner for tests: offers several targets at once from files,
 // or (--hang) takes the selection and never answers a request. On SIGUSR1 it
 // sets the selection again from the same window, offering the pairs after
-// --then instead, as a program does that copies twice.
-//   clipboard_test_owner [--hang] TARGET=FILE... [--then TARGET=FILE...]
+// --then instead, as a program does that copies twice; with
+// --then-after-targets it does so once it has answered the first TARGETS
+// and every request that came with it.
+//   clipboard_test_owner [--hang] [--then-after-targets] TARGET=FILE... [--then TARGET=FILE...]
 // Prints "ready" once it owns the selection; exits when it loses it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -22,12 +24,18 @@ volatile sig_atomic_t g_switch = 0;
 
 int main(int argc, char** argv) {
   bool hang = false;
+  bool then_after_targets = false;
+  bool switch_when_idle = false;
   std::vector<std::pair<std::string, std::string>> offers, later;  // target, bytes
   bool after_then = false;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--hang") {
       hang = true;
+      continue;
+    }
+    if (arg == "--then-after-targets") {
+      then_after_targets = true;
       continue;
     }
     if (arg == "--then") {
@@ -67,6 +75,15 @@ int main(int argc, char** argv) {
       XSetSelectionOwner(dpy, clipboard, win, CurrentTime);
       XFlush(dpy);
     }
+    if (XPending(dpy) == 0 && switch_when_idle) {
+      // Requests sent with the TARGETS one are in once the server answered a round trip.
+      XSync(dpy, False);
+      if (XPending(dpy) == 0) {
+        switch_when_idle = false;
+        g_switch = 1;
+        continue;
+      }
+    }
     if (XPending(dpy) == 0) {
       pollfd pfd{ConnectionNumber(dpy), POLLIN, 0};
       if (::poll(&pfd, 1, -1) < 0 && errno != EINTR) break;
@@ -103,6 +120,10 @@ int main(int argc, char** argv) {
     reply.xselection.time = req.time;
     XSendEvent(dpy, req.requestor, False, NoEventMask, &reply);
     XFlush(dpy);
+    if (then_after_targets && req.target == targets) {
+      then_after_targets = false;
+      switch_when_idle = true;
+    }
   }
   XCloseDisplay(dpy);
   return 0;

@@ -131,10 +131,12 @@ class X11Clipboard : public ::testing::Test {
 
   // The test owner offers each target=data pair at once.
   // With `then`, SIGUSR1 makes it set the clipboard again offering those.
+  // With `then_after_targets`, it does so right after it first answers TARGETS.
   void owner_in(const std::vector<std::pair<std::string, std::string>>& offers, bool hang = false,
-                const std::vector<std::pair<std::string, std::string>>& then = {}) {
+                const std::vector<std::pair<std::string, std::string>>& then = {}, bool then_after_targets = false) {
     std::vector<std::string> argv{CLIPBOARD_TEST_OWNER};
     if (hang) argv.push_back("--hang");
+    if (then_after_targets) argv.push_back("--then-after-targets");
     auto add = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
       for (const auto& [target, data] : pairs) {
         const std::string file = dir.path + "/owner.in." + std::to_string(++inputs);
@@ -440,6 +442,23 @@ TEST_F(X11Clipboard, ListenerPassesOverACopyMarkedSecretAndGivesMarkupAloneItsTe
     EXPECT_EQ(run("read_text", {{"seq", seq}}).value, std::string("after the ") + hint + " one") << hint;
     EXPECT_EQ(run("read_html", {{"seq", seq}}).value, std::string("<p>after the <b>") + hint + "</b> one</p>") << hint;
   }
+}
+
+TEST_F(X11Clipboard, ListenerReadsTheTextOfACopyReplacedRightAfterItsTargetsWereRead) {
+  ASSERT_TRUE(run("start_listen").ok);
+  const size_t seen = heard_warm_up(plugin, *app);
+  ASSERT_GT(seen, 0u);
+  // An owner that ignores the request's time, as most do, answers a request
+  // that comes after its second copy with that copy's text. It copies again
+  // once it has answered the targets and what came with them: the first
+  // text must be asked for with the targets.
+  const unsigned long before = selection_owner();
+  owner_in({{"UTF8_STRING", "first copy"}}, false, {{"UTF8_STRING", "second copy"}}, true);
+  wait_for_owner_change(before);
+  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, seen + 2, 5s));
+  const auto payloads = app->payloads(CLIPBOARD_UPDATE_EVENT);
+  EXPECT_EQ(payloads[seen]["text"], "first copy");
+  EXPECT_EQ(payloads[seen + 1]["text"], "second copy");
 }
 
 TEST(X11ClipboardSetup, NoDisplayIsASetupError) {

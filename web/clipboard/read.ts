@@ -179,11 +179,12 @@ export async function readRtf(seq?: number, plain?: Promise<string | LongText>):
 }
 
 /**
- * Whether a long text's start tells its subtype (none): a text longer than
- * LONG_TEXT_START is far past any colour or path, and one that holds white
- * space is no link or address. Otherwise only the whole tells.
+ * Whether a long text's start tells its subtype (none): a text read by its
+ * start is longer than LONG_TEXT_START, far past any colour or path, and one
+ * whose start holds white space is no link or address. Otherwise only the
+ * whole tells.
  */
-export const startTellsSubtype = ({ start, whole }: LongText) => whole.length > LONG_TEXT_START && /\s/.test(start);
+export const startTellsSubtype = ({ start }: LongText) => /\s/.test(start);
 
 export async function readText(seq?: number, plain?: Promise<string | LongText>): Promise<ClipboardContent> {
   const read = await (plain ?? readTextCommand(seq));

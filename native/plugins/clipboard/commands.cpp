@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "plugins/clipboard/clipboard_plugin.h"
@@ -15,8 +16,6 @@
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
 #include "shell/core/log.h"
-#include <functional>
-#include <string_view>
 
 namespace clipboard {
 

@@ -20,10 +20,11 @@ import { answerDetails, measureAnswers } from './parts/answer.mjs';
 import { measureUse, useDetails, useRows } from './parts/use.mjs';
 import { bigCallDetails, bigCallRows, measureBigCalls } from './parts/bigcall.mjs';
 import { toolDetails, toolOverhead } from './parts/tools.mjs';
+import { floorDetails, floorRows, measureFloor } from './parts/floor.mjs';
 
 // The table: one row per figure, then each measurement's own details.
-const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, bigCallRows, coldRows, captureRows, drainRows, idleRows, useRows];
-const DETAILS = [idleDetails, useDetails, drainDetails, copyDetails, toggleDetails, searchDetails, answerDetails, bigCallDetails, toolDetails];
+const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, bigCallRows, coldRows, floorRows, captureRows, drainRows, idleRows, useRows];
+const DETAILS = [idleDetails, floorDetails, useDetails, drainDetails, copyDetails, toggleDetails, searchDetails, answerDetails, bigCallDetails, toolDetails];
 function printTable() {
   const lines = [];
   const row = (cols) => lines.push('| ' + cols.join(' | ') + ' |');
@@ -47,6 +48,10 @@ async function main() {
   if (want('cold')) {
     log(`cold start × ${RUNS.cold}`);
     await measureCold();
+  }
+  if (want('floor')) {
+    log(`the engine alone × ${RUNS.cold}`);
+    await measureFloor(work);
   }
   if (want('capture')) {
     log(`spawn to the first copy kept × ${RUNS.cold}`);

@@ -12,7 +12,7 @@ import {
 } from '../kit.mjs';
 
 // copy→row medians the program must stay under.
-const COPY_BUDGETS = { text: 15, mb: 100, image: 150 };
+const COPY_BUDGETS = { text: 15, mb: 50, image: 150 };
 // The program's own share of a copy: from the X server's notice to the row committed.
 const NOTICE_BUDGETS = { text: 4, mb: 40 };
 export const KINDS = {

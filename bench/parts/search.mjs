@@ -150,7 +150,7 @@ export async function measureSearch() {
 
 export function searchRows({ row, budget }) {
   const s = R.search;
-  row([`search keystroke (1000 rows, 20 × 1 MB)`, s?.keystroke.n ?? 0, f(s?.keystroke.median), f(s?.keystroke.p95), budget(s?.keystroke.median, 16)]);
+  row([`search keystroke (1000 rows, 20 × 1 MB)`, s?.keystroke.n ?? 0, f(s?.keystroke.median), f(s?.keystroke.p95), s ? `${budget(s.keystroke.median, 16)}; p95 ${budget(s.keystroke.p95, 33)}` : 'no data']);
   row(['  keydown→first change of the list', s?.firstChange.n ?? 0, f(s?.firstChange.median), f(s?.firstChange.p95), '']);
   s?.perKey.forEach((k, i) => row([`  query "${QUERY.slice(0, i + 1)}"`, k.n, f(k.median), f(k.p95), '']));
 }

@@ -131,7 +131,7 @@ export async function measureToggle(app, work) {
 export function toggleRows({ row, budget }) {
   const t = R.toggle;
   row(['panel toggle: Alt+V sent→mapped', t?.mapped.n ?? 0, f(t?.mapped.median), f(t?.mapped.p95), '']);
-  row(['panel toggle: Alt+V sent→list painted', t?.painted.n ?? 0, f(t?.painted.median), f(t?.painted.p95), budget(t?.painted.median, 50)]);
+  row(['panel toggle: Alt+V sent→list painted', t?.painted.n ?? 0, f(t?.painted.median), f(t?.painted.p95), budget(t?.painted.median, 40)]);
   row(['  the same from xdotool\'s start: →mapped', t?.xdotool.mapped.n ?? 0, f(t?.xdotool.mapped.median), f(t?.xdotool.mapped.p95), '']);
   row(['  the same from xdotool\'s start: →list painted', t?.xdotool.painted.n ?? 0, f(t?.xdotool.painted.median), f(t?.xdotool.painted.p95), '']);
 }

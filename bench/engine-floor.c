@@ -5,18 +5,17 @@
 // handler with replies). The bench runs it beside the program, so that each
 // figure can be read against the part of it the engine takes by itself.
 //
-// It prints one line a figure on standard output, in wall-clock epoch ms:
-//   painted <ms>       the shown page's first frame, a task after its paint
-//   origin <ms>        that page's navigation start
+// It prints one line a figure on standard output:
+//   painted <ms>       the shown page's first frame, a task after its paint (epoch ms)
+//   origin <ms>        that page's navigation start (epoch ms)
 //   call <ms>          page→native→page round trip, mean of 20, median of 10
-//   event <ms>         native→page event, then the page's call back received
+//   event <ms>         native→page event, then the page's call back received, median of 40
 //   ready              both pages loaded: what is left is the idle program
 // and stays running until SIGTERM.
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <string.h>
 #include <webkit2/webkit2.h>
 
 static const char kPage[] =
@@ -39,8 +38,6 @@ static WebKitWebView* hidden_view;
 static int events_left = 40;
 static gint64 event_sent;
 static GArray* event_times;
-
-static double epoch_ms(void) { return (double)g_get_real_time() / 1000.0; }
 
 static void serve(WebKitURISchemeRequest* request, gpointer data) {
   (void)data;

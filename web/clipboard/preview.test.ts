@@ -66,6 +66,7 @@ describe('the start of a text', () => {
     ['one over', 'abcdef', 5, 'abcde', true],
     ['pairs count once', '😀😀😀', 3, '😀😀😀', false],
     ['a pair is never split', 'a😀b😀', 2, 'a😀', true],
+    ['a lone half, a NUL, quotes and escapes stay as they are', 'a\ud800\u0000"\\n\ud800', 5, 'a\ud800\u0000"\\', true],
   ])('%s', (_name, text, limit, start, cut) => {
     expect(firstChars(text, limit)).toEqual({ text: start, cut });
   });

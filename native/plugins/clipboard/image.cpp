@@ -207,7 +207,9 @@ Image area_average(const Image& image, Size to) {
   return out;
 }
 
-std::uint64_t content_hash(const Image& image) noexcept {
+namespace {
+
+shell::SipHash13 sized_hash(const Image& image) {
   shell::SipHash13 hash(0, 0);
   unsigned char size[8];
   for (int k = 0; k < 4; ++k) {
@@ -215,6 +217,34 @@ std::uint64_t content_hash(const Image& image) noexcept {
     size[4 + k] = static_cast<unsigned char>((image.height >> (8 * k)) & 0xFF);
   }
   hash.update(size, sizeof size);
+  return hash;
+}
+
+// `count` pixels of a 16-bit image from pixel `first` on, as 16-bit RGBA
+// with each sample little-endian.
+void to_rgba16_le_pixels(const Image& image, size_t first, size_t count, std::uint8_t* out) {
+  const int ch = image.channels;
+  for (size_t i = 0; i < count; ++i, out += 8) {
+    std::uint16_t c[4];
+    std::memcpy(c, image.pixels.data() + (first + i) * ch * 2, size_t{2} * ch);
+    std::uint16_t rgba[4];
+    switch (ch) {
+      case 1: rgba[0] = rgba[1] = rgba[2] = c[0]; rgba[3] = 65535; break;
+      case 2: rgba[0] = rgba[1] = rgba[2] = c[0]; rgba[3] = c[1]; break;
+      case 3: rgba[0] = c[0]; rgba[1] = c[1]; rgba[2] = c[2]; rgba[3] = 65535; break;
+      default: std::memcpy(rgba, c, sizeof rgba); break;
+    }
+    for (int k = 0; k < 4; ++k) {
+      out[2 * k] = static_cast<std::uint8_t>(rgba[k] & 0xFF);
+      out[2 * k + 1] = static_cast<std::uint8_t>(rgba[k] >> 8);
+    }
+  }
+}
+
+}  // namespace
+
+std::uint64_t rgba8_content_hash(const Image& image) noexcept {
+  shell::SipHash13 hash = sized_hash(image);
   const size_t n = size_t{image.width} * image.height;
   if (image.channels == 4 && image.depth == 8) {
     hash.update(image.pixels.data(), n * 4);
@@ -230,6 +260,35 @@ std::uint64_t content_hash(const Image& image) noexcept {
   return hash.finish();
 }
 
+std::uint64_t content_hash(const Image& image) noexcept {
+  if (image.depth != 16) return rgba8_content_hash(image);
+  shell::SipHash13 hash = sized_hash(image);
+  const size_t n = size_t{image.width} * image.height;
+  constexpr size_t kSpan = 1024;
+  std::uint8_t rgba[kSpan * 8];
+  for (size_t at = 0; at < n; at += kSpan) {
+    const size_t count = std::min(kSpan, n - at);
+    to_rgba16_le_pixels(image, at, count, rgba);
+    hash.update(rgba, count * 8);
+  }
+  return hash.finish();
+}
+
+std::uint64_t png_content_hash(std::string_view png) noexcept {
+  shell::SipHash13 hash(0, 0);
+  unsigned char size[8];
+  for (int k = 0; k < 8; ++k) size[k] = static_cast<unsigned char>((std::uint64_t{png.size()} >> (8 * k)) & 0xFF);
+  hash.update(size, sizeof size);
+  hash.update(png.data(), png.size());
+  return hash.finish();
+}
+
+bool same_picture(const Image& a, const Image& b) noexcept {
+  return a.width == b.width && a.height == b.height && a.channels == b.channels && a.depth == b.depth &&
+         a.pixels.size() == b.pixels.size() &&
+         (a.pixels.empty() || std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size()) == 0);
+}
+
 std::string image_file_name(std::uint64_t hash) { return std::to_string(hash) + ".png"; }
 
 std::optional<std::string> create_folder_all(const std::string& path) {
@@ -243,7 +302,10 @@ std::optional<std::string> create_folder_all(const std::string& path) {
     if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0) {
       int e = errno;
       if (e != EEXIST) return io_error_text(e);
-      if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      // A link in the way that leads through a file (or round in a loop) says
+      // so; one that leads nowhere reads as the mkdir failure it caused.
+      if (::stat(part.c_str(), &st) != 0) return io_error_text(errno == ENOENT ? EEXIST : errno);
+      if (!S_ISDIR(st.st_mode)) {
         // A file in the way reads as the mkdir failure it caused.
         return io_error_text(pos == std::string::npos ? EEXIST : ENOTDIR);
       }

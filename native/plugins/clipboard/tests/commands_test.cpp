@@ -321,7 +321,7 @@ TEST_F(ImageCommands, ImagesWithEqualThumbnailsGetTheirOwnFiles) {
 TEST_F(ImageCommands, SixteenBitPicturesThatDifferBelowEightBitsGetTheirOwnFiles) {
   auto a = pattern_image(20, 10, 3, 16);
   auto b = a;
-  b.pixels[1] ^= 0x01;  // one low byte
+  b.pixels[0] ^= 0x01;  // the low byte of the first sample, in the machine's order
   ASSERT_EQ(clipboard::to_rgba8(a).pixels, clipboard::to_rgba8(b).pixels);
   std::string files[2];
   const clipboard::Image* pictures[2] = {&a, &b};

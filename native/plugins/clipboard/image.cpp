@@ -241,37 +241,36 @@ void to_rgba16_le_pixels(const Image& image, size_t first, size_t count, std::ui
   }
 }
 
-}  // namespace
-
-std::uint64_t rgba8_content_hash(const Image& image) noexcept {
+// The size, then the pixels as `convert` gives them, `kBytes` a pixel, span
+// by span: no second copy of the picture.
+template <size_t kBytes, class Convert>
+std::uint64_t hash_converted(const Image& image, Convert convert) noexcept {
   shell::SipHash13 hash = sized_hash(image);
   const size_t n = size_t{image.width} * image.height;
-  if (image.channels == 4 && image.depth == 8) {
-    hash.update(image.pixels.data(), n * 4);
-    return hash.finish();
-  }
-  constexpr size_t kSpan = 2048;
-  std::uint8_t rgba[kSpan * 4];
+  constexpr size_t kSpan = 8192 / kBytes;
+  std::uint8_t span[kSpan * kBytes];
   for (size_t at = 0; at < n; at += kSpan) {
     const size_t count = std::min(kSpan, n - at);
-    to_rgba8_pixels(image, at, count, rgba);
-    hash.update(rgba, count * 4);
+    convert(image, at, count, span);
+    hash.update(span, count * kBytes);
   }
   return hash.finish();
 }
 
+}  // namespace
+
+std::uint64_t rgba8_content_hash(const Image& image) noexcept {
+  if (image.channels == 4 && image.depth == 8) {
+    shell::SipHash13 hash = sized_hash(image);
+    hash.update(image.pixels.data(), size_t{image.width} * image.height * 4);
+    return hash.finish();
+  }
+  return hash_converted<4>(image, to_rgba8_pixels);
+}
+
 std::uint64_t content_hash(const Image& image) noexcept {
   if (image.depth != 16) return rgba8_content_hash(image);
-  shell::SipHash13 hash = sized_hash(image);
-  const size_t n = size_t{image.width} * image.height;
-  constexpr size_t kSpan = 1024;
-  std::uint8_t rgba[kSpan * 8];
-  for (size_t at = 0; at < n; at += kSpan) {
-    const size_t count = std::min(kSpan, n - at);
-    to_rgba16_le_pixels(image, at, count, rgba);
-    hash.update(rgba, count * 8);
-  }
-  return hash.finish();
+  return hash_converted<8>(image, to_rgba16_le_pixels);
 }
 
 std::uint64_t png_content_hash(std::string_view png) noexcept {

@@ -75,7 +75,7 @@ export function floorRows({ row }) {
 export function floorDetails({ lines }) {
   const m = R.floorMem, r = R.floorRest;
   if (!m) return;
-  lines.push(`the engine alone at rest (${RUNS.idle} s after ${RUNS.settle} s): PSS ${(m.total / 1024).toFixed(1)} MiB in ${m.procs.length} processes, USS ${(m.uss / 1024).toFixed(1)} MiB${r ? `; CPU ${r.cpu.toFixed(3)} %, ${r.wakeups} wake-ups (${r.perSec.toFixed(2)}/s)` : ''}:`);
+  lines.push(`the engine alone at rest (${RUNS.idle} s after ${RUNS.settle} s): PSS ${(m.total / 1024).toFixed(1)} MiB in ${m.procs.length} processes, USS ${(m.uss / 1024).toFixed(1)} MiB${r ? `; CPU ${r.cpu.toFixed(3)} %, ${r.wakeups} wake-ups counted by ${r.counter} (${r.perSec.toFixed(2)}/s)` : ''}:`);
   restLines(lines, m, r);
   lines.push('');
 }

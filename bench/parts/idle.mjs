@@ -4,7 +4,7 @@
 import { execFileSync } from 'node:child_process';
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { R, RUNS, comm, cpuTicks, descendants, log, measuring, now, sleep } from '../kit.mjs';
+import { R, RUNS, comm, cpuTicks, descendants, log, measuring, now, run, sleep } from '../kit.mjs';
 
 const CLK_TCK = Number(execFileSync('getconf', ['CLK_TCK'], { encoding: 'utf8' }).trim()) || 100;
 
@@ -74,14 +74,35 @@ function wakeupsByThread(pid) {
   return by;
 }
 
+// Context switches of a process over `seconds`, counted by perf: unlike the
+// task list it also counts the threads that start and end inside the window
+// (the engine's collector helpers). Null where perf cannot count.
+function perfSwitches(pid, seconds) {
+  return new Promise((resolve) => {
+    let err = '';
+    let child;
+    try {
+      child = run('perf', ['stat', '-x', ',', '-e', 'context-switches', '-p', String(pid), '--', 'sleep', String(seconds)], { stdio: ['ignore', 'ignore', 'pipe'] });
+    } catch { resolve(null); return; }
+    child.stderr.on('data', (d) => { err += d; });
+    child.on('error', () => resolve(null));
+    child.on('exit', () => {
+      const n = Number(err.split('\n').find((l) => l.includes('context-switches'))?.split(',')[0]);
+      resolve(Number.isFinite(n) ? n : null);
+    });
+  });
+}
+
 // CPU and wake-ups of a process tree over a window at rest: per process, with
-// the threads that woke, most first. Threads started or ended inside the
-// window count what they did in it.
+// the threads that woke, most first. The threads' own counts miss a thread
+// that ended inside the window; perf's count, where it runs, does not.
 export async function restWindow(rootPid, seconds) {
   const pids = descendants(rootPid);
+  const counted = Promise.all(pids.map((p) => perfSwitches(p, seconds)));
   const before = pids.map((p) => ({ ticks: cpuTicks([p]), threads: wakeupsByThread(p) })), t0 = now();
   await sleep(seconds * 1000);
   const secs = (now() - t0) / 1000;
+  const byPerf = await counted;
   const pct = (ticks) => (ticks / CLK_TCK / secs) * 100;
   const procs = pids.map((p, i) => {
     const after = wakeupsByThread(p);
@@ -90,12 +111,14 @@ export async function restWindow(rootPid, seconds) {
       .filter((t) => t.n > 0);
     const byName = {};
     for (const t of threads) byName[t.name] = (byName[t.name] ?? 0) + t.n;
-    const wakeups = threads.reduce((a, t) => a + t.n, 0);
+    const seen = threads.reduce((a, t) => a + t.n, 0);
+    const wakeups = Math.max(seen, byPerf[i] ?? 0);
     return { pid: p, name: comm(p), cpu: pct(cpuTicks([p]) - before[i].ticks), wakeups, perSec: wakeups / secs,
-      threads: Object.entries(byName).sort((a, b) => b[1] - a[1]) };
+      ended: wakeups - seen, threads: Object.entries(byName).sort((a, b) => b[1] - a[1]) };
   });
   const wakeups = procs.reduce((a, p) => a + p.wakeups, 0);
-  return { secs, procs, cpu: procs.reduce((a, p) => a + p.cpu, 0), wakeups, perSec: wakeups / secs, tick: pct(1) };
+  const counter = byPerf.some((n) => n !== null) ? 'perf' : 'the threads\' own counts';
+  return { secs, procs, cpu: procs.reduce((a, p) => a + p.cpu, 0), wakeups, perSec: wakeups / secs, tick: pct(1), counter };
 }
 
 export async function measureIdle(app) {
@@ -131,14 +154,15 @@ export function restLines(lines, mem, rest) {
     const at = r ? `, CPU ${r.cpu.toFixed(3)} %, ${r.wakeups} wake-ups (${r.perSec.toFixed(2)}/s)` : '';
     lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${mib(p.pss).padStart(8)} MiB (USS ${mib(p.uss)})${at}`);
     if (p.kinds.length) lines.push(`            ${p.kinds.map(([k, kb]) => `${k} ${mib(kb)}`).join(', ')}`);
-    if (r?.threads.length) lines.push(`            woken: ${r.threads.slice(0, 8).map(([name, n]) => `${name} ${n}`).join(', ')}`);
+    const woken = r ? [...r.threads.slice(0, 8).map(([name, n]) => `${name} ${n}`), ...(r.ended > 0 ? [`threads ended in the window ${r.ended}`] : [])] : [];
+    if (woken.length) lines.push(`            woken: ${woken.join(', ')}`);
   }
 }
 
 export function idleDetails({ lines }) {
   const i = R.idle;
   if (!i) return;
-  lines.push(`idle for ${RUNS.idle} s after ${RUNS.settle} s at rest: CPU ${i.cpu.toFixed(3)} % of one core (${within(i.cpu, CPU_BUDGET_PCT, ' %')}; one clock tick is ${i.tick.toFixed(3)} %), ${i.wakeups} wake-ups, ${i.perSec.toFixed(2)}/s (${within(i.perSec, WAKEUP_BUDGET_PER_S, '/s')}); memory (PSS) ${mib(i.mem.total)} MiB in ${i.mem.procs.length} processes; their private pages alone (USS) ${mib(i.mem.uss)} MiB:`);
+  lines.push(`idle for ${RUNS.idle} s after ${RUNS.settle} s at rest: CPU ${i.cpu.toFixed(3)} % of one core (${within(i.cpu, CPU_BUDGET_PCT, ' %')}; one clock tick is ${i.tick.toFixed(3)} %), ${i.wakeups} wake-ups (counted by ${i.counter}), ${i.perSec.toFixed(2)}/s (${within(i.perSec, WAKEUP_BUDGET_PER_S, '/s')}); memory (PSS) ${mib(i.mem.total)} MiB in ${i.mem.procs.length} processes; their private pages alone (USS) ${mib(i.mem.uss)} MiB:`);
   restLines(lines, i.mem, i);
   lines.push('');
 }

@@ -11,7 +11,7 @@ function ratioTable() {
   const rows = [];
   const times = (name, prog, floorFig, limit) => {
     const r = ratio(prog, floorFig);
-    rows.push([name, prog?.toFixed(1), floorFig?.toFixed(1), r === undefined ? 'n/a' : `${r.toFixed(2)}×`, `≤ ${limit}×`, held(r, r <= limit)]);
+    rows.push([name, prog?.toFixed(1), floorFig?.toFixed(1), r === undefined ? 'n/a' : `${r.toFixed(2)}×`, `≤ ${limit.toFixed(1)}×`, held(r, r <= limit)]);
   };
   times('cold start → studio painted, ms (engine: small page painted)', R.cold?.median, R.floor?.painted.median, 2.0);
   times("X notice → row committed, short text, ms (engine: event → page's call received)", R.copy?.text?.stages?.noticeToRow?.median, R.floor?.event.median, 2.5);

@@ -112,8 +112,8 @@ test('an owner that copies again after its first answer gives rows of one conten
 test('an HTML copy ending in a NUL, made again after the list reloads, stays one row', async () => {
   const html = '<html><body><p>Ends in a <b>NUL</b> byte</p></body></html>';
   xclip('text/html', `${html}\0`);
-  const row = await waitRow(`search = 'Ends in a NUL byte'`, 'the NUL-ended row');
-  assert.equal(row.value, html);
+  const row = await waitRow(`value LIKE '%Ends in a%'`, 'the NUL-ended row');
+  assert.deepEqual([row.type, row.value], ['html', html]);
   xclip('UTF8_STRING', 'between the two');
   await waitRow(`value = 'between the two'`, 'the row between');
   await reloadList();

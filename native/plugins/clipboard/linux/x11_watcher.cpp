@@ -207,8 +207,11 @@ class X11Watcher : public ClipboardWatcher {
           // for one copy (LibreOffice does) loses nothing by it.
           const bool same_owner = std::all_of(reader.notices().begin(), reader.notices().end(),
                                               [&](const OwnerNotice& n) { return n.event.owner == owner; });
-          shell::log(same_owner ? shell::LogLevel::Debug : shell::LogLevel::Warn, "mor_clipboard::listener",
-                     "a clipboard change could not be read: its owner replaced it while it was being read");
+          if (same_owner)
+            shell::log_debug("mor_clipboard::listener", "a clipboard change was set again by its owner while it was read; the later one is kept");
+          else
+            shell::log_warn("mor_clipboard::listener",
+                            "a clipboard change could not be read: a later copy replaced it while it was being read");
           replaced_ = true;
           return std::nullopt;
         }

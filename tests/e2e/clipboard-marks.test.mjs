@@ -40,6 +40,7 @@ after(async () => {
 
 const utf16le = (s) => Buffer.from(s, 'utf16le');
 const HINTS = [
+  ['secret, as KeePassXC writes it', 'secret'],
   ['Secret', 'Secret'],
   ['SECRET', 'SECRET'],
   ['a trailing NUL', 'secret\0'],
@@ -88,25 +89,28 @@ test('the page is told a marked content is there and cannot read it', async () =
 });
 
 test('an owner that copies again after its first answer gives rows of one content each', async () => {
-  const first = ['<p>first <b>content</b></p>', 'first content'];
-  const second = ['<p>second <b>content</b></p>', 'second content'];
-  await ownClipboard(
-    [
-      ['text/html', first[0]],
-      ['UTF8_STRING', first[1]],
-    ],
-    {
-      then: [
-        ['text/html', second[0]],
-        ['UTF8_STRING', second[1]],
+  // Whether a read meets the second copy mid-way depends on timing: a few rounds.
+  for (let round = 0; round < 3; round += 1) {
+    const first = [`<p>first <b>content ${round}</b></p>`, `first content ${round}`];
+    const second = [`<p>second <b>content ${round}</b></p>`, `second content ${round}`];
+    await ownClipboard(
+      [
+        ['text/html', first[0]],
+        ['UTF8_STRING', first[1]],
       ],
-    },
-  );
-  await waitRow(`value = ${q(second[0])}`, 'the second content');
-  await sleep(1000);
-  const rows = sql(`SELECT value, search FROM history WHERE type = 'html' AND search LIKE '% content'`);
-  assert.ok(rows.length >= 1);
-  for (const row of rows) assert.ok([first, second].some(([html, text]) => row.value === html && row.search === text), JSON.stringify(row));
+      {
+        then: [
+          ['text/html', second[0]],
+          ['UTF8_STRING', second[1]],
+        ],
+      },
+    );
+    await waitRow(`value = ${q(second[0])}`, `the second content of round ${round}`);
+    await sleep(1000);
+    const rows = sql(`SELECT value, search FROM history WHERE value LIKE '%content ${round}%' OR search LIKE '%content ${round}%'`);
+    assert.ok(rows.length >= 1);
+    for (const row of rows) assert.ok([first, second].some(([html, text]) => row.value === html && row.search === text), JSON.stringify(row));
+  }
 });
 
 test('an HTML copy ending in a NUL, made again after the list reloads, stays one row', async () => {

@@ -6,8 +6,7 @@
 import { proxy } from 'valtio';
 import { error as nativeError, info as nativeInfo, warn as nativeWarn } from '../platform/log';
 import { formatDate } from '../shell/common/logger';
-import type { EntryType } from './entry';
-import type { ReadEntry } from './read';
+import type { EntryType, ReadEntry } from './entry';
 
 export type StoreFault = 'busy' | 'full' | 'readonly' | 'damaged' | 'other';
 

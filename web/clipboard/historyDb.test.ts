@@ -14,7 +14,7 @@ import { URL, entry, useHistoryFixture } from './testing/historyFixture';
 import { ensureHistoryIndexes, executeSql, resetHistoryDb, toColumns } from './historyDb';
 import { INDEX_LATER_CHARS } from './historySearch';
 import { insertHistory } from './historyWrites';
-import { historyHealth } from './historyHealth';
+import { failureOutlook, historyHealth, storeFault } from './historyHealth';
 
 const { driver, faults, folders, logged, closed, asides, setAsideNews } = fake;
 useHistoryFixture();
@@ -128,6 +128,20 @@ describe('opening a history file that cannot be used as it is', () => {
       expect(driver.db(URL).all("SELECT name FROM sqlite_master WHERE name = 'marker'")).toEqual([{ name: 'marker' }]);
       expect(historyHealth.writeFault).toBeNull();
     }
+  });
+
+  it('a set-aside the shell refuses leaves the damage as the cause: the copy waits for another try, it is not given up', async () => {
+    reopen();
+    await driver.load(URL);
+    faults.push({ command: 'execute', query: 'CREATE TABLE', error: code(26, 'file is not a database'), times: 1 });
+    faults.push({ command: 'select', query: 'PRAGMA quick_check', error: code(26, 'file is not a database'), times: 1 });
+    faults.push({ command: 'setAside', error: `database ${URL} lies outside the data folder /elsewhere: only the program's own files can be set aside`, times: 1 });
+    const error: unknown = await insertHistory('history', entry(1)).then(() => null, (e: unknown) => e);
+    expect(storeFault(error)).toBe('damaged');
+    expect(failureOutlook(error, 'write')).toBe('passes');
+    expect(historyHealth.setAside).toBeNull();
+    // The panel says the file is damaged while the copies wait.
+    expect(historyHealth.writeFault?.fault).toBe('damaged');
   });
 
   it('sets a file aside that is found damaged after it was opened, and writes the next copy to a new one', async () => {

@@ -7,7 +7,7 @@ import { createSqlDriver } from './sqliteDriver';
 
 const driver = createSqlDriver();
 // Failures the shell answers before the statement reaches the database: by command, then by query start.
-const faults: Array<{ command: 'load' | 'execute' | 'select'; query?: string; error: string; times: number }> = [];
+const faults: Array<{ command: 'load' | 'execute' | 'select' | 'setAside'; query?: string; error: string; times: number }> = [];
 const asides: Array<{ url: string; foreign?: boolean }> = [];
 const setAsideNews: Array<(news: { file: string; keptAt: string }) => void> = [];
 const files = new Set<string>();
@@ -40,7 +40,7 @@ export const platform = {
     load: async (url: string) => (fault('load'), driver.load(url)),
     execute: async (db: string, q: string, v: unknown[]) => (fault('execute', q), driver.execute(db, q, v.map((x) => fake.heldTexts.get(x) ?? x))),
     select: async (db: string, q: string, v: unknown[]) => (fault('select', q), driver.select(db, q, v)),
-    setAside: (url: string, options: { foreign?: boolean } = {}) => (asides.push({ url, ...options }), driver.setAside(url)),
+    setAside: async (url: string, options: { foreign?: boolean } = {}) => (asides.push({ url, ...options }), fault('setAside'), driver.setAside(url)),
     onSetAside: async (handler: (news: { file: string; keptAt: string }) => void) => (setAsideNews.push(handler), () => undefined),
     close: async (url: string) => (fake.closed.push(url), true),
   },

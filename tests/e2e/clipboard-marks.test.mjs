@@ -176,13 +176,29 @@ test(
         },
         { what: 'the Writer window', timeout: 180000, interval: 500 },
       );
-      const copy = async () => {
-        execFileSync('xdotool', ['windowactivate', '--sync', wid], { stdio: 'ignore' });
-        await sleep(500);
-        execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a'], { stdio: 'ignore' });
-        await sleep(300);
-        execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+c'], { stdio: 'ignore' });
+      // Writer may still be loading when its window shows: the copy is made
+      // again until Writer holds the clipboard.
+      const writerHolds = () => {
+        try {
+          return execFileSync('xclip', ['-selection', 'clipboard', '-o', '-t', 'TARGETS'], { encoding: 'utf8', timeout: 5000 }).includes(
+            'application/x-openoffice',
+          );
+        } catch {
+          return false;
+        }
       };
+      const copy = () =>
+        waitFor(
+          async () => {
+            execFileSync('xdotool', ['windowactivate', '--sync', wid], { stdio: 'ignore' });
+            await sleep(500);
+            execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+a'], { stdio: 'ignore' });
+            await sleep(300);
+            execFileSync('xdotool', ['key', '--clearmodifiers', 'ctrl+c'], { stdio: 'ignore' });
+            return waitFor(writerHolds, { what: 'Writer holding the clipboard', timeout: 5000 }).catch(() => false);
+          },
+          { what: 'a copy in Writer', timeout: 90000, interval: 1000 },
+        );
       const logBefore = logText().length;
       const rows = () => sql(`SELECT id, type, value FROM history WHERE search LIKE 'Writer lease%'`);
       await copy();
@@ -195,10 +211,10 @@ test(
       await reloadList();
       await copy();
       // Copies are taken in order: once a later one is a row, Writer's was taken.
-      await sleep(3000);
+      await sleep(2000);
       xclip('UTF8_STRING', 'after the Writer copies');
       await waitRow(`value = 'after the Writer copies'`, 'the row after');
-      assert.equal(rows().length, 1);
+      assert.deepEqual(rows().map((r) => r.id), [row.id]);
       assert.deepEqual(errorsSince(logBefore), []);
     } finally {
       lo.kill();

@@ -17,7 +17,7 @@ const handlers = new Map<string, ShortcutHandler>();
 let unlistenNative: Promise<UnlistenFn> | null = null;
 
 function ensureListening() {
-  unlistenNative ??= listen<ShortcutEvent>(GLOBAL_SHORTCUT_EVENT, (m) => {
+  unlistenNative ??= listen(GLOBAL_SHORTCUT_EVENT, (m) => {
     handlers.get(m.payload.shortcut)?.(m.payload);
   });
   return unlistenNative;

@@ -20,7 +20,7 @@ const actions = new Map<string, Action>();
 let listening: Promise<UnlistenFn> | null = null;
 
 function ensureListening() {
-  listening ??= listen<string>(MENU_EVENT, (m) => actions.get(m.payload)?.(m.payload));
+  listening ??= listen(MENU_EVENT, (m) => actions.get(m.payload)?.(m.payload));
   return listening;
 }
 

@@ -46,7 +46,7 @@ export interface SetAsideNews {
 
 /** Calls `handler` whenever a page of any window had a database file set aside. */
 export function onSetAside(handler: (news: SetAsideNews) => void): Promise<UnlistenFn> {
-  return listen<SetAsideNews>('plugin:sql://set-aside', ({ payload }) => {
+  return listen('plugin:sql://set-aside', ({ payload }) => {
     if (payload) handler(payload);
   });
 }

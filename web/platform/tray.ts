@@ -34,7 +34,7 @@ const actions = new Map<string, (event: TrayIconEvent) => void>();
 let listening: Promise<UnlistenFn> | null = null;
 
 function ensureListening() {
-  listening ??= listen<TrayIconEvent>(TRAY_ICON_EVENT, (m) => actions.get(m.payload.id)?.(m.payload));
+  listening ??= listen(TRAY_ICON_EVENT, (m) => actions.get(m.payload.id)?.(m.payload));
   return listening;
 }
 

@@ -98,10 +98,6 @@ export function invoke<K extends CommandKey>(cmd: K, ...given: ArgsParam<K>): Pr
   }
 }
 
-export function command<NS extends string, N extends CommandName<NS>>(ns: NS, name: N): `plugin:${NS}|${N}` {
-  return `plugin:${ns}|${name}`;
-}
-
 const listeners = new Map<string, Set<Handler>>();
 // One native listener per event name; its id, once known.
 const nativeIds = new Map<string, Promise<number>>();
@@ -134,7 +130,7 @@ export async function listen<E extends EventName>(
     listeners.set(event, set);
   }
   set.add(handler as Handler);
-  if (first) nativeIds.set(event, invoke(command('event', 'listen'), { event }));
+  if (first) nativeIds.set(event, invoke('plugin:event|listen', { event }));
   await nativeIds.get(event);
   return () => unlisten(event, handler as Handler);
 }
@@ -147,18 +143,18 @@ export function unlisten(event: string, handler: Handler): void {
     listeners.delete(event);
     const id = nativeIds.get(event);
     nativeIds.delete(event);
-    id?.then((n) => invoke(command('event', 'unlisten'), { event, id: n })).catch(() => {});
+    id?.then((n) => invoke('plugin:event|unlisten', { event, id: n })).catch(() => {});
   }
 }
 
 /** Sends `event` to every window. */
 export function emit<E extends PageEventName>(event: E, ...payload: PayloadParam<E>): Promise<void> {
-  return invoke(command('event', 'emit'), { event, payload: payload[0] ?? null });
+  return invoke('plugin:event|emit', { event, payload: payload[0] ?? null });
 }
 
 /** Sends `event` to the window labelled `target`. */
 export function emitTo<E extends PageEventName>(target: string, event: E, ...payload: PayloadParam<E>): Promise<void> {
-  return invoke(command('event', 'emit_to'), { target, event, payload: payload[0] ?? null });
+  return invoke('plugin:event|emit_to', { target, event, payload: payload[0] ?? null });
 }
 
 /** Values the shell injects at load. */

@@ -1,7 +1,7 @@
 // System-wide keyboard shortcuts ("Alt+V", "Command+Shift+1").
-import { command, type CommandName, invoke, listen, type UnlistenFn } from './core';
+import { type CommandName, invoke, listen, type UnlistenFn } from './core';
 
-const gs = <N extends CommandName<'global-shortcut'>>(name: N) => command('global-shortcut', name);
+const gs = <N extends CommandName<'global-shortcut'>>(name: N) => `plugin:global-shortcut|${name}` as const;
 
 export const GLOBAL_SHORTCUT_EVENT = 'global-shortcut';
 

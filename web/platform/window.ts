@@ -1,7 +1,7 @@
 // Typed access to the calling window and to the monitors.
-import { type CommandArgs, type CommandName, type CommandResult, command, currentWindowLabel, invoke, listen, type UnlistenFn } from './core';
+import { type CommandArgs, type CommandName, type CommandResult, currentWindowLabel, invoke, listen, type UnlistenFn } from './core';
 
-const win = <N extends CommandName<'window'>>(name: N) => command('window', name);
+const win = <N extends CommandName<'window'>>(name: N) => `plugin:window|${name}` as const;
 
 export interface Position {
   x: number;

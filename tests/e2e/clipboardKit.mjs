@@ -67,17 +67,21 @@ export function clipboardKit(name, profile) {
   const xclip = (target, data) => {
     execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-i', scratch('clip', data)], { stdio: 'ignore' });
     const copied = Buffer.from(data);
-    // A bound, not a speed check; a copy never owned fails its test here.
-    const deadline = Date.now() + 30000;
+    // Bounds, not speed checks: a copy never owned fails its test here. A
+    // look that gets no answer is ended and made again: one at a 60 MB copy
+    // was seen to wait for ever while the program read the same copy.
+    const deadline = Date.now() + 90000;
     for (;;) {
       let held = null;
       try {
         held = execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', target], {
           stdio: ['ignore', 'pipe', 'ignore'],
           maxBuffer: 256 * 1024 * 1024,
+          timeout: 10000,
+          killSignal: 'SIGKILL',
         });
       } catch {
-        // Nobody owns the clipboard yet.
+        // Nobody owns the clipboard yet, or the look was ended.
       }
       if (held && copied.equals(held)) return;
       if (Date.now() > deadline) throw new Error(`xclip never owned the clipboard with its ${target} copy`);

@@ -23,6 +23,8 @@ export interface HistoryEntry {
   missingId?: boolean;
   /** `value` and `search` hold only the start of the stored texts (a listed long text). */
   partial?: boolean;
+  /** Of a cut text: the characters of its plain text that its row keeps. */
+  kept?: number | null;
 }
 
 const isText = (v: unknown): v is string => typeof v === 'string';

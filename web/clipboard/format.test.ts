@@ -74,6 +74,7 @@ describe('card text', () => {
     ['whole', 'short text', 100, false, 'short text'],
     ['cut by the card', 'abcdef', 3, false, 'abc\u2026'],
     ['only its start listed', 'abcdef', 100, true, 'abcdef\u2026'],
+    ['paragraphs', '\n\nFirst\n\n  \nSecond\r\n\r\nThird', 100, false, 'First\nSecond\r\nThird'],
     ['of marks, cut by drawn characters', `${'ש\u05c1\u05b8\u0596'.repeat(5)}`, 2, false, `${'ש\u05c1\u05b8\u0596'.repeat(2)}\u2026`],
   ])('a %s text shows %j', (_name, value, limit, partial, shown) => expect(shownText(value, limit, partial)).toBe(shown));
 
@@ -84,10 +85,11 @@ describe('card text', () => {
     [1234, 'xx-not-a-tag!', '1,234'],
   ])('%d reads %s in %s', (n, language, text) => expect(groupedNumber(n, language)).toBe(text));
 
+  const ltr = (size: string) => `\u2066${size}\u2069`;
   it.each([
-    [50266112, 62914560, { kept: '47.94 MB', whole: '60 MB' }],
-    [null, 62914560, { kept: '0 B', whole: '60 MB' }],
-    [2048, 1024, { kept: '1 KB', whole: '1 KB' }],
+    [50266112, 62914560, { kept: ltr('47.94 MB'), whole: ltr('60 MB') }],
+    [null, 62914560, { kept: ltr('0 B'), whole: ltr('60 MB') }],
+    [2048, 1024, { kept: ltr('1 KB'), whole: ltr('1 KB') }],
   ])('a cut text keeping %s of %d tells %j', (kept, whole, sizes) => expect(keptSizes(kept, whole)).toEqual(sizes));
 
   it.each([

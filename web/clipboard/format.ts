@@ -146,14 +146,25 @@ export function cardText(value: string, limit = CARD_TEXT_LIMIT): { text: string
   return { text: value, cut: false };
 }
 
+const LEADING_BLANK_LINES = /^(?:[ \t\r\f\v]*\n)+/;
+const BLANK_LINES = /\n(?:[ \t\r\f\v]*\n)+/g;
+
 /**
- * What a card shows of a text: its drawn start, ending in an ellipsis when
+ * A text without its blank lines: a card has four lines, and a paragraph
+ * break would spend one of them on nothing.
+ */
+export function withoutBlankLines(text: string): string {
+  return text.replace(LEADING_BLANK_LINES, '').replace(BLANK_LINES, '\n');
+}
+
+/**
+ * What a card shows of a text: its drawn start without blank lines, ending in an ellipsis when
  * the text goes on (`partial`: the list holds only its start). The box's own
  * clamp draws the ellipsis when the start fills its lines; the one added
  * here shows when it does not (a text of marks, a cut that fell short).
  */
 export function shownText(value: string, limit: number, partial = false): string {
-  const { text, cut } = cardText(value, limit);
+  const { text, cut } = cardText(withoutBlankLines(value), limit);
   return cut || partial ? `${text}\u2026` : text;
 }
 
@@ -172,12 +183,16 @@ export function groupedNumber(n: number, language: string): string {
   return format.format(n);
 }
 
+// Left-to-right isolates: "60 MB" inside a Hebrew sentence must not read "MB 60".
+const ltr = (text: string) => `\u2066${text}\u2069`;
+
 /**
  * The sizes a cut text's card gives, a character counted as a byte of text:
- * what the row kept and the whole copy ("48 MB" of "60 MB").
+ * what the row kept and the whole copy ("48 MB" of "60 MB"), each isolated
+ * to read left to right inside a sentence of either direction.
  */
 export function keptSizes(kept: number | null | undefined, whole: number): { kept: string; whole: string } {
-  return { kept: fileSizeText(Math.min(kept ?? 0, whole)), whole: fileSizeText(whole) };
+  return { kept: ltr(fileSizeText(Math.min(kept ?? 0, whole))), whole: ltr(fileSizeText(whole)) };
 }
 
 // Spaces that collapsing would change: at the start of a line, two or more

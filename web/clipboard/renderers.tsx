@@ -156,10 +156,11 @@ const HeaderButtons = memo(function HeaderButtons({ active, tips, favorite, pres
 
 /**
  * The 120 px row leaves the body 55 px under its 31 px header: four whole
- * lines of 13.5 px, the last one ending in an ellipsis.
+ * lines of 13 px (the engine lays lines out on whole pixels), the last one
+ * ending in an ellipsis.
  */
 export const CARD_TEXT_LINES = 4;
-export const CARD_LINE_PX = 13.5;
+export const CARD_LINE_PX = 13;
 export const CARD_TEXT_CLAMP: CSSProperties = {
   display: '-webkit-box',
   WebkitLineClamp: CARD_TEXT_LINES,

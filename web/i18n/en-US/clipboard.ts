@@ -18,6 +18,8 @@ export default {
       n_chars: '{{0}} Characters',
       cut: 'Cut',
     },
+    // The card of a copy longer than a row holds.
+    card: { kept: '{{kept}} of {{whole}} kept' },
     unreadable: { title: 'Unreadable entry', hint: 'This entry is damaged and cannot be shown or pasted. You can delete it.' },
     blocked_image: 'Remote image not loaded',
     notice: {
@@ -35,7 +37,7 @@ export default {
       data_folder_used: 'Copies are kept in:',
       copy_given_up: 'A copy could not be saved',
       copy_given_up_many: '{{count}} copies could not be saved',
-      copy_given_up_hint: 'The history refuses it however often it is tried, so it was let go; the copies after it are saved. The log tells why.',
+      copy_given_up_hint: 'It fails however often it is tried, so it was let go; the copies after it are saved. The log tells why.',
       copies_let_go: 'A copy was let go before it could be saved',
       copies_let_go_many: '{{count}} copies were let go before they could be saved',
       copies_restored: 'A copy left waiting when the program last ended is saved',

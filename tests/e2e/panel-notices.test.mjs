@@ -59,7 +59,7 @@ test('the lost and waiting notices take a line each, a third of the panel at mos
       assert.ok(closed.all <= closed.panel / 3, `a third of the panel at most: ${closed.all} of ${closed.panel}`);
       assert.ok(closed.lost.text.includes('Refused: the quarterly'), closed.lost.text);
       assert.ok(closed.lost.text.includes(KIND[language]), closed.lost.text);
-      assert.match(closed.lost.text, /\d\d:\d\d:\d\d/);
+      assert.match(closed.lost.text, /\d\d:\d\d/);
       const xid = String(await app.xid('main'));
       const look = `${language}-${dark ? 'dark' : 'light'}`;
       if (shots) {

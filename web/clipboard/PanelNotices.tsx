@@ -89,11 +89,11 @@ function LostLine({ lost, oneLine }: { lost: LostCopy; oneLine?: boolean }) {
   const { t } = useTranslation();
   return (
     <span className={oneLine ? 'flex min-w-0 gap-4' : 'break-words'}>
-      <span dir="auto" className={oneLine ? 'truncate min-w-0' : ''}>
+      <span dir="auto" className={oneLine ? 'truncate flex-1' : ''} style={oneLine ? { minWidth: '2.5em' } : undefined}>
         “{lost.start}”
       </span>{' '}
       <span className="shrink-0">
-        ({t(`clipboard.notice.kind_${lost.kind}`)}, <bdi dir="ltr">{lost.time.slice(11) || lost.time}</bdi>)
+        ({t(`clipboard.notice.kind_${lost.kind}`)}, <bdi dir="ltr">{oneLine ? lost.time.slice(11, 16) : lost.time}</bdi>)
       </span>
     </span>
   );

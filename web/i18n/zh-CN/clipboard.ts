@@ -7,8 +7,8 @@ export default {
     notice: {
       copy_given_up: '有一条复制内容无法保存',
       copy_given_up_many: '有 {{count}} 条复制内容无法保存',
-      copy_given_up_named: '有一条复制内容无法保存：',
-      copy_given_up_named_many: '有 {{count}} 条复制内容无法保存；最后一条：',
+      copy_given_up_named: '未保存：',
+      copy_given_up_named_many: '{{count}} 条未保存，最后一条：',
       kind_text: '纯文本',
       kind_rtf: '富文本',
       kind_html: 'HTML',

@@ -50,6 +50,8 @@ export default {
       copies_restored_hint: 'הן בהיסטוריה עם הזמנים שבהם נעשו.',
       copies_let_go_hint: 'כל עוד אי אפשר לכתוב להיסטוריה, התוכנה שומרת בצד מספר מוגבל של העתקות; מעבר לו, הישנות ביותר הולכות ראשונות.',
     },
+    // The card of a copy longer than a row holds.
+    card: { kept: 'נשמרו {{kept}} מתוך {{whole}}' },
     unreadable: { title: 'רשומה לא קריאה', hint: 'הרשומה הזו פגומה ואי אפשר להציג או להדביק אותה. אפשר למחוק אותה.' },
     blocked_image: 'תמונה מרוחקת לא נטענה',
     hints: {

@@ -30,7 +30,8 @@ import {
 } from './panelState';
 import { SoundPlayer, type SoundPlayerHandle } from '../shell/components/SoundPlayer';
 import { onClipboardUpdate } from './watcher';
-import { failureOutlook, noteGivenUp, noteLetGo, noteRestored } from './historyHealth';
+import { failureOutlook, noteGivenUp, noteLetGo, noteMemoryOnly, noteRestored } from './historyHealth';
+import { restoredRowExists } from './restoredCopies';
 import { pasteEntry } from './writeBack';
 
 /** Runs `callback` on every later change of one store key; not at mount. */
@@ -79,6 +80,7 @@ export function Panel() {
     void onClipboardUpdate(
       async (entry, change) => {
         const { seq } = change;
+        if (await restoredRowExists(entry, change)) return;
         if (!(seq !== undefined && retried.has(seq)) && clipboardStore.audio.copy) sound.current?.play();
         const kept = await handleNewEntry(state, entry, copiedAt(change));
         if (kept) {
@@ -97,6 +99,7 @@ export function Panel() {
         onGiveUp: (change, error, stage) => noteGivenUp(change.seq, error, stage),
         onDropped: noteLetGo,
         onRestored: noteRestored,
+        onMemoryOnly: noteMemoryOnly,
       },
     );
   }, [state]);

@@ -27,12 +27,26 @@ function PathLines({ label, path }: { label: string; path: string }) {
   );
 }
 
+/** Shown while the copies waiting for the history cannot be kept on disk; it goes once they can. */
+function MemoryOnlyNotice() {
+  const { t } = useTranslation();
+  return (
+    <Alert
+      type="warning"
+      showIcon
+      data-testid="notice-copies-memory-only"
+      message={t('clipboard.notice.copies_memory_only')}
+      description={t('clipboard.notice.copies_memory_only_hint')}
+    />
+  );
+}
+
 export function PanelNotices({ className }: { className?: string }) {
   const { t } = useTranslation();
   const { state } = usePanel();
   const { historyWriteFailed } = useSnapshot(state);
   const { notice: folder } = useSnapshot(dataFolderState);
-  const { writeFault, setAside, givenUp, letGo, restored } = useSnapshot(historyHealth);
+  const { writeFault, setAside, givenUp, letGo, restored, memoryOnly } = useSnapshot(historyHealth);
   const [folderSeen, setFolderSeen] = useState(false);
   const [setAsideSeen, setSetAsideSeen] = useState<string | null>(null);
   // Counts the user has closed the notice at: a later loss shows it again.
@@ -46,7 +60,7 @@ export function PanelNotices({ className }: { className?: string }) {
   ].filter((n) => n.count > 0);
   const waitHint = writeFault && writeFault.fault in WAIT_HINTS ? WAIT_HINTS[writeFault.fault as keyof typeof WAIT_HINTS] : null;
   const showSetAside = setAside && setAsideSeen !== setAside.keptAt;
-  if (!historyWriteFailed && !writeFault && !showSetAside && lost.length === 0 && (!folder || folderSeen)) return null;
+  if (!historyWriteFailed && !writeFault && !showSetAside && !memoryOnly && lost.length === 0 && (!folder || folderSeen)) return null;
   return (
     <div className={`flex flex-col gap-8 ${className ?? ''}`} data-testid="panel-notices">
       {showSetAside && (
@@ -73,6 +87,7 @@ export function PanelNotices({ className }: { className?: string }) {
           description={t(`clipboard.notice.${n.key}_hint`)}
         />
       ))}
+      {memoryOnly && <MemoryOnlyNotice />}
       {(historyWriteFailed || writeFault) && (
         <Alert
           type="error"

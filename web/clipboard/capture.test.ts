@@ -25,7 +25,7 @@ import { globalStore } from '../shell/stores/stores';
 import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, TRIM_DELAY_MS } from './panelState';
 import type { ReadEntry } from './read';
 import type { ClipboardChange } from '../platform/clipboard';
-import { createChangeDrain, createRepeatFilter, deepEqual, RETRY_DELAYS_MS, UNKNOWN_FAILURE_TRIES } from './watcher';
+import { createChangeDrain, createRepeatFilter, deepEqual, MEMORY_ONLY_LOOK_MS, RETRY_DELAYS_MS, UNKNOWN_FAILURE_TRIES } from './watcher';
 
 const text = (value: string): ReadEntry => ({ type: 'text', group: 'text', value, search: value, count: value.length, subtype: undefined });
 
@@ -538,6 +538,58 @@ describe('taking up the changes native code holds', () => {
     });
     await drain.changed();
     expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2']);
+  });
+
+  it('tells of an earlier run\'s changes once their rows are in: not when listed, not one whose write is still held', async () => {
+    const native = nativeHolds([1, 2, 3]);
+    native.held[0] = { ...native.held[0], restored: true } as (typeof native.held)[0];
+    native.held[1] = { ...native.held[1], restored: true } as (typeof native.held)[0];
+    const told: number[] = [];
+    let lockHeld = true;
+    const takes: string[] = [];
+    const drain = createChangeDrain(
+      native.store,
+      readSeq,
+      inOrder((e, change) => {
+        takes.push(`${e.value}${change.restored ? ' (restored)' : ''}`);
+        if (e.value === 'copy 2' && lockHeld) throw new Error('database is locked (code: 5)');
+      }),
+      { onRestored: (n) => void told.push(n), outlook: () => 'passes' },
+    );
+    await drain.changed();
+    expect(told).toEqual([1]);
+    lockHeld = false;
+    await drain.changed();
+    expect(told).toEqual([1, 1]);
+    expect(takes).toEqual(['copy 1 (restored)', 'copy 2 (restored)', 'copy 2 (restored)', 'copy 3']);
+    drain.stop();
+  });
+
+  it('while native code holds the changes in memory only, asks it again every few seconds without a copy, until they are on disk', async () => {
+    vi.useFakeTimers();
+    try {
+      const native = nativeHolds([]);
+      let memoryOnly = true;
+      const store = { ...native.store, held: async () => ({ ...(await native.store.held()), memoryOnly }) };
+      const said: boolean[] = [];
+      const drain = createChangeDrain(store, readSeq, async () => {}, { onMemoryOnly: (m) => void said.push(m) });
+      await drain.changed();
+      expect([native.lists, said]).toEqual([1, [true]]);
+      await vi.advanceTimersByTimeAsync(MEMORY_ONLY_LOOK_MS);
+      expect(native.lists).toBe(2);
+      memoryOnly = false;
+      await vi.advanceTimersByTimeAsync(MEMORY_ONLY_LOOK_MS);
+      expect([native.lists, said]).toEqual([3, [true, true, false]]);
+      await vi.advanceTimersByTimeAsync(MEMORY_ONLY_LOOK_MS * 3);
+      expect(native.lists).toBe(3);
+      // A change event that says so starts the looks again, and its pass asks for the list.
+      native.copy(1);
+      await drain.changed({ seq: 1, time: 1000, memoryOnly: true });
+      expect(native.lists).toBe(4);
+      drain.stop();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

@@ -69,6 +69,8 @@ export interface HeldChange {
   time: number;
   /** Its text, when it holds a short text alone. */
   text?: string;
+  /** An earlier run left it waiting: its row may be written already. */
+  restored?: boolean;
 }
 
 export interface HeldList {
@@ -76,8 +78,8 @@ export interface HeldList {
   changes: HeldChange[];
   /** How many changes native code let go past its bound since it started. */
   dropped: number;
-  /** How many changes an earlier run left waiting, which this one took up: told once. */
-  restored?: number;
+  /** The held changes are in memory only: native code cannot write them to disk. */
+  memoryOnly?: boolean;
 }
 
 export interface ChangeStore {
@@ -113,12 +115,39 @@ export interface DrainOptions {
   onGiveUp?: (change: ClipboardChange, error: unknown, stage: FailureStage) => void;
   /** Native code's count of changes let go past its bound, when it grew. */
   onDropped?: (dropped: number) => void;
-  /** Changes an earlier run left waiting were taken up. */
+  /** Changes an earlier run left waiting are in the history now. */
   onRestored?: (restored: number) => void;
+  /** Whether the held changes are in memory only, each time native code says. */
+  onMemoryOnly?: (memoryOnly: boolean) => void;
 }
+
+/** While the held changes are in memory only, how often native code is asked again (it tries its disk then). */
+export const MEMORY_ONLY_LOOK_MS = 5000;
 
 // Without an outlook: a failed read would read the same again, a failed write is waited out.
 const defaultOutlook = (_error: unknown, stage: FailureStage): FailureOutlook => (stage === 'read' ? 'never' : 'passes');
+
+/**
+ * What the drain knows of native code's disk: while it says the held changes
+ * are in memory only, the next pass asks for the list (which says it again,
+ * and makes native code try its disk), and one is due every
+ * MEMORY_ONLY_LOOK_MS even without a copy, so the panel hears when it works
+ * again. `onMemoryOnly` hears each answer.
+ */
+function memoryOnlyLooks(look: () => void, onMemoryOnly?: (memoryOnly: boolean) => void) {
+  let memoryOnly = false;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  return {
+    listWanted: () => memoryOnly,
+    told(now: boolean) {
+      memoryOnly = now;
+      onMemoryOnly?.(now);
+      clearTimeout(timer);
+      timer = now ? setTimeout(look, MEMORY_ONLY_LOOK_MS) : undefined;
+    },
+    stop: () => clearTimeout(timer),
+  };
+}
 
 /**
  * Takes the changes native code holds in order, reading a window of them and
@@ -142,7 +171,7 @@ export function createChangeDrain(
   store: ChangeStore,
   read: (change: ClipboardChange) => Promise<ReadEntry>,
   take: (entry: ReadEntry, change: ClipboardChange) => Promise<unknown>,
-  { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped, onRestored }: DrainOptions = {},
+  { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped, onRestored, onMemoryOnly }: DrainOptions = {},
 ) {
   /** What the events said of changes not yet taken. */
   const announced = new Map<number, ClipboardChange>();
@@ -154,6 +183,7 @@ export function createChangeDrain(
   let dropped = 0;
   let retry: ReturnType<typeof setTimeout> | undefined;
   let stopped = false;
+  const memory = memoryOnlyLooks(() => void drain(), onMemoryOnly);
   /** Every change up to this one is taken and acknowledged (or asked to be); unknown until a list was taken whole. */
   let settled: number | undefined;
   /** The last acknowledgement sent: the held list is asked for only once it is through. */
@@ -209,20 +239,21 @@ export function createChangeDrain(
   };
 
   const pass = async (): Promise<boolean> => {
-    const quick = told();
-    const { changes: list, dropped: letGo, restored = 0 } = quick ? { changes: quick, dropped } : await heldList();
+    const quick = memory.listWanted() ? undefined : told();
+    const held = quick ? { changes: quick, dropped } : await heldList();
+    const { changes: list, dropped: letGo } = held;
+    if (!quick) memory.told(held.memoryOnly === true);
     if (letGo > dropped) {
       dropped = letGo;
       onDropped?.(letGo);
     }
-    if (restored > 0) onRestored?.(restored);
     for (let i = 0; i < list.length; ) {
       // A window of changes is read first and then handed on at once, so
       // that their rows go to the history in one statement.
       // The reads of a window run at once (each answers from its change's
       // snapshot); their results are taken in order.
-      const slice = list.slice(i, i + TAKE_WINDOW).map(({ seq, time, text }) => {
-        const change: ClipboardChange = text === undefined ? { seq, time } : { seq, time, text };
+      const slice = list.slice(i, i + TAKE_WINDOW).map(({ seq, time, text, restored }) => {
+        const change: ClipboardChange = { seq, time, ...(text === undefined ? {} : { text }), ...(restored ? { restored } : {}) };
         const reading = read(change).then(
           (entry) => ({ entry, error: undefined }),
           (error: unknown) => ({ entry: undefined, error: error ?? new Error('read failed') }),
@@ -249,12 +280,14 @@ export function createChangeDrain(
       // it too (the history's inserts do). Only the first failure is judged.
       const taken = window.map(({ change, entry }) => (entry ? outcome(take(entry, change)) : Promise.resolve(null)));
       const done: number[] = [];
+      let restoredSaved = 0;
       for (let n = 0; n < window.length; n += 1) {
         const failure = await taken[n];
         if (failure && !failed(window[n].change, failure.error, 'write')) {
           hold = true;
           break;
         }
+        if (!failure && window[n].entry && window[n].change.restored) restoredSaved += 1;
         const { seq } = window[n];
         done.push(seq);
         announced.delete(seq);
@@ -266,6 +299,8 @@ export function createChangeDrain(
       // rows need not wait for it. One that fails leaves its changes held:
       // the next list offers them again.
       if (done.length > 0) acking = Promise.all([acking, store.ack(done).catch(onError)]);
+      // Said once their rows are in, not when they are listed.
+      if (restoredSaved > 0) onRestored?.(restoredSaved);
       if (hold || stopped) {
         settled = undefined;
         return false;
@@ -309,11 +344,13 @@ export function createChangeDrain(
   return {
     changed(change: ClipboardChange = {}): Promise<void> {
       if (change.seq !== undefined) announced.set(change.seq, change);
+      if (change.memoryOnly) memory.told(true);
       return drain();
     },
     stop() {
       stopped = true;
       clearTimeout(retry);
+      memory.stop();
     },
   };
 }

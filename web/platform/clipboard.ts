@@ -13,9 +13,10 @@ export interface ImageReadResult {
 export const startListen = () => invoke(CLIPBOARD_COMMANDS.START_LISTEN);
 export const stopListen = () => invoke(CLIPBOARD_COMMANDS.STOP_LISTEN);
 /**
- * The changes the listener keeps until the history has them, oldest first;
- * how many it let go past its bound since the program started; how many an
- * earlier run left waiting on disk and this one took up (answered once).
+ * The changes the listener keeps until the history has them, oldest first
+ * (each one an earlier run left waiting on disk marked `restored`); how many
+ * it let go past its bound since the program started; whether they are held
+ * in memory only, the disk refusing them (`memoryOnly`).
  */
 export const heldChanges = () => invoke(CLIPBOARD_COMMANDS.HELD_CHANGES);
 /** Change `seq` is stored as a row, or was dropped on purpose. */
@@ -34,6 +35,10 @@ export interface ClipboardChange {
   time?: number;
   /** The change's text, when it holds a short text and nothing else the history records. */
   text?: string;
+  /** An earlier run left it waiting: its row may be written already. */
+  restored?: boolean;
+  /** Said with a change while the held changes are in memory only. */
+  memoryOnly?: boolean;
 }
 
 const change = (seq?: number) => (seq === undefined ? {} : { seq });

@@ -4,11 +4,11 @@
 // version) and whatever the disk does at the next start (full, then freed).
 import { test as nodeTest, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { execFileSync, spawn } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeProfile, sleep, startApp, waitFor } from './harness.mjs';
-import { canWrite, clipboardKit, q } from './clipboardKit.mjs';
+import { clipboardKit, lockHistory as lockKitHistory, notice, panelUp, q } from './clipboardKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 420000 }, fn);
 
@@ -34,25 +34,7 @@ after(() => {
 
 const rowsOf = (tag) => sql(`SELECT value, createTime FROM history WHERE value LIKE ${q(`${tag}%`)} ORDER BY rowid`);
 
-const panelUp = (app) =>
-  waitFor(() => app.call('main', `return !!document.querySelector('[data-testid="history-list"]')`).catch(() => false), {
-    what: 'the clipboard panel',
-    timeout: 90000,
-  });
-
-const notice = (app, id) =>
-  app.call('main', `const n = document.querySelector('[data-testid="${id}"]'); return n ? { count: Number(n.dataset.count) } : null`);
-
-/** Another program holds the history's write lock until `release()`. */
-async function lockHistory(profile) {
-  const holder = spawn('sqlite3', [dbPath(profile)], { stdio: ['pipe', 'ignore', 'ignore'] });
-  holder.stdin.write('BEGIN EXCLUSIVE;\n');
-  await waitFor(() => !canWrite(dbPath(profile)), { what: 'the other program holding the lock' });
-  return async () => {
-    holder.stdin.end('COMMIT;\n');
-    await new Promise((r) => holder.once('exit', r));
-  };
-}
+const lockHistory = (profile) => lockKitHistory(dbPath(profile));
 
 async function withApp(profile, fn) {
   current = profile;

@@ -1,10 +1,13 @@
 #pragma once
 // The held changes on disk, so that a kill, a crash or a quit while copies
 // wait loses none that were read: each change is appended once it is read,
-// each acknowledgement after it, and the file is emptied whenever nothing is
-// held. Written without fsync: what reached the kernel survives the process
-// (a kill -9 costs nothing already appended); a power cut can cost the last
-// seconds the kernel had not yet written out.
+// each acknowledgement after it, and the file is emptied (to its version
+// record) whenever nothing is held. Written without fsync: what reached the
+// kernel survives the process (a kill -9 costs nothing already appended); a
+// power cut can cost the last seconds the kernel had not yet written out.
+// An exit waits a little for the page's acknowledgements on their way; one
+// that never came leaves its change to the next start, which looks for its
+// row in the history before writing it.
 #include <cstdint>
 #include <filesystem>
 #include <memory>

@@ -451,7 +451,7 @@ export interface Commands {
   };
   'plugin:mor-clipboard|held_changes': {
     args: {};
-    result: { changes: Array<{ seq: number; time: number; text?: string; }>; dropped: number; restored: number; };
+    result: { changes: Array<{ seq: number; time: number; text?: string; restored?: boolean; }>; dropped: number; memoryOnly: boolean; };
   };
   'plugin:mor-clipboard|ack_change': {
     args: { seq: number; };

@@ -5,7 +5,7 @@ const driver = createSqlDriver();
 const { files, remove, faults, folders, logged, closed, asides, setAsideNews, heldTexts } = vi.hoisted(() => {
   const files = new Set<string>();
   // Failures the shell answers before the statement reaches the database: by command, then by query start.
-  const faults: Array<{ command: 'load' | 'execute' | 'select'; query?: string; error: string; times: number }> = [];
+  const faults: Array<{ command: 'load' | 'execute' | 'select' | 'setAside'; query?: string; error: string; times: number }> = [];
   const asides: Array<{ url: string; foreign?: boolean }> = [];
   const setAsideNews: Array<(news: { file: string; keptAt: string }) => void> = [];
   return {
@@ -24,7 +24,7 @@ vi.mock('../platform/sql', () => ({
   load: async (url: string) => (fault('load'), driver.load(url)),
   execute: async (db: string, q: string, v: unknown[]) => (fault('execute', q), driver.execute(db, q, v.map((x) => heldTexts.get(x) ?? x))),
   select: async (db: string, q: string, v: unknown[]) => (fault('select', q), driver.select(db, q, v)),
-  setAside: (url: string, options: { foreign?: boolean } = {}) => (asides.push({ url, ...options }), driver.setAside(url)),
+  setAside: async (url: string, options: { foreign?: boolean } = {}) => (asides.push({ url, ...options }), fault('setAside'), driver.setAside(url)),
   onSetAside: async (handler: (news: { file: string; keptAt: string }) => void) => (setAsideNews.push(handler), () => undefined),
   close: async (url: string) => (closed.push(url), true),
 }));
@@ -47,7 +47,7 @@ import { buildSelectHistory, selectHistory } from './historyListing';
 import { indexLongTexts, fitRow, insertHistory, updateHistory } from './historyWrites';
 import { deleteHistory, trimHistory } from './historyImages';
 import type { HistoryEntry } from './rowCheck';
-import { historyHealth } from './historyHealth';
+import { failureOutlook, historyHealth, storeFault } from './historyHealth';
 
 const URL = 'sqlite:/data/Tervox AI Studio.db';
 
@@ -584,6 +584,20 @@ describe('opening a history file that cannot be used as it is', () => {
       expect(driver.db(URL).all("SELECT name FROM sqlite_master WHERE name = 'marker'")).toEqual([{ name: 'marker' }]);
       expect(historyHealth.writeFault).toBeNull();
     }
+  });
+
+  it('a set-aside the shell refuses leaves the damage as the cause: the copy waits for another try, it is not given up', async () => {
+    reopen();
+    await driver.load(URL);
+    faults.push({ command: 'execute', query: 'CREATE TABLE', error: code(26, 'file is not a database'), times: 1 });
+    faults.push({ command: 'select', query: 'PRAGMA quick_check', error: code(26, 'file is not a database'), times: 1 });
+    faults.push({ command: 'setAside', error: `database ${URL} lies outside the data folder /elsewhere: only the program's own files can be set aside`, times: 1 });
+    const error: unknown = await insertHistory('history', entry(1)).then(() => null, (e: unknown) => e);
+    expect(storeFault(error)).toBe('damaged');
+    expect(failureOutlook(error, 'write')).toBe('passes');
+    expect(historyHealth.setAside).toBeNull();
+    // The panel says the file is damaged while the copies wait.
+    expect(historyHealth.writeFault?.fault).toBe('damaged');
   });
 
   it('sets a file aside that is found damaged after it was opened, and writes the next copy to a new one', async () => {

@@ -43,6 +43,8 @@ const REFUSED_CALL = /too large to send|cannot be sent as JSON|nested deeper tha
 // Errors of the file system that pass once the folder has space or can be
 // written again: EPERM, ENOENT, EIO, EACCES, ENOSPC, EROFS, EDQUOT.
 const PASSING_OS_ERRORS = new Set([1, 2, 5, 13, 28, 30, 122]);
+// Too many open files, in the program or the system: they may close soon.
+const MAY_PASS_OS_ERRORS = new Set([23, 24]);
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -56,6 +58,7 @@ export function failureOutlook(error: unknown, stage: 'read' | 'write'): 'passes
   if (stage === 'read') {
     // A read gives the same again, except where it writes to the data folder (an image).
     const os = /\(os error (\d+)\)/.exec(text);
+    if (os && MAY_PASS_OS_ERRORS.has(Number(os[1]))) return 'unknown';
     return os && PASSING_OS_ERRORS.has(Number(os[1])) ? 'passes' : 'never';
   }
   if (REFUSED_CALL.test(text)) return 'never';
@@ -136,11 +139,15 @@ export function noteSetAside(path: string, keptAt: string, why: string): void {
   nativeWarn(`The clipboard history file ${path} was damaged (${why}); it is kept as ${keptAt} and a new history was started`).catch(quiet);
 }
 
-/** A copy that can never be written was let go, so that the copies after it go on. */
+// A change that holds nothing to read (an owner that offered kinds and gave
+// none), or one native code let go, which is counted apart.
+const NOTHING_TO_READ = /OSError\(61\)|\(os error 61\)|No data available|No image data in clipboard|is no longer held/;
+
+/** A copy that can never be read or written was let go, so that the copies after it go on. */
 export function noteGivenUp(seq: number | undefined, error: unknown, stage: 'read' | 'write'): void {
-  // A change that holds nothing readable (an owner that offered kinds and
-  // gave none) was never a copy the user could see: only the log hears of it.
-  if (stage === 'write') historyHealth.givenUp += 1;
+  // Every other copy let go is said in the panel, whichever step failed: an
+  // image that could not be saved is as lost as a row that was refused.
+  if (stage === 'write' || !NOTHING_TO_READ.test(messageOf(error))) historyHealth.givenUp += 1;
   const what = stage === 'read' ? 'could not be read' : 'can never be written to the history';
   nativeError(`Clipboard change ${seq ?? '(unnumbered)'} ${what} and was let go: ${messageOf(error)}`).catch(quiet);
 }

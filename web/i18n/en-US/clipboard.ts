@@ -18,6 +18,8 @@ export default {
       n_chars: '{{0}} Characters',
       cut: 'Cut',
     },
+    // The card of a copy longer than a row holds.
+    card: { kept: '{{kept}} of {{whole}} kept' },
     unreadable: { title: 'Unreadable entry', hint: 'This entry is damaged and cannot be shown or pasted. You can delete it.' },
     blocked_image: 'Remote image not loaded',
     notice: {

@@ -43,6 +43,8 @@ export default {
       copies_memory_only: 'העתקות שממתינות לשמירה מוחזקות בזיכרון בלבד',
       copies_memory_only_hint: 'הדיסק אינו מקבל אותן (ייתכן שהוא מלא). אם התוכנה תיסגר לפני שיישמרו, הן יאבדו. ההודעה תיעלם כשיישמרו שוב בדיסק.',
     },
+    // The card of a copy longer than a row holds.
+    card: { kept: 'נשמרו {{kept}} מתוך {{whole}}' },
     unreadable: { title: 'רשומה לא קריאה', hint: 'הרשומה הזו פגומה ואי אפשר להציג או להדביק אותה. אפשר למחוק אותה.' },
     blocked_image: 'תמונה מרוחקת לא נטענה',
     hints: {

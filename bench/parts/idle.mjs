@@ -142,7 +142,7 @@ const within = (v, limit, unit) => (v <= limit ? `≤ ${limit}${unit} ok` : `≤
 export function idleRows({ row }) {
   const i = R.idle;
   row([`idle CPU, % of one core over ${RUNS.idle} s after ${RUNS.settle} s`, i ? 1 : 0, i ? i.cpu.toFixed(3) : 'n/a', '', i ? within(i.cpu, CPU_BUDGET_PCT, ' %') : 'no data']);
-  row([`idle wake-ups per second (context switches of every thread)`, i ? 1 : 0, i ? i.perSec.toFixed(2) : 'n/a', '', i ? within(i.perSec, WAKEUP_BUDGET_PER_S, '/s') : 'no data']);
+  row([`idle wake-ups per second over ${RUNS.idle} s`, i ? 1 : 0, i ? i.perSec.toFixed(2) : 'n/a', '', i ? within(i.perSec, WAKEUP_BUDGET_PER_S, '/s') : 'no data']);
   row(['idle memory, PSS MiB (USS beside)', i ? 1 : 0, i ? mib(i.mem.total) : 'n/a', '', i ? `USS ${mib(i.mem.uss)}` : '']);
 }
 

@@ -86,7 +86,7 @@ export function clipboardKit(name, profile) {
 
   /**
    * The window of fixtures/paste-target, which reads the clipboard as a
-   * pasting application does when it gets Shift+Insert. `mark()` is a place
+   * pasting application does when it gets its paste key. `mark()` is a place
    * in its report; `paste(mark)` answers the first paste after it: the
    * targets offered, the data of each rich one and the UTF-8 text (null when
    * none was given); `keys(mark)` the keys it got since.

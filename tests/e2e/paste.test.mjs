@@ -92,10 +92,10 @@ async function settingsRow(title) {
   return `.settings-item[data-row="${tag}"]`;
 }
 
-/** Whether the target got Shift+Insert since `mark`. */
+/** Whether the target got Ctrl+V since `mark`. */
 const gotPasteKeys = (mark) => target.keys(mark).some((k) => {
   const [, sym, state] = k.split(' ');
-  return sym === 'Insert' && Number(state) & 1;
+  return sym === 'v' && Number(state) & 4;
 });
 
 const TEXT_TARGETS = ['UTF8_STRING', 'text/plain;charset=utf-8', 'STRING'];
@@ -142,7 +142,7 @@ test('a click on a card pastes the entry into the window used before, as its own
       throw e;
     }
     // The paste keys reached the target, and the panel hid on the click.
-    assert.ok(gotPasteKeys(mark), `${kind}: Shift+Insert in ${target.keys(mark)}`);
+    assert.ok(gotPasteKeys(mark), `${kind}: Ctrl+V in ${target.keys(mark)}`);
     await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden after the paste' });
   }
 });

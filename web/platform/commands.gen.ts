@@ -535,7 +535,7 @@ export interface Commands {
   };
   'plugin:mor-paste|copy': {
     args: {};
-    result: void;
+    result: { selection: string; } | { marked: boolean; } | null;
   };
   'plugin:mor-window|show_window': {
     args: {};

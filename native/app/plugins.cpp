@@ -70,11 +70,11 @@ shell::Plugin logging_plugin() {
 
 }  // namespace
 
-std::vector<shell::Plugin> own_and_shell_plugins() {
+std::vector<shell::Plugin> own_and_shell_plugins(std::shared_ptr<shell::modules::DesktopLauncher> launcher) {
   std::vector<shell::Plugin> list;
   namespace m = shell::modules;
   const auto dirs = shell::app_dirs(identity().identifier);
-  list.push_back(m::shell_module({shell::executable_dir()}));
+  list.push_back(m::shell_module({shell::executable_dir(), launcher}));
   list.push_back(shell::single_instance_plugin(identity().identifier, on_second_instance));
   list.push_back(m::autostart_module(identity().identifier, package_information().name, {AUTO_LAUNCH_ARG}));
   list.push_back(m::sql_module(dirs.data));
@@ -87,7 +87,7 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   list.push_back(m::drag_module());
   list.push_back(m::macos_permissions_module());
   // File information works on the same paths as the file system, in its scope.
-  list.push_back(m::fs_info_module(config::global_scope(config::access_table(), "fs")));
+  list.push_back(m::fs_info_module(config::global_scope(config::access_table(), "fs"), launcher));
   // The program's own plugins. Kept as the product defines them: each is
   // named "mor-" and a word, and pages call them by those names.
   list.push_back(window_plugin());

@@ -2,7 +2,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { subscribe } from 'valtio';
 import { useSnapshot } from 'valtio';
-import type { EventMessage } from '../platform/core';
 import { startListen } from '../platform/clipboard';
 import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { useAppEvent, useWindowFocus } from '../shell/hooks/events';
@@ -30,7 +29,7 @@ import {
 } from './panelState';
 import { SoundPlayer, type SoundPlayerHandle } from '../shell/components/SoundPlayer';
 import { onClipboardUpdate } from './watcher';
-import { failureOutlook, noteGivenUp, noteLetGo, noteRestored } from './historyHealth';
+import { failureOutlook, lostCopy, noteGivenUp, noteLetGo, noteRestored } from './historyHealth';
 import { pasteEntry } from './writeBack';
 
 /** Runs `callback` on every later change of one store key; not at mount. */
@@ -45,11 +44,6 @@ export function useStoreKeyChange<S extends object, K extends keyof S>(store: S,
       latest.current(seen);
     });
   }, [store, key]);
-}
-
-interface StoreChanged {
-  globalStore?: unknown;
-  clipboardStore?: unknown;
 }
 
 export function Panel() {
@@ -74,34 +68,23 @@ export function Panel() {
 
   useEffect(() => {
     void startListen();
-    // Copies whose write failed: their next try does not sound again.
-    const retried = new Set<number>();
     void onClipboardUpdate(
-      async (entry, change) => {
-        const { seq } = change;
-        if (!(seq !== undefined && retried.has(seq)) && clipboardStore.audio.copy) sound.current?.play();
-        const kept = await handleNewEntry(state, entry, copiedAt(change));
-        if (kept) {
-          try {
-            await kept.stored;
-          } catch (error) {
-            if (seq !== undefined) retried.add(seq);
-            throw error;
-          }
-        }
-        if (seq !== undefined) retried.delete(seq);
+      (entry, change) => {
+        // Once a change: a write tried again does not take it in again.
+        if (clipboardStore.audio.copy) sound.current?.play();
+        return handleNewEntry(state, entry, copiedAt(change));
       },
       {
         ready: firstListLoad(state),
         outlook: failureOutlook,
-        onGiveUp: (change, error, stage) => noteGivenUp(change.seq, error, stage),
+        onGiveUp: (change, error, stage, entry) => noteGivenUp(change.seq, error, stage, entry && lostCopy(entry, copiedAt(change))),
         onDropped: noteLetGo,
         onRestored: noteRestored,
       },
     );
   }, [state]);
 
-  useAppEvent<StoreChanged>(APP_EVENTS.STORE_CHANGED, (m: EventMessage<StoreChanged>) => {
+  useAppEvent(APP_EVENTS.STORE_CHANGED, (m) => {
     const from = globalStore.appearance.language;
     mergeStore(globalStore, m.payload?.globalStore);
     mergeStore(clipboardStore, m.payload?.clipboardStore);
@@ -112,7 +95,7 @@ export function Panel() {
     }
   });
 
-  useAppEvent<{ windowLabel?: string; view?: string }>(APP_EVENTS.WINDOW_VIEW_CHANGE, (m) => {
+  useAppEvent(APP_EVENTS.WINDOW_VIEW_CHANGE, (m) => {
     const { windowLabel, view } = m.payload ?? {};
     if (windowLabel === WINDOW_LABELS.MAIN && (view === 'agent' || view === 'clipboard')) context.setView?.(view);
   });

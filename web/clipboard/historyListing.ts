@@ -33,6 +33,14 @@ export function filterConditions(filters: Record<string, unknown>): { conditions
   return { conditions, values };
 }
 
+/** The rows the filters match; the search is the list's own (literal, through the index). */
+export async function countHistory(filters: Record<string, unknown>): Promise<number> {
+  const { conditions, values } = filterConditions(filters);
+  const where = conditions.length ? ` WHERE ${conditions.join(' AND ')}` : '';
+  const rows = await executeSql(`SELECT COUNT(id) as total FROM history INDEXED BY idx_history_createTime${where}`, values);
+  return Number(rows?.[0]?.total ?? 0);
+}
+
 /**
  * How much of a text row the list keeps, in characters: what its card can
  * show (plain text is cut for the card at the first, rich text converted
@@ -61,7 +69,10 @@ const startOf = (column: string) =>
 
 // A search that matches a megabyte row hands the list its start only; the
 // whole value is read by id when it is used (wholeEntry).
-const LIST_COLUMNS = ['id', 'type', '[group]', startOf('value'), startOf('search'), 'count', 'width', 'height', 'favorite', 'createTime', 'note', 'subtype'].join(', ');
+// A cut row's card says how much of the copy it kept: the length of its
+// plain text, counted for those rows alone.
+const KEPT = "CASE WHEN subtype = 'cut' THEN length(search) END AS kept";
+const LIST_COLUMNS = ['id', 'type', '[group]', startOf('value'), startOf('search'), 'count', 'width', 'height', 'favorite', 'createTime', 'note', 'subtype', KEPT].join(', ');
 
 // The engine's slice of a long text points into the whole of it and keeps it
 // alive: the list's start of each megabyte copied held the megabyte (measured
@@ -138,8 +149,13 @@ export async function selectHistory(table: string, options: SelectOptions = {}):
  * only their start. Read at the moment of use, so the list never keeps a
  * megabyte for a card.
  */
-export async function wholeEntry<T extends Pick<HistoryEntry, 'id' | 'value' | 'search' | 'partial'>>(entry: T): Promise<T> {
+export async function wholeEntry<T extends Pick<HistoryEntry, 'id' | 'value' | 'search' | 'partial' | 'unwritten'>>(entry: T): Promise<T> {
   if (!entry.partial) return entry;
+  if (entry.unwritten) {
+    // Its row is on its way: the texts go as the page holds them, a token in place of a long one.
+    const { partial: _, unwritten, ...rest } = entry;
+    return { ...rest, value: unwritten.value as string, search: unwritten.search as string } as T;
+  }
   const rows = await executeSql('SELECT value, search FROM history WHERE id = ?;', [entry.id]);
   const row = rows?.[0];
   if (!row || typeof row.value !== 'string') throw new Error('the entry is no longer in the history');
@@ -151,6 +167,13 @@ export async function wholeEntry<T extends Pick<HistoryEntry, 'id' | 'value' | '
 export async function storedWithValue(ids: string[], value: string | HeldText): Promise<Set<string>> {
   if (ids.length === 0) return new Set();
   const marks = ids.map(() => '?').join(', ');
-  const rows = (await executeSql(`SELECT id FROM history WHERE id IN (${marks}) AND value = ?;`, [...ids, value])) ?? [];
+  // Rows stored before copies were read without the NUL their owner ended
+  // them with (LibreOffice's HTML) are the same copy.
+  const values = typeof value === 'string' ? [value, `${value}\u0000`] : [value];
+  const rows =
+    (await executeSql(`SELECT id FROM history WHERE id IN (${marks}) AND value IN (${values.map(() => '?').join(', ')});`, [
+      ...ids,
+      ...values,
+    ])) ?? [];
   return new Set(rows.map((r) => String(r.id)));
 }

@@ -101,6 +101,15 @@ describe('the list query', () => {
     expect(whole.partial).toBeUndefined();
   });
 
+  it.each([
+    ['a cut text, by its plain text', row('cut', 'text', 'k'.repeat(30), 'k'.repeat(30), { subtype: 'cut', count: 90 }), 30],
+    ['a cut rich text, by its plain text', row('cutHtml', 'html', `<p>${'k'.repeat(20)}</p>`, 'k'.repeat(12), { subtype: 'cut', count: 90 }), 12],
+    ['a whole text, by nothing', row('whole', 'text', 'k'.repeat(30)), null],
+  ])('lists %s kept', async (_name, entry, kept) => {
+    await insertHistory('history', entry);
+    expect((await listed(entry.id)).kept ?? null).toBe(kept);
+  });
+
   it('finds a row by text beyond its start and lists it cut', async () => {
     const value = `${big('lease')}closing clause`;
     await insertHistory('history', row('far', 'text', value));
@@ -167,16 +176,30 @@ describe('a new copy beside listed long texts', () => {
   ])('%s', async (_name, before, copy, after, listIds) => {
     const state = await panelWith(before);
     const kept = await handleNewEntry(state, text(copy));
-    await kept?.stored;
+    await kept?.write();
     expect(await rows()).toEqual(after);
     if (listIds) expect(state.list.map((e) => e.id)).toEqual(listIds);
     else expect((await wholeEntry(state.list[0])).value).toBe(copy);
   });
 
+  // LibreOffice ended its HTML with a NUL, which rows stored before it was
+  // dropped still hold; the same copy read now comes without it.
+  const html = (v: string): ReadEntry => ({ type: 'html', group: 'text', value: v, search: 'doc', count: 3 });
+  it.each([
+    ['a short', '<p>doc</p>'],
+    ['a long', `<p>${big('doc')}</p>`],
+  ])('%s HTML row stored with its closing NUL is the same copy after a reload', async (_name, value) => {
+    await insertHistory('history', row('r0', 'html', `${value}\u0000`, 'doc'));
+    const state = createPanelState();
+    state.list = await selectHistory('history');
+    expect(await handleNewEntry(state, html(value))).toBeUndefined();
+    expect(await rows()).toHaveLength(1);
+  });
+
   it('lists a new long copy by its start, used whole and dropped when copied again', async () => {
     const state = await panelWith(['short']);
     const kept = await handleNewEntry(state, text(B));
-    await kept?.stored;
+    await kept?.write();
     const [top] = state.list;
     expect(top).toMatchObject({ id: kept?.id, partial: true, value: firstChars(B, PREVIEW_CHARS.text).text });
     expect(top.search.length).toBeLessThanOrEqual(PREVIEW_CHARS.text);
@@ -199,7 +222,7 @@ describe('a new copy beside listed long texts', () => {
     // The first waits for the stored value; the others must wait behind it.
     const all = [text(B), text('two'), text(B), text(A), text('three')].map((e) => handleNewEntry(state, e));
     expect(state.list).toHaveLength(1);
-    for (const kept of await Promise.all(all)) await kept?.stored;
+    for (const kept of await Promise.all(all)) await kept?.write();
     expect(await rows()).toEqual([A, B, 'two', 'three']);
     expect(state.list.map((e) => e.value.slice(0, 5))).toEqual(['three', 'two', 'court', 'court']);
   });

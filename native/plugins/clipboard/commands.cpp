@@ -1,6 +1,7 @@
 #include "plugins/clipboard/commands.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -16,6 +18,7 @@
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
 #include "shell/core/log.h"
+#include "shell/core/utf8.h"
 
 namespace clipboard {
 
@@ -117,20 +120,26 @@ Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change) {
   return Outcome::success(*r);
 }
 
+Outcome is_marked(ClipboardState& state, const std::optional<std::string>& selection) {
+  Source source = Source::Clipboard;
+  if (selection && *selection == "primary") source = Source::Primary;
+  else if (selection && *selection != "clipboard")
+    return Outcome::failure("unknown selection \"" + *selection + "\": \"clipboard\" or \"primary\"");
+  auto r = state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) { return a->marked(source); });
+  if (!r) return poisoned();
+  return Outcome::success(*r);
+}
+
 Outcome read_text(ClipboardState& state, Change change) { return read_text(state, change, std::nullopt); }
 
 namespace {
 
-// Long texts kept for the calls that name them, until their change is
+// Long texts are kept for the calls that name them, until their change is
 // written (acknowledged) or newer ones take their room: the snapshots' own
-// texts, converted. A longer one is made again when it is named.
-constexpr std::size_t kLongTextsKept = 4;
-constexpr std::size_t kLongTextsBytes = 8u << 20;
-
+// texts, converted. One too long to keep is made again when it is named.
 void forget_long_texts(ClipboardState& state, const std::vector<std::uint64_t>& seqs) {
   std::lock_guard lock(state.long_texts->mutex);
-  std::erase_if(state.long_texts->texts,
-                [&](const auto& t) { return std::find(seqs.begin(), seqs.end(), t.first) != seqs.end(); });
+  for (std::uint64_t seq : seqs) state.long_texts->texts.forget(seq);
 }
 
 // Change `seq`'s text when it was read whole (a later read of a change that
@@ -154,26 +163,18 @@ Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint6
     if (change && state.snapshots) state.snapshots->unpin(*change);
     return Outcome::success(clipboard_text(*r.value));
   }
-  const std::uint64_t length = utf16_length(*held);
+  const std::uint64_t length = shell::utf16_length(*held);
   if (length <= *start) return Outcome::success(*held);
   char digest[17];
   std::snprintf(digest, sizeof digest, "%016llx",
                 static_cast<unsigned long long>(std::hash<std::string_view>{}(*held)));
-  shell::Json answer{{"start", std::string(utf16_start(*held, *start))}, {"length", length}, {"digest", digest}};
+  shell::Json answer{{"start", std::string(shell::utf16_start(*held, *start))}, {"length", length}, {"digest", digest}};
   // The page now holds only the start: until a call names the whole, the
   // change must outlive the bounds.
   if (state.snapshots) state.snapshots->pin(*change);
-  if (held->size() <= kLongTextsBytes) {
+  {
     std::lock_guard lock(state.long_texts->mutex);
-    auto& texts = state.long_texts->texts;
-    std::erase_if(texts, [&](const auto& t) { return t.first == *change; });
-    texts.emplace_back(*change, std::move(held));
-    std::size_t bytes = 0;
-    for (const auto& t : texts) bytes += t.second->size();
-    while (texts.size() > kLongTextsKept || bytes > kLongTextsBytes) {
-      bytes -= texts.front().second->size();
-      texts.pop_front();
-    }
+    state.long_texts->texts.keep(*change, std::move(held));
   }
   return Outcome::success(std::move(answer));
 }
@@ -182,32 +183,13 @@ std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::
   std::shared_ptr<const std::string> text;
   {
     std::lock_guard lock(state.long_texts->mutex);
-    for (const auto& [n, t] : state.long_texts->texts)
-      if (n == seq) text = t;
+    text = state.long_texts->texts.find(seq);
   }
   if (!text) text = snapshot_text(state, seq);
   // The call that names the text carries it from here on, as the page's own
   // call used to: the bounds may let its change go again.
   if (text && state.snapshots) state.snapshots->unpin(seq);
   return text;
-}
-
-std::uint64_t utf16_length(std::string_view text) {
-  std::uint64_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 + (c >= 0xF0) : 0;
-  return n;
-}
-
-std::string_view utf16_start(std::string_view text, std::uint64_t units) {
-  std::size_t at = 0;
-  for (std::uint64_t n = 0; at < text.size();) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    n += bytes == 4 ? 2 : 1;
-    if (n > units) break;
-    at = std::min(text.size(), at + bytes);
-  }
-  return text.substr(0, at);
 }
 
 Outcome read_rtf(ClipboardState& state, Change change) {
@@ -223,7 +205,7 @@ Outcome read_html(ClipboardState& state, Change change) {
   if (!text) return Outcome::failure("Get html error");
   auto html = html_from_clipboard(*text);
   if (!html) return Outcome::failure("Get html error");
-  return Outcome::success(std::move(*html));
+  return Outcome::success(std::string(without_trailing_nuls(*html)));
 }
 
 Outcome read_files(ClipboardState& state, Change change) {
@@ -240,6 +222,55 @@ Outcome read_files(ClipboardState& state, Change change) {
   }
   return Outcome::success(shell::Json(std::move(files.paths)));
 }
+
+namespace {
+
+Outcome image_answer(std::uint32_t width, std::uint32_t height, const std::string& file) {
+  return Outcome::success(shell::Json{{"width", width}, {"height", height}, {"image", file}});
+}
+
+std::string without_trailing_slashes(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return std::filesystem::path(folder).lexically_normal().string();
+}
+
+// The clipboard holds again the very bytes an image write of a file of
+// `folder` put: that file is the picture.
+std::optional<std::string> written_back(ClipboardState& state, const std::string& folder, std::string_view png,
+                                        std::uint32_t& width, std::uint32_t& height) {
+  std::optional<ClipboardState::WrittenImage> written;
+  {
+    std::lock_guard lock(state.written_image->mutex);
+    written = state.written_image->image;
+  }
+  if (!written || written->png_size != png.size()) return std::nullopt;
+  const std::filesystem::path file(written->file);
+  if (without_trailing_slashes(file.parent_path().string()) != without_trailing_slashes(folder)) return std::nullopt;
+  if (png_content_hash(png) != written->png_hash) return std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  width = written->width;
+  height = written->height;
+  return join_path(folder, file.filename().string());
+}
+
+// A file an earlier naming rule gave this very picture, which an older row
+// names: the picture is found again there instead of saved a second time.
+std::optional<std::string> saved_before(const std::string& folder, const Image& image, std::string_view png,
+                                        std::uint64_t name) {
+  const std::uint64_t earlier[] = {png_content_hash(png), image.depth == 8 ? name : rgba8_content_hash(image)};
+  for (std::uint64_t old : earlier) {
+    if (old == name) continue;
+    const std::string file = join_path(folder, image_file_name(old));
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    auto saved = decode_image_file(file);
+    if (saved.ok() && same_picture(*saved.value, image)) return file;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 Outcome read_image(ClipboardState& state, const std::string& path, Change change) {
   if (auto e = create_folder_all(path)) return Outcome::failure(*e);
@@ -286,14 +317,18 @@ Outcome read_image(ClipboardState& state, const std::string& path, Change change
     return Outcome::failure(
         with_code(src->png ? "Get buffer error, code = " : "Get image error, code = ", *src->data.error));
   }
+  if (src->png) {
+    std::uint32_t width = 0, height = 0;
+    if (auto file = written_back(state, path, src->data.bytes, width, height); file && is_valid_utf8(*file))
+      return image_answer(width, height, *file);
+  }
   Result<Image> decoded = src->png ? decode_by_signature(src->data.bytes) : decode_bmp(src->data.bytes);
   src->data.bytes = std::string();
   if (!decoded.ok()) return Outcome::failure(decoded.error);
   const Image& image = *decoded.value;
 
-  // Named after the pixels, not the PNG bytes: one encoding, and a picture
-  // pasted back from the history (8-bit RGBA) and read again keeps its name.
-  // The hash reads the pixels while the encoder compresses them.
+  // Named after the pixels, not the PNG bytes: one encoding. The hash reads
+  // the pixels while the encoder compresses them.
   std::uint64_t name = 0;
   std::optional<std::string> encoding_failed;
   std::string png;
@@ -305,9 +340,13 @@ Outcome read_image(ClipboardState& state, const std::string& path, Change change
   const std::string file = join_path(path, image_file_name(name));
   if (!is_valid_utf8(file)) return Outcome::failure("read_image execution error");
   if (encoding_failed) return Outcome::failure(*encoding_failed);
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    if (auto old = saved_before(path, image, png, name); old && is_valid_utf8(*old))
+      return image_answer(image.width, image.height, *old);
+  }
   if (auto e = write_file_atomic(file, png)) return Outcome::failure(*e);
-
-  return Outcome::success(shell::Json{{"width", image.width}, {"height", image.height}, {"image", file}});
+  return image_answer(image.width, image.height, file);
 }
 
 Outcome write_text(ClipboardState& state, const std::string& value) {
@@ -345,8 +384,20 @@ Outcome write_image(ClipboardState& state, const std::string& value) {
   std::string png;
   if (auto e = encode_png(rgba, png)) return Outcome::failure(*e);
   std::string bmp = encode_bmp(rgba);
-  return write_offers(state, {{ClipboardFormat::Png, std::move(png)}, {ClipboardFormat::Bitmap, std::move(bmp)}},
-                      "Open clipboard error, code = ");
+  // Told before the write: the listener may read the change before it answers.
+  ClipboardState::WrittenImage written{png_content_hash(png), png.size(), value, rgba.width, rgba.height};
+  std::optional<ClipboardState::WrittenImage> before;
+  {
+    std::lock_guard lock(state.written_image->mutex);
+    before = std::exchange(state.written_image->image, std::move(written));
+  }
+  Outcome put = write_offers(state, {{ClipboardFormat::Png, std::move(png)}, {ClipboardFormat::Bitmap, std::move(bmp)}},
+                             "Open clipboard error, code = ");
+  if (!put.ok) {
+    std::lock_guard lock(state.written_image->mutex);
+    state.written_image->image = std::move(before);
+  }
+  return put;
 }
 
 namespace {

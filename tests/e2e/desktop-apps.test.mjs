@@ -31,18 +31,17 @@ const { work, sql, waitRow, xclip } = kit;
 
 let service;
 let app;
+// How to stop each program a case started.
 const programs = new Set();
 
 /** Starts a program by its command and answers its window, found by `name` (a pattern). */
 async function startProgram(command, args, name, { env = {}, input } = {}) {
-  const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: [input ? 'pipe' : 'ignore', 'ignore', 'pipe'] });
+  // A group of its own: LibreOffice's launcher leaves its real program behind, which goes with the group.
+  const child = spawn(command, args, { env: { ...process.env, ...env }, stdio: [input ? 'pipe' : 'ignore', 'ignore', 'ignore'], detached: true });
   if (input) child.stdin.end(input);
-  let err = '';
-  child.stderr.on('data', (d) => (err += d));
-  programs.add(child);
-  child.once('exit', () => programs.delete(child));
+  programs.add(() => process.kill(-child.pid, 'SIGKILL'));
   const wid = await waitFor(() => {
-    if (child.exitCode !== null) throw new Error(`${command} exited ${child.exitCode}: ${err}`);
+    if (child.exitCode !== null && !spawnSync('pgrep', ['-g', String(child.pid)]).stdout.length) throw new Error(`${command} exited ${child.exitCode}`);
     const found = spawnSync('xdotool', ['search', '--onlyvisible', '--name', name], { encoding: 'utf8' }).stdout.trim().split('\n')[0];
     return found || null;
   }, { what: `the window of ${command}`, timeout: 90000 });
@@ -102,7 +101,13 @@ before(async () => {
 });
 
 after(async () => {
-  for (const p of programs) p.kill('SIGKILL');
+  for (const stop of programs) {
+    try {
+      stop();
+    } catch {
+      // already gone
+    }
+  }
   kit.end();
   await app?.stop();
   await service?.stop();
@@ -219,7 +224,7 @@ test('a paste from the panel into LibreOffice Writer gives the picked entry', 's
 
 test('a paste from the panel into a GTK text box gives the picked entry', 'xdotool', async () => {
   const box = spawn(fixture('gtk-box'), [], { stdio: ['ignore', 'pipe', 'inherit'] });
-  programs.add(box);
+  programs.add(() => box.kill('SIGKILL'));
   let out = '';
   box.stdout.on('data', (d) => (out += d));
   const wid = await waitFor(() => out.match(/READY (\d+)/)?.[1], { what: 'the GTK box' });

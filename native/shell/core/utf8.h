@@ -37,4 +37,8 @@ bool is_utf8_char_start(std::string_view s, std::size_t i);
 // `i` bytes without splitting a character.
 std::size_t utf8_char_start_before(std::string_view s, std::size_t i);
 
+// How many UTF-16 units the well-formed UTF-8 text `s` is, as a page's string
+// of it measures: a character past U+FFFF counts two.
+std::size_t utf16_length(std::string_view s);
+
 }  // namespace shell

@@ -14,6 +14,7 @@
 #include "shell/core/page_events.h"
 #include "shell/core/reload_backoff.h"
 #include "shell/core/window.h"
+#include "shell/gtk/call_check.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/page_channel.h"
 
@@ -231,7 +232,7 @@ class GtkShellWindow final : public Window {
   bool loaded_ = false;
   std::string key_;
   std::uint64_t page_ = 0;
-  CallPieces pieces_;  // a long call of this document's still coming in
+  CallPieces pieces_{kMaxCallText};  // a long call of this document's still coming in
   bool page_gone_ = false;
   ReloadBackoff reload_backoff_;
   guint reload_timer_ = 0;

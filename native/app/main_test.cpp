@@ -9,6 +9,9 @@
 //   TERVOX_TEST_AI_TIMEOUT_MS   the AI requests' total time limit
 //   TERVOX_TEST_SUPPORT_TIMEOUT_MS how long the support page may take to load
 //   TERVOX_CONSOLE_TO_STDOUT    the pages' console lines on standard output
+//   TERVOX_TEST_OPENED          the file that records the links, files and
+//                               folders the program would hand to the desktop
+//                               (standard error when unset); it opens none
 #include <cstdlib>
 #include <stdexcept>
 
@@ -55,5 +58,9 @@ int main() {
   if (const char* limit = env("TERVOX_TEST_AI_TIMEOUT_MS")) hooks.page_values["aiTimeoutMs"] = std::atof(limit);
   if (const char* limit = env("TERVOX_TEST_SUPPORT_TIMEOUT_MS")) hooks.page_values["supportTimeoutMs"] = std::atof(limit);
   hooks.console_to_stdout = env("TERVOX_CONSOLE_TO_STDOUT") != nullptr;
+  // A test run on a desktop must neither start its file manager or browser
+  // nor wait for them (they would hold the runner's output open).
+  const char* opened = env("TERVOX_TEST_OPENED");
+  hooks.launcher = shell::modules::recording_launcher(opened ? opened : "/dev/stderr");
   return tervox::run(std::move(hooks));
 }

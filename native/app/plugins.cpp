@@ -2,6 +2,8 @@
 
 #include <tervox/version.h>
 
+#include <fstream>
+
 #include "app/shell_setup.h"
 #include "config/access.h"
 #include "config/window_table.h"
@@ -68,16 +70,29 @@ shell::Plugin logging_plugin() {
   return p;
 }
 
+// The folder the settings file names for the program's data, the history's
+// among it; none while the file is missing or says nothing usable.
+std::optional<std::filesystem::path> settings_save_folder(const std::filesystem::path& data) {
+  std::ifstream in(data / ".store.json");
+  if (!in) return std::nullopt;
+  const shell::Json settings = shell::Json::parse(in, nullptr, false);
+  const shell::Json::json_pointer where("/globalStore/env/saveDataDir");
+  if (settings.is_discarded() || !settings.contains(where) || !settings.at(where).is_string()) return std::nullopt;
+  std::filesystem::path folder(settings.at(where).get<std::string>());
+  if (!folder.is_absolute()) return std::nullopt;
+  return folder;
+}
+
 }  // namespace
 
-std::vector<shell::Plugin> own_and_shell_plugins() {
+std::vector<shell::Plugin> own_and_shell_plugins(std::shared_ptr<shell::modules::DesktopLauncher> launcher) {
   std::vector<shell::Plugin> list;
   namespace m = shell::modules;
   const auto dirs = shell::app_dirs(identity().identifier);
-  list.push_back(m::shell_module({shell::executable_dir()}));
+  list.push_back(m::shell_module({shell::executable_dir(), launcher}));
   list.push_back(shell::single_instance_plugin(identity().identifier, on_second_instance));
   list.push_back(m::autostart_module(identity().identifier, package_information().name, {AUTO_LAUNCH_ARG}));
-  list.push_back(m::sql_module(dirs.data));
+  list.push_back(m::sql_module(dirs.data, [data = dirs.data] { return settings_save_folder(data); }));
   list.push_back(logging_plugin());
   list.push_back(m::global_shortcut_module());
   list.push_back(m::os_module());
@@ -87,7 +102,7 @@ std::vector<shell::Plugin> own_and_shell_plugins() {
   list.push_back(m::drag_module());
   list.push_back(m::macos_permissions_module());
   // File information works on the same paths as the file system, in its scope.
-  list.push_back(m::fs_info_module(config::global_scope(config::access_table(), "fs")));
+  list.push_back(m::fs_info_module(config::global_scope(config::access_table(), "fs"), launcher));
   // The program's own plugins. Kept as the product defines them: each is
   // named "mor-" and a word, and pages call them by those names.
   list.push_back(window_plugin());

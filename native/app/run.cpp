@@ -50,7 +50,8 @@ int run(RunHooks hooks) {
   mallopt(M_MMAP_THRESHOLD, 1 << 20);
   shell::Builder builder;
   builder.setup(on_setup);
-  for (auto& p : own_and_shell_plugins()) builder.plugin(std::move(p));
+  auto launcher = hooks.launcher ? hooks.launcher : shell::modules::system_launcher();
+  for (auto& p : own_and_shell_plugins(launcher)) builder.plugin(std::move(p));
   for (auto& m : builtin_modules()) builder.module(std::move(m));
   builder.on_window_event(hide_on_close);
   for (auto& h : window_event_handlers()) builder.on_window_event(std::move(h));
@@ -79,6 +80,7 @@ int run(RunHooks hooks) {
 
   shell::gtk::RunOptions options;
   options.on_ready = hooks.on_ready;
+  options.open_link = [launcher](const std::string& uri) { return launcher->open_uri(uri); };
   options.console_to_stdout = hooks.console_to_stdout;
   const config::ServiceAddresses addresses = hooks.addresses.value_or(config::release_service_addresses());
   options.page_values = config::service_addresses_json(addresses);

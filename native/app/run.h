@@ -5,9 +5,12 @@
 #include <string>
 #include <vector>
 
+#include <memory>
+
 #include "config/service_addresses.h"
 #include "shell/core/context.h"
 #include "shell/gtk/gtk_app.h"
+#include "shell/modules/shell_open/desktop_launcher.h"
 
 namespace tervox {
 
@@ -22,6 +25,8 @@ struct RunHooks {
   bool console_to_stdout = false;
   // Test builds only: the origins frames may show instead of the support site's.
   std::optional<std::vector<std::string>> frame_sources;
+  // Test builds only: what links, files and folders are handed to instead of the desktop.
+  std::shared_ptr<shell::modules::DesktopLauncher> launcher;
 };
 
 // Assembles the application with its twenty plugins, builds the context on a

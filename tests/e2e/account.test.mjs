@@ -117,6 +117,14 @@ test('failed logins: a 401 without status text, and a reply without a user, writ
     assert.match(detail, /\nLogin failed:\s*\n/); // nothing after the colon (innerText drops the blank)
 
     await app.call('preference', 'document.querySelector(".auth-error-indicator button").click(); return true');
+    // "Try again" keeps the user name typed before; the password is typed again.
+    const fields = await waitFor(
+      () =>
+        app.call('preference', `const u = document.querySelector('#login_username'), p = document.querySelector('#login_password');
+          return u && p ? [u.value, p.value] : null;`),
+      { what: 'the form again' },
+    );
+    assert.deepEqual(fields, ['dana', '']);
     service.script('/webhook/auth', { body: { token: TOKEN } });
     await submitLogin(app, 'dana', PASSWORD);
     await waitFor(() => app.call('preference', 'return !!document.querySelector(".auth-error-indicator")'), { what: 'the second error panel' });

@@ -72,6 +72,19 @@ export function makeProfile({ prefix = 'tervox-e2e-', home = false, store } = {}
   return dirs;
 }
 
+/** The file where the test program writes "open <uri>" and "show <uri>" lines. */
+export const openedLog = (profile) => join(profile.base, 'opened.log');
+
+/** What the program handed to the desktop so far, as [what, uri] pairs. */
+export function openedItems(profile) {
+  const file = openedLog(profile);
+  if (!existsSync(file)) return [];
+  return readFileSync(file, 'utf8')
+    .split('\n')
+    .filter(Boolean)
+    .map((l) => [l.slice(0, l.indexOf(' ')), l.slice(l.indexOf(' ') + 1)]);
+}
+
 export function profileEnv(profile, extra = {}) {
   return {
     ...process.env,
@@ -80,6 +93,9 @@ export function profileEnv(profile, extra = {}) {
     XDG_CONFIG_HOME: profile.config,
     XDG_CACHE_HOME: profile.cache,
     XDG_RUNTIME_DIR: profile.runtime,
+    // What the program would hand to the desktop (a folder, a file, a link)
+    // is written here instead: a test run never opens the desktop's programs.
+    TERVOX_TEST_OPENED: openedLog(profile),
     ...extra,
   };
 }

@@ -226,6 +226,32 @@ test('statements failing as damaged at once set the file aside once; a late requ
   });
 });
 
+test('a damaged history in a folder of its own, outside the data folder, is set aside there; the next copies become rows', async () => {
+  const folder = join(work, `kept-${Date.now()}`);
+  mkdirSync(folder);
+  const file = join(folder, DB_NAME);
+  writeFileSync(file, randomBytes(64 * 1024));
+  const profile = makeProfile({ store: { globalStore: { env: { saveDataDir: folder } } } });
+  await withApp(profile, async (app) => {
+    await waitFor(() => existsSync(`${file}.damaged`), { what: 'the damaged file set aside', timeout: 60000 });
+    const tag = `kept-${Date.now()}`;
+    const made = [];
+    for (let i = 1; i <= 3; i += 1) {
+      made.push(`${tag} ${i}`);
+      xclip('UTF8_STRING', made.at(-1));
+      await waitFor(() => readFile(file, `SELECT id FROM history WHERE value = ${q(made.at(-1))}`)[0], { what: `the row of "${made.at(-1)}"`, timeout: 30000 });
+    }
+    const rows = readFile(file, `SELECT value FROM history WHERE value LIKE ${q(`${tag} %`)} ORDER BY rowid`);
+    assert.deepEqual(rows.map((r) => r.value), made);
+    const told = await waitFor(
+      () => app.call('main', `return document.querySelector('[data-testid="notice-history-set-aside"]')?.innerText ?? null`),
+      { what: 'the panel telling where the damaged file is kept' },
+    );
+    assert.ok(told.includes(`${file}.damaged`), told);
+    assert.equal(readdirSync(folder).filter((f) => f.includes('.damaged')).length, 1);
+  });
+});
+
 // ---- what a page may do with databases ------------------------------------------------------
 
 test('no page sets aside a file outside the data folder, or the history another page opened; capture goes on', async () => {

@@ -7,7 +7,8 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { existsSync, mkdirSync, readdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, SCROLL_LIST, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { pathToFileURL } from 'node:url';
+import { makeProfile, openedItems, SCROLL_LIST, startApp, waitFor, windowInfo, x } from './harness.mjs';
 import { openCardMenu, scrollToCard, showPanel as showPanelByKey } from './panelKit.mjs';
 
 const APP_ID = 'ai.tervox.agent';
@@ -260,6 +261,10 @@ test('export creates the missing download folder, writes the file and says so', 
   const notice = await waitFor(() => app.call('main', `return document.querySelector('.ant-message-notice')?.innerText`), { what: 'success message' });
   assert.match(notice, /Saved to/);
   assert.match(notice, /Downloads/);
+  // The file is shown in its folder: handed to the desktop's file manager,
+  // which this run records instead of starting.
+  await waitFor(() => openedItems(profile).length > 0, { what: 'the file handed to the file manager' });
+  assert.deepEqual(openedItems(profile), [['show', pathToFileURL(file).href]]);
 });
 
 test('entries stored in the same second keep their order across reloads', async () => {

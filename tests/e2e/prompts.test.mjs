@@ -5,9 +5,9 @@
 // improve tool's request and answer.
 import { test as nodeTest } from 'node:test';
 import assert from 'node:assert/strict';
-import { chmodSync, existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { makeProfile, sleep, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { makeProfile, openedItems, sleep, startApp, waitFor, windowInfo, x } from './harness.mjs';
 import { markToursSeen, openView, startService, startSignedIn } from './studioKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 120000 }, fn);
@@ -190,27 +190,13 @@ test('a prompt edited in the studio is not undone by a save from the panel windo
 
 test('"Use" copies the prompt and opens the chosen chat service', async () => {
   const profile = profileWith({ appearance: { language: 'en-US' }, app: { favoriteAIService: 'claude' } });
-  // A test opener: the desktop's default handler for web links writes what it was given.
-  const opened = join(profile.base, 'opened.txt');
-  const opener = join(profile.base, 'opener.sh');
-  writeFileSync(opener, `#!/bin/sh\nprintf '%s\\n' "$1" >> '${opened}'\n`);
-  chmodSync(opener, 0o755);
-  mkdirSync(join(profile.data, 'applications'), { recursive: true });
-  writeFileSync(
-    join(profile.data, 'applications', 'tervox-test-opener.desktop'),
-    `[Desktop Entry]\nType=Application\nName=Test opener\nExec=${opener} %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n`,
-  );
-  writeFileSync(
-    join(profile.config, 'mimeapps.list'),
-    '[Default Applications]\nx-scheme-handler/https=tervox-test-opener.desktop\nx-scheme-handler/http=tervox-test-opener.desktop\n',
-  );
   const service = await startService();
   const app = await startApp({ service, profile });
   try {
     await openPage(app, 'prompts/workspace', '.use-prompt-button');
     await page(app, click('.workspace-response-item .use-prompt-button'));
-    await waitFor(() => existsSync(opened), { what: 'the opener called' });
-    assert.deepEqual(readFileSync(opened, 'utf8').trim().split('\n'), ['https://claude.ai/new']);
+    await waitFor(() => openedItems(profile).length > 0, { what: 'the link handed to the desktop' });
+    assert.deepEqual(openedItems(profile), [['open', 'https://claude.ai/new']]);
     const clip = await app.invoke('main', 'plugin:mor-clipboard|read_text');
     assert.ok(clip.ok, clip.error);
     assert.match(clip.value, /^Please summarize the following legal case/);

@@ -403,6 +403,11 @@ test('signing in with no keyring tells once, in the interface language, that the
         return all.some((t) => wanted[language].test(t)) && all;
       }, { what: 'the notice of the re-login' });
       assert.equal(seen.filter((t) => wanted[language].test(t)).length, 1, 'said once');
+      // It wraps instead of running in one line over the header's buttons.
+      const box = await app.call('preference', `const n = [...document.querySelectorAll('.ant-message-notice')].find((e) => /${wanted[language].source}/.test(e.textContent)).firstElementChild;
+        const r = n.getBoundingClientRect(), s = document.querySelector('.support-button').getBoundingClientRect();
+        return { left: r.left, right: r.right, width: innerWidth, overSupport: r.left < s.right && s.left < r.right };`);
+      assert.ok(box.left >= 0 && box.right <= box.width && !box.overSupport, `inside the window, clear of the support button: ${JSON.stringify(box)}`);
       if (shots) {
         const xid = String(await app.xid('preference'));
         // The notice slides in from above the window.

@@ -45,6 +45,8 @@ export function AuthOverlay() {
   const [fading, setFading] = useState(false);
   const [status, setShownStatus] = useState('idle');
   const [errorMessage, setErrorMessage] = useState<string | null>(null);
+  // "Try again" comes back to the form with the user name typed before.
+  const [username, setUsername] = useState('');
   const visibleRef = useRef(visible);
   visibleRef.current = visible;
   const hiding = useRef(false);
@@ -108,7 +110,9 @@ export function AuthOverlay() {
   const open = (url: string) => void openExternal(url);
   let formArea;
   if (status === 'idle' || status === 'loading') {
-    formArea = <LoginForm onStatusChange={setStatus} onErrorMessage={setErrorMessage} />;
+    formArea = (
+      <LoginForm onStatusChange={setStatus} onErrorMessage={setErrorMessage} username={username} onUsername={setUsername} />
+    );
   } else if (status === 'success') {
     formArea = (
       <StatusPanel kind="success" icon="i-lucide:circle-check" color="#52c41a" title={t('auth.login_successful')}>

@@ -17,6 +17,9 @@ const RELOGIN_NOTICE_SECONDS = 10;
 export interface LoginFormProps {
   onStatusChange?: (status: 'loading' | 'success' | 'error') => void;
   onErrorMessage?: (message: string) => void;
+  // The user name of the last try, kept for the next one.
+  username?: string;
+  onUsername?: (username: string) => void;
 }
 
 interface Fields {
@@ -45,7 +48,14 @@ function adoptStoredSession() {
   }
 }
 
-export function LoginForm({ onStatusChange, onErrorMessage }: LoginFormProps) {
+// A notice as wide as the window allows, wrapping instead of running past it.
+const wrapping = (text: string) => (
+  <span style={{ display: 'inline-block', maxWidth: 'min(560px, calc(100vw - 64px))', whiteSpace: 'normal', textAlign: 'start' }}>
+    {text}
+  </span>
+);
+
+export function LoginForm({ onStatusChange, onErrorMessage, username: lastUsername, onUsername }: LoginFormProps) {
   const { t } = useTranslation();
   const { message } = App.useApp();
   const { isAuthenticated } = useSnapshot(authStore);
@@ -61,6 +71,7 @@ export function LoginForm({ onStatusChange, onErrorMessage }: LoginFormProps) {
   const submit = async ({ username, password }: Fields) => {
     if (submitting) return;
     setSubmitting(true);
+    onUsername?.(username);
     onStatusChange?.('loading');
     const outcome = await performLogin(username, password);
     setSubmitting(false);
@@ -68,7 +79,7 @@ export function LoginForm({ onStatusChange, onErrorMessage }: LoginFormProps) {
       setSucceeded(true);
       onStatusChange?.('success');
       void message.success(t('auth.login_successful'));
-      if (tellNoRelogin(outcome)) void message.warning(t('auth.relogin_not_kept'), RELOGIN_NOTICE_SECONDS);
+      if (tellNoRelogin(outcome)) void message.warning(wrapping(t('auth.relogin_not_kept')), RELOGIN_NOTICE_SECONDS);
       announceLogin();
       return;
     }
@@ -80,7 +91,14 @@ export function LoginForm({ onStatusChange, onErrorMessage }: LoginFormProps) {
   };
 
   return (
-    <Form<Fields> name="login" layout="vertical" onFinish={submit} autoComplete="off" className="auth-login-form">
+    <Form<Fields>
+      name="login"
+      layout="vertical"
+      onFinish={submit}
+      autoComplete="off"
+      className="auth-login-form"
+      initialValues={{ username: lastUsername ?? '' }}
+    >
       <Form.Item name="username" rules={[{ required: true, message: t('auth.username_required') }]}>
         <TextInput size="large" prefix={<Icon name="i-lucide:user" size={16} />} placeholder={t('auth.username')} />
       </Form.Item>

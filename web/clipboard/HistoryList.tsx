@@ -6,7 +6,7 @@ import { useVirtualizer } from '@tanstack/react-virtual';
 import { subscribe, useSnapshot } from 'valtio';
 import { APP_EVENTS } from '../shell/common/constants';
 import { matchKeyBinding } from '../shell/hooks/keyBinding';
-import { useAppEvent } from '../shell/hooks/events';
+import { useAppEvent, useWindowFocus } from '../shell/hooks/events';
 import { isMacOS } from '../shell/common/values';
 import { onDragRegionMouseDown } from '../shell/components/dragRegion';
 import { ScrollArea } from '../shell/components/ScrollArea';
@@ -87,6 +87,14 @@ function useTextChars(scroller: RefObject<HTMLDivElement | null>): number {
     return () => observer.disconnect();
   }, [scroller]);
   return chars;
+}
+
+const inDialog = (el: Element) => el.closest('.ant-modal, .ant-modal-wrap, .ant-popover, .ant-dropdown') !== null;
+
+/** Takes the focus from whatever outside a dialog holds it, so that the list's keys act. */
+function releaseFocus(): void {
+  const focused = document.activeElement;
+  if (focused instanceof HTMLElement && focused !== document.body && !inDialog(focused)) focused.blur();
 }
 
 export function HistoryList() {
@@ -202,6 +210,22 @@ export function HistoryList() {
     window.addEventListener('keydown', onKey);
     return () => window.removeEventListener('keydown', onKey);
   }, [state, deleteModal]);
+
+  // A header control keeps the focus it took with a click, and with it the
+  // list's keys (Enter would toggle the heart again): given back after the
+  // click, and whenever the panel is shown.
+  useEffect(() => {
+    const giveBack = (e: MouseEvent) => {
+      const control = e.target instanceof Element ? e.target.closest('button, [role="button"], .ant-input-clear-icon') : null;
+      if (!control || inDialog(control)) return;
+      // The search field's clear button hands the focus to the field after its click.
+      setTimeout(releaseFocus, 0);
+      releaseFocus();
+    };
+    window.addEventListener('click', giveBack);
+    return () => window.removeEventListener('click', giveBack);
+  }, []);
+  useWindowFocus({ onFocus: releaseFocus });
 
   const openNoteModel = useCallback(() => note.current?.open(), []);
 

@@ -30,7 +30,7 @@ import {
 } from './panelState';
 import { SoundPlayer, type SoundPlayerHandle } from '../shell/components/SoundPlayer';
 import { onClipboardUpdate } from './watcher';
-import { failureOutlook, noteGivenUp, noteLetGo, noteRestored } from './historyHealth';
+import { failureOutlook, lostCopy, noteGivenUp, noteLetGo, noteRestored } from './historyHealth';
 import { pasteEntry } from './writeBack';
 
 /** Runs `callback` on every later change of one store key; not at mount. */
@@ -74,27 +74,16 @@ export function Panel() {
 
   useEffect(() => {
     void startListen();
-    // Copies whose write failed: their next try does not sound again.
-    const retried = new Set<number>();
     void onClipboardUpdate(
-      async (entry, change) => {
-        const { seq } = change;
-        if (!(seq !== undefined && retried.has(seq)) && clipboardStore.audio.copy) sound.current?.play();
-        const kept = await handleNewEntry(state, entry, copiedAt(change));
-        if (kept) {
-          try {
-            await kept.stored;
-          } catch (error) {
-            if (seq !== undefined) retried.add(seq);
-            throw error;
-          }
-        }
-        if (seq !== undefined) retried.delete(seq);
+      (entry, change) => {
+        // Once a change: a write tried again does not take it in again.
+        if (clipboardStore.audio.copy) sound.current?.play();
+        return handleNewEntry(state, entry, copiedAt(change));
       },
       {
         ready: firstListLoad(state),
         outlook: failureOutlook,
-        onGiveUp: (change, error, stage) => noteGivenUp(change.seq, error, stage),
+        onGiveUp: (change, error, stage, entry) => noteGivenUp(change.seq, error, stage, entry && lostCopy(entry, copiedAt(change))),
         onDropped: noteLetGo,
         onRestored: noteRestored,
       },

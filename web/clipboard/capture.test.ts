@@ -7,12 +7,13 @@ const db = vi.hoisted(() => ({
   selectHistory: vi.fn(async (): Promise<unknown[]> => []),
   ensureHistoryIndexes: vi.fn(async () => {}),
   trimHistory: vi.fn(async () => 0),
+  deleteHistory: vi.fn(async () => {}),
   executeSql: vi.fn(async () => [{ total: 0 }]),
 }));
 vi.mock('./historyDb', async (o) => ({ ...(await o<object>()), ensureHistoryIndexes: db.ensureHistoryIndexes, executeSql: db.executeSql }));
 vi.mock('./historyListing', async (o) => ({ ...(await o<object>()), selectHistory: db.selectHistory }));
 vi.mock('./historyWrites', async (o) => ({ ...(await o<object>()), insertHistory: db.insertHistory, updateHistory: db.updateHistory }));
-vi.mock('./historyImages', async (o) => ({ ...(await o<object>()), trimHistory: db.trimHistory }));
+vi.mock('./historyImages', async (o) => ({ ...(await o<object>()), trimHistory: db.trimHistory, deleteHistory: db.deleteHistory }));
 vi.mock('../platform/sql', () => ({}));
 vi.mock('../platform/fs', () => ({}));
 const ocr = vi.hoisted(() => ({ answer: vi.fn(async (_path: string) => '') }));
@@ -22,10 +23,10 @@ vi.mock('../platform/path', () => ({}));
 
 import { clipboardStore } from './clipboardStore';
 import { globalStore } from '../shell/stores/stores';
-import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, TRIM_DELAY_MS } from './panelState';
+import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, removeEntry, TRIM_DELAY_MS, updateEntry } from './panelState';
+import { wholeEntry } from './historyListing';
 import type { ReadEntry } from './read';
-import type { ClipboardChange } from '../platform/clipboard';
-import { createChangeDrain, createRepeatFilter, deepEqual, RETRY_DELAYS_MS, UNKNOWN_FAILURE_TRIES } from './watcher';
+import { createRepeatFilter, deepEqual } from './watcher';
 
 const text = (value: string): ReadEntry => ({ type: 'text', group: 'text', value, search: value, count: value.length, subtype: undefined });
 
@@ -99,18 +100,21 @@ describe('the 200 ms repeat rule', () => {
 
 describe('new entries in the panel', () => {
   beforeEach(() => {
-    db.insertHistory.mockClear();
+    db.insertHistory.mockReset();
+    db.insertHistory.mockImplementation(async () => {});
     db.updateHistory.mockClear();
     clipboardStore.content.autoSort = false;
   });
 
-  // New cards go on the list together once their rows are written.
+  // The cards of one turn go on the list together, at the end of the turn.
   const turn = () => new Promise((r) => setTimeout(r, 0));
 
+  /** Takes the copies in one turn, then writes their rows as the drain does. */
   async function copyAll(values: string[], autoSort: boolean) {
     clipboardStore.content.autoSort = autoSort;
     const state = createPanelState();
-    values.forEach((v, i) => handleNewEntry(state, text(v), new Date(2025, 0, 1, 0, 0, i)));
+    const rows = values.map((v, i) => handleNewEntry(state, text(v), new Date(2025, 0, 1, 0, 0, i)));
+    await Promise.all(rows.map(async (row) => (await row)?.write()));
     await turn();
     return state;
   }
@@ -136,50 +140,46 @@ describe('new entries in the panel', () => {
     expect(db.updateHistory).toHaveBeenCalledWith('history', { id: state.list[0].id, createTime: '2025-01-01 00:00:02' });
   });
 
-  it('stores but does not show a copy while only favourites are listed', async () => {
-    const state = createPanelState();
-    state.favorite = true;
-    handleNewEntry(state, text('A'));
-    await turn();
-    expect(state.list).toEqual([]);
-    expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: 'A', favorite: false }));
-  });
-
   it.each([
     ['a search it matches', { search: 'NEEDLE' }, 'a needle', true],
     ['a search it does not match', { search: 'needle' }, 'hay', true],
     ['another group', { group: 'image' as const }, 'a needle', false],
     ['its group and a search it does not match', { group: 'text' as const, search: 'need' }, 'hay', true],
+    ['favourites only', { favorite: true }, 'hay', false],
     ['favourites only and a search', { favorite: true, search: 'hay' }, 'hay', false],
   ])('with %s, stores the copy and shows it on top unless its group or favourites-only hide it', async (_name, filters, value, shown) => {
     const state = createPanelState();
     Object.assign(state, filters);
-    handleNewEntry(state, text(value));
+    await (await handleNewEntry(state, text(value)))?.write();
     await turn();
     expect(state.list.map((e) => e.value)).toEqual(shown ? [value] : []);
-    expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value }));
+    expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value, favorite: false }));
   });
 
   it('stores a long text read by its start whole and lists its start alone', async () => {
     const start = 'word '.repeat(8000);
     const whole = { length: 1 << 20, digest: 'd1' };
     const state = createPanelState();
-    handleNewEntry(state, { ...text(start), count: whole.length, whole });
+    const row = await handleNewEntry(state, { ...text(start), count: whole.length, whole });
     await turn();
+    // Until its row is written, a paste takes the whole text by its token.
+    expect(await wholeEntry(state.list[0])).toMatchObject({ value: whole, search: whole });
+    await row!.write();
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: start, search: start, count: whole.length, whole }));
     const [listed] = state.list;
     expect(listed).toMatchObject({ partial: true, count: whole.length });
     expect(listed.value.length).toBeLessThan(start.length);
     expect('whole' in listed).toBe(false);
+    expect(listed.unwritten).toBeUndefined();
   });
 
-  it('trims the table once after a burst of copies', async () => {
+  it('trims the table once after a burst of written copies', async () => {
     vi.useFakeTimers();
     try {
       db.trimHistory.mockClear();
       const state = createPanelState();
       for (const v of ['A', 'B', 'C']) {
-        handleNewEntry(state, text(v));
+        await (await handleNewEntry(state, text(v)))?.write();
         await vi.advanceTimersByTimeAsync(TRIM_DELAY_MS / 2);
       }
       expect(db.trimHistory).not.toHaveBeenCalled();
@@ -191,29 +191,89 @@ describe('new entries in the panel', () => {
     }
   });
 
-  it('shows no card for a copy whose write fails, nor the cards after it before then; tells of it, and clears that once a write works', async () => {
+  it('shows a copy at once and keeps its card while its row waits; tells of the wait until a write works', async () => {
     vi.spyOn(console, 'error').mockImplementation(() => {});
     const state = createPanelState();
-    let fail = (_error: Error) => {};
-    db.insertHistory.mockImplementationOnce(async () => {});
-    db.insertHistory.mockImplementationOnce(() => new Promise((_resolve, reject) => (fail = reject)));
-    handleNewEntry(state, text('kept'));
-    const lost = handleNewEntry(state, text('lost'));
-    const after = handleNewEntry(state, text('after'));
+    db.insertHistory.mockImplementationOnce(async () => {
+      throw new Error('error returned from database: (code: 5) database is locked');
+    });
+    const waiting = (await handleNewEntry(state, text('waiting')))!;
+    const after = (await handleNewEntry(state, text('after')))!;
     await turn();
-    // Repeats are told by the copies whose rows are on their way.
-    expect(await handleNewEntry(state, text('after'))).toBeUndefined();
-    expect(state.list).toEqual([]);
-    fail(new Error('database or disk is full'));
-    await (await lost)!.stored.catch(() => {});
-    await (await after)!.stored;
-    expect(state.list.map((e) => e.value)).toEqual(['after', 'kept']);
+    expect(state.list.map((e) => e.value)).toEqual(['after', 'waiting']);
+    await expect(waiting.write()).rejects.toThrow('locked');
+    expect(state.list.map((e) => e.value)).toEqual(['after', 'waiting']);
     expect(state.historyWriteFailed).toBe(true);
-    // The same text copied again is not taken for a repeat of a kept entry.
-    const again = (await handleNewEntry(state, text('lost')))!;
-    await again.stored;
-    expect(state.list.map((e) => e.value)).toEqual(['lost', 'after', 'kept']);
+    // A repeat is told by the cards whose rows are on their way.
+    expect(await handleNewEntry(state, text('after'))).toBeUndefined();
+    await waiting.write();
+    await after.write();
+    expect(await waiting.written).toBe(true);
     expect(state.historyWriteFailed).toBe(false);
+    expect(db.insertHistory).toHaveBeenCalledTimes(3);
+  });
+
+  it('takes the card back of a copy given up, and the active mark to the first card', async () => {
+    const state = createPanelState();
+    const lost = (await handleNewEntry(state, text('lost')))!;
+    await turn();
+    state.activeId = lost.id;
+    lost.drop!(new Error('too large'));
+    expect(state.list).toEqual([]);
+    expect(state.activeId).toBeUndefined();
+    expect(await lost.written).toBe(false);
+    // The same text copied again is a new copy, not a repeat of the one gone.
+    expect(await handleNewEntry(state, text('lost'))).toBeDefined();
+  });
+
+  it.each([
+    ['before its insert starts', false],
+    ['while its insert is on its way', true],
+  ])('writes what was done to a card %s: a favourite, a note, a deletion', async (_name, inFlight) => {
+    const inserts: Array<() => void> = [];
+    const land = () => inserts.forEach((done) => done());
+    db.insertHistory.mockImplementation(() => (inFlight ? new Promise<void>((r) => void inserts.push(r)) : Promise.resolve()));
+    db.deleteHistory.mockClear();
+    const state = createPanelState();
+    const kept = (await handleNewEntry(state, text('kept')))!;
+    const gone = (await handleNewEntry(state, text('gone')))!;
+    await turn();
+    const writes = inFlight ? [kept.write(), gone.write()] : [];
+    updateEntry(state, kept.id, { favorite: true, note: 'n' });
+    removeEntry(state, gone.id);
+    if (!inFlight) writes.push(kept.write(), gone.write());
+    land();
+    await Promise.all(writes);
+    expect(state.list.map((e) => e.value)).toEqual(['kept']);
+    if (inFlight) {
+      expect(db.updateHistory).toHaveBeenCalledWith('history', { id: kept.id, favorite: true, note: 'n' });
+      expect(db.deleteHistory).toHaveBeenCalledWith('history', expect.objectContaining({ id: gone.id }));
+    } else {
+      expect(db.insertHistory).toHaveBeenCalledTimes(1);
+      expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ id: kept.id, favorite: true, note: 'n' }));
+    }
+    expect(await gone.written).toBe(false);
+  });
+
+  it('keeps the cards of copies whose rows wait over a reload, in their filters', async () => {
+    vi.spyOn(console, 'error').mockImplementation(() => {});
+    db.insertHistory.mockImplementation(async () => {
+      throw new Error('error returned from database: (code: 5) database is locked');
+    });
+    db.selectHistory.mockResolvedValue([{ ...text('older'), id: 'old', favorite: 0, createTime: '2020-01-01 00:00:00' }]);
+    try {
+      const state = createPanelState();
+      state.favorite = true;
+      const waiting = (await handleNewEntry(state, text('waiting')))!;
+      await waiting.write().catch(() => {});
+      await getList(state);
+      expect(state.list.map((e) => e.value)).toEqual(['older']);
+      state.favorite = false;
+      await getList(state);
+      expect(state.list.map((e) => e.value)).toEqual(['waiting', 'older']);
+    } finally {
+      db.selectHistory.mockImplementation(async () => []);
+    }
   });
 
   it('gives every stored entry a fresh 21-character id', async () => {
@@ -237,310 +297,6 @@ describe('quick paste', () => {
   });
 });
 
-describe('taking up the changes native code holds', () => {
-  /** Native code's side: the held changes, and what the page acknowledged. */
-  function nativeHolds(seqs: number[]) {
-    const held: Array<{ seq: number; time: number; text?: string }> = seqs.map((seq) => ({ seq, time: 1000 * seq }));
-    const log: string[] = [];
-    const native = {
-      log,
-      held,
-      dropped: 0,
-      /** Calls of each command. */
-      lists: 0,
-      acks: 0,
-      copy(seq: number, text?: string) {
-        held.push(text === undefined ? { seq, time: 1000 * seq } : { seq, time: 1000 * seq, text });
-      },
-      store: {
-        held: async () => {
-          native.lists += 1;
-          return { changes: held.map((h) => ({ ...h })), dropped: native.dropped };
-        },
-        ack: async (seqs: number[]) => {
-          native.acks += 1;
-          for (const seq of seqs) {
-            log.push(`ack ${seq}`);
-            held.splice(held.findIndex((h) => h.seq === seq), 1);
-          }
-        },
-      },
-    };
-    return native;
-  }
-  const readSeq = async (change: ClipboardChange) => text(change.text ?? `copy ${change.seq}`);
-
-  /**
-   * A take that keeps the order of its rows as the history's inserts do: one
-   * that fails for a reason that may pass fails those handed on with it.
-   */
-  function inOrder(store: (e: ReadEntry, change: ClipboardChange) => void, passes = (_e: unknown) => true) {
-    let held: { error: unknown } | null = null;
-    return async (e: ReadEntry, change: ClipboardChange) => {
-      if (held) throw held.error;
-      try {
-        store(e, change);
-      } catch (error) {
-        if (passes(error)) {
-          held = { error };
-          queueMicrotask(() => (held = null));
-        }
-        throw error;
-      }
-    };
-  }
-
-  it('takes what was copied before the page listened and each later change, once each and in order, acknowledging each after it is stored', async () => {
-    const native = nativeHolds([1, 2]);
-    const seen: ClipboardChange[] = [];
-    const drain = createChangeDrain(native.store, readSeq, async (e, change) => {
-      seen.push(change);
-      native.log.push(`stored ${e.value}`);
-    });
-    await drain.changed();
-    native.copy(3, 'announced');
-    await drain.changed({ seq: 3, time: 3000, text: 'announced' });
-    await drain.changed({ seq: 3, time: 3000, text: 'announced' }); // an event late for a change taken already
-    // The held ones together, acknowledged in one call after the window is stored.
-    expect(native.log).toEqual(['stored copy 1', 'stored copy 2', 'ack 1', 'ack 2', 'stored announced', 'ack 3']);
-    expect(native.acks).toBe(2);
-    // A change taken from the list keeps the time it was copied.
-    expect(seen.map((c) => c.time)).toEqual([1000, 2000, 3000]);
-  });
-
-  // Only native code sends the change event, so once every change before it
-  // is taken, a change is taken as its event tells it; the list is asked for
-  // whenever a change may be missing from what the events told.
-  it.each([
-    // [case, changes copied after the first, events sent for them, what is stored and acknowledged, lists asked after the first]
-    ['the next change, as its event tells it', [2], [2], ['stored told 2', 'ack 2'], 0],
-    ['two changes told at once, in one window', [2, 3], [2, 3], ['stored told 2', 'stored told 3', 'ack 2', 'ack 3'], 0],
-    ['a change after one whose event never came', [2, 3], [3], ['stored copy 2', 'stored copy 3', 'ack 2', 'ack 3'], 1],
-    ['a change whose event says no time', [2], [-2], ['stored copy 2', 'ack 2'], 1],
-    ['changes after a write that failed and waits', [2, 3], [2, 3], ['stored copy 2', 'stored copy 3', 'ack 2', 'ack 3'], 1],
-  ] as const)('takes %s', async (name, copies, events, stored, lists) => {
-    const native = nativeHolds([1]);
-    const failing = name.includes('failed');
-    let fails = failing ? 1 : 0;
-    const drain = createChangeDrain(
-      native.store,
-      readSeq,
-      inOrder((e, change) => {
-        if (change.seq === 2 && fails > 0) {
-          fails -= 1;
-          throw new Error('database is locked');
-        }
-        native.log.push(`stored ${e.value}`);
-      }),
-    );
-    await drain.changed();
-    native.log.length = 0;
-    for (const seq of copies) native.copy(seq);
-    await Promise.all(
-      events.map((seq) => drain.changed(seq > 0 ? { seq, time: 1000 * seq, text: `told ${seq}` } : { seq: -seq, text: 'untimed' })),
-    );
-    // A failed write waits for the next change or the pause after it.
-    if (failing) await drain.changed();
-    expect(native.log).toEqual(stored);
-    expect(native.lists - 1).toBe(lists);
-    expect(native.held).toEqual([]);
-    drain.stop();
-  });
-
-  it('asks for the list only once the acknowledgements sent before are through, so no change is taken twice', async () => {
-    const native = nativeHolds([1]);
-    const ack = native.store.ack;
-    let through = () => {};
-    native.store.ack = (seqs) => new Promise<void>((r) => (through = r)).then(() => ack(seqs));
-    const drain = createChangeDrain(native.store, readSeq, async (e) => void native.log.push(`stored ${e.value}`));
-    await drain.changed();
-    native.copy(2);
-    const second = drain.changed({ seq: 2 });
-    await new Promise((r) => setTimeout(r, 0));
-    expect(native.lists).toBe(1);
-    through();
-    await second;
-    through();
-    await new Promise((r) => setTimeout(r, 0));
-    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2']);
-  });
-
-  it('keeps a change whose write failed, with the ones after it, and takes them again in order at the next change', async () => {
-    const native = nativeHolds([1, 2, 3]);
-    let failNext = true;
-    const drain = createChangeDrain(
-      native.store,
-      readSeq,
-      inOrder((e) => {
-        if (e.value === 'copy 2' && failNext) {
-          failNext = false;
-          throw new Error('database is locked');
-        }
-        native.log.push(`stored ${e.value}`);
-      }),
-    );
-    await drain.changed();
-    expect(native.log).toEqual(['stored copy 1', 'ack 1']);
-    expect(native.held.map((h) => h.seq)).toEqual([2, 3]);
-    native.copy(4);
-    await drain.changed({ seq: 4 });
-    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'stored copy 3', 'stored copy 4', 'ack 2', 'ack 3', 'ack 4']);
-    drain.stop();
-  });
-
-  it('tries a failed write again after a pause that grows while it keeps failing', async () => {
-    vi.useFakeTimers();
-    try {
-      const native = nativeHolds([1]);
-      let failures = 3;
-      const tries: number[] = [];
-      const drain = createChangeDrain(native.store, readSeq, async () => {
-        tries.push(Date.now());
-        if (failures-- > 0) throw new Error('disk I/O error');
-      });
-      const start = Date.now();
-      await drain.changed();
-      for (const pause of RETRY_DELAYS_MS.slice(0, 3)) await vi.advanceTimersByTimeAsync(pause);
-      expect(tries.map((t) => t - start)).toEqual([0, 1000, 3000, 8000]);
-      expect(native.log).toEqual(['ack 1']);
-      await vi.advanceTimersByTimeAsync(60000);
-      expect(tries).toHaveLength(4); // nothing held: no more tries
-    } finally {
-      vi.useRealTimers();
-    }
-  });
-
-  it('takes nothing before the first list load, which repeats are told by', async () => {
-    const native = nativeHolds([1]);
-    let loaded = () => {};
-    const ready = new Promise<void>((r) => (loaded = r));
-    const drain = createChangeDrain(native.store, readSeq, async (e) => void native.log.push(`stored ${e.value}`), { ready });
-    const done = drain.changed();
-    await new Promise((r) => setTimeout(r, 0));
-    expect(native.log).toEqual([]);
-    loaded();
-    await done;
-    expect(native.log).toEqual(['stored copy 1', 'ack 1']);
-  });
-
-  it('lets a change go that cannot be read, and goes on with the next', async () => {
-    const native = nativeHolds([1, 2]);
-    const errors: unknown[] = [];
-    const read = async (change: ClipboardChange) => {
-      if (change.seq === 1) throw new Error('Get text error');
-      return text('x');
-    };
-    const drain = createChangeDrain(native.store, read, async (e) => void native.log.push(`stored ${e.value}`), {
-      onError: (e) => errors.push(e),
-    });
-    await drain.changed();
-    expect(native.log).toEqual(['stored x', 'ack 1', 'ack 2']);
-    expect(errors).toHaveLength(1);
-  });
-
-  // Failures as the panel's outlook tells them (historyHealth's failureOutlook).
-  const lock = new Error('error returned from database: (code: 5) database is locked');
-  const tooLarge = new Error('invalid args for command plugin:sql|execute: args.values[0] is too large to send');
-  const unknown = new Error('the pool answered nothing');
-  const diskFull = new Error('No space left on device (os error 28)');
-  const outlook = (error: unknown, stage: 'read' | 'write') =>
-    error === lock || (error === diskFull && stage === 'read') ? 'passes' : error === tooLarge ? 'never' : error === unknown ? 'unknown' : 'never';
-
-  it.each([
-    // [what fails, the failure, how many times, what is stored and acknowledged right after the first pass]
-    ['a write that never passes is given up at once, the next written', 'write', tooLarge, 1, ['stored copy 2', 'ack 1', 'ack 2'], ['write 1']],
-    ['a write that passes holds its change and the ones after it', 'write', lock, 1, [], []],
-    ['a read that passes (a full folder) holds its change like a write', 'read', diskFull, 1, [], []],
-  ] as const)('%s', async (_name, stage, error, times, afterFirst, givenUp) => {
-    const native = nativeHolds([1, 2]);
-    let left = times;
-    const gaveUp: string[] = [];
-    const fail = (seq?: number) => {
-      if (seq === 1 && left > 0) {
-        left -= 1;
-        throw error;
-      }
-    };
-    const drain = createChangeDrain(
-      native.store,
-      async (change) => {
-        if (stage === 'read') fail(change.seq);
-        return readSeq(change);
-      },
-      inOrder(
-        (e, change) => {
-          if (stage === 'write') fail(change.seq);
-          native.log.push(`stored ${e.value}`);
-        },
-        (e) => outlook(e, 'write') !== 'never',
-      ),
-      { outlook, onGiveUp: (change, _e, s) => void gaveUp.push(`${s} ${change.seq}`) },
-    );
-    await drain.changed();
-    expect(native.log).toEqual(afterFirst);
-    expect(gaveUp).toEqual(givenUp);
-    // A copy after it: whatever was held is taken again in order.
-    native.copy(3);
-    await drain.changed({ seq: 3 });
-    expect(native.log).toEqual(
-      afterFirst.length === 0
-        ? ['stored copy 1', 'stored copy 2', 'stored copy 3', 'ack 1', 'ack 2', 'ack 3']
-        : [...afterFirst, 'stored copy 3', 'ack 3'],
-    );
-    drain.stop();
-  });
-
-  it('gives up a change whose failure is of no known kind after a few tries, and goes on', async () => {
-    const native = nativeHolds([1, 2]);
-    const gaveUp: number[] = [];
-    const drain = createChangeDrain(
-      native.store,
-      readSeq,
-      inOrder((e, change) => {
-        if (change.seq === 1) throw unknown;
-        native.log.push(`stored ${e.value}`);
-      }),
-      { outlook, onGiveUp: (change) => void gaveUp.push(change.seq ?? 0) },
-    );
-    for (let i = 1; i < UNKNOWN_FAILURE_TRIES; i += 1) await drain.changed();
-    expect(native.log).toEqual([]);
-    await drain.changed();
-    expect(gaveUp).toEqual([1]); // the copy held behind it is not counted against
-    expect(native.log).toEqual(['ack 1']);
-    await drain.changed();
-    expect(native.log).toEqual(['ack 1', 'stored copy 2', 'ack 2']);
-    drain.stop();
-  });
-
-  it('tells of the changes native code let go past its bound once each time their count grows', async () => {
-    const native = nativeHolds([1]);
-    const told: number[] = [];
-    const drain = createChangeDrain(native.store, readSeq, async () => {}, { onDropped: (n) => void told.push(n) });
-    await drain.changed();
-    native.dropped = 7;
-    native.copy(2);
-    await drain.changed({ seq: 2 });
-    await drain.changed();
-    native.dropped = 9;
-    await drain.changed();
-    expect(told).toEqual([7, 9]);
-  });
-
-  it('lists again when changes come while it takes others', async () => {
-    const native = nativeHolds([1]);
-    let drain: ReturnType<typeof createChangeDrain>;
-    drain = createChangeDrain(native.store, readSeq, async (e) => {
-      native.log.push(`stored ${e.value}`);
-      if (e.value === 'copy 1') {
-        native.copy(2);
-        void drain.changed({ seq: 2 });
-      }
-    });
-    await drain.changed();
-    expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2']);
-  });
-});
-
 describe('recognising a copied image', () => {
   const image = (value: string): ReadEntry => ({ type: 'image', group: 'image', value, search: '', count: 10, width: 1, height: 1 });
 
@@ -553,48 +309,46 @@ describe('recognising a copied image', () => {
     clipboardStore.content.autoSort = false;
   });
 
-  it('stores the row at once and fills its search text once recognition ends, after the insert', async () => {
+  it('fills in the search text once recognition ends, after the insert', async () => {
     let answer: (text: string) => void = () => {};
     ocr.answer.mockImplementation(() => new Promise<string>((r) => (answer = r)));
     const order: string[] = [];
     db.insertHistory.mockImplementationOnce(async () => void order.push('insert'));
     db.updateHistory.mockImplementationOnce(async () => void order.push('update'));
     const state = createPanelState();
-    const kept = handleNewEntry(state, image('1.png'));
+    const { id, write } = (await handleNewEntry(state, image('1.png')))!;
+    await write();
     expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ value: '1.png', search: '' }));
-    const { id, stored } = (await kept)!;
-    await stored;
     answer('{"content":"invoice 42"}');
     await vi.waitFor(() => expect(db.updateHistory).toHaveBeenCalledWith('history', { id, search: 'invoice 42' }));
     expect(order).toEqual(['insert', 'update']);
     expect(state.list[0].search).toBe('invoice 42');
   });
 
-  it('fills in the search text of a card still waiting for the row of a copy after it', async () => {
-    let written = () => {};
+  it('shows the recognised text on a card whose insert is on its way, and stores it once the row is in', async () => {
+    let land = () => {};
     ocr.answer.mockResolvedValue('{"content":"invoice 7"}');
+    db.insertHistory.mockImplementationOnce(() => new Promise<void>((r) => (land = r)));
     const state = createPanelState();
-    db.insertHistory.mockImplementationOnce(async () => {});
-    db.insertHistory.mockImplementationOnce(() => new Promise<void>((r) => (written = r)));
-    const kept = handleNewEntry(state, image('3.png'));
-    const after = (await handleNewEntry(state, text('after')))!;
-    const { id } = (await kept)!;
-    await vi.waitFor(() => expect(db.updateHistory).toHaveBeenCalledWith('history', { id, search: 'invoice 7' }));
-    await new Promise((r) => setTimeout(r, 0));
-    expect(state.list).toEqual([]);
-    written();
-    await after.stored;
-    expect(state.list.map((e) => [e.value, e.search])).toEqual([['after', 'after'], ['3.png', 'invoice 7']]);
+    const kept = (await handleNewEntry(state, image('3.png')))!;
+    const writing = kept.write();
+    await vi.waitFor(() => expect(state.list.map((e) => e.search)).toEqual(['invoice 7']));
+    expect(db.updateHistory).not.toHaveBeenCalled();
+    land();
+    await writing;
+    expect(db.updateHistory).toHaveBeenCalledWith('history', { id: kept.id, search: 'invoice 7' });
   });
 
   it('runs one recognition per image file and none for a repeat', async () => {
     let answer: (text: string) => void = () => {};
     ocr.answer.mockImplementation(() => new Promise<string>((r) => (answer = r)));
     const state = createPanelState();
+    const first = handleNewEntry(state, image('1.png'));
     handleNewEntry(state, image('1.png'));
-    handleNewEntry(state, image('1.png'));
+    await new Promise((r) => setTimeout(r, 0));
     state.list.unshift({ ...text('between'), id: 'x', favorite: false, createTime: '' });
     handleNewEntry(state, image('1.png'));
+    await (await first)!.write();
     expect(ocr.answer).toHaveBeenCalledTimes(1);
     answer('{"content":"x"}');
     await vi.waitFor(() => expect(db.updateHistory).toHaveBeenCalledTimes(1));
@@ -603,7 +357,7 @@ describe('recognising a copied image', () => {
   it('leaves the search text empty when the answer cannot be parsed', async () => {
     ocr.answer.mockResolvedValue('not json');
     const kept = await handleNewEntry(createPanelState(), image('2.png'));
-    await kept!.stored;
+    await kept!.write();
     await vi.waitFor(() => expect(ocr.answer).toHaveBeenCalledWith('/data/images/2.png'));
     await new Promise((r) => setTimeout(r, 10));
     expect(db.updateHistory).not.toHaveBeenCalled();
@@ -651,7 +405,7 @@ describe('loading while copies arrive', () => {
   it('drops a copy that arrived during the load when the search changed', async () => {
     const state = createPanelState();
     let finish: (rows: unknown[]) => void = () => {};
-    handleNewEntry(state, text('unrelated copy'));
+    await (await handleNewEntry(state, text('unrelated copy')))?.write();
     state.search = 'old';
     db.selectHistory.mockClear();
     db.selectHistory.mockImplementationOnce(() => new Promise((r) => (finish = r as never)));

@@ -13,7 +13,7 @@ import { updateHistory } from './historyWrites';
 import { deleteHistory, imageFilePath } from './historyImages';
 import type { HistoryEntry } from './rowCheck';
 import { ENTRY_KINDS } from './entry';
-import { updateEntry, type PanelState } from './panelState';
+import { removeEntry as forgetEntry, updateEntry, type PanelState } from './panelState';
 
 /** The position next to `index` (forward or backward) made active, or undefined at either end. */
 export function selectItem(state: PanelState, index: number, forward = true): number | undefined {
@@ -33,7 +33,8 @@ export function toggleFavorite(state: PanelState, data: HistoryEntry): void {
 export function removeEntry(state: PanelState, data: HistoryEntry, index: number): void {
   if (state.activeId === data.id && selectItem(state, index, true) === undefined) selectItem(state, index, false);
   void deleteHistory('history', data);
-  for (let i = state.list.length - 1; i >= 0; i -= 1) if (state.list[i].id === data.id) state.list.splice(i, 1);
+  // Through the panel: a copy whose row is on its way is then not kept.
+  forgetEntry(state, data.id);
 }
 
 /** The link a link entry opens: "http://" in front unless it starts with "http". */

@@ -101,7 +101,12 @@ export async function openDatabase(): Promise<void> {
       } catch (error) {
         const why = await damageOf(url, path, error);
         if (!why) throw error;
-        noteSetAside(path, await sql.setAside(url, { foreign: error instanceof ForeignHistoryTable }), why);
+        // A refused set-aside leaves the damage as the copies' cause: they wait and the panel says why.
+        const keptAt = await sql.setAside(url, { foreign: error instanceof ForeignHistoryTable }).catch((refused: unknown) => {
+          logger.error(`The damaged history file ${path} cannot be set aside:`, refused);
+          throw error;
+        });
+        noteSetAside(path, keptAt, why);
         historyDb = { db: await openTables(url, path) };
       }
     } finally {

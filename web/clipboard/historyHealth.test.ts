@@ -1,5 +1,10 @@
-import { describe, expect, it } from 'vitest';
-import { failureOutlook, storeFault } from './historyHealth';
+import { describe, expect, it, vi } from 'vitest';
+import { failureOutlook, historyHealth, noteGivenUp, storeFault } from './historyHealth';
+
+vi.mock('../platform/log', () => {
+  const quiet = () => Promise.resolve();
+  return { error: quiet, info: quiet, warn: quiet };
+});
 
 describe('storeFault', () => {
   const text = (code: number, message: string) => `error returned from database: (code: ${code}) ${message}`;
@@ -43,9 +48,32 @@ describe('failureOutlook', () => {
     ['read', new Error('Read-only file system (os error 30)'), 'passes'],
     ['read', new Error('Permission denied (os error 13)'), 'passes'],
     ['read', new Error('Is a directory (os error 21)'), 'never'],
+    ['read', new Error('Not a directory (os error 20)'), 'never'],
+    ['read', new Error('File exists (os error 17)'), 'never'],
+    ['read', new Error('Too many open files (os error 24)'), 'unknown'],
+    ['read', new Error('Too many open files in system (os error 23)'), 'unknown'],
     ['read', new Error('Get text error, code = No data available'), 'never'],
     ['read', new Error('clipboard change 4 is no longer held'), 'never'],
   ] as const)('a %s failing with "%s" %s', (stage, error, outlook) => {
     expect(failureOutlook(error, stage)).toBe(outlook);
+  });
+});
+
+describe('noteGivenUp', () => {
+  // The panel says every copy let go, whichever step failed; a change that
+  // held nothing, or one counted as let go by native code, is only logged.
+  it.each([
+    ['write', 'error returned from database: (code: 18) string or blob too big', true],
+    ['read', 'Not a directory (os error 20)', true],
+    ['read', 'File exists (os error 17)', true],
+    ['read', 'Too many open files (os error 24)', true],
+    ['read', 'Format error decoding Png: invalid signature', true],
+    ['read', 'Get text error, code = OSError(61): No data available', false],
+    ['read', 'No image data in clipboard', false],
+    ['read', 'clipboard change 4 is no longer held', false],
+  ] as const)('a %s failing with "%s" is said: %s', (stage, message, said) => {
+    const before = historyHealth.givenUp;
+    noteGivenUp(7, new Error(message), stage);
+    expect(historyHealth.givenUp - before).toBe(said ? 1 : 0);
   });
 });

@@ -5,6 +5,8 @@
 // lets go, and the copies wait for it.
 import { proxy } from 'valtio';
 import { error as nativeError, info as nativeInfo, warn as nativeWarn } from '../platform/log';
+import { formatDate } from '../shell/common/logger';
+import type { EntryType, ReadEntry } from './entry';
 
 export type StoreFault = 'busy' | 'full' | 'readonly' | 'damaged' | 'other';
 
@@ -43,6 +45,8 @@ const REFUSED_CALL = /too large to send|cannot be sent as JSON|nested deeper tha
 // Errors of the file system that pass once the folder has space or can be
 // written again: EPERM, ENOENT, EIO, EACCES, ENOSPC, EROFS, EDQUOT.
 const PASSING_OS_ERRORS = new Set([1, 2, 5, 13, 28, 30, 122]);
+// Too many open files, in the program or the system: they may close soon.
+const MAY_PASS_OS_ERRORS = new Set([23, 24]);
 
 const messageOf = (error: unknown) => (error instanceof Error ? error.message : String(error));
 
@@ -56,6 +60,7 @@ export function failureOutlook(error: unknown, stage: 'read' | 'write'): 'passes
   if (stage === 'read') {
     // A read gives the same again, except where it writes to the data folder (an image).
     const os = /\(os error (\d+)\)/.exec(text);
+    if (os && MAY_PASS_OS_ERRORS.has(Number(os[1]))) return 'unknown';
     return os && PASSING_OS_ERRORS.has(Number(os[1])) ? 'passes' : 'never';
   }
   if (REFUSED_CALL.test(text)) return 'never';
@@ -77,12 +82,34 @@ export interface SetAside {
   keptAt: string;
 }
 
+/** What the user is told of a copy that was given up: enough to know which one it was. */
+export interface LostCopy {
+  /** The start of its text (a picture: its size, files: their names), on one line. */
+  start: string;
+  kind: EntryType;
+  /** When it was copied, as the list shows times. */
+  time: string;
+}
+
+/** Copies given up that the panel names; older ones are only counted. */
+export const LOST_NAMED = 20;
+const LOST_START_CHARS = 80;
+
+/** How the panel names a given-up copy. */
+export function lostCopy(entry: ReadEntry, copied: Date): LostCopy {
+  const text = entry.group === 'image' ? `${entry.width ?? '?'}×${entry.height ?? '?'}` : entry.search || entry.value;
+  const start = Array.from(text.slice(0, LOST_START_CHARS * 2).replace(/\s+/g, ' ').trim()).slice(0, LOST_START_CHARS).join('');
+  return { start, kind: entry.type, time: formatDate(copied) };
+}
+
 export const historyHealth = proxy<{
   writeFault: WriteFault | null;
   setAside: SetAside | null;
   failedWrites: number;
   /** Copies given up since the page started: they could never be written. */
   givenUp: number;
+  /** The last of them, newest last, as the panel names them. */
+  lost: LostCopy[];
   /** Copies native code let go past its bound, as it last counted them. */
   letGo: number;
   /** Copies an earlier run left waiting, taken up at this start. */
@@ -92,6 +119,7 @@ export const historyHealth = proxy<{
   setAside: null,
   failedWrites: 0,
   givenUp: 0,
+  lost: [],
   letGo: 0,
   restored: 0,
 });
@@ -133,11 +161,18 @@ export function noteSetAside(path: string, keptAt: string, why: string): void {
   nativeWarn(`The clipboard history file ${path} was damaged (${why}); it is kept as ${keptAt} and a new history was started`).catch(quiet);
 }
 
-/** A copy that can never be written was let go, so that the copies after it go on. */
-export function noteGivenUp(seq: number | undefined, error: unknown, stage: 'read' | 'write'): void {
-  // A change that holds nothing readable (an owner that offered kinds and
-  // gave none) was never a copy the user could see: only the log hears of it.
-  if (stage === 'write') historyHealth.givenUp += 1;
+// A change that holds nothing to read (an owner that offered kinds and gave
+// none), or one native code let go, which is counted apart.
+const NOTHING_TO_READ = /OSError\(61\)|\(os error 61\)|No data available|No image data in clipboard|is no longer held/;
+
+/** A copy that can never be read or written was let go, so that the copies after it go on. `lost`: what the panel names it by. */
+export function noteGivenUp(seq: number | undefined, error: unknown, stage: 'read' | 'write', lost?: LostCopy): void {
+  // Every other copy let go is said in the panel, whichever step failed: an
+  // image that could not be saved is as lost as a row that was refused.
+  if (stage === 'write' || !NOTHING_TO_READ.test(messageOf(error))) {
+    historyHealth.givenUp += 1;
+    if (lost) historyHealth.lost = [...historyHealth.lost, lost].slice(-LOST_NAMED);
+  }
   const what = stage === 'read' ? 'could not be read' : 'can never be written to the history';
   nativeError(`Clipboard change ${seq ?? '(unnumbered)'} ${what} and was let go: ${messageOf(error)}`).catch(quiet);
 }

@@ -57,14 +57,24 @@ async function removeUnusedImage(table: string, value: string): Promise<void> {
   if (await exists(path)) await remove(path);
 }
 
+const countRows = async (): Promise<number> => Number((await executeSql('SELECT COUNT(*) as total FROM history;'))?.[0]?.total ?? 0);
+
+/** Retention before a list load: a history above `limit` rows is trimmed back to it, favourites kept. */
+export async function keepHistoryWithin(limit: number): Promise<void> {
+  const count = await countRows();
+  if (count <= limit) return;
+  logger.debug(`Large clipboard history detected (${count} items). Cleaning up old entries...`);
+  const deleted = await trimHistory(limit, true);
+  logger.debug(`Deleted ${deleted} old clipboard history entries`);
+}
+
 /**
  * Deletes the oldest rows above `limit`, and the image files only they used;
  * answers how many rows were above it.
  */
 export async function trimHistory(limit = 100, keepFavorites = true): Promise<number> {
   await openDatabase();
-  const rows = await executeSql('SELECT COUNT(*) as total FROM history;');
-  const total = Number(rows?.[0]?.total ?? 0);
+  const total = await countRows();
   if (total <= limit) return 0;
   const excess = total - limit;
   // The excess is counted inside each statement, not taken from the count

@@ -33,6 +33,14 @@ export function filterConditions(filters: Record<string, unknown>): { conditions
   return { conditions, values };
 }
 
+/** The rows the filters match; the search is the list's own (literal, through the index). */
+export async function countHistory(filters: Record<string, unknown>): Promise<number> {
+  const { conditions, values } = filterConditions(filters);
+  const where = conditions.length ? ` WHERE ${conditions.join(' AND ')}` : '';
+  const rows = await executeSql(`SELECT COUNT(id) as total FROM history INDEXED BY idx_history_createTime${where}`, values);
+  return Number(rows?.[0]?.total ?? 0);
+}
+
 /**
  * How much of a text row the list keeps, in characters: what its card can
  * show (plain text is cut for the card at the first, rich text converted
@@ -138,8 +146,13 @@ export async function selectHistory(table: string, options: SelectOptions = {}):
  * only their start. Read at the moment of use, so the list never keeps a
  * megabyte for a card.
  */
-export async function wholeEntry<T extends Pick<HistoryEntry, 'id' | 'value' | 'search' | 'partial'>>(entry: T): Promise<T> {
+export async function wholeEntry<T extends Pick<HistoryEntry, 'id' | 'value' | 'search' | 'partial' | 'unwritten'>>(entry: T): Promise<T> {
   if (!entry.partial) return entry;
+  if (entry.unwritten) {
+    // Its row is on its way: the texts go as the page holds them, a token in place of a long one.
+    const { partial: _, unwritten, ...rest } = entry;
+    return { ...rest, value: unwritten.value as string, search: unwritten.search as string } as T;
+  }
   const rows = await executeSql('SELECT value, search FROM history WHERE id = ?;', [entry.id]);
   const row = rows?.[0];
   if (!row || typeof row.value !== 'string') throw new Error('the entry is no longer in the history');

@@ -21,7 +21,8 @@ import { globalStore } from '../shell/stores/stores';
 import { ensureHistoryIndexes, executeSql, resetHistoryDb } from './historyDb';
 import { insertHistory } from './historyWrites';
 import type { HistoryEntry } from './rowCheck';
-import { countHistory, createPanelState, getList } from './panelState';
+import { createPanelState, getList } from './panelState';
+import { countHistory } from './historyListing';
 
 let n = 0;
 const row = (value: string, extra: Partial<HistoryEntry> = {}): HistoryEntry => {

@@ -167,7 +167,7 @@ describe('a new copy beside listed long texts', () => {
   ])('%s', async (_name, before, copy, after, listIds) => {
     const state = await panelWith(before);
     const kept = await handleNewEntry(state, text(copy));
-    await kept?.stored;
+    await kept?.write();
     expect(await rows()).toEqual(after);
     if (listIds) expect(state.list.map((e) => e.id)).toEqual(listIds);
     else expect((await wholeEntry(state.list[0])).value).toBe(copy);
@@ -176,7 +176,7 @@ describe('a new copy beside listed long texts', () => {
   it('lists a new long copy by its start, used whole and dropped when copied again', async () => {
     const state = await panelWith(['short']);
     const kept = await handleNewEntry(state, text(B));
-    await kept?.stored;
+    await kept?.write();
     const [top] = state.list;
     expect(top).toMatchObject({ id: kept?.id, partial: true, value: firstChars(B, PREVIEW_CHARS.text).text });
     expect(top.search.length).toBeLessThanOrEqual(PREVIEW_CHARS.text);
@@ -199,7 +199,7 @@ describe('a new copy beside listed long texts', () => {
     // The first waits for the stored value; the others must wait behind it.
     const all = [text(B), text('two'), text(B), text(A), text('three')].map((e) => handleNewEntry(state, e));
     expect(state.list).toHaveLength(1);
-    for (const kept of await Promise.all(all)) await kept?.stored;
+    for (const kept of await Promise.all(all)) await kept?.write();
     expect(await rows()).toEqual([A, B, 'two', 'three']);
     expect(state.list.map((e) => e.value.slice(0, 5))).toEqual(['three', 'two', 'court', 'court']);
   });

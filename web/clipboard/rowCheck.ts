@@ -2,6 +2,7 @@
 // that other programs, old versions and damage can change, so a row that
 // does not fit its type becomes an "unreadable" entry the panel can show and
 // delete, instead of reaching renderers that would fail on it.
+import type { HeldText } from '../platform/core';
 import { kindOf, type EntryGroup, type EntryType, type TextSubtype } from './entry';
 
 export interface HistoryEntry {
@@ -23,6 +24,12 @@ export interface HistoryEntry {
   missingId?: boolean;
   /** `value` and `search` hold only the start of the stored texts (a listed long text). */
   partial?: boolean;
+  /**
+   * A new copy whose row is not written yet: its whole texts, which a paste
+   * takes until the row holds them (a long text as the token native code
+   * holds it by). Gone once the row is written.
+   */
+  unwritten?: { value: string | HeldText; search: string | HeldText };
 }
 
 const isText = (v: unknown): v is string => typeof v === 'string';

@@ -101,16 +101,27 @@ export type FailureStage = 'read' | 'write';
 /** Tries of a change whose failure is of no known kind before it is let go. */
 export const UNKNOWN_FAILURE_TRIES = 5;
 
-/** Changes read ahead and handed on together. */
+/** Changes read ahead and handed on together, and held unwritten at most. */
 export const TAKE_WINDOW = 200;
+
+/**
+ * What the panel made of a read change: a row to write, or nothing (a
+ * repeat, a copy dropped on purpose), which is let go as it is.
+ */
+export interface TakenChange {
+  /** Writes its row; called again while it fails for a reason that passes. */
+  write: () => Promise<unknown>;
+  /** Its row can never be written: whatever showed it goes. */
+  drop?: (error: unknown) => void;
+}
 
 export interface DrainOptions {
   /** The panel's first list load, which repeats are told by. */
   ready?: Promise<unknown>;
   onError?: (error: unknown) => void;
   outlook?: (error: unknown, stage: FailureStage) => FailureOutlook;
-  /** A change that can never be written is let go: said once, then acknowledged. */
-  onGiveUp?: (change: ClipboardChange, error: unknown, stage: FailureStage) => void;
+  /** A change that can never be written is let go: said once, then acknowledged. `entry`: what was read of it. */
+  onGiveUp?: (change: ClipboardChange, error: unknown, stage: FailureStage, entry?: ReadEntry) => void;
   /** Native code's count of changes let go past its bound, when it grew. */
   onDropped?: (dropped: number) => void;
   /** Changes an earlier run left waiting were taken up. */
@@ -120,19 +131,125 @@ export interface DrainOptions {
 // Without an outlook: a failed read would read the same again, a failed write is waited out.
 const defaultOutlook = (_error: unknown, stage: FailureStage): FailureOutlook => (stage === 'read' ? 'never' : 'passes');
 
+/** The pause before try number `failures` + 1 of what keeps failing. */
+export const retryPause = (failures: number): number => RETRY_DELAYS_MS[Math.min(failures, RETRY_DELAYS_MS.length - 1)];
+
 /**
- * Takes the changes native code holds in order, reading a window of them and
- * then handing them on together, and acknowledges them at once once `take`
- * has stored them or dropped them on purpose. A failure that passes (read or write)
- * stops the run there, so rows are still made in the order of the copies; that change and the ones after it are
- * taken again at the next change or after a pause. A failure that never
- * passes lets its change go, so nothing waits behind a change that can never
- * be written.
+ * Whether a failed change is held for another try or given up: a failure of
+ * no known kind is given up once it failed `UNKNOWN_FAILURE_TRIES` times.
+ * `tries` counts those failures by change.
+ */
+export function judgeFailure(
+  kind: FailureOutlook,
+  seq: number | undefined,
+  tries: Map<number, number>,
+): 'hold' | 'give-up' {
+  if (kind === 'unknown' && seq !== undefined) {
+    const n = (tries.get(seq) ?? 0) + 1;
+    tries.set(seq, n);
+    if (n >= UNKNOWN_FAILURE_TRIES) return 'give-up';
+  }
+  return kind === 'never' ? 'give-up' : 'hold';
+}
+
+/**
+ * The changes the events named after `settled`, when they name each one of
+ * them without a gap and with its time; otherwise undefined, and only
+ * native code's list tells. Forgets what the events said up to `settled`.
+ */
+export function toldChanges(announced: Map<number, ClipboardChange>, settled: number | undefined): HeldChange[] | undefined {
+  if (settled === undefined) return undefined;
+  for (const seq of announced.keys()) if (seq <= settled) announced.delete(seq);
+  const list: HeldChange[] = [];
+  for (let seq = settled + 1; announced.has(seq); seq += 1) {
+    const { time, text } = announced.get(seq)!;
+    if (time === undefined) return undefined;
+    list.push(text === undefined ? { seq, time } : { seq, time, text });
+  }
+  // A change the events skipped may still be held: only the list tells.
+  return list.length > 0 && list.length === announced.size ? list : undefined;
+}
+
+/** A held change as the reader and the panel take it. */
+const asChange = ({ seq, time, text }: HeldChange): ClipboardChange => (text === undefined ? { seq, time } : { seq, time, text });
+
+/**
+ * Starts the reads of `changes` at once (each answers from its change's
+ * snapshot) and answers them in order, each a read entry or its failure.
+ */
+export function readAhead(changes: HeldChange[], read: (change: ClipboardChange) => Promise<ReadEntry>) {
+  return changes.map((held) => {
+    const change = asChange(held);
+    const reading = read(change).then(
+      (entry) => ({ entry, error: undefined }),
+      (error: unknown) => ({ entry: undefined, error: error ?? new Error('read failed') }),
+    );
+    return { seq: held.seq, change, reading };
+  });
+}
+
+/** A change taken in, in the queue of rows to write until it is acknowledged. */
+export interface QueuedChange {
+  seq: number;
+  change: ClipboardChange;
+  entry?: ReadEntry;
+  /** Null: nothing to write (a repeat, or a change given up). */
+  taken: TakenChange | null;
+}
+
+export type WriteOutcome = { error: unknown } | null;
+
+/**
+ * What one round of writes settles, judged in the order of the copies: the
+ * changes written or let go, those given up, and the first held, which keeps
+ * itself and every later one that failed for another try. A later one whose
+ * write went through stays written: trying it again would make a second row.
+ */
+export function settleRound(
+  round: QueuedChange[],
+  outcomes: WriteOutcome[],
+  judge: (item: QueuedChange, error: unknown) => 'hold' | 'give-up',
+): { done: QueuedChange[]; givenUp: Array<{ item: QueuedChange; error: unknown }>; held: QueuedChange[] } {
+  const done: QueuedChange[] = [];
+  const givenUp: Array<{ item: QueuedChange; error: unknown }> = [];
+  const held: QueuedChange[] = [];
+  round.forEach((item, n) => {
+    const failure = outcomes[n];
+    if (!failure) {
+      done.push(item);
+      return;
+    }
+    // Only the first failure is judged: the ones after a held one failed with it.
+    if (held.length === 0 && judge(item, failure.error) === 'give-up') {
+      givenUp.push({ item, error: failure.error });
+      done.push(item);
+      return;
+    }
+    held.push(item);
+  });
+  return { done, givenUp, held };
+}
+
+/**
+ * Takes the changes native code holds in order and acknowledges each once
+ * its row is written or it was dropped on purpose. Two steps, each in the
+ * order of the copies:
  *
- * While every change up to the last one taken is settled and the events
- * name each change after it, those are taken as the events tell them,
- * without asking native code for its list: a copy made while the panel
- * keeps up costs no round trip before its row.
+ * - taking in: a window of changes is read, then handed to `take` (which
+ *   shows the copy at once) and queued, whatever becomes of the rows before
+ *   it. A read failure that passes holds the intake there, tried again at
+ *   the next change or after a pause. At most `TAKE_WINDOW` changes wait
+ *   for their rows; the ones after stay with native code until they can go.
+ * - writing: the queued rows are written together, one round at a time. A
+ *   failure that passes keeps its change and the ones after it queued, tried
+ *   again at the next change or after a pause; one that never passes gives
+ *   its change up (its `drop` and `onGiveUp`), so nothing waits behind a
+ *   change that can never be written.
+ *
+ * While every change up to the last one taken in is queued or let go and
+ * the events name each change after it, those are taken as the events tell
+ * them, without asking native code for its list: a copy made while the
+ * panel keeps up costs no round trip before its row.
  *
  * Runs when asked (`changed`), after `ready` (the page's first list load,
  * which repeats are told by): a page that was loading or reloading takes up
@@ -141,66 +258,35 @@ const defaultOutlook = (_error: unknown, stage: FailureStage): FailureOutlook =>
 export function createChangeDrain(
   store: ChangeStore,
   read: (change: ClipboardChange) => Promise<ReadEntry>,
-  take: (entry: ReadEntry, change: ClipboardChange) => Promise<unknown>,
+  take: (entry: ReadEntry, change: ClipboardChange) => TakenChange | null | Promise<TakenChange | null>,
   { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped, onRestored }: DrainOptions = {},
 ) {
-  /** What the events said of changes not yet taken. */
+  /** What the events said of changes not yet taken in. */
   const announced = new Map<number, ClipboardChange>();
   /** Failed tries of changes whose failure is of no known kind. */
   const tries = new Map<number, number>();
-  let running: Promise<void> | null = null;
-  let again = false;
-  let failures = 0;
+  /** Changes taken in and not yet acknowledged, oldest first. */
+  const queue: QueuedChange[] = [];
+  const queued = new Set<number>();
+  /** Changes whose acknowledgement is on its way: a list asked for meanwhile may still name them. */
+  const acked = new Set<number>();
+  let taking: Promise<void> | null = null;
+  let takeAgain = false;
+  let writing: Promise<void> | null = null;
+  let writeAgain = false;
+  let readFailures = 0;
+  let writeFailures = 0;
+  let readRetry: ReturnType<typeof setTimeout> | undefined;
+  let writeRetry: ReturnType<typeof setTimeout> | undefined;
   let dropped = 0;
-  let retry: ReturnType<typeof setTimeout> | undefined;
   let stopped = false;
-  /** Every change up to this one is taken and acknowledged (or asked to be); unknown until a list was taken whole. */
+  let intakeFull = false;
+  /** Every change up to this one is queued or let go; unknown until a list was taken whole. */
   let settled: number | undefined;
   /** The last acknowledgement sent: the held list is asked for only once it is through. */
   let acking: Promise<unknown> = Promise.resolve();
   const giveUp = onGiveUp ?? ((_change: ClipboardChange, error: unknown) => onError(error));
-
-  const scheduleRetry = () => {
-    clearTimeout(retry);
-    if (stopped) return;
-    const pause = RETRY_DELAYS_MS[Math.min(failures, RETRY_DELAYS_MS.length - 1)];
-    failures += 1;
-    retry = setTimeout(() => void drain(), pause);
-  };
-
-  /** True when the change may be let go (or is settled); false when it is held for another try. */
-  const failed = (change: ClipboardChange, error: unknown, stage: FailureStage): boolean => {
-    let kind = outlook(error, stage);
-    if (kind === 'unknown' && change.seq !== undefined) {
-      const n = (tries.get(change.seq) ?? 0) + 1;
-      tries.set(change.seq, n);
-      if (n >= UNKNOWN_FAILURE_TRIES) kind = 'never';
-    }
-    if (kind !== 'never') return false;
-    giveUp(change, error, stage);
-    return true;
-  };
-
-  /** Settles with the failure of a take, or null once it stored its entry. */
-  const outcome = (taking: Promise<unknown>): Promise<{ error: unknown } | null> =>
-    taking.then(
-      () => null,
-      (error: unknown) => ({ error }),
-    );
-
-  /** The changes the events named after the settled one, when they name each of them. */
-  const told = (): HeldChange[] | undefined => {
-    if (settled === undefined) return undefined;
-    for (const seq of announced.keys()) if (seq <= settled) announced.delete(seq);
-    const list: HeldChange[] = [];
-    for (let seq = settled + 1; announced.has(seq); seq += 1) {
-      const { time, text } = announced.get(seq)!;
-      if (time === undefined) return undefined;
-      list.push(text === undefined ? { seq, time } : { seq, time, text });
-    }
-    // A change the events skipped may still be held: only the list tells.
-    return list.length > 0 && list.length === announced.size ? list : undefined;
-  };
+  const judge = (seq: number | undefined, error: unknown, stage: FailureStage) => judgeFailure(outlook(error, stage), seq, tries);
 
   const heldList = async (): Promise<HeldList> => {
     // A change whose acknowledgement is on its way must not be listed again.
@@ -208,112 +294,166 @@ export function createChangeDrain(
     return store.held();
   };
 
-  const pass = async (): Promise<boolean> => {
-    const quick = told();
-    const { changes: list, dropped: letGo, restored = 0 } = quick ? { changes: quick, dropped } : await heldList();
-    if (letGo > dropped) {
-      dropped = letGo;
-      onDropped?.(letGo);
+  const letGo = (items: QueuedChange[]) => {
+    if (items.length === 0) return;
+    const seqs = items.map((i) => i.seq);
+    for (const seq of seqs) {
+      queued.delete(seq);
+      tries.delete(seq);
+      acked.add(seq);
+    }
+    // One acknowledgement for the round; one that fails leaves its changes
+    // held, and the next list offers them again.
+    const sent = store.ack(seqs).catch(onError).finally(() => {
+      for (const seq of seqs) acked.delete(seq);
+    });
+    acking = Promise.all([acking, sent]);
+  };
+
+  /** Takes in what is held; false when a read is held for another try. */
+  const takePass = async (): Promise<boolean> => {
+    const quick = toldChanges(announced, settled);
+    const { changes: listed, dropped: gone, restored = 0 } = quick ? { changes: quick, dropped } : await heldList();
+    if (gone > dropped) {
+      dropped = gone;
+      onDropped?.(gone);
     }
     if (restored > 0) onRestored?.(restored);
+    const list = listed.filter((c) => !queued.has(c.seq) && !acked.has(c.seq));
     for (let i = 0; i < list.length; ) {
-      // A window of changes is read first and then handed on at once, so
-      // that their rows go to the history in one statement.
-      // The reads of a window run at once (each answers from its change's
-      // snapshot); their results are taken in order.
-      const slice = list.slice(i, i + TAKE_WINDOW).map(({ seq, time, text }) => {
-        const change: ClipboardChange = text === undefined ? { seq, time } : { seq, time, text };
-        const reading = read(change).then(
-          (entry) => ({ entry, error: undefined }),
-          (error: unknown) => ({ entry: undefined, error: error ?? new Error('read failed') }),
-        );
-        return { seq, change, reading };
-      });
-      const window: Array<{ seq: number; change: ClipboardChange; entry?: ReadEntry }> = [];
-      let hold = false;
-      for (const { seq, change, reading } of slice) {
-        if (stopped) return false;
+      const room = TAKE_WINDOW - queue.length;
+      // The rows before must go first: their writes free the room.
+      if (room <= 0) {
+        intakeFull = true;
+        return true;
+      }
+      const window = readAhead(list.slice(i, i + room), read);
+      for (const { seq, change, reading } of window) {
+        if (stopped) return true;
         const { entry, error } = await reading;
         i += 1;
-        if (entry) {
-          window.push({ seq, change, entry });
-        } else if (failed(change, error, 'read')) {
-          window.push({ seq, change });
-        } else {
-          hold = true;
-          break;
+        if (!entry && judge(seq, error, 'read') === 'hold') {
+          settled = undefined;
+          return false;
         }
-      }
-      // The takes of one window must keep the order of their rows: a take
-      // that fails for a reason that passes fails the ones handed on after
-      // it too (the history's inserts do). Only the first failure is judged.
-      const taken = window.map(({ change, entry }) => (entry ? outcome(take(entry, change)) : Promise.resolve(null)));
-      const done: number[] = [];
-      for (let n = 0; n < window.length; n += 1) {
-        const failure = await taken[n];
-        if (failure && !failed(window[n].change, failure.error, 'write')) {
-          hold = true;
-          break;
-        }
-        const { seq } = window[n];
-        done.push(seq);
         announced.delete(seq);
-        tries.delete(seq);
-        failures = 0;
+        settled = seq;
+        if (!entry) giveUp(change, error, 'read');
+        // Queued also when there is nothing to write: acknowledged in the order of the copies.
+        queue.push({ seq, change, entry, taken: entry ? await take(entry, change) : null });
+        queued.add(seq);
       }
-      await Promise.allSettled(taken);
-      // One acknowledgement for the window, after its rows are in; the next
-      // rows need not wait for it. One that fails leaves its changes held:
-      // the next list offers them again.
-      if (done.length > 0) acking = Promise.all([acking, store.ack(done).catch(onError)]);
-      if (hold || stopped) {
-        settled = undefined;
-        return false;
-      }
-      // Every change up to the window's last is taken: the ones before it in
-      // the list, and those not listed, which were let go already.
-      if (window.length > 0) settled = window[window.length - 1].seq;
+      readFailures = 0;
+      kickWrites();
     }
     // Events for changes that were taken from the list before they came.
-    const last = list.length > 0 ? list[list.length - 1].seq : 0;
+    const last = listed.length > 0 ? listed[listed.length - 1].seq : 0;
     for (const seq of announced.keys()) if (seq <= last) announced.delete(seq);
     return true;
   };
 
-  const drain = (): Promise<void> => {
-    if (running) {
-      again = true;
-      return running;
+  /** One round: every queued row written together, settled in order. False when one is held. */
+  const writeRound = async (): Promise<boolean> => {
+    const round = queue.slice();
+    // Started in one turn, so that the rows share a statement.
+    const outcomes = await Promise.all(
+      round.map((item) =>
+        item.taken
+          ? Promise.resolve()
+              .then(item.taken.write)
+              .then(() => null, (error: unknown) => ({ error }))
+          : null,
+      ),
+    );
+    const { done, givenUp, held } = settleRound(round, outcomes, (item, error) => judge(item.seq, error, 'write'));
+    for (const { item, error } of givenUp) {
+      item.taken?.drop?.(error);
+      giveUp(item.change, error, 'write', item.entry);
     }
-    clearTimeout(retry);
-    running = (async () => {
+    const settledNow = new Set(done);
+    for (let n = queue.length - 1; n >= 0; n -= 1) if (settledNow.has(queue[n])) queue.splice(n, 1);
+    letGo(done);
+    if (done.length > 0) writeFailures = 0;
+    return held.length === 0;
+  };
+
+  const kickWrites = (): void => {
+    if (stopped) return;
+    if (writing) {
+      writeAgain = true;
+      return;
+    }
+    clearTimeout(writeRetry);
+    // Begun a turn later: a round that ends at once must not leave `writing` set.
+    writing = Promise.resolve().then(async () => {
+      try {
+        do {
+          writeAgain = false;
+          if (queue.length === 0) break;
+          if (!(await writeRound())) {
+            writeRetry = setTimeout(kickWrites, retryPause(writeFailures));
+            writeFailures += 1;
+            return;
+          }
+        } while (writeAgain && !stopped);
+      } catch (error) {
+        onError(error);
+      } finally {
+        writing = null;
+      }
+      // A full queue held the intake: what waited with native code comes now.
+      if (intakeFull && queue.length < TAKE_WINDOW) {
+        intakeFull = false;
+        void drain();
+      }
+    });
+  };
+
+  /** Settles once no round of writes runs: written, or held for a later try. */
+  const writesSettled = async (): Promise<void> => {
+    while (writing) await writing;
+  };
+
+  const drain = (): Promise<void> => {
+    if (taking) {
+      takeAgain = true;
+      return taking;
+    }
+    clearTimeout(readRetry);
+    taking = (async () => {
       try {
         await ready;
         do {
-          again = false;
-          if (!(await pass())) {
-            scheduleRetry();
+          takeAgain = false;
+          if (!(await takePass())) {
+            if (!stopped) readRetry = setTimeout(() => void drain(), retryPause(readFailures));
+            readFailures += 1;
             return;
           }
-        } while (again && !stopped);
+        } while (takeAgain && !stopped);
       } catch (error) {
         onError(error);
-        scheduleRetry();
+        if (!stopped) readRetry = setTimeout(() => void drain(), retryPause(readFailures));
+        readFailures += 1;
       } finally {
-        running = null;
+        taking = null;
+        // Rows held by a failure are tried again with each change.
+        kickWrites();
       }
     })();
-    return running;
+    return taking;
   };
 
   return {
+    /** Settles once the change is taken in and the rows queued are written or held. */
     changed(change: ClipboardChange = {}): Promise<void> {
       if (change.seq !== undefined) announced.set(change.seq, change);
-      return drain();
+      return drain().then(writesSettled);
     },
     stop() {
       stopped = true;
-      clearTimeout(retry);
+      clearTimeout(readRetry);
+      clearTimeout(writeRetry);
     },
   };
 }
@@ -322,12 +462,12 @@ export function createChangeDrain(
  * Hands each clipboard change to `callback` as one read entry, in the order
  * of the copies, whether it was copied while this page ran or before (while
  * it loaded, or while an earlier page of this window was gone). The callback
- * stores the entry; its promise rejects when the row could not be written,
- * and the change is then kept and offered again later, unless `outlook`
- * says the failure never passes.
+ * shows the entry and answers its row's write, or null when it keeps
+ * nothing; a write that fails is tried again later, the change held, unless
+ * `outlook` says the failure never passes.
  */
 export async function onClipboardUpdate(
-  callback: (entry: ReadEntry, change: ClipboardChange) => Promise<unknown>,
+  callback: (entry: ReadEntry, change: ClipboardChange) => TakenChange | null | undefined | Promise<TakenChange | null | undefined>,
   {
     store = { held: heldChanges, ack: ackChanges },
     read = (change: ClipboardChange) => readClipboard(change.seq, change),
@@ -342,17 +482,26 @@ export async function onClipboardUpdate(
     store,
     read,
     async (entry, change) => {
-      let kept: Promise<unknown> | undefined;
+      let kept: ReturnType<typeof callback> | undefined;
       filter(entry, (e) => {
         kept = callback(e, change);
       });
-      try {
-        await kept;
-      } catch (error) {
-        filter.undo(entry);
-        throw error;
+      const taken = await kept;
+      if (!taken) {
+        filter.settle(entry);
+        return null;
       }
-      filter.settle(entry);
+      return {
+        write: async () => {
+          await taken.write();
+          filter.settle(entry);
+        },
+        drop: (error) => {
+          // A copy given up is no read to count the next ones as repeats of.
+          filter.undo(entry);
+          taken.drop?.(error);
+        },
+      };
     },
     options,
   );

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <utility>
 
@@ -84,6 +85,20 @@ struct ClipboardState {
     std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> texts;  // oldest first
   };
   std::shared_ptr<LongTexts> long_texts = std::make_shared<LongTexts>();
+  // The picture the last image write put, told by its PNG bytes, and the file
+  // it came from: read back, it is that file again, so a paste from the
+  // history stays one entry whatever the file's depth or the rule that named it.
+  struct WrittenImage {
+    std::uint64_t png_hash = 0;
+    std::size_t png_size = 0;
+    std::string file;
+    std::uint32_t width = 0, height = 0;
+  };
+  struct LastWrittenImage {
+    std::mutex mutex;
+    std::optional<WrittenImage> image;
+  };
+  std::shared_ptr<LastWrittenImage> written_image = std::make_shared<LastWrittenImage>();
 };
 
 std::shared_ptr<ClipboardState> new_clipboard_state(std::unique_ptr<ClipboardAccess> access);

@@ -1,6 +1,7 @@
 #include "plugins/clipboard/commands.h"
 
 #include <pthread.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <atomic>
@@ -8,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <thread>
 
@@ -241,6 +243,55 @@ Outcome read_files(ClipboardState& state, Change change) {
   return Outcome::success(shell::Json(std::move(files.paths)));
 }
 
+namespace {
+
+Outcome image_answer(std::uint32_t width, std::uint32_t height, const std::string& file) {
+  return Outcome::success(shell::Json{{"width", width}, {"height", height}, {"image", file}});
+}
+
+std::string without_trailing_slashes(std::string folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return std::filesystem::path(folder).lexically_normal().string();
+}
+
+// The clipboard holds again the very bytes an image write of a file of
+// `folder` put: that file is the picture.
+std::optional<std::string> written_back(ClipboardState& state, const std::string& folder, std::string_view png,
+                                        std::uint32_t& width, std::uint32_t& height) {
+  std::optional<ClipboardState::WrittenImage> written;
+  {
+    std::lock_guard lock(state.written_image->mutex);
+    written = state.written_image->image;
+  }
+  if (!written || written->png_size != png.size()) return std::nullopt;
+  const std::filesystem::path file(written->file);
+  if (without_trailing_slashes(file.parent_path().string()) != without_trailing_slashes(folder)) return std::nullopt;
+  if (png_content_hash(png) != written->png_hash) return std::nullopt;
+  std::error_code ec;
+  if (!std::filesystem::is_regular_file(file, ec)) return std::nullopt;
+  width = written->width;
+  height = written->height;
+  return join_path(folder, file.filename().string());
+}
+
+// A file an earlier naming rule gave this very picture, which an older row
+// names: the picture is found again there instead of saved a second time.
+std::optional<std::string> saved_before(const std::string& folder, const Image& image, std::string_view png,
+                                        std::uint64_t name) {
+  const std::uint64_t earlier[] = {png_content_hash(png), image.depth == 8 ? name : rgba8_content_hash(image)};
+  for (std::uint64_t old : earlier) {
+    if (old == name) continue;
+    const std::string file = join_path(folder, image_file_name(old));
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    auto saved = decode_image_file(file);
+    if (saved.ok() && same_picture(*saved.value, image)) return file;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Outcome read_image(ClipboardState& state, const std::string& path, Change change) {
   if (auto e = create_folder_all(path)) return Outcome::failure(*e);
 
@@ -286,14 +337,18 @@ Outcome read_image(ClipboardState& state, const std::string& path, Change change
     return Outcome::failure(
         with_code(src->png ? "Get buffer error, code = " : "Get image error, code = ", *src->data.error));
   }
+  if (src->png) {
+    std::uint32_t width = 0, height = 0;
+    if (auto file = written_back(state, path, src->data.bytes, width, height); file && is_valid_utf8(*file))
+      return image_answer(width, height, *file);
+  }
   Result<Image> decoded = src->png ? decode_by_signature(src->data.bytes) : decode_bmp(src->data.bytes);
   src->data.bytes = std::string();
   if (!decoded.ok()) return Outcome::failure(decoded.error);
   const Image& image = *decoded.value;
 
-  // Named after the pixels, not the PNG bytes: one encoding, and a picture
-  // pasted back from the history (8-bit RGBA) and read again keeps its name.
-  // The hash reads the pixels while the encoder compresses them.
+  // Named after the pixels, not the PNG bytes: one encoding. The hash reads
+  // the pixels while the encoder compresses them.
   std::uint64_t name = 0;
   std::optional<std::string> encoding_failed;
   std::string png;
@@ -305,9 +360,13 @@ Outcome read_image(ClipboardState& state, const std::string& path, Change change
   const std::string file = join_path(path, image_file_name(name));
   if (!is_valid_utf8(file)) return Outcome::failure("read_image execution error");
   if (encoding_failed) return Outcome::failure(*encoding_failed);
+  struct stat st {};
+  if (::stat(file.c_str(), &st) != 0) {
+    if (auto old = saved_before(path, image, png, name); old && is_valid_utf8(*old))
+      return image_answer(image.width, image.height, *old);
+  }
   if (auto e = write_file_atomic(file, png)) return Outcome::failure(*e);
-
-  return Outcome::success(shell::Json{{"width", image.width}, {"height", image.height}, {"image", file}});
+  return image_answer(image.width, image.height, file);
 }
 
 Outcome write_text(ClipboardState& state, const std::string& value) {
@@ -345,8 +404,20 @@ Outcome write_image(ClipboardState& state, const std::string& value) {
   std::string png;
   if (auto e = encode_png(rgba, png)) return Outcome::failure(*e);
   std::string bmp = encode_bmp(rgba);
-  return write_offers(state, {{ClipboardFormat::Png, std::move(png)}, {ClipboardFormat::Bitmap, std::move(bmp)}},
-                      "Open clipboard error, code = ");
+  // Told before the write: the listener may read the change before it answers.
+  ClipboardState::WrittenImage written{png_content_hash(png), png.size(), value, rgba.width, rgba.height};
+  std::optional<ClipboardState::WrittenImage> before;
+  {
+    std::lock_guard lock(state.written_image->mutex);
+    before = std::exchange(state.written_image->image, std::move(written));
+  }
+  Outcome put = write_offers(state, {{ClipboardFormat::Png, std::move(png)}, {ClipboardFormat::Bitmap, std::move(bmp)}},
+                             "Open clipboard error, code = ");
+  if (!put.ok) {
+    std::lock_guard lock(state.written_image->mutex);
+    state.written_image->image = std::move(before);
+  }
+  return put;
 }
 
 namespace {

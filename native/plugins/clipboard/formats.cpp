@@ -134,6 +134,31 @@ std::string declared_charset(std::string_view bytes) {
 
 }  // namespace
 
+bool is_secret_hint(std::string_view hint) {
+  std::string text;
+  auto starts = [&](std::string_view mark) { return hint.substr(0, mark.size()) == mark; };
+  // UTF-16 without a mark shows itself by where its NULs stand: ASCII in
+  // little-endian order has them at odd offsets, in big-endian at even.
+  size_t odd_nuls = 0, even_nuls = 0;
+  for (size_t i = 0; i < hint.size(); ++i)
+    if (hint[i] == '\0') ++(i % 2 ? odd_nuls : even_nuls);
+  if (starts("\xEF\xBB\xBF")) text = hint.substr(3);
+  else if (starts("\xFF\xFE")) text = utf16_to_utf8(hint.substr(2), false);
+  else if (starts("\xFE\xFF")) text = utf16_to_utf8(hint.substr(2), true);
+  else if (hint.size() % 2 == 0 && odd_nuls > even_nuls) text = utf16_to_utf8(hint, false);
+  else if (hint.size() % 2 == 0 && even_nuls > odd_nuls) text = utf16_to_utf8(hint, true);
+  else text = hint;
+  auto blank = [](char c) { return c == '\0' || c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  size_t from = 0, to = text.size();
+  while (from < to && blank(text[from])) ++from;
+  while (to > from && blank(text[to - 1])) --to;
+  constexpr std::string_view kSecret = "secret";
+  if (to - from != kSecret.size()) return false;
+  for (size_t k = 0; k < kSecret.size(); ++k)
+    if (lower_ascii(text[from + k]) != kSecret[k]) return false;
+  return true;
+}
+
 std::optional<std::string> html_to_utf8(std::string_view bytes) {
   auto starts = [&](std::string_view mark) { return bytes.substr(0, mark.size()) == mark; };
   if (starts("\xEF\xBB\xBF")) return utf8_lossy(bytes.substr(3));

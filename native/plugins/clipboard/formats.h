@@ -37,6 +37,13 @@ std::optional<std::string> html_to_utf8(std::string_view bytes);
 // the offsets are unusable. `data` must already be valid UTF-8.
 std::optional<std::string> html_from_clipboard(std::string_view data);
 
+// Whether a password manager's hint ("x-kde-passwordManagerHint") marks a
+// copy as a secret: "secret" in any case, with white space or NULs around
+// it, in UTF-8 or UTF-16 (either order, with or without a byte order mark).
+// A hint offered but not readable must count as secret too: the caller
+// knows that, not the bytes.
+bool is_secret_hint(std::string_view hint);
+
 // "OSError(<code>): <message>", the message cut at its first CR or NUL.
 std::string system_error_text(int code);
 // "<message> (os error <code>)", how file-system failures read.

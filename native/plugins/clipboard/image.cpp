@@ -207,7 +207,9 @@ Image area_average(const Image& image, Size to) {
   return out;
 }
 
-std::uint64_t content_hash(const Image& image) noexcept {
+namespace {
+
+shell::SipHash13 sized_hash(const Image& image) {
   shell::SipHash13 hash(0, 0);
   unsigned char size[8];
   for (int k = 0; k < 4; ++k) {
@@ -215,19 +217,75 @@ std::uint64_t content_hash(const Image& image) noexcept {
     size[4 + k] = static_cast<unsigned char>((image.height >> (8 * k)) & 0xFF);
   }
   hash.update(size, sizeof size);
-  const size_t n = size_t{image.width} * image.height;
-  if (image.channels == 4 && image.depth == 8) {
-    hash.update(image.pixels.data(), n * 4);
-    return hash.finish();
+  return hash;
+}
+
+// `count` pixels of a 16-bit image from pixel `first` on, as 16-bit RGBA
+// with each sample little-endian.
+void to_rgba16_le_pixels(const Image& image, size_t first, size_t count, std::uint8_t* out) {
+  const int ch = image.channels;
+  for (size_t i = 0; i < count; ++i, out += 8) {
+    std::uint16_t c[4];
+    std::memcpy(c, image.pixels.data() + (first + i) * ch * 2, size_t{2} * ch);
+    std::uint16_t rgba[4];
+    switch (ch) {
+      case 1: rgba[0] = rgba[1] = rgba[2] = c[0]; rgba[3] = 65535; break;
+      case 2: rgba[0] = rgba[1] = rgba[2] = c[0]; rgba[3] = c[1]; break;
+      case 3: rgba[0] = c[0]; rgba[1] = c[1]; rgba[2] = c[2]; rgba[3] = 65535; break;
+      default: std::memcpy(rgba, c, sizeof rgba); break;
+    }
+    for (int k = 0; k < 4; ++k) {
+      out[2 * k] = static_cast<std::uint8_t>(rgba[k] & 0xFF);
+      out[2 * k + 1] = static_cast<std::uint8_t>(rgba[k] >> 8);
+    }
   }
-  constexpr size_t kSpan = 2048;
-  std::uint8_t rgba[kSpan * 4];
+}
+
+// The size, then the pixels as `convert` gives them, `kBytes` a pixel, span
+// by span: no second copy of the picture.
+template <size_t kBytes, class Convert>
+std::uint64_t hash_converted(const Image& image, Convert convert) noexcept {
+  shell::SipHash13 hash = sized_hash(image);
+  const size_t n = size_t{image.width} * image.height;
+  constexpr size_t kSpan = 8192 / kBytes;
+  std::uint8_t span[kSpan * kBytes];
   for (size_t at = 0; at < n; at += kSpan) {
     const size_t count = std::min(kSpan, n - at);
-    to_rgba8_pixels(image, at, count, rgba);
-    hash.update(rgba, count * 4);
+    convert(image, at, count, span);
+    hash.update(span, count * kBytes);
   }
   return hash.finish();
+}
+
+}  // namespace
+
+std::uint64_t rgba8_content_hash(const Image& image) noexcept {
+  if (image.channels == 4 && image.depth == 8) {
+    shell::SipHash13 hash = sized_hash(image);
+    hash.update(image.pixels.data(), size_t{image.width} * image.height * 4);
+    return hash.finish();
+  }
+  return hash_converted<4>(image, to_rgba8_pixels);
+}
+
+std::uint64_t content_hash(const Image& image) noexcept {
+  if (image.depth != 16) return rgba8_content_hash(image);
+  return hash_converted<8>(image, to_rgba16_le_pixels);
+}
+
+std::uint64_t png_content_hash(std::string_view png) noexcept {
+  shell::SipHash13 hash(0, 0);
+  unsigned char size[8];
+  for (int k = 0; k < 8; ++k) size[k] = static_cast<unsigned char>((std::uint64_t{png.size()} >> (8 * k)) & 0xFF);
+  hash.update(size, sizeof size);
+  hash.update(png.data(), png.size());
+  return hash.finish();
+}
+
+bool same_picture(const Image& a, const Image& b) noexcept {
+  return a.width == b.width && a.height == b.height && a.channels == b.channels && a.depth == b.depth &&
+         a.pixels.size() == b.pixels.size() &&
+         (a.pixels.empty() || std::memcmp(a.pixels.data(), b.pixels.data(), a.pixels.size()) == 0);
 }
 
 std::string image_file_name(std::uint64_t hash) { return std::to_string(hash) + ".png"; }
@@ -243,7 +301,10 @@ std::optional<std::string> create_folder_all(const std::string& path) {
     if (!part.empty() && ::mkdir(part.c_str(), 0777) != 0) {
       int e = errno;
       if (e != EEXIST) return io_error_text(e);
-      if (::stat(part.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      // A link in the way that leads through a file (or round in a loop) says
+      // so; one that leads nowhere reads as the mkdir failure it caused.
+      if (::stat(part.c_str(), &st) != 0) return io_error_text(errno == ENOENT ? EEXIST : errno);
+      if (!S_ISDIR(st.st_mode)) {
         // A file in the way reads as the mkdir failure it caused.
         return io_error_text(pos == std::string::npos ? EEXIST : ENOTDIR);
       }

@@ -71,11 +71,19 @@ Size thumbnail_size(std::uint32_t width, std::uint32_t height);
 Image area_average(const Image& image, Size to);
 
 // The name of a picture: SipHash-1-3 with the zero key over its width and
-// height (u32, little-endian) followed by its pixels as 8-bit RGBA rows. The
-// same picture in any colour type, and so also once written back as RGBA,
-// gives one name; pictures that differ anywhere get their own.
+// height (u32, little-endian) followed by its pixels as RGBA rows at their
+// own depth (16-bit samples little-endian). The same picture in any colour
+// type gives one name; pictures that differ anywhere, in the low bits of a
+// 16-bit sample too, get their own.
 std::uint64_t content_hash(const Image& image) noexcept;
+// The names pictures were given before: the hash above over the pixels as
+// 8-bit RGBA rows, and SipHash-1-3 over the length (u64, little-endian) and
+// the bytes of the picture's PNG encoding. Older rows name their files so.
+std::uint64_t rgba8_content_hash(const Image& image) noexcept;
+std::uint64_t png_content_hash(std::string_view png) noexcept;
 std::string image_file_name(std::uint64_t hash);
+// The same size, colour type and pixels.
+bool same_picture(const Image& a, const Image& b) noexcept;
 
 // The folder and its missing parents; an existing folder is fine. Returns
 // the file-system error text on failure.

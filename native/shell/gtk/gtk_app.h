@@ -26,6 +26,9 @@ struct RunOptions {
   Json page_values = Json::object();
   // The only origins the pages may show in frames (the support page's).
   std::vector<std::string> frame_sources;
+  // Hands a link a page opens in a new window to the desktop; an error text.
+  // Unset: the desktop's default handler.
+  std::function<std::string(const std::string& uri)> open_link;
   // The only remote origins the pages may load images from (the about page's picture).
   std::vector<std::string> image_sources;
 };

@@ -22,9 +22,13 @@ const NativeEvent kPageCrashedEvent{"window-page-crashed"};
 const NativeEvent kPageLoadedEvent{"window-page-loaded"};
 
 // Links a page opens in a new window go to the desktop under the opener's rule.
-void open_in_browser(const char* uri) {
+void open_in_browser(const char* uri, const std::function<std::string(const std::string&)>& open_link) {
   if (auto refusal = scope::check_link(uri ? uri : ""); !refusal.empty()) {
     log_warn(kTarget, refusal);
+    return;
+  }
+  if (open_link) {
+    if (auto e = open_link(uri); !e.empty()) log_warn(kTarget, "cannot open link: " + e);
     return;
   }
   GError* err = nullptr;
@@ -49,6 +53,7 @@ bool is_app_page(const char* uri) {
 void GtkShellWindow::create(WebKitWebContext* context, WebKitWebView* related, const std::string& key,
                             const WindowIcon* icon, const RunOptions& options) {
   key_ = key;
+  open_link_ = options.open_link;
   window_ = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* w = GTK_WINDOW(window_);
   gtk_window_set_title(w, def_.title.c_str());
@@ -266,6 +271,7 @@ void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event,
     me->listeners.clear();
   }
   // The page that crashed is back: the notice of its crash can go.
+  if (event == WEBKIT_LOAD_FINISHED && !me->page_gone_) me->reload_backoff_.loaded(g_get_monotonic_time() / 1000);
   if (event == WEBKIT_LOAD_FINISHED && me->reloading_after_crash_ && !me->page_gone_) {
     me->reloading_after_crash_ = false;
     me->app_.emit(kPageLoadedEvent, Json{{"windowLabel", me->def_.label}});
@@ -301,18 +307,20 @@ void GtkShellWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessT
 }
 
 gboolean GtkShellWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                          WebKitPolicyDecisionType type, gpointer) {
+                                          WebKitPolicyDecisionType type, gpointer self) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     auto* nav = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    open_in_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(nav)));
+    open_in_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(nav)),
+                    static_cast<GtkShellWindow*>(self)->open_link_);
     webkit_policy_decision_ignore(decision);
     return TRUE;
   }
   return FALSE;
 }
 
-GtkWidget* GtkShellWindow::on_create(WebKitWebView*, WebKitNavigationAction* nav, gpointer) {
-  open_in_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(nav)));
+GtkWidget* GtkShellWindow::on_create(WebKitWebView*, WebKitNavigationAction* nav, gpointer self) {
+  open_in_browser(webkit_uri_request_get_uri(webkit_navigation_action_get_request(nav)),
+                  static_cast<GtkShellWindow*>(self)->open_link_);
   return nullptr;
 }
 

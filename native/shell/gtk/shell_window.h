@@ -6,6 +6,7 @@
 #include <webkit2/webkit2.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -231,6 +232,7 @@ class GtkShellWindow final : public Window {
   GtkWidget* webview_ = nullptr;
   bool loaded_ = false;
   std::string key_;
+  std::function<std::string(const std::string&)> open_link_;
   std::uint64_t page_ = 0;
   CallPieces pieces_{kMaxCallText};  // a long call of this document's still coming in
   bool page_gone_ = false;

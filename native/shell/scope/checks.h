@@ -1,7 +1,7 @@
 #pragma once
 // The checks behind every scope of the program: the file-system module's and
-// the asset protocol's path scope (and the data folder's, for the databases
-// the SQL module moves aside), the HTTP client's URL scope, the program
+// the asset protocol's path scope (and the folders the SQL module may move a
+// damaged database out of), the HTTP client's URL scope, the program
 // runner's scope and the rule for links handed to the desktop. Everything
 // that guards one of these asks here; nothing else decides.
 #include <string>
@@ -37,6 +37,11 @@ PathCheck check_path(const CallScopes& scopes, std::string_view path, PathRules 
 // The check above with one folder as the whole scope: `path` is admitted
 // only inside `folder` (an absolute path, taken literally).
 PathCheck check_path_inside(std::string_view folder, std::string_view path);
+
+// `path` inside one of `folders`, both as written and once the links of the
+// folders on its way are followed, so that a link cannot lead out of them.
+// Folders that are empty or not absolute hold nothing.
+PathCheck check_real_path_inside(const std::vector<std::string>& folders, std::string_view path);
 
 // ---- HTTP -------------------------------------------------------------------
 

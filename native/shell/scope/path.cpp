@@ -1,3 +1,4 @@
+#include <filesystem>
 #include <optional>
 
 #include "shell/scope/checks.h"
@@ -74,6 +75,22 @@ PathCheck check_path_inside(std::string_view folder, std::string_view path) {
   CallScopes scopes;
   scopes.global_allow.emplace_back(pattern);
   return check_path(scopes, path);
+}
+
+PathCheck check_real_path_inside(const std::vector<std::string>& folders, std::string_view path) {
+  namespace fs = std::filesystem;
+  const fs::path file{std::string(path)};
+  std::error_code ec;
+  const fs::path real_parent = fs::weakly_canonical(file.parent_path(), ec);
+  const std::string real_file = ec ? std::string() : (real_parent / file.filename()).string();
+  for (const auto& folder : folders) {
+    auto as_written = check_path_inside(folder, path);
+    if (!as_written.ok() || real_file.empty()) continue;
+    fs::path real_folder = fs::weakly_canonical(folder, ec);
+    if (ec) continue;
+    if (check_path_inside(real_folder.string(), real_file).ok()) return as_written;
+  }
+  return {{}, "outside every folder it may be in: " + std::string(path)};
 }
 
 }  // namespace shell::scope

@@ -35,7 +35,7 @@ export default {
       data_folder_used: 'Copies are kept in:',
       copy_given_up: 'A copy could not be saved',
       copy_given_up_many: '{{count}} copies could not be saved',
-      copy_given_up_hint: 'The history refuses it however often it is tried, so it was let go; the copies after it are saved. The log tells why.',
+      copy_given_up_hint: 'It fails however often it is tried, so it was let go; the copies after it are saved. The log tells why.',
       copies_let_go: 'A copy was let go before it could be saved',
       copies_let_go_many: '{{count}} copies were let go before they could be saved',
       copies_restored: 'A copy left waiting when the program last ended is saved',

@@ -7,7 +7,7 @@ export default {
     notice: {
       copy_given_up: '有一条复制内容无法保存',
       copy_given_up_many: '有 {{count}} 条复制内容无法保存',
-      copy_given_up_hint: '历史记录每次都拒绝写入它，因此已放弃；其后的复制内容均已保存。原因见日志。',
+      copy_given_up_hint: '无论重试多少次都会失败，因此已放弃；其后的复制内容均已保存。原因见日志。',
       copies_let_go: '有一条复制内容在保存前被丢弃',
       copies_let_go_many: '有 {{count}} 条复制内容在保存前被丢弃',
       copies_restored: '程序上次结束时等待中的一条复制内容已保存',

@@ -83,7 +83,7 @@ bool SelectionReader::marked_secret(const std::set<Atom>& targets, Time time) {
   if (!targets.count(atoms_.password_hint)) return false;
   Property hint;
   if (convert(atoms_.password_hint, time, hint) != 0) return true;
-  return hint.bytes == "secret";
+  return is_secret_hint(hint.bytes);
 }
 
 Atom SelectionReader::ask(Atom target, Time time) {

@@ -47,7 +47,7 @@ class SelectionReader {
   Fetched fetch(ClipboardFormat format, const std::set<Atom>* targets, int targets_error, Time time);
 
   // Whether the owner marks the copy as a secret, never to be kept: the
-  // hint target holding "secret". A hint listed but not given counts too.
+  // hint target read by is_secret_hint. A hint listed but not given counts too.
   bool marked_secret(const std::set<Atom>& targets, Time time);
 
   // Asks the owner for `target`; 0, ENODATA (refused), ETIMEDOUT or EIO.

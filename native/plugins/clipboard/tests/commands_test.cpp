@@ -318,6 +318,74 @@ TEST_F(ImageCommands, ImagesWithEqualThumbnailsGetTheirOwnFiles) {
   EXPECT_EQ(clipboard::decode_by_signature(read_file(first)).value->pixels, a.pixels);
 }
 
+TEST_F(ImageCommands, SixteenBitPicturesThatDifferBelowEightBitsGetTheirOwnFiles) {
+  auto a = pattern_image(20, 10, 3, 16);
+  auto b = a;
+  b.pixels[0] ^= 0x01;  // the low byte of the first sample, in the machine's order
+  ASSERT_EQ(clipboard::to_rgba8(a).pixels, clipboard::to_rgba8(b).pixels);
+  std::string files[2];
+  const clipboard::Image* pictures[2] = {&a, &b};
+  for (int i = 0; i < 2; ++i) {
+    board->set({{ClipboardFormat::Png, png_of(*pictures[i])}});
+    auto r = run("read_image", {{"path", dir.path}});
+    ASSERT_TRUE(r.ok) << r.error;
+    files[i] = r.value["image"];
+  }
+  EXPECT_NE(files[0], files[1]);
+  for (int i = 0; i < 2; ++i) EXPECT_EQ(clipboard::decode_by_signature(read_file(files[i])).value->pixels, pictures[i]->pixels);
+}
+
+// Rows stored before keep files named by the rules of then: the same picture
+// coming back is that file again, never a second one; another picture that
+// an old rule gave the same name gets its own.
+TEST_F(ImageCommands, APictureSavedUnderAnEarlierNameIsFoundAgain) {
+  const auto deep = pattern_image(16, 9, 4, 16);
+  auto deep_low = deep;
+  deep_low.pixels[0] ^= 0x01;
+  const auto rgb = pattern_image(16, 9, 3, 8);
+  const struct {
+    const char* rule;
+    const clipboard::Image* saved;   // what the old file holds
+    const clipboard::Image* copied;  // what comes back
+    std::uint64_t old_name;
+    bool same;
+  } cases[] = {
+      {"hash of the PNG bytes", &rgb, &rgb, clipboard::png_content_hash(png_of(rgb)), true},
+      {"8-bit RGBA pixels of a 16-bit picture", &deep, &deep, clipboard::rgba8_content_hash(deep), true},
+      {"8-bit RGBA pixels, another 16-bit picture", &deep, &deep_low, clipboard::rgba8_content_hash(deep), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.rule);
+    TempDir folder;
+    const std::string old_file = folder.path + "/" + clipboard::image_file_name(c.old_name);
+    write_file(old_file, png_of(*c.saved));
+    board->set({{ClipboardFormat::Png, png_of(*c.copied)}});
+    auto r = run("read_image", {{"path", folder.path}});
+    ASSERT_TRUE(r.ok) << r.error;
+    const std::string file = r.value["image"];
+    EXPECT_EQ(file == old_file, c.same) << file;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path), {}), c.same ? 1 : 2);
+    EXPECT_EQ(clipboard::decode_by_signature(read_file(file)).value->pixels, c.copied->pixels);
+    EXPECT_EQ(clipboard::decode_by_signature(read_file(old_file)).value->pixels, c.saved->pixels);
+  }
+}
+
+TEST_F(ImageCommands, APictureWrittenFromAFileOfAnyNameIsThatFileWhenReadBack) {
+  const std::string old_file = dir.path + "/1234.png";
+  write_file(old_file, png_of(pattern_image(8, 6, 3, 16)));
+  ASSERT_TRUE(run("write_image", {{"value", old_file}}).ok);
+  board->set({{ClipboardFormat::Png, board->offers[0].bytes}});
+  auto r = run("read_image", {{"path", dir.path + "/"}});
+  ASSERT_TRUE(r.ok) << r.error;
+  EXPECT_EQ(r.value, (Json{{"width", 8}, {"height", 6}, {"image", old_file}}));
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path), {}), 1);
+  // Read into another folder, it is saved there as any picture is.
+  TempDir other;
+  auto elsewhere = run("read_image", {{"path", other.path}});
+  ASSERT_TRUE(elsewhere.ok) << elsewhere.error;
+  EXPECT_EQ(std::string(elsewhere.value["image"]).rfind(other.path + "/", 0), 0u);
+}
+
 TEST_F(ImageCommands, SourcesAndTheirFailures) {
   // PNG wins over a bitmap.
   board->set({{ClipboardFormat::Png, png_of(pattern_image(7, 3, 4, 8))},

@@ -130,6 +130,51 @@ TEST(HtmlEncoding, DecodesByMarkContentOrDeclaredCharset) {
   for (const auto& c : cases) EXPECT_EQ(html_to_utf8(c.bytes), c.out) << c.name;
 }
 
+// A password manager may write its hint in any of these ways; each must
+// keep the copy out of the history, and nothing near it may.
+TEST(SecretHint, ReadsTheHintAsPasswordManagersWriteIt) {
+  auto le = [](std::string_view s) {
+    std::string out;
+    for (char c : s) out += std::string{c, '\0'};
+    return out;
+  };
+  auto be = [](std::string_view s) {
+    std::string out;
+    for (char c : s) out += std::string{'\0', c};
+    return out;
+  };
+  struct Case {
+    const char* name;
+    std::string hint;
+    bool secret;
+  } cases[] = {
+      {"plain", "secret", true},
+      {"capitalised", "Secret", true},
+      {"upper case", "SECRET", true},
+      {"trailing NUL", "secret\0"s, true},
+      {"trailing newline", "secret\n", true},
+      {"leading blank", " secret", true},
+      {"blanks, tabs, CRLF and NULs around", "\t secret \r\n\0\0"s, true},
+      {"UTF-8 byte order mark", "\xEF\xBB\xBFsecret", true},
+      {"UTF-16LE without a mark", le("secret"), true},
+      {"UTF-16BE without a mark", be("secret"), true},
+      {"UTF-16LE with a mark", "\xFF\xFE" + le("Secret"), true},
+      {"UTF-16BE with a mark", "\xFE\xFF" + be("SECRET"), true},
+      {"UTF-16LE with its NUL unit", le("secret") + "\0\0"s, true},
+      {"UTF-16LE with a leading blank", le(" secret\n"), true},
+      {"the other value managers use", "public", false},
+      {"empty", "", false},
+      {"only NULs", "\0\0"s, false},
+      {"a longer word", "secrets", false},
+      {"a shorter word", "secre", false},
+      {"a word inside", "not secret", false},
+      {"NUL inside the word", "sec\0ret"s, false},
+      {"UTF-16LE public", le("public"), false},
+      {"non-ASCII look-alike (Cyrillic e)", "s\xD0\xB5" "cret", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_secret_hint(c.hint), c.secret) << c.name;
+}
+
 TEST(Dropfiles, HeaderPathsAndClosingNul) {
   const std::string block = dropfiles_block({"C:\\a.txt", "C:\\b.txt"});
   ASSERT_EQ(block.size(), 58u);  // 20 + 2 * 9 * 2 + 2

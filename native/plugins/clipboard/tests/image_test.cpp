@@ -259,14 +259,35 @@ TEST(ImageFiles, DecoderFollowsTheExtension) {
   EXPECT_EQ(decode_image_file(dir.path + "/missing.png").error, "No such file or directory (os error 2)");
 }
 
+// A 16-bit picture given as the same pixels in 16-bit RGBA.
+Image as_rgba16(const Image& img) {
+  Image out = img;
+  out.channels = 4;
+  const size_t n = size_t{img.width} * img.height;
+  out.pixels.resize(n * 8);
+  for (size_t i = 0; i < n; ++i) {
+    std::uint16_t c[4] = {0, 0, 0, 65535};
+    for (int k = 0; k < img.channels; ++k) std::memcpy(&c[k], img.pixels.data() + (i * img.channels + k) * 2, 2);
+    if (img.channels <= 2) {
+      c[3] = img.channels == 2 ? c[1] : 65535;
+      c[1] = c[2] = c[0];
+    }
+    std::memcpy(out.pixels.data() + i * 8, c, 8);
+  }
+  return out;
+}
+
 TEST(ContentName, OnePictureOneNameInEveryColourType) {
-  // Each type against its 8-bit RGBA form: the form a write puts back.
   const struct {
     std::uint8_t channels, depth;
   } types[] = {{4, 8}, {3, 8}, {2, 8}, {1, 8}, {1, 16}, {2, 16}, {3, 16}, {4, 16}};
   for (const auto& t : types) {
     const Image img = clipboard_test::pattern_image(13, 5, t.channels, t.depth);
-    EXPECT_EQ(content_hash(img), content_hash(to_rgba8(img))) << int(t.channels) << "x" << int(t.depth);
+    SCOPED_TRACE(testing::Message() << int(t.channels) << "x" << int(t.depth));
+    const Image same = t.depth == 8 ? to_rgba8(img) : as_rgba16(img);
+    EXPECT_EQ(content_hash(img), content_hash(same));
+    // The name rows stored before 16-bit pictures had names of their own.
+    EXPECT_EQ(rgba8_content_hash(img), content_hash(to_rgba8(img)));
   }
 }
 
@@ -281,8 +302,14 @@ TEST(ContentName, PicturesThatDifferGetTheirOwnNames) {
   Image tall = base, wide = base;
   tall.width = 4, tall.height = 6;
   wide.width = 24, wide.height = 1;
-  const std::uint64_t names[] = {content_hash(base), content_hash(last_pixel), content_hash(alpha),
-                                 content_hash(opaque), content_hash(tall), content_hash(wide)};
+  // 16-bit pictures that differ only below 8 bits, and one against its 8-bit form.
+  const Image deep = clipboard_test::pattern_image(6, 4, 3, 16);
+  Image low_bits = deep;
+  low_bits.pixels[0] ^= 1;  // the low byte of the first sample
+  ASSERT_EQ(to_rgba8(deep).pixels, to_rgba8(low_bits).pixels);
+  const std::uint64_t names[] = {content_hash(base),   content_hash(last_pixel), content_hash(alpha),
+                                 content_hash(opaque), content_hash(tall),       content_hash(wide),
+                                 content_hash(deep),   content_hash(low_bits),   content_hash(to_rgba8(deep))};
   for (size_t i = 0; i < std::size(names); ++i) {
     for (size_t j = i + 1; j < std::size(names); ++j) EXPECT_NE(names[i], names[j]) << i << " and " << j;
   }
@@ -299,6 +326,11 @@ TEST(Saving, FoldersAndAtomicReplace) {
   write_file(dir.path + "/file", "x");
   EXPECT_EQ(create_folder_all(dir.path + "/file"), "File exists (os error 17)");
   EXPECT_EQ(create_folder_all(dir.path + "/file/sub"), "Not a directory (os error 20)");
+  // Links in the folder's place: through a file, and to nothing.
+  std::filesystem::create_symlink(dir.path + "/file/sub", dir.path + "/through");
+  std::filesystem::create_symlink(dir.path + "/missing", dir.path + "/nowhere");
+  EXPECT_EQ(create_folder_all(dir.path + "/through"), "Not a directory (os error 20)");
+  EXPECT_EQ(create_folder_all(dir.path + "/nowhere"), "File exists (os error 17)");
 
   EXPECT_EQ(join_path("/x", "1.png"), "/x/1.png");
   EXPECT_EQ(join_path("/x/", "1.png"), "/x/1.png");

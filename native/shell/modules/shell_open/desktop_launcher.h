@@ -18,6 +18,10 @@ class DesktopLauncher {
 // GIO's default handlers and the freedesktop FileManager1 D-Bus service.
 std::shared_ptr<DesktopLauncher> system_launcher();
 
+// Opens nothing: appends "open <uri>" or "show <uri>" to the file at `path`
+// (the test program's stand-in for the desktop).
+std::shared_ptr<DesktopLauncher> recording_launcher(std::string path);
+
 // "file://" URI of an absolute path, percent-encoded.
 std::string file_uri(const std::string& path);
 

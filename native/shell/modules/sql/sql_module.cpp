@@ -28,7 +28,8 @@ constexpr std::string_view kPrefix = "sqlite:";
 // it left open, so the lock it held goes with it.
 class Connections {
  public:
-  Connections(std::filesystem::path dir, std::size_t max_per_page) : dir_(std::move(dir)), max_per_page_(max_per_page) {}
+  Connections(std::filesystem::path dir, std::size_t max_per_page, SaveFolder save_folder)
+      : dir_(std::move(dir)), max_per_page_(max_per_page), save_folder_(std::move(save_folder)) {}
 
   void set_app(shell::App* app) { app_ = app; }
 
@@ -90,9 +91,14 @@ class Connections {
   std::string set_aside(const Page& page, const std::string& db, bool foreign) {
     std::string file = database_file(dir_, db);
     if (!on_disk(file)) throw SqlError("database " + db + " is not a file that can be set aside");
-    if (!inside_data_folder(file))
-      throw SqlError("database " + db + " lies outside the data folder " + dir_.string() +
-                     ": only the program's own files can be set aside");
+    std::vector<std::string> folders{dir_.string()};
+    if (auto saved = save_folder_ ? save_folder_() : std::nullopt; saved && !saved->empty())
+      folders.push_back(saved->lexically_normal().string());
+    if (!shell::scope::check_real_path_inside(folders, file).ok()) {
+      std::string where = "the data folder " + dir_.string();
+      if (folders.size() > 1) where += " and the history's folder " + folders[1];
+      throw SqlError("database " + db + " lies outside " + where + ": only the program's own files can be set aside");
+    }
     // Two statements that failed at once on a damaged file both ask; the
     // second must find the new file healthy, not move it as well.
     std::lock_guard one_at_a_time(aside_mutex_);
@@ -172,20 +178,9 @@ class Connections {
     if (::stat(file.c_str(), &st) != 0) return std::nullopt;
     return FileId{st.st_dev, st.st_ino};
   }
-  // Inside the data folder as written, and once its folders' links are followed.
-  bool inside_data_folder(const std::string& file) const {
-    namespace fs = std::filesystem;
-    if (!shell::scope::check_path_inside(dir_.string(), file).ok()) return false;
-    std::error_code ec;
-    fs::path real_dir = fs::weakly_canonical(dir_, ec);
-    if (ec) return false;
-    fs::path real_parent = fs::weakly_canonical(fs::path(file).parent_path(), ec);
-    if (ec) return false;
-    return shell::scope::check_path_inside(real_dir.string(), (real_parent / fs::path(file).filename()).string()).ok();
-  }
-
   std::filesystem::path dir_;
   std::size_t max_per_page_;
+  SaveFolder save_folder_;
   shell::App* app_ = nullptr;
   std::mutex mutex_;
   std::mutex aside_mutex_;
@@ -282,12 +277,12 @@ auto answering_sql_errors(F body) {
 
 }  // namespace
 
-shell::Plugin sql_module(std::filesystem::path app_data_dir) {
-  return sql_module(std::move(app_data_dir), TERVOX_MAX_PAGE_DATABASES);
+shell::Plugin sql_module(std::filesystem::path app_data_dir, SaveFolder save_folder) {
+  return sql_module(std::move(app_data_dir), TERVOX_MAX_PAGE_DATABASES, std::move(save_folder));
 }
 
-shell::Plugin sql_module(std::filesystem::path app_data_dir, std::size_t max_open_per_page) {
-  auto connections = std::make_shared<Connections>(std::move(app_data_dir), max_open_per_page);
+shell::Plugin sql_module(std::filesystem::path app_data_dir, std::size_t max_open_per_page, SaveFolder save_folder) {
+  auto connections = std::make_shared<Connections>(std::move(app_data_dir), max_open_per_page, std::move(save_folder));
   using shell::arg;
   using shell::optional_arg;
   using shell::reads;

@@ -6,8 +6,9 @@
 // closed when the document ends; every connection is closed (its log written
 // into the file) when the process ends.
 //
-// Setting aside moves only a file inside the data folder that the asking
-// page opened (or tried to) itself, one at a time, and only once SQLite's
+// Setting aside moves only a file inside the data folder, or inside the
+// folder the user keeps the history in, that the asking page opened (or
+// tried to) itself, one at a time, and only once SQLite's
 // check finds the file damaged (or a folder stands in its place; or, with
 // `foreign`, the page's own open file still stands there). Every window
 // hears of it by "plugin:sql://set-aside" {file, keptAt}.
@@ -16,6 +17,8 @@
 #include <string_view>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "shell/core/native_events.h"
@@ -23,9 +26,14 @@
 
 namespace shell::modules {
 
-shell::Plugin sql_module(std::filesystem::path app_data_dir);
+// The folder the user keeps the history in, when it is not the data folder;
+// asked at each set-aside, since it may change while the program runs.
+using SaveFolder = std::function<std::optional<std::filesystem::path>()>;
+
+shell::Plugin sql_module(std::filesystem::path app_data_dir, SaveFolder save_folder = {});
 // The same, with another bound on the databases one page holds open.
-shell::Plugin sql_module(std::filesystem::path app_data_dir, std::size_t max_open_per_page);
+shell::Plugin sql_module(std::filesystem::path app_data_dir, std::size_t max_open_per_page,
+                         SaveFolder save_folder = {});
 
 inline const shell::NativeEvent kSetAsideEvent{"plugin:sql://set-aside"};
 

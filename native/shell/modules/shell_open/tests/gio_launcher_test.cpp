@@ -3,7 +3,13 @@
 #include <gio/gio.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <chrono>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -95,6 +101,38 @@ class FakeFileManager {
 };
 
 }  // namespace
+
+// First, before GLib reads (and keeps) the user's folders: the default handler
+// for web links is a test opener of this run's own, never the desktop's browser.
+TEST(GioLauncher, OpensALinkWithItsDefaultHandler) {
+  namespace fs = std::filesystem;
+  auto dir = fs::temp_directory_path() / ("tervox-opener-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir / "data" / "applications");
+  fs::create_directories(dir / "config");
+  ::setenv("XDG_DATA_HOME", (dir / "data").c_str(), 1);
+  ::setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+  auto opened = dir / "opened.txt";
+  auto opener = dir / "opener.sh";
+  std::ofstream(opener) << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> '" << opened.string() << "'\n";
+  fs::permissions(opener, fs::perms::owner_all);
+  std::ofstream(dir / "data" / "applications" / "tervox-test-opener.desktop")
+      << "[Desktop Entry]\nType=Application\nName=Test opener\nExec=" << opener.string()
+      << " %u\nMimeType=x-scheme-handler/https;\nNoDisplay=true\n";
+  std::ofstream(dir / "config" / "mimeapps.list")
+      << "[Default Applications]\nx-scheme-handler/https=tervox-test-opener.desktop\n";
+
+  auto launcher = shell::modules::system_launcher();
+  ASSERT_EQ(launcher->open_uri("https://example.com/a?b=1"), "");
+  // A bound for the started opener, not a timing assertion.
+  for (int i = 0; i < 1000 && !fs::exists(opened); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  std::ifstream in(opened);
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "https://example.com/a?b=1");
+  fs::remove_all(dir);
+}
 
 TEST(GioLauncher, AsksTheFileManagerToShowTheItem) {
   auto launcher = shell::modules::system_launcher();

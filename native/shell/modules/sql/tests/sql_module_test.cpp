@@ -48,13 +48,16 @@ class SqlModule : public ::testing::Test {
     dir = std::filesystem::temp_directory_path() / ("tervox-sqlmod-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "data");
-    module = shell::modules::sql_module(dir / "data", 3);
+    std::filesystem::create_directories(dir / "saved");
+    module = shell::modules::sql_module(dir / "data", 3, [this] { return save_folder; });
     ASSERT_EQ(module.setup(app), "");
   }
   // A file of the data folder, by its name there.
   std::string data_file(const std::string& name) const { return (dir / "data" / name).string(); }
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::filesystem::path dir;
+  // The folder the settings keep the history in, outside the data folder.
+  std::optional<std::filesystem::path> save_folder;
   shell::testing::HarnessApp app;
   shell::Plugin module;
 };
@@ -169,30 +172,41 @@ TEST_F(SqlModule, APageEndClosesOnlyThatWindowsDocumentsUpToIt) {
   }
 }
 
+// In the data folder, and in the folder the user keeps the history in.
 TEST_F(SqlModule, SetAsideMovesADamagedFileAndClosesEveryPagesConnection) {
-  const std::string file = data_file("h.db");
-  const std::string db = "sqlite:h.db";
-  write_bytes(file, 64 * 1024);
-  const Page panel{"main", 1}, studio{"preference", 1};
-  for (const auto& page : {panel, studio}) ASSERT_TRUE(call_from(module, app, page, "load", {{"db", db}}).ok);
+  save_folder = dir / "saved";
+  const struct {
+    std::string file, db;
+  } places[] = {
+      {data_file("h.db"), "sqlite:h.db"},
+      {(dir / "saved" / "h.db").string(), "sqlite:" + (dir / "saved" / "h.db").string()},
+  };
+  for (const auto& [file, db] : places) {
+    SCOPED_TRACE(file);
+    const auto heard = app.count("plugin:sql://set-aside");
+    write_bytes(file, 64 * 1024);
+    const Page panel{"main", 1}, studio{"preference", 1};
+    for (const auto& page : {panel, studio}) ASSERT_TRUE(call_from(module, app, page, "load", {{"db", db}}).ok);
 
-  auto kept = call_from(module, app, panel, "close", set_aside(db));
-  ASSERT_TRUE(kept.ok) << kept.error;
-  EXPECT_EQ(kept.value, file + ".damaged");
-  EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
-  EXPECT_FALSE(std::filesystem::exists(file));
-  for (const auto& page : {panel, studio})
-    EXPECT_NE(call_from(module, app, page, "select", statement(db, "SELECT 1")).error.find("not loaded"), std::string::npos);
-  // Every window hears of it, the ones that did not ask included.
-  ASSERT_EQ(app.payloads("plugin:sql://set-aside"), (std::vector<Json>{{{"file", file}, {"keptAt", file + ".damaged"}}}));
+    auto kept = call_from(module, app, panel, "close", set_aside(db));
+    ASSERT_TRUE(kept.ok) << kept.error;
+    EXPECT_EQ(kept.value, file + ".damaged");
+    EXPECT_TRUE(std::filesystem::exists(file + ".damaged"));
+    EXPECT_FALSE(std::filesystem::exists(file));
+    for (const auto& page : {panel, studio})
+      EXPECT_NE(call_from(module, app, page, "select", statement(db, "SELECT 1")).error.find("not loaded"), std::string::npos);
+    // Every window hears of it, the ones that did not ask included.
+    ASSERT_EQ(app.count("plugin:sql://set-aside"), heard + 1);
+    EXPECT_EQ(app.payloads("plugin:sql://set-aside").back(), (Json{{"file", file}, {"keptAt", file + ".damaged"}}));
 
-  // Loaded again: a new, empty file, which is healthy and stays.
-  ASSERT_TRUE(call_from(module, app, panel, "load", {{"db", db}}).ok);
-  auto tables = call_from(module, app, panel, "select", statement(db, "SELECT name FROM sqlite_master"));
-  EXPECT_EQ(tables.value, Json::array());
-  auto again = call_from(module, app, panel, "close", set_aside(db));
-  EXPECT_EQ(again.error, "database sqlite:h.db is not damaged: every row of " + file + " can be read, so it stays");
-  EXPECT_TRUE(std::filesystem::exists(file));
+    // Loaded again: a new, empty file, which is healthy and stays.
+    ASSERT_TRUE(call_from(module, app, panel, "load", {{"db", db}}).ok);
+    auto tables = call_from(module, app, panel, "select", statement(db, "SELECT name FROM sqlite_master"));
+    EXPECT_EQ(tables.value, Json::array());
+    auto again = call_from(module, app, panel, "close", set_aside(db));
+    EXPECT_EQ(again.error, "database " + db + " is not damaged: every row of " + file + " can be read, so it stays");
+    EXPECT_TRUE(std::filesystem::exists(file));
+  }
 }
 
 TEST_F(SqlModule, SetAsideMovesAFolderInThePlaceOfTheFile) {
@@ -205,9 +219,10 @@ TEST_F(SqlModule, SetAsideMovesAFolderInThePlaceOfTheFile) {
   EXPECT_TRUE(call(module, app, "load", {{"db", "sqlite:Tervox AI Studio.db"}}).ok);
 }
 
-// Who may set what aside: only a page's own file in the data folder, and
+// Who may set what aside: only a page's own file in the data folder or the
+// history's folder, and
 // only once the file's check says so.
-TEST_F(SqlModule, SetAsideRefusesWhatIsNotThePagesOwnDamagedFileInTheDataFolder) {
+TEST_F(SqlModule, SetAsideRefusesWhatIsNotThePagesOwnDamagedFileInItsFolders) {
   namespace fs = std::filesystem;
   const Page panel{"main", 1}, agent{"agent", 1};
   fs::create_directories(dir / "elsewhere");
@@ -223,11 +238,18 @@ TEST_F(SqlModule, SetAsideRefusesWhatIsNotThePagesOwnDamagedFileInTheDataFolder)
     Json args;
     std::string error;  // empty: set aside
   };
-  const std::string outside = "lies outside the data folder " + (dir / "data").string() + ": only the program's own files can be set aside";
+  save_folder = dir / "saved";
+  fs::create_symlink(dir / "elsewhere", dir / "saved" / "linked");
+  const std::string outside = "lies outside the data folder " + (dir / "data").string() + " and the history's folder " +
+                              (dir / "saved").string() + ": only the program's own files can be set aside";
+  const std::string saved_link = "sqlite:" + (dir / "saved" / "linked" / "x.db").string();
+  const std::string saved_out = "sqlite:" + (dir / "saved" / ".." / "notes.txt").string();
   const Case cases[] = {
-      {"a file outside the data folder", panel, set_aside("sqlite:" + notes), "database sqlite:" + notes + " " + outside},
+      {"a file outside both folders", panel, set_aside("sqlite:" + notes), "database sqlite:" + notes + " " + outside},
       {"a way out of the data folder", panel, set_aside("sqlite:../notes.txt"), "database sqlite:../notes.txt " + outside},
+      {"a way out of the history's folder", panel, set_aside(saved_out), "database " + saved_out + " " + outside},
       {"a folder of the data folder that leads elsewhere", panel, set_aside("sqlite:linked/x.db"), "database sqlite:linked/x.db " + outside},
+      {"a folder of the history's folder that leads elsewhere", panel, set_aside(saved_link), "database " + saved_link + " " + outside},
       {"a file the page never opened", agent, set_aside("sqlite:broken.db"),
        "database sqlite:broken.db was not opened by this page: a page sets aside only its own database"},
       {"another page's healthy history", agent, set_aside("sqlite:healthy.db"),

@@ -11,7 +11,7 @@ import { mkdirSync, mkdtempSync, readdirSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { scrollToCard, showPanel } from './panelKit.mjs';
-import { fixture, makeProfile, startApp, waitFor, windowInfo, x } from './harness.mjs';
+import { fixture, makeProfile, sleep, startApp, waitFor, windowInfo, x } from './harness.mjs';
 import { startService, startSignedIn, submitLogin } from './studioKit.mjs';
 
 const APP_ID = 'ai.tervox.agent';
@@ -84,8 +84,11 @@ test('a failed document submission brings its error panel into view', async () =
   }
 });
 
-/** The program started on a history that holds `rows` ([id, text] pairs, or [id, text, 'html', html]), all copied on one day. */
-async function startWithHistory(profile, rows) {
+/**
+ * The program started on a history that holds `rows` ([id, text] pairs, or [id, text, 'html', html]), all copied on one day;
+ * `after`: SQL run on the history once they are in.
+ */
+async function startWithHistory(profile, rows, after) {
   const dataDir = join(profile.data, APP_ID);
   const app = await startApp({ profile });
   // The file comes first, its table a moment later.
@@ -100,22 +103,32 @@ async function startWithHistory(profile, rows) {
     return `('${id}', '${type}', '${type === 'html' ? 'text' : type}', '${q(html)}', '${q(text)}', ${text.length}, 0, 0, 0, '2026-03-01 10:${String(i % 60).padStart(2, '0')}:01')`;
   });
   execFileSync('sqlite3', [dbFile(), `INSERT INTO history (id, type, [group], value, search, count, width, height, favorite, createTime) VALUES ${values.join(', ')};`]);
+  if (after) execFileSync('sqlite3', [dbFile(), after]);
   return startApp({ profile });
 }
 
-test('panel cards show whole lines ending in an ellipsis, and the English header ends in one before the buttons', async () => {
+// Texts whose UTF-16 units are mostly marks and joiners: a card counts what they draw.
+const POINTED = 'בְּרֵאשִׁ֖ית בָּרָ֣א אֱלֹהִ֑ים אֵ֥ת הַשָּׁמַ֖יִם וְאֵ֥ת הָאָֽרֶץ׃ וְהָאָ֗רֶץ הָיְתָ֥ה תֹ֙הוּ֙ וָבֹ֔הוּ וְחֹ֖שֶׁךְ עַל־פְּנֵ֣י תְה֑וֹם ';
+const FAMILIES = '👨‍👩‍👧‍👦 👩🏽‍💻 🏳️‍🌈 ';
+
+test('panel cards show four whole lines ending in an ellipsis, and the English header ends in one before the buttons', async () => {
   const profile = profileWith({ language: 'en-US' });
   const paragraph =
     'The parties agree that the supplier shall deliver the goods described in the schedule within thirty days of the order, and that any delay beyond that period entitles the buyer to terminate this agreement without further notice.';
   const cards = [
     ['paragraph', paragraph],
     ['lines', 'Line one\nLine two\nLine three\nLine four\nLine five\nLine six'],
-    ['hebrew', 'הצדדים מסכימים כי הספק יספק את הטובין המתוארים בנספח בתוך שלושים יום ממועד ההזמנה, וכי כל איחור מעבר לתקופה זו מקנה לקונה זכות לבטל הסכם זה ללא הודעה נוספת.'],
+    ['hebrew', 'הצדדים מסכימים כי הספק יספק את הטובין המתוארים בנספח בתוך שלושים יום ממועד ההזמנה, וכי כל איחור מעבר לתקופה זו מקנה לקונה זכות לבטל הסכם זה ללא הודעה נוספת. '.repeat(2)],
+    ['pointed', POINTED.repeat(40)],
+    ['emoji', FAMILIES.repeat(300)],
+    ['blank', 'First line\n\nSecond paragraph\n\nThird paragraph\n\nFourth paragraph\n\nFifth'],
   ];
   const app = await startWithHistory(profile, cards);
   try {
-    await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length === 3`), { what: 'three cards' });
+    await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length >= 3`), { what: 'the cards' });
+    await showPanel(app);
     for (const [id] of cards) {
+      await scrollToCard(app, id);
       const m = await app.call('main', `
         const card = document.querySelector('[data-entry-id="${id}"]');
         const layer = card.querySelector('[data-layer="content"]');
@@ -124,14 +137,16 @@ test('panel cards show whole lines ending in an ellipsis, and the English header
         const box = text.getBoundingClientRect();
         const style = getComputedStyle(text);
         return { bodyBottom: body.bottom, textBottom: box.bottom, height: box.height, lineHeight: parseFloat(style.lineHeight),
-                 clamp: Number(style.webkitLineClamp), overflows: text.scrollHeight > text.clientHeight + 1 };`);
+                 clamp: Number(style.webkitLineClamp), overflows: text.scrollHeight > text.clientHeight + 1, text: text.textContent };`);
       assert.ok(m.lineHeight > 0, `${id}: a line height in pixels`);
       const lines = m.height / m.lineHeight;
       assert.ok(Math.abs(lines - Math.round(lines)) < 0.05, `${id}: ${lines} lines shown, one cut through`);
       assert.ok(m.textBottom <= m.bodyBottom + 0.5, `${id}: the text ends ${m.textBottom - m.bodyBottom} px below the card's body`);
-      assert.ok(Math.round(lines) <= 4 && Math.round(lines) === m.clamp, `${id}: ${lines} lines against a clamp of ${m.clamp}`);
+      assert.ok(Math.round(lines) === 4 && m.clamp === 4, `${id}: ${lines} lines against a clamp of ${m.clamp}`);
       assert.ok(m.overflows, `${id}: the rest is cut (and the clamp's ellipsis drawn)`);
+      assert.doesNotMatch(m.text, /\n\s*\n/, `${id}: a blank line takes one of the card's lines`);
     }
+    await scrollToCard(app, 'paragraph');
     const header = await app.call('main', `
       const card = document.querySelector('[data-entry-id="paragraph"]');
       const row = card.querySelector('[data-testid="item-header"]');
@@ -175,9 +190,11 @@ test('an HTML card taller than its row is cut at the row, with nothing drawn ove
   }
 });
 
-test('the back-to-top button of a scrolled list stands clear of the header strip and of the cards’ text', async () => {
-  const rows = Array.from({ length: 30 }, (_, i) => [`row${i}`, `Clause ${i + 1}: the tenant keeps the premises in good repair.`]);
-  const app = await startWithHistory(profileWith({ language: 'en-US' }), rows);
+// Texts of either direction in a panel of either: a line starts at the card's left or right edge.
+const BOTH_WAYS = (i) => (i % 2 ? `Clause ${i + 1}: the tenant keeps the premises in good repair.` : `סעיף ${i + 1}: השוכר ישמור על המושכר במצב תקין.`);
+for (const language of ['en-US', 'he-IL']) test(`the back-to-top button of a scrolled list stands clear of the header strip and of the cards’ text (${language})`, async () => {
+  const rows = Array.from({ length: 30 }, (_, i) => [`row${i}`, BOTH_WAYS(i)]);
+  const app = await startWithHistory(profileWith({ language }), rows);
   try {
     await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length >= 3`), { what: 'the cards' });
     // The shortcut is taken a moment after the page draws: press until the panel shows.
@@ -196,10 +213,32 @@ test('the back-to-top button of a scrolled list stands clear of the header strip
     );
     assert.ok(g.button.top >= g.header.bottom, `the button at ${g.button.top}–${g.button.bottom} floats over the header strip ending at ${g.header.bottom}`);
     assert.ok(g.button.top >= g.list.top && g.button.bottom <= g.list.bottom, `the button ${JSON.stringify(g.button)} is over the list ${JSON.stringify(g.list)}`);
-    const covers = (a, b) => Math.min(a.right, b.right) > Math.max(a.left, b.left) && Math.min(a.bottom, b.bottom) > Math.max(a.top, b.top);
-    assert.deepEqual(g.texts.filter((t) => covers(g.button, t)), [], `the button ${JSON.stringify(g.button)} covers a card's text`);
+    // Any scroll brings some card's text to the button's height: it must stand beside every text column.
+    const beside = (a, b) => Math.min(a.right, b.right) <= Math.max(a.left, b.left);
+    assert.deepEqual(g.texts.filter((t) => !beside(g.button, t)), [], `the button ${JSON.stringify(g.button)} stands over a card's text`);
   } finally {
     await app.stop();
+  }
+});
+
+test('a cut card says how much of the copy its row kept, and counts are grouped, in either language', async () => {
+  for (const [language, kept, chars] of [
+    // Each size isolated, so that it reads "60 MB" inside the Hebrew sentence too.
+    ['en-US', '\u20662.5 MB\u2069 of \u206660 MB\u2069 kept', '1,234,567 Characters'],
+    ['he-IL', 'נשמרו \u20662.5 MB\u2069 מתוך \u206660 MB\u2069', '1,234,567 תווים'],
+  ]) {
+    const app = await startWithHistory(profileWith({ language }), [['cut', 'x'], ['counted', 'y']],
+      "UPDATE history SET subtype = 'cut', count = 62914560, value = replace(hex(zeroblob(1310720)), '00', 'x'), search = replace(hex(zeroblob(1310720)), '00', 'xx') WHERE id = 'cut'; UPDATE history SET count = 1234567 WHERE id = 'counted';");
+    try {
+      const texts = await waitFor(() => app.call('main', `
+        const cut = document.querySelector('[data-entry-id="cut"] [data-testid="card-cut"]');
+        const header = document.querySelector('[data-entry-id="counted"] [data-testid="item-header"]');
+        return cut && header ? { cut: cut.textContent, header: header.textContent } : null;`), { what: 'the cut card' });
+      assert.equal(texts.cut, kept);
+      assert.ok(texts.header.includes(chars), `${language}: "${texts.header}" without "${chars}"`);
+    } finally {
+      await app.stop();
+    }
   }
 });
 
@@ -466,6 +505,48 @@ test('screenshots of the panel notices and a cut card in both languages and them
         execFileSync('import', ['-window', xid, join(panelShots, `panel-cut-card-${language}-${dark ? 'dark' : 'light'}.png`)]);
       } finally {
         await again.stop();
+      }
+    }
+  }
+});
+
+// The cards of each kind, a long pointed Hebrew text, a file present and one
+// deleted since, and a cut copy, in both languages and themes, to look at by
+// eye: PANEL_SCREENSHOTS=DIR.
+test('screenshots of the cards in both languages and themes', { skip: !panelShots, timeout: 600000 }, async () => {
+  mkdirSync(panelShots, { recursive: true });
+  const folder = mkdtempSync(join(tmpdir(), 'tervox-cards-'));
+  const present = join(folder, 'חוזה שכירות - Acme (v1).docx');
+  writeFileSync(present, 'PK');
+  const deleted = join(folder, 'Deleted since.pdf');
+  const para = '<p>The parties agree that the supplier shall deliver the goods described in the schedule within thirty days of the order.</p><p>Any delay entitles the buyer to terminate.</p>';
+  const rows = [
+    ['pointed', POINTED.repeat(8)],
+    ['paragraph', 'The parties agree that the supplier shall deliver the goods described in the schedule within thirty days of the order, and that any delay beyond that period entitles the buyer to terminate this agreement without further notice.'],
+    ['blank', 'First line\n\nSecond paragraph\n\nThird paragraph\n\nFourth paragraph'],
+    ['html', 'The parties agree', 'html', para],
+    ['files', 'two files', 'files', JSON.stringify([present, deleted])],
+    ['emoji', FAMILIES.repeat(40)],
+    ['cut', 'x'],
+  ];
+  for (const language of ['he-IL', 'en-US']) {
+    for (const isDark of [false, true]) {
+      const name = (what) => join(panelShots, `${what}-${language}-${isDark ? 'dark' : 'light'}.png`);
+      const app = await startWithHistory(profileWith({ language, isDark }), rows,
+        "UPDATE history SET subtype = 'cut', count = 62914560, value = replace(hex(zeroblob(1310720)), '00', 'Log line. '), search = replace(hex(zeroblob(1310720)), '00', 'Log line. ') WHERE id = 'cut';");
+      try {
+        const main = String(await showPanel(app));
+        await waitFor(() => app.call('main', `return document.querySelectorAll('[data-entry-id]').length >= 4`), { what: 'the cards' });
+        await sleep(500);
+        execFileSync('import', ['-window', main, name('cards-top')]);
+        await scrollToCard(app, 'blank');
+        await sleep(500);
+        execFileSync('import', ['-window', main, name('cards-middle')]);
+        await scrollToCard(app, 'pointed');
+        await sleep(500);
+        execFileSync('import', ['-window', main, name('cards-end')]);
+      } finally {
+        await app.stop();
       }
     }
   }

@@ -27,8 +27,9 @@ export const ROW_HEIGHT = 120;
 export const ROW_GAP = 12;
 
 // In the 26 px a card leaves between the list's edge and its text (12 px
-// margin, 14 px padding), so that it covers no card's text.
-const BACK_TOP_PLACE = { insetBlockStart: 'auto', insetBlockEnd: 14, insetInlineEnd: 1, '--ant-float-btn-size': '24px' } as CSSProperties;
+// margin, 14 px padding), so that it covers no card's text in either
+// direction: the kit's own size (40 px) reached into it.
+const BACK_TOP_PLACE: CSSProperties = { insetBlockStart: 'auto', insetBlockEnd: 14, insetInlineEnd: 1, width: 24, minWidth: 24, height: 24, minHeight: 24 };
 
 /** Top and bottom of the visible area after the least scroll that shows a row. */
 export function scrollToShow(rowTop: number, rowHeight: number, viewTop: number, viewHeight: number): number | null {

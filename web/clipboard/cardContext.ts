@@ -7,10 +7,12 @@ import type { TFunction } from 'i18next';
 import type { MessageInstance } from 'antd/es/message/interface';
 import type { Direction } from '../shell/theme/direction';
 
+export type TextArg = number | string | Readonly<Record<string, string | number>>;
+
 export interface CardContextValue {
   t: TFunction;
-  /** `t` of a key, with `{0}` set to `count` when given, looked up once per language. */
-  text: (key: string, count?: number) => string;
+  /** `t` of a key, with `{0}` set to `arg` or the named values of `arg`, looked up once per language. */
+  text: (key: string, arg?: TextArg) => string;
   language: string;
   message: MessageInstance;
   direction: Direction;
@@ -26,12 +28,13 @@ const MAX_TEXTS = 500;
 /** The texts of `t`, each looked up once: every card shows the same few labels. */
 export function cachedTexts(t: (key: string, options?: Record<string, unknown>) => string): CardContextValue['text'] {
   const texts = new Map<string, string>();
-  return (key, count) => {
-    const id = count === undefined ? key : `${key}\u0000${count}`;
+  return (key, arg) => {
+    const named = typeof arg === 'object';
+    const id = arg === undefined ? key : `${key}\u0000${named ? JSON.stringify(arg) : arg}`;
     let found = texts.get(id);
     if (found === undefined) {
       if (texts.size >= MAX_TEXTS) texts.clear();
-      found = count === undefined ? t(key) : t(key, { 0: count });
+      found = arg === undefined ? t(key) : t(key, named ? arg : { 0: arg });
       texts.set(id, found);
     }
     return found;

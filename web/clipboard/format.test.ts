@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { ageText, cardText, cardTextChars, dateLocale, showsKeptSpaces, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
+import { ageText, cardText, cardTextChars, dateLocale, groupedNumber, keptSizes, shownText, showsKeptSpaces, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
 
 describe('file sizes', () => {
   it.each([
@@ -46,14 +46,51 @@ it.each([
 ])('icon key of %j on %s is %s', (info, platform, key) => expect(iconKey(info, platform)).toBe(key));
 
 describe('card text', () => {
+  const pointed = 'בְּרֵאשִׁ֖ית'; // 6 letters in 12 units: niqqud and a cantillation mark
+  const family = '👨‍👩‍👧‍👦'; // one drawn character of 11 units
   it.each([
-    ['short', 10, 'short'],
-    ['exactly10!', 10, 'exactly10!'],
-    ['eleven char', 10, 'eleven cha'],
+    ['short', 10, 'short', false],
+    ['exactly10!', 10, 'exactly10!', false],
+    ['eleven char', 10, 'eleven cha', true],
     // The cut would fall between the halves of 😀: the whole pair goes.
-    ['123456789😀', 10, '123456789'],
-    ['12345678😀x', 10, '12345678😀'],
-  ])('%j cut at %d reads %j', (value, limit, shown) => expect(cardText(value, limit)).toBe(shown));
+    ['123456789😀x', 10, '123456789😀', true],
+    ['12345678😀x', 10, '12345678😀x', false],
+    // Marks are drawn with their letter and counted with it.
+    [pointed.repeat(3), 12, pointed.repeat(2), true],
+    [pointed.repeat(2), 12, pointed.repeat(2), false],
+    [`${pointed}x`, 6, pointed, true],
+    // A joined emoji sequence, a skin tone, a keycap and a flag are one character each.
+    [family.repeat(4), 3, family.repeat(3), true],
+    ['👍🏽👍🏽👍🏽', 2, '👍🏽👍🏽', true],
+    ['1️⃣2️⃣3️⃣', 2, '1️⃣2️⃣', true],
+    ['🇮🇱🇫🇷🇩🇪', 2, '🇮🇱🇫🇷', true],
+    ['e\u0301e\u0301e\u0301', 2, 'e\u0301e\u0301', true],
+    // Line breaks take room like any character.
+    ['a\n\n\nb', 4, 'a\n\n\n', true],
+  ])('%j cut at %d reads %j, cut: %s', (value, limit, text, cut) => expect(cardText(value, limit)).toEqual({ text, cut }));
+
+  // The card's own ellipsis shows whenever the text goes on, also where its start falls short of the lines.
+  it.each([
+    ['whole', 'short text', 100, false, 'short text'],
+    ['cut by the card', 'abcdef', 3, false, 'abc\u2026'],
+    ['only its start listed', 'abcdef', 100, true, 'abcdef\u2026'],
+    ['paragraphs', '\n\nFirst\n\n  \nSecond\r\n\r\nThird', 100, false, 'First\nSecond\r\nThird'],
+    ['of marks, cut by drawn characters', `${'ש\u05c1\u05b8\u0596'.repeat(5)}`, 2, false, `${'ש\u05c1\u05b8\u0596'.repeat(2)}\u2026`],
+  ])('a %s text shows %j', (_name, value, limit, partial, shown) => expect(shownText(value, limit, partial)).toBe(shown));
+
+  it.each([
+    [62914560, 'en-US', '62,914,560'],
+    [62914560, 'he-IL', '62,914,560'],
+    [999, 'he-IL', '999'],
+    [1234, 'xx-not-a-tag!', '1,234'],
+  ])('%d reads %s in %s', (n, language, text) => expect(groupedNumber(n, language)).toBe(text));
+
+  const ltr = (size: string) => `\u2066${size}\u2069`;
+  it.each([
+    [50266112, 62914560, { kept: ltr('47.94 MB'), whole: ltr('60 MB') }],
+    [null, 62914560, { kept: ltr('0 B'), whole: ltr('60 MB') }],
+    [2048, 1024, { kept: ltr('1 KB'), whole: ltr('1 KB') }],
+  ])('a cut text keeping %s of %d tells %j', (kept, whole, sizes) => expect(keptSizes(kept, whole)).toEqual(sizes));
 
   it.each([
     [296, 4, 4 * 99],

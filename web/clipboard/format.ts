@@ -84,13 +84,115 @@ export function baseName(path: string): string {
 /**
  * The part of a text that a four-line card can show. A card shows a few
  * hundred characters at most, and laying out a whole megabyte for them
- * stalls the panel for seconds; a pair of UTF-16 halves is never split.
+ * stalls the panel for seconds.
  */
 export const CARD_TEXT_LIMIT = 10000;
-export function cardText(value: string, limit = CARD_TEXT_LIMIT): string {
-  if (value.length <= limit) return value;
-  const last = value.charCodeAt(limit - 1);
-  return value.slice(0, last >= 0xd800 && last <= 0xdbff ? limit - 1 : limit);
+
+// Code points that draw nothing of their own beside the letter before them:
+// combining marks (niqqud, cantillation, accents), joiners, variation
+// selectors, tags and skin tones. Looked up by 256-point block, each block
+// classified the first time a text meets it.
+const ZERO_WIDTH = /[\p{Mn}\p{Me}\p{Cf}\p{Default_Ignorable_Code_Point}\p{Emoji_Modifier}]/u;
+const FIRST_MARK = 0x300;
+const ZWJ = 0x200d;
+const blocks = new Uint8Array(256);
+const zeroWidth = new Uint8Array(0x10000);
+function drawsNothing(code: number): boolean {
+  if (code > 0xffff) return ZERO_WIDTH.test(String.fromCodePoint(code));
+  const block = code >> 8;
+  if (!blocks[block]) {
+    for (let c = block << 8, end = c + 256; c < end; c += 1) {
+      // A lone surrogate half tells nothing here: pairs are read whole.
+      if (c < 0xd800 || c > 0xdfff) zeroWidth[c] = ZERO_WIDTH.test(String.fromCharCode(c)) ? 1 : 0;
+    }
+    blocks[block] = 1;
+  }
+  return zeroWidth[code] === 1;
+}
+
+const isRegionalIndicator = (code: number) => code >= 0x1f1e6 && code <= 0x1f1ff;
+
+/**
+ * The first `limit` drawn characters of `value`, and whether it goes on.
+ * Marks, joiners and the other parts of one drawn character are counted
+ * with it, never as characters of their own, so a pointed Hebrew text or a
+ * text of emoji sequences fills the card's lines as a plain one does; the
+ * cut falls between drawn characters, never inside one.
+ */
+export function cardText(value: string, limit = CARD_TEXT_LIMIT): { text: string; cut: boolean } {
+  if (value.length <= limit) return { text: value, cut: false };
+  let drawn = 0;
+  let joined = false;
+  let flagHalf = false;
+  for (let i = 0; i < value.length; ) {
+    const code = value.codePointAt(i)!;
+    const size = code > 0xffff ? 2 : 1;
+    let counts = code < FIRST_MARK || !drawsNothing(code);
+    if (joined) counts = false;
+    // Two regional indicators draw one flag.
+    if (isRegionalIndicator(code)) {
+      if (flagHalf) counts = false;
+      flagHalf = !flagHalf;
+    } else {
+      flagHalf = false;
+    }
+    joined = code === ZWJ;
+    if (counts) {
+      if (drawn === limit) return { text: value.slice(0, i), cut: true };
+      drawn += 1;
+    }
+    i += size;
+  }
+  return { text: value, cut: false };
+}
+
+const LEADING_BLANK_LINES = /^(?:[ \t\r\f\v]*\n)+/;
+const BLANK_LINES = /\n(?:[ \t\r\f\v]*\n)+/g;
+
+/**
+ * A text without its blank lines: a card has four lines, and a paragraph
+ * break would spend one of them on nothing.
+ */
+export function withoutBlankLines(text: string): string {
+  return text.replace(LEADING_BLANK_LINES, '').replace(BLANK_LINES, '\n');
+}
+
+/**
+ * What a card shows of a text: its drawn start without blank lines, ending in an ellipsis when
+ * the text goes on (`partial`: the list holds only its start). The box's own
+ * clamp draws the ellipsis when the start fills its lines; the one added
+ * here shows when it does not (a text of marks, a cut that fell short).
+ */
+export function shownText(value: string, limit: number, partial = false): string {
+  const { text, cut } = cardText(withoutBlankLines(value), limit);
+  return cut || partial ? `${text}\u2026` : text;
+}
+
+const numberFormats = new Map<string, Intl.NumberFormat>();
+/** `n` with its digits grouped as the interface language groups them (62,914,560). */
+export function groupedNumber(n: number, language: string): string {
+  let format = numberFormats.get(language);
+  if (!format) {
+    try {
+      format = new Intl.NumberFormat(language);
+    } catch {
+      format = new Intl.NumberFormat('en-US');
+    }
+    numberFormats.set(language, format);
+  }
+  return format.format(n);
+}
+
+// Left-to-right isolates: "60 MB" inside a Hebrew sentence must not read "MB 60".
+const ltr = (text: string) => `\u2066${text}\u2069`;
+
+/**
+ * The sizes a cut text's card gives, a character counted as a byte of text:
+ * what the row kept and the whole copy ("48 MB" of "60 MB"), each isolated
+ * to read left to right inside a sentence of either direction.
+ */
+export function keptSizes(kept: number | null | undefined, whole: number): { kept: string; whole: string } {
+  return { kept: ltr(fileSizeText(Math.min(kept ?? 0, whole))), whole: ltr(fileSizeText(whole)) };
 }
 
 // Spaces that collapsing would change: at the start of a line, two or more

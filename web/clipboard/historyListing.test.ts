@@ -19,7 +19,7 @@ describe('selectHistory', () => {
   // Text rows come with the start of their texts only, one character more than is kept.
   const start = (column: string) =>
     `CASE WHEN type IN ('text', 'rtf', 'html') THEN substr(${column}, 1, CASE type WHEN 'text' THEN 10001 ELSE 65537 END) ELSE ${column} END AS ${column}`;
-  const LISTED = `SELECT id, type, [group], ${start('value')}, ${start('search')}, count, width, height, favorite, createTime, note, subtype`;
+  const LISTED = `SELECT id, type, [group], ${start('value')}, ${start('search')}, count, width, height, favorite, createTime, note, subtype, CASE WHEN subtype = 'cut' THEN length(search) END AS kept`;
   it.each([
     [{}, `${LISTED} FROM history INDEXED BY idx_history_createTime ORDER BY createTime DESC, rowid DESC`, []],
     [{ limit: 50, offset: 0 }, `${LISTED} FROM history INDEXED BY idx_history_createTime ORDER BY createTime DESC, rowid DESC LIMIT ?`, [50]],

@@ -69,7 +69,10 @@ const startOf = (column: string) =>
 
 // A search that matches a megabyte row hands the list its start only; the
 // whole value is read by id when it is used (wholeEntry).
-const LIST_COLUMNS = ['id', 'type', '[group]', startOf('value'), startOf('search'), 'count', 'width', 'height', 'favorite', 'createTime', 'note', 'subtype'].join(', ');
+// A cut row's card says how much of the copy it kept: the length of its
+// plain text, counted for those rows alone.
+const KEPT = "CASE WHEN subtype = 'cut' THEN length(search) END AS kept";
+const LIST_COLUMNS = ['id', 'type', '[group]', startOf('value'), startOf('search'), 'count', 'width', 'height', 'favorite', 'createTime', 'note', 'subtype', KEPT].join(', ');
 
 // The engine's slice of a long text points into the whole of it and keeps it
 // alive: the list's start of each megabyte copied held the megabyte (measured

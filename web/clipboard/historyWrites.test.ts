@@ -64,15 +64,15 @@ describe('rows of copies longer than one insert can carry', () => {
   const pair = '\u{1F600}'; // two units
   it.each([
     ['a text that fits is kept whole', { value: 'abcd', search: 'abcd' }, 6, { value: 'abcd', search: 'abcd' }],
-    ['a longer text keeps its start, as value and search', { value: 'abcdefgh', search: 'abcdefgh' }, 6, { value: 'abcdef', search: 'abcdef', subtype: 'cut' }],
-    ['a cut never ends inside a surrogate pair', { value: `abcde${pair}x`, search: `abcde${pair}x` }, 6, { value: 'abcde', search: 'abcde', subtype: 'cut' }],
+    ['a longer text keeps its start, as value and search', { value: 'abcdefgh', search: 'abcdefgh' }, 6, { value: 'abcdef', search: 'abcdef', subtype: 'cut', kept: 6 }],
+    ['a cut never ends inside a surrogate pair', { value: `abcde${pair}x`, search: `abcde${pair}x` }, 6, { value: 'abcde', search: 'abcde', subtype: 'cut', kept: 5 }],
     ['rich text that fits with its plain text is kept whole', { value: '<b>ab</b>', search: 'ab' }, 11, { value: '<b>ab</b>', search: 'ab' }],
-    ['rich text and its plain text share the room, the plain text at most half', { value: 'h'.repeat(20), search: 't'.repeat(20) }, 10, { value: 'hhhhh', search: 'ttttt', subtype: 'cut' }],
-    ['a short plain text leaves the rest to the rich text', { value: 'h'.repeat(20), search: 'tt' }, 10, { value: 'hhhhhhhh', search: 'tt', subtype: 'cut' }],
+    ['rich text and its plain text share the room, the plain text at most half', { value: 'h'.repeat(20), search: 't'.repeat(20) }, 10, { value: 'hhhhh', search: 'ttttt', subtype: 'cut', kept: 5 }],
+    ['a short plain text leaves the rest to the rich text', { value: 'h'.repeat(20), search: 'tt' }, 10, { value: 'hhhhhhhh', search: 'tt', subtype: 'cut', kept: 2 }],
   ])('%s', (_name, texts, limit, expected) => {
     const row = { ...entry(1, { ...texts, count: 999, type: texts.value === texts.search ? 'text' : 'html' }) };
     const fitted = fitRow(row, limit);
-    expect({ value: fitted.value, search: fitted.search, subtype: fitted.subtype }).toEqual({ subtype: undefined, ...expected });
+    expect({ value: fitted.value, search: fitted.search, subtype: fitted.subtype, kept: fitted.kept }).toEqual({ subtype: undefined, kept: undefined, ...expected });
     expect(fitted.count).toBe(999); // the whole copy's
   });
 

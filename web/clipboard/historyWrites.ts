@@ -43,7 +43,7 @@ function startUnits(text: string, units: number): string {
  * refused whole, the copy would never become a row. A plain text is its own
  * search text and is sent once; rich text sends both.
  */
-export function fitRow<T extends Pick<HistoryEntry, 'group' | 'value' | 'search'> & { subtype?: HistoryEntry['subtype'] }>(
+export function fitRow<T extends Pick<HistoryEntry, 'group' | 'value' | 'search'> & { subtype?: HistoryEntry['subtype']; kept?: HistoryEntry['kept'] }>(
   entry: T,
   limit = ROW_TEXT_LIMIT,
 ): T {
@@ -52,12 +52,12 @@ export function fitRow<T extends Pick<HistoryEntry, 'group' | 'value' | 'search'
   if (value === search) {
     if (value.length <= limit) return entry;
     const start = startUnits(value, limit);
-    return { ...entry, value: start, search: start, subtype: 'cut' };
+    return { ...entry, value: start, search: start, subtype: 'cut', kept: start.length };
   }
   if (value.length + search.length <= limit) return entry;
   const searchRoom = Math.max(Math.floor(limit / 2), limit - value.length);
   const keptSearch = startUnits(search, searchRoom);
-  return { ...entry, value: startUnits(value, limit - keptSearch.length), search: keptSearch, subtype: 'cut' };
+  return { ...entry, value: startUnits(value, limit - keptSearch.length), search: keptSearch, subtype: 'cut', kept: keptSearch.length };
 }
 
 /**

@@ -101,6 +101,15 @@ describe('the list query', () => {
     expect(whole.partial).toBeUndefined();
   });
 
+  it.each([
+    ['a cut text, by its plain text', row('cut', 'text', 'k'.repeat(30), 'k'.repeat(30), { subtype: 'cut', count: 90 }), 30],
+    ['a cut rich text, by its plain text', row('cutHtml', 'html', `<p>${'k'.repeat(20)}</p>`, 'k'.repeat(12), { subtype: 'cut', count: 90 }), 12],
+    ['a whole text, by nothing', row('whole', 'text', 'k'.repeat(30)), null],
+  ])('lists %s kept', async (_name, entry, kept) => {
+    await insertHistory('history', entry);
+    expect((await listed(entry.id)).kept ?? null).toBe(kept);
+  });
+
   it('finds a row by text beyond its start and lists it cut', async () => {
     const value = `${big('lease')}closing clause`;
     await insertHistory('history', row('far', 'text', value));

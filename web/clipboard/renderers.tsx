@@ -9,7 +9,7 @@ import { getIconsDir, joinPaths } from '../shell/common/paths';
 import { globalStore } from '../shell/stores/stores';
 import { isLinux } from '../shell/common/values';
 import { isImageFile } from './textKinds';
-import { ageText, baseName, cardText, showsKeptSpaces, fileRowHeight, fileSizeText, iconKey, previewUrl, rewriteStyles, rtfBytes } from './format';
+import { ageText, baseName, fileRowHeight, fileSizeText, groupedNumber, iconKey, keptSizes, previewUrl, rewriteStyles, rtfBytes, shownText, showsKeptSpaces } from './format';
 import type { HistoryEntry } from './rowCheck';
 import { ENTRY_KINDS, SUBTYPE_LABELS } from './entry';
 import { OPERATION_BUTTONS } from './operationButtons';
@@ -54,6 +54,9 @@ const Divider = () => <span className="inline-block shrink-0 w-1 h-14 bg-current
 // would subscribe each card to the theme for a bar it never shows.
 const HEADER_SCROLL = { overflow: 'auto', '--scroll-thumb': '0px', '--scroll-offset': '0px' } as CSSProperties;
 
+// One 14 px line, as high as its icons: the body keeps room for four lines.
+const HEADER_ROW: CSSProperties = { borderBottom: '1px solid var(--ant-color-border-secondary)', lineHeight: '14px' };
+
 const isolated = (text: string) => <bdi dir="ltr">{text}</bdi>;
 
 /** `tips`: the buttons carry the kit's tooltips, which are costly to mount. */
@@ -63,13 +66,9 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
   const { group, label } = ENTRY_KINDS[data.type];
   const kind =
     group === 'files' ? text(label, pathCount(data.value)) : text((data.subtype && SUBTYPE_LABELS[data.subtype]) || label);
-  // A text counts its characters; an image or a file list, its bytes.
-  const size = group === 'text' ? text('clipboard.label.n_chars', data.count) : fileSizeText(data.count);
   // Sizes and dimensions read left to right in either language.
-  const items: ReactNode[] = [kind, group === 'text' ? <bdi>{size}</bdi> : isolated(size)];
+  const items: ReactNode[] = [kind, <SizeItem data={data} />];
   if (data.type === 'image') items.push(isolated(`${data.width}\u00d7${data.height}`));
-  // The count is the whole copy's; the row holds its start.
-  if (data.subtype === 'cut') items.push(<span data-testid="card-cut">{text('clipboard.label.cut')}</span>);
   items.push(ageText(data.createTime, language));
 
   // The buttons act on the entry shown at the moment of the click: a card
@@ -87,7 +86,7 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
   );
 
   return (
-    <div className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0" style={{ borderBottom: '1px solid var(--ant-color-border-secondary)' }}>
+    <div className="flex justify-between items-center gap-8 pb-8 mb-8 shrink-0" style={HEADER_ROW}>
       <div className="scroll-area min-w-0" style={HEADER_SCROLL}>
         {/* Held to the box's width: the last item (the age) ends in an ellipsis rather than under the buttons. */}
         <div className="flex items-center gap-8 whitespace-nowrap text-12 w-full min-w-0" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
@@ -103,6 +102,17 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
     </div>
   );
 });
+
+/** A text counts its characters, a cut one what its row kept of them; an image or a file list, its bytes. */
+function SizeItem({ data }: { data: HistoryEntry }) {
+  const { text, language } = useCardContext();
+  if (ENTRY_KINDS[data.type].group !== 'text') return isolated(fileSizeText(data.count));
+  if (data.subtype === 'cut') {
+    const { kept, whole } = keptSizes(data.kept, data.count);
+    return <span data-testid="card-cut">{text('clipboard.card.kept', { kept, whole })}</span>;
+  }
+  return <bdi>{text('clipboard.label.n_chars', groupedNumber(data.count, language))}</bdi>;
+}
 
 /**
  * The header's buttons; rendered again only when the card's active mark,
@@ -145,17 +155,20 @@ const HeaderButtons = memo(function HeaderButtons({ active, tips, favorite, pres
 });
 
 /**
- * The 120 px row leaves the body 54 px: three whole 18 px lines, the last
- * one ending in an ellipsis. A fourth line would be cut through its letters.
+ * The 120 px row leaves the body 55 px under its 31 px header: four whole
+ * lines of 13 px (the engine lays lines out on whole pixels), the last one
+ * ending in an ellipsis.
  */
-export const CARD_TEXT_LINES = 3;
+export const CARD_TEXT_LINES = 4;
+export const CARD_LINE_PX = 13;
 export const CARD_TEXT_CLAMP: CSSProperties = {
   display: '-webkit-box',
   WebkitLineClamp: CARD_TEXT_LINES,
   WebkitBoxOrient: 'vertical',
   overflow: 'hidden',
-  fontSize: 14,
-  lineHeight: '18px',
+  fontSize: 12,
+  lineHeight: `${CARD_LINE_PX}px`,
+  maxHeight: CARD_TEXT_LINES * CARD_LINE_PX,
 };
 const TEXT_BOX: CSSProperties = { ...CARD_TEXT_CLAMP, whiteSpace: 'pre-wrap' };
 // Kept spaces cost WebKit's line layout several times what collapsed ones do
@@ -163,8 +176,9 @@ const TEXT_BOX: CSSProperties = { ...CARD_TEXT_CLAMP, whiteSpace: 'pre-wrap' };
 // the same with its spaces collapsed keeps only its line breaks.
 const TEXT_LINES_BOX: CSSProperties = { ...CARD_TEXT_CLAMP, whiteSpace: 'pre-line' };
 
-export const TextView = memo(function TextView({ value, subtype }: { value: string; subtype?: string | null }) {
-  const shown = cardText(value, useCardContext().textChars);
+/** `partial`: the list holds only the start of the text. */
+export const TextView = memo(function TextView({ value, subtype, partial }: { value: string; subtype?: string | null; partial?: boolean }) {
+  const shown = shownText(value, useCardContext().textChars, partial);
   const text = <div dir="auto" data-card-text style={showsKeptSpaces(shown) ? TEXT_BOX : TEXT_LINES_BOX}>{shown}</div>;
   if (subtype !== 'color') return text;
   return (
@@ -263,30 +277,14 @@ interface FileInfo {
 
 const MISSING_FILE: CSSProperties = { color: 'var(--ant-color-error)', textDecoration: 'line-through' };
 
-// What the cards last learnt of each file: a card that shows a file again
-// (a search typed anew, the whole list back) shows it as it was at once,
-// rather than changing a second time when the details come. Read again all
-// the same, so a file gone since is struck through a call later.
-const knownFiles = new Map<string, FileInfo>();
-const KNOWN_FILES = 200;
-function noteFile(path: string, info: FileInfo): void {
-  knownFiles.delete(path);
-  if (knownFiles.size >= KNOWN_FILES) knownFiles.delete(knownFiles.keys().next().value as string);
-  knownFiles.set(path, info);
-}
-
 export function FileItem({ path, count }: { path: string; count: number }) {
-  const [info, setInfo] = useState<FileInfo>(() => knownFiles.get(path) ?? {});
+  // Until its details have come, a file has no name, no icon and counts as
+  // missing: what was known of it before may no longer hold.
+  const [info, setInfo] = useState<FileInfo>({});
   useEffect(() => {
     let live = true;
-    const change = (to: (old: FileInfo) => FileInfo) =>
-      live &&
-      setInfo((old) => {
-        const next = to(old);
-        noteFile(path, next);
-        return next;
-      });
-    const update = (patch: FileInfo) => change((old) => ({ ...old, ...patch }));
+    setInfo({});
+    const update = (patch: FileInfo) => live && setInfo((old) => ({ ...old, ...patch }));
     let read = false;
     void (async () => {
       try {
@@ -301,8 +299,8 @@ export function FileItem({ path, count }: { path: string; count: number }) {
         }
         update({ iconPath: file });
       } catch {
-        // A file whose details cannot be read is shown as missing.
-        change((old) => ({ ...old, fullName: baseName(path), name: baseName(path), isExist: read ? (old.isExist ?? false) : false }));
+        // A file whose details cannot be read is named by its path and shown as missing.
+        live && setInfo((old) => ({ ...old, fullName: baseName(path), name: baseName(path), isExist: read ? (old.isExist ?? false) : false }));
       }
     })();
     return () => {
@@ -319,13 +317,13 @@ export function FileItem({ path, count }: { path: string; count: number }) {
     );
   }
   return (
-    <div dir="auto" className="flex items-center gap-4" style={{ height }} data-file-row>
+    <div dir="auto" className="flex items-center gap-4" style={{ height }} data-file-row data-exists={info.isExist ? true : undefined}>
       {info.isExist && info.iconPath && <ImageView value={info.iconPath} className="h-full" />}
-      {/* The name from the path at once: the file's details come a call later,
-          and only a file known to be gone is struck through. */}
-      <span className="truncate" style={info.isExist === false ? MISSING_FILE : undefined}>
-        <FileName name={info.fullName ?? baseName(path)} />
-      </span>
+      {info.fullName !== undefined && (
+        <span className="truncate" style={info.isExist ? undefined : MISSING_FILE}>
+          <FileName name={info.fullName} />
+        </span>
+      )}
     </div>
   );
 }

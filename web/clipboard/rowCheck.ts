@@ -24,6 +24,8 @@ export interface HistoryEntry {
   missingId?: boolean;
   /** `value` and `search` hold only the start of the stored texts (a listed long text). */
   partial?: boolean;
+  /** Of a cut text: the characters of its plain text that its row keeps. */
+  kept?: number | null;
   /**
    * A new copy whose row is not written yet: its whole texts, which a paste
    * takes until the row holds them (a long text as the token native code

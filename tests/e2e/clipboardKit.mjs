@@ -7,6 +7,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { waitFor, fixture } from './harness.mjs';
 
+// Lets `xclip` wait between its looks at the clipboard without a timer.
+const pause = new Int32Array(new SharedArrayBuffer(4));
+
 /** Quotes a text as an SQL literal. */
 export const q = (s) => `'${String(s).replaceAll("'", "''")}'`;
 
@@ -53,9 +56,37 @@ export function clipboardKit(name, profile) {
 
   const waitRow = (where, what, timeout = 15000) => waitFor(() => sql(`SELECT * FROM history WHERE ${where}`)[0], { what, timeout });
 
-  /** Copies like another program: xclip owns CLIPBOARD with one target. */
+  /**
+   * Copies like another program: xclip owns CLIPBOARD with one target.
+   * Answers once the clipboard gives the copy back. xclip's first process
+   * exits before the child it leaves behind has taken the clipboard, so the
+   * exit alone proves nothing: on a loaded machine one copy's child can take
+   * the clipboard after the next copy's, and the copies change places before
+   * the program sees either.
+   */
   const xclip = (target, data) => {
     execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-i', scratch('clip', data)], { stdio: 'ignore' });
+    const copied = Buffer.from(data);
+    // Bounds, not speed checks: a copy never owned fails its test here. A
+    // look that gets no answer is ended and made again: one at a 60 MB copy
+    // was seen to wait for ever while the program read the same copy.
+    const deadline = Date.now() + 90000;
+    for (;;) {
+      let held = null;
+      try {
+        held = execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', target], {
+          stdio: ['ignore', 'pipe', 'ignore'],
+          maxBuffer: 256 * 1024 * 1024,
+          timeout: 10000,
+          killSignal: 'SIGKILL',
+        });
+      } catch {
+        // Nobody owns the clipboard yet, or the look was ended.
+      }
+      if (held && copied.equals(held)) return;
+      if (Date.now() > deadline) throw new Error(`xclip never owned the clipboard with its ${target} copy`);
+      Atomics.wait(pause, 0, 0, 20);
+    }
   };
 
   /**

@@ -35,10 +35,6 @@ inline constexpr const char* kChangeTextSource = "clipboard-change";
 // start; else null.
 std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq);
 
-// The first `units` UTF-16 units of UTF-8 `text`, never half a pair; and the
-// whole text's length in those units.
-std::string_view utf16_start(std::string_view text, std::uint64_t units);
-std::uint64_t utf16_length(std::string_view text);
 shell::Outcome read_rtf(ClipboardState& state, Change change = std::nullopt);
 shell::Outcome read_html(ClipboardState& state, Change change = std::nullopt);
 shell::Outcome read_files(ClipboardState& state, Change change = std::nullopt);

@@ -1,6 +1,7 @@
 #include "shell/core/utf8.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 namespace shell {
@@ -130,10 +131,10 @@ std::size_t utf8_char_start_before(std::string_view s, std::size_t i) {
   return i;
 }
 
-std::size_t utf16_length(std::string_view s) {
+std::uint64_t utf16_length(std::string_view s) {
   auto p = reinterpret_cast<const unsigned char*>(s.data());
   const auto end = p + s.size();
-  std::size_t n = 0;
+  std::uint64_t n = 0;
   // Eight ASCII bytes at a time: a call's text may be tens of megabytes.
   for (; end - p >= 8; p += 8) {
     std::uint64_t word;
@@ -146,6 +147,18 @@ std::size_t utf16_length(std::string_view s) {
   }
   for (; p < end; ++p) n += (*p & 0xC0) != 0x80 ? 1 + (*p >= 0xF0) : 0;
   return n;
+}
+
+std::string_view utf16_start(std::string_view s, std::uint64_t units) {
+  std::size_t at = 0;
+  for (std::uint64_t n = 0; at < s.size();) {
+    const auto c = static_cast<unsigned char>(s[at]);
+    const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    n += bytes == 4 ? 2 : 1;
+    if (n > units) break;
+    at = std::min(s.size(), at + bytes);
+  }
+  return s.substr(0, at);
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -37,8 +38,11 @@ bool is_utf8_char_start(std::string_view s, std::size_t i);
 // `i` bytes without splitting a character.
 std::size_t utf8_char_start_before(std::string_view s, std::size_t i);
 
-// How many UTF-16 units the well-formed UTF-8 text `s` is, as a page's string
-// of it measures: a character past U+FFFF counts two.
-std::size_t utf16_length(std::string_view s);
+// The length of well-formed UTF-8 `s` in UTF-16 units, as a page counts a
+// text: two for a character past U+FFFF, one for any other.
+std::uint64_t utf16_length(std::string_view s);
+// The start of well-formed UTF-8 `s` at most `units` UTF-16 units long,
+// never half a pair.
+std::string_view utf16_start(std::string_view s, std::uint64_t units);
 
 }  // namespace shell

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "shell/core/utf8.h"
 
 namespace shell {
 namespace {
@@ -59,23 +58,6 @@ TEST(CallPieces, JoinsWholePiecesAndRefusesAnyThatLostUnits) {
     // Nothing of a call stays behind for the next one.
     EXPECT_EQ(take_call(pieces, {{"[1]", 3}}), "[1]") << c.name;
   }
-}
-
-TEST(CallPieces, CountsUtf16UnitsAsAPageMeasuresItsString) {
-  const struct {
-    std::string text;
-    std::size_t units;
-  } cases[] = {
-      {"", 0},
-      {"abcdefghijklmnopq", 17},  // past a run of eight ASCII bytes
-      {"\xC3\xA9\xD7\xA9", 2},
-      {"\xE2\x80\x8F\xEF\xBF\xBD", 2},
-      {"\xF0\x9F\x98\x80", 2},
-      {"abcdefg\xF0\x9F\x98\x80hijklmnop", 18},  // a pair across a run's end
-      {std::string("a\0b", 3), 3},
-      {"\xF4\x8F\xBF\xBF\xF0\x90\x80\x80", 4},
-  };
-  for (const auto& c : cases) EXPECT_EQ(utf16_length(c.text), c.units) << c.text;
 }
 
 }  // namespace

@@ -12,7 +12,7 @@
 import { test as nodeTest, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFileSync, spawn } from 'node:child_process';
-import { existsSync, mkdirSync, readFileSync, rmSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { BUILD, makeProfile, startApp, waitFor } from './harness.mjs';
 import { canWrite, clipboardKit, q } from './clipboardKit.mjs';
@@ -37,7 +37,21 @@ const APP_ID = 'ai.tervox.agent';
 let app;
 let profile;
 const kit = clipboardKit('copy-exact', () => profile);
-const { dbFile, sql, xclip } = kit;
+const { dbFile, sql } = kit;
+/**
+ * Copies as another program does: xclip owns CLIPBOARD with UTF8_STRING.
+ * Each copy is followed until the program has read it (its row, or its
+ * change held) before the next, which proves xclip took the clipboard; a
+ * look of our own at a long copy meanwhile would race the program's read.
+ */
+let offered = null;
+const offer = (bytes) => {
+  // The one before has been read by now.
+  if (offered) rmSync(offered, { force: true });
+  offered = join(kit.work, `offer-${Date.now()}-${Math.random().toString(16).slice(2)}`);
+  writeFileSync(offered, bytes);
+  execFileSync('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', offered], { stdio: 'ignore' });
+};
 
 // ---------------------------------------------------------------- the table
 
@@ -180,7 +194,7 @@ const sameBytes = (got, want, what) => {
 async function roundTrip({ name, bytes, needle, tags }) {
   const timeout = bytes.length > 2 ** 20 ? LONG_MS : 20000;
   const before = lastRowid();
-  xclip('UTF8_STRING', bytes);
+  offer(bytes);
   const want = rowOf(bytes);
   const row = await waitFor(() => rowAfter(before), { what: `the row of ${name}`, timeout });
   const wantBytes = Buffer.from(want.text, 'utf8');
@@ -228,7 +242,7 @@ for (const c of cases) test(`the same bytes out as in: ${c.name}`, () => roundTr
 test('a text of a page holding half of a character is refused, never stored or written with a stand-in', async () => {
   const file = join(downloads(), 'half.txt');
   const before = lastRowid();
-  xclip('UTF8_STRING', 'left on the clipboard');
+  offer(Buffer.from('left on the clipboard'));
   await waitFor(() => rowAfter(before), { what: 'the row of the copy before' });
   const tried = await app.call('main', `
     const ipc = window.__TERVOX_IPC__;
@@ -288,7 +302,7 @@ test('copies the journal restores after a kill -9 are the same bytes', async () 
   try {
     const already = await held();
     for (const [i, c] of journaled.entries()) {
-      xclip('UTF8_STRING', c.bytes);
+      offer(c.bytes);
       // Each read before the next copy takes the clipboard.
       await waitFor(async () => (await held()) === already + i + 1, { what: `${c.name} held`, timeout: LONG_MS });
     }

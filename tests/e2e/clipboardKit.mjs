@@ -23,6 +23,28 @@ export function canWrite(file) {
   }
 }
 
+/** Waits until the "main" window shows the clipboard panel's list. */
+export const panelUp = (app) =>
+  waitFor(() => app.call('main', `return !!document.querySelector('[data-testid="history-list"]')`).catch(() => false), {
+    what: 'the clipboard panel',
+    timeout: 90000,
+  });
+
+/** A notice of the panel by its test id: its text and count, or null while it is not shown. */
+export const notice = (app, id) =>
+  app.call('main', `const n = document.querySelector('[data-testid="${id}"]'); return n ? { text: n.innerText, count: Number(n.dataset.count) } : null`);
+
+/** Another program holds the write lock of the database `file` until `release()`. */
+export async function lockHistory(file) {
+  const holder = spawn('sqlite3', [file], { stdio: ['pipe', 'ignore', 'ignore'] });
+  holder.stdin.write('BEGIN EXCLUSIVE;\n');
+  await waitFor(() => !canWrite(file), { what: 'the other program holding the lock' });
+  return async () => {
+    holder.stdin.end('COMMIT;\n');
+    await new Promise((r) => holder.once('exit', r));
+  };
+}
+
 /**
  * One test file's kit: its scratch folder, the owners it started (ended by
  * `end()`), and the database of the profile that `profile()` answers.
@@ -92,12 +114,16 @@ export function clipboardKit(name, profile) {
   /**
    * Offers several targets at once, as a browser or a mail program does;
    * answers once the owner holds the clipboard. It leaves when the next copy
-   * takes the clipboard over.
+   * takes the clipboard over. `then`: the pairs it copies next, once it has
+   * answered its first targets; `log`: a file where it notes each target
+   * asked for.
    */
-  const ownClipboard = async (pairs) => {
+  const ownClipboard = async (pairs, { then, log } = {}) => {
     owner ??= fixture('clip-owner');
-    const args = pairs.flatMap(([t, data]) => [t, scratch('own', data)]);
-    const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+    const files = (list) => list.flatMap(([t, data]) => [t, scratch('own', data)]);
+    const args = [...files(pairs), ...(then ? ['--then', ...files(then)] : [])];
+    const env = log ? { ...process.env, CLIP_OWNER_LOG: log } : process.env;
+    const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'], env });
     owners.add(p);
     p.once('exit', () => owners.delete(p));
     await new Promise((r, j) => {
@@ -152,5 +178,5 @@ export function clipboardKit(name, profile) {
     for (const p of owners) p.kill();
   };
 
-  return { work, dbFile, sql, waitRow, xclip, ownClipboard, xclipHeld, pasteTarget, end };
+  return { work, scratch, dbFile, sql, waitRow, xclip, ownClipboard, xclipHeld, pasteTarget, end };
 }

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "plugins/clipboard/clipboard_plugin.h"
+#include "plugins/clipboard/format_table.h"
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
@@ -120,6 +121,16 @@ Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change) {
   return Outcome::success(*r);
 }
 
+Outcome is_marked(ClipboardState& state, const std::optional<std::string>& selection) {
+  Source source = Source::Clipboard;
+  if (selection && *selection == "primary") source = Source::Primary;
+  else if (selection && *selection != "clipboard")
+    return Outcome::failure("unknown selection \"" + *selection + "\": \"clipboard\" or \"primary\"");
+  auto r = state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) { return a->marked(source); });
+  if (!r) return poisoned();
+  return Outcome::success(*r);
+}
+
 Outcome read_text(ClipboardState& state, Change change) { return read_text(state, change, std::nullopt); }
 
 namespace {
@@ -195,7 +206,7 @@ Outcome read_html(ClipboardState& state, Change change) {
   if (!text) return Outcome::failure("Get html error");
   auto html = html_from_clipboard(*text);
   if (!html) return Outcome::failure("Get html error");
-  return Outcome::success(std::move(*html));
+  return Outcome::success(std::string(without_trailing_nuls(*html)));
 }
 
 Outcome read_files(ClipboardState& state, Change change) {
@@ -410,6 +421,7 @@ void* clipboard_listener_thread(void* arg) {
     try {
       shell::Json payload = change_payload(seq, noticed);
       if (text) payload["text"] = std::move(*text);
+      if (queue->memory_only()) payload["memoryOnly"] = true;
       app->emit(CLIPBOARD_UPDATE_EVENT, payload);
     } catch (...) {
       // A failed announcement is not worth ending the listener for: the
@@ -447,9 +459,8 @@ Outcome start_listen(shell::App& app, ClipboardState& state) {
 }
 
 std::optional<std::string> announced_text(const Snapshot& snapshot) {
-  for (ClipboardFormat f : {ClipboardFormat::Files, ClipboardFormat::Png, ClipboardFormat::Bitmap,
-                            ClipboardFormat::Html, ClipboardFormat::Rtf})
-    if (snapshot.offers(f)) return std::nullopt;
+  for (ClipboardFormat f : snapshot.offered)
+    if (!format_entry(f).text) return std::nullopt;
   auto it = snapshot.captured.find(ClipboardFormat::Text);
   if (it == snapshot.captured.end() || !it->second.ok() || it->second.bytes.size() > kAnnouncedTextBytes)
     return std::nullopt;
@@ -470,20 +481,23 @@ Outcome stop_listen(ClipboardState& state) {
 
 Outcome held_changes(ClipboardState& state) {
   shell::Json changes = shell::Json::array();
-  std::uint64_t dropped = 0, restored = 0;
+  std::uint64_t dropped = 0;
+  bool memory_only = false;
   if (state.snapshots) {
     for (const HeldChange& h : state.snapshots->waiting()) {
       shell::Json change{{"seq", h.seq}, {"time", h.time_ms}};
       // The same text the change event announced, for a page that missed the event.
       if (auto snap = state.snapshots->find(h.seq))
         if (auto text = announced_text(*snap)) change["text"] = std::move(*text);
+      // An earlier run's change, which may be a row already.
+      if (state.snapshots->restored(h.seq)) change["restored"] = true;
       changes.push_back(std::move(change));
     }
     dropped = state.snapshots->dropped();
-    restored = state.snapshots->take_restored();
+    memory_only = state.snapshots->memory_only();
   }
   return Outcome::success(
-      shell::Json{{"changes", std::move(changes)}, {"dropped", dropped}, {"restored", restored}});
+      shell::Json{{"changes", std::move(changes)}, {"dropped", dropped}, {"memoryOnly", memory_only}});
 }
 
 Outcome ack_change(ClipboardState& state, std::uint64_t seq) {

@@ -92,12 +92,16 @@ export function clipboardKit(name, profile) {
   /**
    * Offers several targets at once, as a browser or a mail program does;
    * answers once the owner holds the clipboard. It leaves when the next copy
-   * takes the clipboard over.
+   * takes the clipboard over. `then`: the pairs it copies next, once it has
+   * answered its first targets; `log`: a file where it notes each target
+   * asked for.
    */
-  const ownClipboard = async (pairs) => {
+  const ownClipboard = async (pairs, { then, log } = {}) => {
     owner ??= fixture('clip-owner');
-    const args = pairs.flatMap(([t, data]) => [t, scratch('own', data)]);
-    const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+    const files = (list) => list.flatMap(([t, data]) => [t, scratch('own', data)]);
+    const args = [...files(pairs), ...(then ? ['--then', ...files(then)] : [])];
+    const env = log ? { ...process.env, CLIP_OWNER_LOG: log } : process.env;
+    const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'], env });
     owners.add(p);
     p.once('exit', () => owners.delete(p));
     await new Promise((r, j) => {
@@ -152,5 +156,5 @@ export function clipboardKit(name, profile) {
     for (const p of owners) p.kill();
   };
 
-  return { work, dbFile, sql, waitRow, xclip, ownClipboard, xclipHeld, pasteTarget, end };
+  return { work, scratch, dbFile, sql, waitRow, xclip, ownClipboard, xclipHeld, pasteTarget, end };
 }

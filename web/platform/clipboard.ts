@@ -33,6 +33,14 @@ export const hasHtml = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_HTML, cha
 export const hasRtf = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_RTF, change(seq));
 export const hasText = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_TEXT, change(seq));
 
+/**
+ * Whether the clipboard (or "primary": the text selected in the focused
+ * program) holds what its owner marks as a secret. Native code then refuses
+ * every read of it; look before reading to treat it as nothing there.
+ */
+export const isMarked = (selection: 'clipboard' | 'primary' = 'clipboard') =>
+  invoke(CLIPBOARD_COMMANDS.IS_MARKED, { selection });
+
 // The raw reads; the history's reading module turns them into entries.
 export const readFilesCommand = (seq?: number) => invoke(CLIPBOARD_COMMANDS.READ_FILES, change(seq));
 /** Saves the clipboard image as a PNG inside `path` (a folder). */

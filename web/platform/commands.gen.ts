@@ -481,6 +481,10 @@ export interface Commands {
     args: { seq?: number | null; };
     result: boolean;
   };
+  'plugin:mor-clipboard|is_marked': {
+    args: { selection?: string | null; };
+    result: boolean;
+  };
   'plugin:mor-clipboard|read_files': {
     args: { seq?: number | null; };
     result: Array<string>;

@@ -120,6 +120,16 @@ Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change) {
   return Outcome::success(*r);
 }
 
+Outcome is_marked(ClipboardState& state, const std::optional<std::string>& selection) {
+  Source source = Source::Clipboard;
+  if (selection && *selection == "primary") source = Source::Primary;
+  else if (selection && *selection != "clipboard")
+    return Outcome::failure("unknown selection \"" + *selection + "\": \"clipboard\" or \"primary\"");
+  auto r = state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) { return a->marked(source); });
+  if (!r) return poisoned();
+  return Outcome::success(*r);
+}
+
 Outcome read_text(ClipboardState& state, Change change) { return read_text(state, change, std::nullopt); }
 
 namespace {
@@ -195,7 +205,7 @@ Outcome read_html(ClipboardState& state, Change change) {
   if (!text) return Outcome::failure("Get html error");
   auto html = html_from_clipboard(*text);
   if (!html) return Outcome::failure("Get html error");
-  return Outcome::success(std::move(*html));
+  return Outcome::success(std::string(without_trailing_nuls(*html)));
 }
 
 Outcome read_files(ClipboardState& state, Change change) {

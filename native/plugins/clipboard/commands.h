@@ -21,6 +21,11 @@ using Change = std::optional<std::uint64_t>;
 
 shell::Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change = std::nullopt);
 
+// Whether `selection` ("clipboard", the default, or "primary": the text
+// selected in the focused program) holds a content marked as a secret,
+// which nothing may read; asks the owner for nothing but the mark.
+shell::Outcome is_marked(ClipboardState& state, const std::optional<std::string>& selection);
+
 shell::Outcome read_text(ClipboardState& state, Change change = std::nullopt);
 // The same, except that a change's text longer than `start` UTF-16 units
 // is answered by its start, its whole length in UTF-16 units and a digest of

@@ -23,6 +23,28 @@ export function canWrite(file) {
   }
 }
 
+/** Waits until the "main" window shows the clipboard panel's list. */
+export const panelUp = (app) =>
+  waitFor(() => app.call('main', `return !!document.querySelector('[data-testid="history-list"]')`).catch(() => false), {
+    what: 'the clipboard panel',
+    timeout: 90000,
+  });
+
+/** A notice of the panel by its test id: its text and count, or null while it is not shown. */
+export const notice = (app, id) =>
+  app.call('main', `const n = document.querySelector('[data-testid="${id}"]'); return n ? { text: n.innerText, count: Number(n.dataset.count) } : null`);
+
+/** Another program holds the write lock of the database `file` until `release()`. */
+export async function lockHistory(file) {
+  const holder = spawn('sqlite3', [file], { stdio: ['pipe', 'ignore', 'ignore'] });
+  holder.stdin.write('BEGIN EXCLUSIVE;\n');
+  await waitFor(() => !canWrite(file), { what: 'the other program holding the lock' });
+  return async () => {
+    holder.stdin.end('COMMIT;\n');
+    await new Promise((r) => holder.once('exit', r));
+  };
+}
+
 /**
  * One test file's kit: its scratch folder, the owners it started (ended by
  * `end()`), and the database of the profile that `profile()` answers.

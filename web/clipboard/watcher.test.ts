@@ -448,6 +448,37 @@ describe('taking up the changes native code holds', () => {
     expect(native.log).toEqual(['ack 1']);
   });
 
+  it('drops unsaid a queued change native code let go, once its write fails; the rows after it are written', async () => {
+    const native = nativeHolds([1, 2]);
+    let locked = true;
+    const gaveUp: number[] = [];
+    const dropped: number[] = [];
+    const gone = new Error('held text gone');
+    const drain = createChangeDrain(
+      native.store,
+      readSeq,
+      (_e, change) => ({
+        write: async () => {
+          if (locked) throw new Error('database is locked');
+          if (change.seq === 1) throw gone;
+          native.log.push(`stored ${change.seq}`);
+        },
+        drop: () => void dropped.push(change.seq!),
+      }),
+      { outlook: (error) => (error === gone ? 'never' : 'passes'), onGiveUp: (change) => void gaveUp.push(change.seq!), onDropped: (n) => native.log.push(`let go ${n}`) },
+    );
+    await drain.changed();
+    // Past its bound native code lets the oldest go.
+    native.held.shift();
+    native.dropped = 1;
+    locked = false;
+    await drain.changed();
+    expect(native.log).toEqual(['let go 1', 'stored 2', 'ack 1', 'ack 2']);
+    expect(dropped).toEqual([1]);
+    expect(gaveUp).toEqual([]);
+    drain.stop();
+  });
+
   it('lists again when changes come while it takes others', async () => {
     const native = nativeHolds([1]);
     let drain: ReturnType<typeof drainOf>;

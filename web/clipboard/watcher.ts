@@ -195,6 +195,8 @@ export interface QueuedChange {
   entry?: ReadEntry;
   /** Null: nothing to write (a repeat, or a change given up). */
   taken: TakenChange | null;
+  /** Native code let it go past its bound: its count tells of it, a failed write drops it unsaid. */
+  letGo?: boolean;
 }
 
 export type WriteOutcome = { error: unknown } | null;
@@ -319,6 +321,11 @@ export function createChangeDrain(
       onDropped?.(gone);
     }
     if (restored > 0) onRestored?.(restored);
+    if (!quick) {
+      // Queued changes native code no longer lists were let go past its bound.
+      const held = new Set(listed.map((c) => c.seq));
+      for (const item of queue) if (!held.has(item.seq)) item.letGo = true;
+    }
     const list = listed.filter((c) => !queued.has(c.seq) && !acked.has(c.seq));
     for (let i = 0; i < list.length; ) {
       const room = TAKE_WINDOW - queue.length;
@@ -368,7 +375,7 @@ export function createChangeDrain(
     const { done, givenUp, held } = settleRound(round, outcomes, (item, error) => judge(item.seq, error, 'write'));
     for (const { item, error } of givenUp) {
       item.taken?.drop?.(error);
-      giveUp(item.change, error, 'write', item.entry);
+      if (!item.letGo) giveUp(item.change, error, 'write', item.entry);
     }
     const settledNow = new Set(done);
     for (let n = queue.length - 1; n >= 0; n -= 1) if (settledNow.has(queue[n])) queue.splice(n, 1);
@@ -391,7 +398,9 @@ export function createChangeDrain(
           writeAgain = false;
           if (queue.length === 0) break;
           if (!(await writeRound())) {
-            writeRetry = setTimeout(kickWrites, retryPause(writeFailures));
+            // Tried again through a look at native code's list: what it let go meanwhile is told, and not waited for.
+            settled = undefined;
+            writeRetry = setTimeout(() => void drain(), retryPause(writeFailures));
             writeFailures += 1;
             return;
           }

@@ -11,6 +11,7 @@ import { mkdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeProfile, popupMenuShown, sleep, startApp, trayIcon, waitFor, waitForTrayHost, x } from './harness.mjs';
 import { canWrite, clipboardKit, q } from './clipboardKit.mjs';
+import { openNotice } from './panelKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 420000 }, fn);
 
@@ -64,7 +65,7 @@ const panelUp = (app) =>
   });
 
 const notice = (app, id) =>
-  app.call('main', `const n = document.querySelector('[data-testid="${id}"]'); return n ? { text: n.innerText, count: Number(n.dataset.count) } : null`);
+  app.call('main', `${openNotice(`[data-testid="${id}"]`)} return n ? { text: n.innerText, count: Number(n.dataset.count) } : null`);
 
 /** Another program holds the history's write lock until `release()`. */
 async function lockHistory(profile) {

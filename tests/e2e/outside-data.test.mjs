@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { makeProfile, startApp, waitFor, webProcessMb } from './harness.mjs';
 import { markToursSeen, openView, startService, startSignedIn } from './studioKit.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
+import { openNotice } from './panelKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
@@ -41,7 +42,7 @@ async function assertWindowsWork(app) {
 }
 
 const cards = (app) => app.call('main', `return [...document.querySelectorAll('[data-entry-id]')].map((e) => e.innerText)`);
-const shown = (app, selector, label = 'main') => app.call(label, `return document.querySelector(${JSON.stringify(selector)})?.innerText ?? null`);
+const shown = (app, selector, label = 'main') => app.call(label, `${openNotice(selector)} return n?.innerText ?? null`);
 
 /** A copy by another program is kept: its row in the default folder's database and its card. */
 async function assertCaptures(app, tag) {

@@ -16,6 +16,7 @@ import {
   RETRY_DELAYS_MS,
   retryPause,
   settleRound,
+  TAKE_UNITS,
   TAKE_WINDOW,
   toldChanges,
   UNKNOWN_FAILURE_TRIES,
@@ -428,6 +429,28 @@ describe('taking up the changes native code holds', () => {
     await drain.changed();
     await vi.waitFor(() => expect(native.held).toEqual([]));
     expect(took).toEqual(Array.from({ length: TAKE_WINDOW + 3 }, (_, i) => i + 1));
+    drain.stop();
+  });
+
+  it('holds no more than its bound of the page\'s text for rows that wait: the later changes come once rows go', async () => {
+    const native = nativeHolds([1, 2, 3]);
+    let locked = true;
+    const took: number[] = [];
+    const big = 'x'.repeat(TAKE_UNITS / 2);
+    const drain = createChangeDrain(
+      native.store,
+      async (change) => ({ ...text(big), value: `${big}${change.seq}`, search: `${big}${change.seq}` }),
+      (_e, change) => {
+        took.push(change.seq!);
+        return { write: async () => void (locked && (() => { throw new Error('database is locked'); })()) };
+      },
+    );
+    await drain.changed();
+    expect(took).toEqual([1, 2]);
+    locked = false;
+    await drain.changed();
+    await vi.waitFor(() => expect(native.held).toEqual([]));
+    expect(took).toEqual([1, 2, 3]);
     drain.stop();
   });
 

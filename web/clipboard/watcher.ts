@@ -105,6 +105,18 @@ export const UNKNOWN_FAILURE_TRIES = 5;
 export const TAKE_WINDOW = 200;
 
 /**
+ * The text the page holds for changes waiting for their rows, in UTF-16
+ * units, past which no more are taken in: a long plain text waits as native
+ * code's token, but rich text waits whole, and copies of 50 MB made while
+ * the history is locked must not pile up in the page.
+ */
+export const TAKE_UNITS = 64 * 2 ** 20;
+
+/** The page's own text of a read entry, in UTF-16 units (a held text counts nothing). */
+export const heldUnits = (entry?: ReadEntry): number =>
+  entry ? entry.value.length + (entry.search === entry.value ? 0 : entry.search.length) : 0;
+
+/**
  * What the panel made of a read change: a row to write, or nothing (a
  * repeat, a copy dropped on purpose), which is let go as it is.
  */
@@ -240,8 +252,9 @@ export function settleRound(
  * - taking in: a window of changes is read, then handed to `take` (which
  *   shows the copy at once) and queued, whatever becomes of the rows before
  *   it. A read failure that passes holds the intake there, tried again at
- *   the next change or after a pause. At most `TAKE_WINDOW` changes wait
- *   for their rows; the ones after stay with native code until they can go.
+ *   the next change or after a pause. At most `TAKE_WINDOW` changes (and
+ *   `TAKE_UNITS` of the page's text) wait for their rows; the ones after
+ *   stay with native code until they can go.
  * - writing: the queued rows are written together, one round at a time. A
  *   failure that passes keeps its change and the ones after it queued, tried
  *   again at the next change or after a pause; one that never passes gives
@@ -290,6 +303,9 @@ export function createChangeDrain(
   const giveUp = onGiveUp ?? ((_change: ClipboardChange, error: unknown) => onError(error));
   const judge = (seq: number | undefined, error: unknown, stage: FailureStage) => judgeFailure(outlook(error, stage), seq, tries);
 
+  /** The page holds as much text for waiting rows as it may. */
+  const full = () => queue.reduce((n, item) => n + heldUnits(item.entry), 0) >= TAKE_UNITS;
+
   const heldList = async (): Promise<HeldList> => {
     // A change whose acknowledgement is on its way must not be listed again.
     await acking;
@@ -330,7 +346,7 @@ export function createChangeDrain(
     for (let i = 0; i < list.length; ) {
       const room = TAKE_WINDOW - queue.length;
       // The rows before must go first: their writes free the room.
-      if (room <= 0) {
+      if (room <= 0 || full()) {
         intakeFull = true;
         return true;
       }
@@ -349,6 +365,12 @@ export function createChangeDrain(
         // Queued also when there is nothing to write: acknowledged in the order of the copies.
         queue.push({ seq, change, entry, taken: entry ? await take(entry, change) : null });
         queued.add(seq);
+        if (full()) {
+          // The reads after it are let go unused: taken again once rows go.
+          intakeFull = true;
+          kickWrites();
+          return true;
+        }
       }
       readFailures = 0;
       kickWrites();
@@ -411,7 +433,7 @@ export function createChangeDrain(
         writing = null;
       }
       // A full queue held the intake: what waited with native code comes now.
-      if (intakeFull && queue.length < TAKE_WINDOW) {
+      if (intakeFull && queue.length < TAKE_WINDOW && !full()) {
         intakeFull = false;
         void drain();
       }

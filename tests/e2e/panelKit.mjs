@@ -9,7 +9,7 @@ import { popupMenuShown, SCROLL_LIST, waitFor, windowInfo, x } from './harness.m
  */
 export const openNotice = (selector) => `const n = document.querySelector(${JSON.stringify(selector)});
     const line = n?.querySelector('[data-testid="notice-line"][aria-expanded="false"]');
-    if (line) { line.click(); await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); }`;
+    if (line) { line.click(); await new Promise((r) => setTimeout(r, 0)); }`;
 
 export const SEARCH_INPUT = '[data-testid="search"] input, input[data-testid="search"]';
 

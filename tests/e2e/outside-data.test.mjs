@@ -210,21 +210,22 @@ function setImmutable(profile, on) {
   execFileSync('chattr', [on ? '+i' : '-i', ...files.map((f) => join(dir, f))]);
 }
 
-test('a history that stops taking writes: the copy shows no card, the user is told, capture resumes when it can write', async () => {
+test('a history that stops taking writes: the copy shows its card while it waits, the user is told, and it is written once the history can be', async () => {
   current = makeProfile();
   const app = await startApp({ profile: current });
   try {
     await assertCaptures(app, 'before');
     setImmutable(current, true);
-    const lost = `lost ${Date.now()}`;
+    const waiting = `waiting ${Date.now()}`;
     try {
-      xclip('UTF8_STRING', lost);
+      xclip('UTF8_STRING', waiting);
       await waitFor(() => shown(app, '[data-testid="notice-history-write"]'), { what: 'the notice', timeout: 30000 });
-      await waitFor(async () => !(await cards(app)).some((c) => c.includes(lost)), { what: 'no card for the lost copy' });
+      await waitFor(async () => (await cards(app)).some((c) => c.includes(waiting)), { what: 'the card of the waiting copy' });
+      assert.equal(sql(`SELECT id FROM history WHERE value = ${q(waiting)}`).length, 0);
     } finally {
       setImmutable(current, false);
     }
-    assert.equal(sql(`SELECT id FROM history WHERE value = ${q(lost)}`).length, 0);
+    await waitFor(() => sql(`SELECT id FROM history WHERE value = ${q(waiting)}`).length === 1, { what: 'the row of the waiting copy', timeout: 60000 });
     await assertCaptures(app, 'after');
     await waitFor(async () => (await shown(app, '[data-testid="notice-history-write"]')) === null, { what: 'the notice gone' });
   } finally {

@@ -42,6 +42,18 @@ export async function showPanel(app) {
   return main;
 }
 
+/**
+ * Window `wid` takes the focus (the panel hides on losing it), and the panel
+ * is shown from there by its shortcut; answers the panel's window.
+ */
+export async function showPanelFrom(app, wid) {
+  const main = await app.xid('main');
+  x('xdotool', ['windowactivate', '--sync', wid]);
+  await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden' });
+  await showPanel(app);
+  return main;
+}
+
 /** The screen point of an element of the panel's page, as xdotool arguments. */
 export async function pointOf(app, selector) {
   const r = await app.call('main', `const b = document.querySelector(${JSON.stringify(selector)})?.getBoundingClientRect();

@@ -6,12 +6,15 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <string>
 #include <optional>
 
 #include "app/build_context.h"
 #include "app/plugins.h"
 #include "app/shell_setup.h"
+#include "config/permissions.h"
 #include "shell/core/builder.h"
+#include "shell/core/native_events.h"
 #include "shell/scope/url.h"
 
 namespace tervox {
@@ -75,6 +78,15 @@ int run(RunHooks hooks) {
   if (job.panicked || !job.result) {
     std::fprintf(stderr, "the generated application context panicked during creation\n");
     std::fflush(stderr);
+    return 101;
+  }
+
+  // The pages' types come from the catalogues; an event they do not know of
+  // would reach pages that cannot read it.
+  if (auto missing = shell::uncatalogued_native_events(config::native_event_names()); !missing.empty()) {
+    std::string names;
+    for (const auto& name : missing) names += (names.empty() ? "" : ", ") + name;
+    std::fprintf(stderr, "native events missing from the catalogues: %s\n", names.c_str());
     return 101;
   }
 

@@ -6,60 +6,15 @@ namespace config {
 
 namespace {
 
-// Splits a type text at its top-level `|`, outside brackets and quotes.
-std::vector<std::string> members(const std::string& type) {
-  std::vector<std::string> out;
-  std::string cur;
-  int depth = 0;
-  bool quoted = false;
-  for (char ch : type) {
-    if (ch == '"') quoted = !quoted;
-    if (!quoted && (ch == '[' || ch == '{' || ch == '(')) ++depth;
-    if (!quoted && (ch == ']' || ch == '}' || ch == ')')) --depth;
-    if (ch == '|' && depth == 0 && !quoted) {
-      out.push_back(cur);
-      cur.clear();
-    } else {
-      cur += ch;
-    }
-  }
-  out.push_back(cur);
-  for (auto& m : out) {
-    auto note = m.find(" (");  // "string (base64)" is a string
-    if (note != std::string::npos && m.front() != '{' && m.front() != '[') m.erase(note);
-    while (!m.empty() && m.front() == ' ') m.erase(m.begin());
-    while (!m.empty() && m.back() == ' ') m.pop_back();
-  }
-  return out;
-}
-
-// The kind of value one member of a catalogue type is, in the rows' terms.
-std::string kind_of(const std::string& member) {
-  if (member == "string" || member.front() == '"') return "string";
-  if (member == "number" || member == "boolean" || member == "any") return member;
-  if (member == "string[]" || member == "[string]") return "string[]";
-  if (member.back() == ']') return "array";
-  return "object";  // {…}, object, or a named type
-}
-
-std::string arg_mismatch(const shell::ArgDecl& row, const std::string& catalogue_type) {
-  std::string type = catalogue_type;
-  bool absent_ok = !type.empty() && type.back() == '?';
-  if (absent_ok) type.pop_back();
-  bool null_ok = absent_ok;
-  std::set<std::string> kinds;
-  for (const auto& m : members(type)) {
-    if (m == "null") null_ok = true;
-    else kinds.insert(kind_of(m));
-  }
-  if (absent_ok != row.optional) return absent_ok ? "is optional in its catalogue" : "is required in its catalogue";
+std::string arg_mismatch(const shell::ArgDecl& row, const CatalogueArg& catalogued) {
+  if (catalogued.may_be_absent != row.optional)
+    return catalogued.may_be_absent ? "is optional in its catalogue" : "is required in its catalogue";
   // A row that reads any JSON value checks the value itself.
   if (row.kind == "any") return {};
-  if (null_ok != row.optional) return null_ok ? "may be null in its catalogue" : "may not be null in its catalogue";
-  if (kinds.count("any")) return {};
-  if (kinds.size() != 1 || *kinds.begin() != row.kind)
-    return "is read as " + row.kind + " but catalogued as " + catalogue_type;
-  return {};
+  if (catalogued.may_be_null != row.optional)
+    return catalogued.may_be_null ? "may be null in its catalogue" : "may not be null in its catalogue";
+  if (catalogued.kind == "any" || catalogued.kind == row.kind) return {};
+  return "is read as " + row.kind + " but catalogued as " + catalogued.type;
 }
 
 }  // namespace
@@ -83,15 +38,18 @@ std::vector<std::string> command_table_mismatches(const std::vector<shell::Plugi
         out.push_back(key + ": a row with no catalogue entry");
         continue;
       }
-      if (!row.args) continue;  // a hand-written body: only its name is known
-      std::map<std::string, std::string> declared;
-      for (const auto& a : it->second.args) declared[a.key] = a.type;
+      if (!row.args) {
+        out.push_back(key + ": a row that does not declare the arguments it reads");
+        continue;
+      }
+      std::map<std::string, const CatalogueArg*> declared;
+      for (const auto& a : it->second.args) declared[a.key] = &a;
       std::set<std::string> read;
       for (const shell::ArgDecl& a : *row.args) {
         read.insert(a.key);
         auto d = declared.find(a.key);
         if (d == declared.end()) out.push_back(key + ": reads `" + a.key + "`, which its catalogue does not list");
-        else if (auto why = arg_mismatch(a, d->second); !why.empty()) out.push_back(key + ": `" + a.key + "` " + why);
+        else if (auto why = arg_mismatch(a, *d->second); !why.empty()) out.push_back(key + ": `" + a.key + "` " + why);
       }
       for (const auto& [name, type] : declared)
         if (!read.count(name)) out.push_back(key + ": does not read `" + name + "`, which its catalogue lists");

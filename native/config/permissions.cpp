@@ -13,4 +13,11 @@ std::vector<std::string> catalogued_commands(const PermissionCatalogue& catalogu
   return {names.begin(), names.end()};
 }
 
+std::set<std::string> native_event_names() {
+  std::set<std::string> out;
+  for (const auto& [name, event] : catalogue_events())
+    if (event.native) out.insert(name);
+  return out;
+}
+
 }  // namespace config

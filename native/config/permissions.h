@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -69,18 +70,35 @@ std::vector<std::string> catalogued_commands(const PermissionCatalogue& catalogu
 // Builds the catalogues, one per file of native/config/permissions.
 PermissionCatalogues permission_catalogues();
 
-// A command as its catalogue declares it: its arguments in order, each with
-// its type in the catalogue's notation ("string?", "{x: number}|null" …),
-// and the type of its answer.
+// A command as its catalogue declares it: its arguments in order and its
+// answer, each with its type in the catalogue's notation ("string?",
+// "{x: number}|null" …) as the generator read it: the one kind of value a
+// row reads for it ("string", "number", "boolean", "string[]", "array",
+// "object"; "any" when any value goes, "mixed" for a union of several
+// kinds), and whether the key may be left out or null.
 struct CatalogueArg {
   std::string key;
   std::string type;
+  std::string kind;
+  bool may_be_absent = false;
+  bool may_be_null = false;
 };
 struct CatalogueCommand {
   std::vector<CatalogueArg> args;
-  std::string result;
+  CatalogueArg result;  // with no key
 };
 // Every catalogued command, by key "plugin:<namespace>|<command>".
 std::map<std::string, CatalogueCommand> catalogue_commands();
+
+// An event as its catalogue declares it: whether native code sends it (or
+// pages), and its payload's type in the notation.
+struct CatalogueEvent {
+  bool native = false;
+  std::string payload;
+};
+// Every catalogued event, by name.
+std::map<std::string, CatalogueEvent> catalogue_events();
+// The names of the events the catalogues say native code sends.
+std::set<std::string> native_event_names();
 
 }  // namespace config

@@ -3,48 +3,14 @@
 // until a page has written it, so every copy still becomes a row, in order.
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
-import { spawn } from 'node:child_process';
-import { writeFileSync } from 'node:fs';
-import { join } from 'node:path';
 import { startApp, makeProfile, waitFor, sleep, pageProcesses } from './harness.mjs';
 import { clipboardKit } from './clipboardKit.mjs';
 
 let app;
 let profile;
 const kit = clipboardKit('capture-gaps', () => profile);
-const { work, sql } = kit;
-
-/**
- * Copies like another program; answers once xclip owns the clipboard. Its
- * first process exits before the child it leaves behind has taken the
- * clipboard (the child makes the window and asks for the selection), so the
- * exit alone proves nothing: on a loaded machine one copy's child can take
- * the clipboard after the next copy's, and the copies change places before
- * the program sees either. The clipboard answering the text proves it.
- */
-let copies = 0;
-async function copy(text) {
-  const file = join(work, `copy-${(copies += 1)}`);
-  writeFileSync(file, text);
-  await run('xclip', ['-selection', 'clipboard', '-t', 'UTF8_STRING', '-i', file]);
-  await waitFor(async () => (await run('xclip', ['-o', '-selection', 'clipboard', '-t', 'UTF8_STRING'])) === text, {
-    what: `the clipboard owned by the copy of "${text}"`,
-    interval: 2,
-  });
-}
-
-function run(command, args) {
-  const reading = args.includes('-o');
-  return new Promise((resolve, reject) => {
-    // The child a copy leaves behind must not hold a pipe of ours open.
-    const p = spawn(command, args, { stdio: ['ignore', reading ? 'pipe' : 'ignore', 'ignore'] });
-    let out = '';
-    p.stdout?.on('data', (d) => (out += d));
-    p.once('error', reject);
-    // xclip -o fails while no one owns the clipboard yet: not an error here.
-    p.once(reading ? 'close' : 'exit', (code) => (code === 0 || reading ? resolve(out) : reject(new Error(`${command} exited ${code}`))));
-  });
-}
+const { sql, xclip } = kit;
+const copy = (text) => xclip('UTF8_STRING', text);
 
 const texts = (prefix) =>
   sql(`SELECT value, createTime FROM history WHERE substr(value, 1, ${prefix.length}) = '${prefix}' ORDER BY rowid`);
@@ -139,7 +105,7 @@ test('copies made while the page processes are gone and the pages reload all bec
     const from = Date.now();
     await copy(text);
     made.push({ text, from, to: Date.now() });
-    await sleep(300);
+    await sleep(300); // spreads the copies over the pages' return
   }
   await waitFor(() => !pageProcesses(app).some((p) => killed.includes(p)), { what: 'the killed page processes to go' });
   await panelUp();

@@ -90,6 +90,18 @@ async function readByListener(app, tag) {
   }, { what: 'the long copy read', timeout: LONG_COPY_MS, interval: 20 });
 }
 
+/**
+ * Copies with `copy` and answers once the program holds the copy, read
+ * whatever becomes of it: while the history cannot be written, only native
+ * code says it took a copy before the next one replaced it.
+ */
+async function copyHeld(app, copy) {
+  const newest = async () => (await app.invoke('main', 'plugin:mor-clipboard|held_changes')).value?.changes?.at(-1)?.seq ?? 0;
+  const before = await newest();
+  copy();
+  await waitFor(async () => (await newest()) > before, { what: 'the copy held', timeout: LONG_COPY_MS });
+}
+
 async function firstRow(tag) {
   xclip('UTF8_STRING', `${tag} first`);
   await waitFor(() => rowsOf(tag).length === 1, { what: 'the first row', timeout: 30000 });
@@ -103,10 +115,7 @@ test('a copy too long for one call, then three short ones: four rows in order, t
     xclip('UTF8_STRING', long);
     await readByListener(app, tag);
     const shorts = [1, 2, 3].map((i) => `${tag} short ${i}`);
-    for (const text of shorts) {
-      await sleep(1000);
-      xclip('UTF8_STRING', text);
-    }
+    for (const text of shorts) xclip('UTF8_STRING', text);
     await waitFor(() => rowsOf(tag).length >= 4, { what: 'four rows', timeout: LONG_COPY_MS });
     const rows = rowsOf(tag);
     assert.deepEqual(rows.map((r) => r.start.slice(0, tag.length + 8)), [long.slice(0, tag.length + 8), ...shorts]);
@@ -126,7 +135,6 @@ test('HTML whose text makes it too long for one call: a row, cut and said, and t
     const html = `<p>${tag}</p>` + '<b>h</b>'.repeat(3 * 2 ** 20);
     await ownClipboard([['text/html', html], ['UTF8_STRING', text]]);
     await readByListener(app, tag);
-    await sleep(1000);
     xclip('UTF8_STRING', `${tag} after`);
     await waitFor(() => rowsOf(tag).length >= 2, { what: 'two rows', timeout: LONG_COPY_MS });
     const rows = rowsOf(tag);
@@ -166,8 +174,7 @@ test('images copied while the data folder is full all become rows once there is 
       const widths = [31, 32, 33];
       for (const w of widths) {
         const png = execFileSync('convert', ['-size', `${w}x20`, `xc:rgb(${w * 5},40,90)`, 'png:-']);
-        xclip('image/png', png);
-        await sleep(1000);
+        await copyHeld(app, () => xclip('image/png', png));
       }
       // The images' files cannot be written: the copies wait, none is let go.
       await sleep(3000);
@@ -190,8 +197,7 @@ test('more copies than can be held while the history is locked: the panel says h
     try {
       // The held bound is 128 MiB by default: the third of these pushes the first out.
       for (let i = 1; i <= 3; i += 1) {
-        xclip('UTF8_STRING', `${tag} ${i} ` + String(i).repeat(50 * 2 ** 20));
-        await sleep(1000);
+        await copyHeld(app, () => xclip('UTF8_STRING', `${tag} ${i} ` + String(i).repeat(50 * 2 ** 20)));
       }
       const shown = await waitFor(() => notice(app, 'notice-copies-let-go'), { what: 'the panel saying copies were let go', timeout: LONG_COPY_MS });
       assert.equal(shown.count, 1);
@@ -232,8 +238,7 @@ test('a tray Exit while another program locks the history and five copies wait: 
       release = await lockHistory(profile);
       for (let i = 1; i <= 5; i += 1) {
         copies.push({ text: `${tag} ${i}`, at: Date.now() });
-        xclip('UTF8_STRING', `${tag} ${i}`);
-        await sleep(1000);
+        await copyHeld(app, () => xclip('UTF8_STRING', `${tag} ${i}`));
       }
       await waitFor(() => notice(app, 'notice-history-write'), { what: 'the panel saying copies wait' });
       await exitFromTray(app);
@@ -278,7 +283,7 @@ test('a kill -9 in the middle of a burst 5 ms apart: after a restart every copy 
     for (let i = 1; i <= 120; i += 1) {
       await ownClipboard([['UTF8_STRING', `${tag} ${i}`]]);
       made.push({ i, at: Date.now() });
-      await sleep(5);
+      await sleep(5); // the pace of the burst under test
       if (i === 80) {
         killedAt = Date.now();
         process.kill(app.child.pid, 'SIGKILL');

@@ -7,6 +7,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { waitFor, fixture } from './harness.mjs';
 
+// Lets `xclip` wait between its looks at the clipboard without a timer.
+const pause = new Int32Array(new SharedArrayBuffer(4));
+
 /** Quotes a text as an SQL literal. */
 export const q = (s) => `'${String(s).replaceAll("'", "''")}'`;
 
@@ -53,20 +56,52 @@ export function clipboardKit(name, profile) {
 
   const waitRow = (where, what, timeout = 15000) => waitFor(() => sql(`SELECT * FROM history WHERE ${where}`)[0], { what, timeout });
 
-  /** Copies like another program: xclip owns CLIPBOARD with one target. */
+  /**
+   * Copies like another program: xclip owns CLIPBOARD with one target.
+   * Answers once the clipboard gives the copy back. xclip's first process
+   * exits before the child it leaves behind has taken the clipboard, so the
+   * exit alone proves nothing: on a loaded machine one copy's child can take
+   * the clipboard after the next copy's, and the copies change places before
+   * the program sees either.
+   */
   const xclip = (target, data) => {
     execFileSync('xclip', ['-selection', 'clipboard', '-t', target, '-i', scratch('clip', data)], { stdio: 'ignore' });
+    const copied = Buffer.from(data);
+    // Bounds, not speed checks: a copy never owned fails its test here. A
+    // look that gets no answer is ended and made again: one at a 60 MB copy
+    // was seen to wait for ever while the program read the same copy.
+    const deadline = Date.now() + 90000;
+    for (;;) {
+      let held = null;
+      try {
+        held = execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', target], {
+          stdio: ['ignore', 'pipe', 'ignore'],
+          maxBuffer: 256 * 1024 * 1024,
+          timeout: 10000,
+          killSignal: 'SIGKILL',
+        });
+      } catch {
+        // Nobody owns the clipboard yet, or the look was ended.
+      }
+      if (held && copied.equals(held)) return;
+      if (Date.now() > deadline) throw new Error(`xclip never owned the clipboard with its ${target} copy`);
+      Atomics.wait(pause, 0, 0, 20);
+    }
   };
 
   /**
    * Offers several targets at once, as a browser or a mail program does;
    * answers once the owner holds the clipboard. It leaves when the next copy
-   * takes the clipboard over.
+   * takes the clipboard over. `then`: the pairs it copies next, once it has
+   * answered its first targets; `log`: a file where it notes each target
+   * asked for.
    */
-  const ownClipboard = async (pairs) => {
+  const ownClipboard = async (pairs, { then, log } = {}) => {
     owner ??= fixture('clip-owner');
-    const args = pairs.flatMap(([t, data]) => [t, scratch('own', data)]);
-    const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'] });
+    const files = (list) => list.flatMap(([t, data]) => [t, scratch('own', data)]);
+    const args = [...files(pairs), ...(then ? ['--then', ...files(then)] : [])];
+    const env = log ? { ...process.env, CLIP_OWNER_LOG: log } : process.env;
+    const p = spawn(owner, args, { stdio: ['ignore', 'pipe', 'inherit'], env });
     owners.add(p);
     p.once('exit', () => owners.delete(p));
     await new Promise((r, j) => {
@@ -121,5 +156,5 @@ export function clipboardKit(name, profile) {
     for (const p of owners) p.kill();
   };
 
-  return { work, dbFile, sql, waitRow, xclip, ownClipboard, xclipHeld, pasteTarget, end };
+  return { work, scratch, dbFile, sql, waitRow, xclip, ownClipboard, xclipHeld, pasteTarget, end };
 }

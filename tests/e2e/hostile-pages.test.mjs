@@ -100,6 +100,7 @@ test('forged page-loaded and page-crashed events are refused, and the notices st
     assert.match(r.error, NATIVE_ONLY);
     const emitTo = await app.invoke('agent', 'plugin:event|emit_to', { target: 'preference', event: 'window-page-crashed', payload: { windowLabel: 'main' } });
     assert.match(emitTo.error ?? '', NATIVE_ONLY);
+    // An absence: a notice of a delivered event shows within a frame or two.
     await sleep(1000);
     assert.equal(await notice(), null, 'a notice of a crash that never happened');
   });

@@ -59,18 +59,16 @@ export function markToursSeen(app) {
 
 /** Opens a studio view and waits until it stays, with `ready` on the page. */
 export async function openView(app, view, ready) {
-  const shown = () =>
-    app.call('preference', `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`);
-  // The studio sends itself to its home view once just after it starts: a
-  // view opened before that is replaced, so open it until it stays.
+  // The studio sends itself to its home view once just after it starts, and
+  // counts each view change it takes: open the view after that one.
   await waitFor(
-    async () => {
-      await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
-      await waitFor(shown, { timeout: 5000, what: `the view ${view}` });
-      await sleep(500); // the time the view has to stay to count as open
-      return shown();
-    },
-    { timeout: 30000, what: `the view ${view} to stay` },
+    () => app.call('preference', `return Number(document.querySelector('.preference-layout .content-wrapper')?.dataset.viewChanges ?? 0) > 0`),
+    { what: 'the start-up switch to "home"', timeout: 30000 },
+  );
+  await app.invoke('preference', 'plugin:event|emit', { event: 'window-view-change', payload: { windowLabel: 'preference', view } });
+  await waitFor(
+    () => app.call('preference', `return document.querySelector('.content-wrapper')?.dataset.view === ${JSON.stringify(view)} && !!document.querySelector(${JSON.stringify(ready)})`),
+    { what: `the view ${view}` },
   );
 }
 

@@ -86,14 +86,14 @@ export function AuthOverlay() {
     else if (!hiding.current) show(!isAuthenticated);
   }, [isAuthenticated, visible, startHide, show]);
 
-  useAppEvent<{ isAuthenticated?: boolean }>(APP_EVENTS.AUTH_CHANGED, (m) => {
+  useAppEvent(APP_EVENTS.AUTH_CHANGED, (m) => {
     const signedIn = !!m.payload?.isAuthenticated;
     trace('auth-changed', { isAuthenticated: signedIn });
     if (signedIn && visibleRef.current) startHide('auth-changed');
     else if (!hiding.current) show(!signedIn);
   });
 
-  useAppEvent<{ status?: string; message?: string }>(APP_EVENTS.AUTH_STATUS, (m) => {
+  useAppEvent(APP_EVENTS.AUTH_STATUS, (m) => {
     trace('auth:status', m.payload);
     setStatus(String(m.payload?.status ?? ''));
     if (m.payload?.message) setErrorMessage(m.payload.message);

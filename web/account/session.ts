@@ -8,7 +8,7 @@ import { clockOffsetMs, serviceAddresses } from '../platform/settings';
 import { APP_EVENTS } from '../shell/common/constants';
 import { logger } from '../shell/common/logger';
 import { checkAgainst, droppedSummary, type Dropped } from '../shell/common/outsideData';
-import { isObject } from '../shell/common/tree';
+import { isObject } from '../i18n/tree';
 
 export interface AuthUser {
   id: number | string;
@@ -231,7 +231,7 @@ export function followAuthChanges(): Promise<unknown> {
       if (e.key === null || e.key === TOKEN_KEY || e.key === USER_KEY) follow();
     });
   }
-  return listen<{ isAuthenticated?: boolean }>(APP_EVENTS.AUTH_CHANGED, (msg) => {
+  return listen(APP_EVENTS.AUTH_CHANGED, (msg) => {
     const session = readSessionOrNull();
     if (msg.payload?.isAuthenticated) {
       if (session && JSON.stringify(session.user) !== JSON.stringify(authStore.userInfo)) signIn(session.user);

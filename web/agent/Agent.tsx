@@ -93,9 +93,9 @@ export function Agent() {
   });
 
   // Settings change in the studio; language and theme follow here at once.
-  useAppEvent<{ globalStore?: unknown }>(APP_EVENTS.STORE_CHANGED, (m) => mergeStore(globalStore, m.payload?.globalStore));
+  useAppEvent(APP_EVENTS.STORE_CHANGED, (m) => mergeStore(globalStore, m.payload?.globalStore));
 
-  useAppEvent<{ success?: boolean }>(APP_EVENTS.AGENT_CONTEXT_CAPTURE, (m) => {
+  useAppEvent(APP_EVENTS.AGENT_CONTEXT_CAPTURE, (m) => {
     logger.debug(m.payload?.success ? 'Agent: Context captured successfully' : 'Agent: No context captured');
   });
 

@@ -1,6 +1,6 @@
 // What the agent window's header says about a capture: an icon, a label and
 // a one-line preview, from the capture's kind, value and count.
-import type { CapturedContent } from '../clipboard';
+import { kindOf, type CapturedContent, type EntryKind, type EntryType } from '../clipboard';
 
 export const PREVIEW_UNITS = 50;
 const FILE_KINDS = new Set(['TXT', 'PDF', 'DOCX', 'DOC']);
@@ -42,18 +42,24 @@ export function fileKind(path: string): string | null {
 
 export const baseName = (path: string): string => path.slice(Math.max(path.lastIndexOf('/'), path.lastIndexOf('\\')) + 1);
 
-export function summarizeCapture(content: Summarised): CaptureSummary {
-  // Rich text is previewed by the plain text read with it: its markup
-  // ("<!DOCTYPE html>…", "{\\rtf1…") tells the user nothing.
-  if (content.type === 'text' || content.type === 'html') {
-    return {
-      icon: 'i-lucide:file-text',
-      label: { key: 'agent.capture.n_chars', value: content.count },
-      preview: previewOf(String((content.type === 'html' ? content.search : content.value) ?? '')),
-    };
-  }
-  if (content.type === 'rtf') return { icon: 'i-lucide:clipboard', label: null, preview: previewOf(String(content.search ?? '')) };
-  if (content.type === 'files') {
+const NOTHING: CaptureSummary = { icon: 'i-lucide:clipboard', label: null, preview: '' };
+
+// Rich text is previewed by the plain text read with it: its markup
+// ("<!DOCTYPE html>…", "{\\rtf1…") tells the user nothing.
+const plainOf = (content: Summarised, kind: EntryKind) => String((kind.rich ? content.search : content.value) ?? '');
+
+const counted = (content: Summarised, kind: EntryKind): CaptureSummary => ({
+  icon: 'i-lucide:file-text',
+  label: { key: 'agent.capture.n_chars', value: content.count },
+  preview: previewOf(plainOf(content, kind)),
+});
+
+// Each kind's header, keyed by kind so that a new one fails to compile until it has one.
+const HEADERS: Record<EntryType, (content: Summarised, kind: EntryKind) => CaptureSummary> = {
+  text: counted,
+  html: counted,
+  rtf: (content, kind) => ({ icon: 'i-lucide:clipboard', label: null, preview: previewOf(plainOf(content, kind)) }),
+  files: (content) => {
     const path = lastPath(String(content.value ?? ''));
     const kind = fileKind(path);
     return {
@@ -61,6 +67,11 @@ export function summarizeCapture(content: Summarised): CaptureSummary {
       label: kind ? { key: 'agent.capture.file_type', value: kind } : null,
       preview: baseName(path),
     };
-  }
-  return { icon: 'i-lucide:clipboard', label: null, preview: '' };
+  },
+  image: () => NOTHING,
+};
+
+export function summarizeCapture(content: Summarised): CaptureSummary {
+  const kind = kindOf(content.type);
+  return kind ? HEADERS[content.type as EntryType](content, kind) : NOTHING;
 }

@@ -11,7 +11,7 @@ import { CHANNEL_ANSWER_CHARS, hearChannel, sendOnChannel, sentLength } from './
 import { storeApiResponse } from './responseLog';
 import { sessionToken, signedInEmail } from '../account';
 import { logger } from '../shell/common/logger';
-import { isObject } from '../shell/common/tree';
+import { isObject } from '../i18n/tree';
 import type { AgentRequest, CustomQueries, GenericRequest, InputRecord } from './agentTypes';
 
 export { AIRequestStatus, type AIResult };
@@ -54,7 +54,7 @@ export function setCurrentStatus(status: AIRequestStatus): void {
  * it takes from the channel, where an answer and its status keep their order.
  */
 async function follow<T>(
-  event: string,
+  event: (typeof AI_EVENTS)[keyof typeof AI_EVENTS],
   key: 'response' | 'status',
   read: (value: unknown, source: string, carrier: object) => T | null,
   handler: (value: T) => void,
@@ -66,8 +66,9 @@ async function follow<T>(
   });
   let stopEvents: UnlistenFn;
   try {
-    stopEvents = await listen<Record<string, unknown> | null>(event, (m) => {
-      const payload = m.payload;
+    stopEvents = await listen(event, (m) => {
+      // Either event's payload, read by the key asked for.
+      const payload: Record<string, unknown> | null = m.payload;
       if (!payload || (stopChannel && payload.onChannel === true)) return;
       const value = read(payload[key], event, payload);
       if (value !== null) handler(value);

@@ -2,7 +2,7 @@
 // service's reply turned into a result, and a result another window sent.
 // A field of the wrong type gets its default; a result without its text is
 // refused. Either is logged once, never shown to a component.
-import { isObject as isRecord } from '../shell/common/tree';
+import { isObject as isRecord } from '../i18n/tree';
 
 export const AIRequestStatus = {
   IDLE: 'idle',

@@ -2,7 +2,7 @@
 // it back; it keeps the newest answers only, so it cannot fill the storage
 // the sign-in shares.
 import { logger } from '../shell/common/logger';
-import { isObject } from '../shell/common/tree';
+import { isObject } from '../i18n/tree';
 import { randomText } from '../platform/random';
 
 export const API_RESPONSES_KEY = 'api_responses';

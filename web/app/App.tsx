@@ -115,7 +115,7 @@ export function App({ router, started }: { router: AppRouter; started: Promise<v
   useWatchStoreKey(globalStore.appearance, 'isDark', (dark) => {
     document.documentElement.classList.toggle('dark', !!dark);
   });
-  useAppEvent<string>(APP_EVENTS.SHOW_WINDOW, (m) => {
+  useAppEvent(APP_EVENTS.SHOW_WINDOW, (m) => {
     if (m.payload === currentWindowLabel()) showWindow();
   });
   useKeyBinding(['esc', 'meta.w'], (_e, key) => {

@@ -2,7 +2,6 @@
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { subscribe } from 'valtio';
 import { useSnapshot } from 'valtio';
-import type { EventMessage } from '../platform/core';
 import { startListen } from '../platform/clipboard';
 import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { useAppEvent, useWindowFocus } from '../shell/hooks/events';
@@ -47,11 +46,6 @@ export function useStoreKeyChange<S extends object, K extends keyof S>(store: S,
   }, [store, key]);
 }
 
-interface StoreChanged {
-  globalStore?: unknown;
-  clipboardStore?: unknown;
-}
-
 export function Panel() {
   const state = useMemo(() => createPanelState(), []);
   const sound = useRef<SoundPlayerHandle>(null);
@@ -90,7 +84,7 @@ export function Panel() {
     );
   }, [state]);
 
-  useAppEvent<StoreChanged>(APP_EVENTS.STORE_CHANGED, (m: EventMessage<StoreChanged>) => {
+  useAppEvent(APP_EVENTS.STORE_CHANGED, (m) => {
     const from = globalStore.appearance.language;
     mergeStore(globalStore, m.payload?.globalStore);
     mergeStore(clipboardStore, m.payload?.clipboardStore);
@@ -101,7 +95,7 @@ export function Panel() {
     }
   });
 
-  useAppEvent<{ windowLabel?: string; view?: string }>(APP_EVENTS.WINDOW_VIEW_CHANGE, (m) => {
+  useAppEvent(APP_EVENTS.WINDOW_VIEW_CHANGE, (m) => {
     const { windowLabel, view } = m.payload ?? {};
     if (windowLabel === WINDOW_LABELS.MAIN && (view === 'agent' || view === 'clipboard')) context.setView?.(view);
   });

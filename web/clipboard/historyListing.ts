@@ -167,6 +167,13 @@ export async function wholeEntry<T extends Pick<HistoryEntry, 'id' | 'value' | '
 export async function storedWithValue(ids: string[], value: string | HeldText): Promise<Set<string>> {
   if (ids.length === 0) return new Set();
   const marks = ids.map(() => '?').join(', ');
-  const rows = (await executeSql(`SELECT id FROM history WHERE id IN (${marks}) AND value = ?;`, [...ids, value])) ?? [];
+  // Rows stored before copies were read without the NUL their owner ended
+  // them with (LibreOffice's HTML) are the same copy.
+  const values = typeof value === 'string' ? [value, `${value}\u0000`] : [value];
+  const rows =
+    (await executeSql(`SELECT id FROM history WHERE id IN (${marks}) AND value IN (${values.map(() => '?').join(', ')});`, [
+      ...ids,
+      ...values,
+    ])) ?? [];
   return new Set(rows.map((r) => String(r.id)));
 }

@@ -4,5 +4,6 @@
 export { clipboardStore, defaultClipboardStore, type OperationKey } from './clipboardStore';
 export { OPERATION_BUTTONS, buttonsOf, dragButton, moveToShown, moveToUnused, type OperationButton } from './operationButtons';
 export { readText } from './read';
+export { kindOf, type EntryKind, type EntryType } from './entry';
 export { captureAgentContext, emptyCapture, type CaptureState, type CapturedContent } from './agentCapture';
 export const loadPanel = async () => (await import('./Panel')).Panel;

@@ -182,6 +182,20 @@ describe('a new copy beside listed long texts', () => {
     else expect((await wholeEntry(state.list[0])).value).toBe(copy);
   });
 
+  // LibreOffice ended its HTML with a NUL, which rows stored before it was
+  // dropped still hold; the same copy read now comes without it.
+  const html = (v: string): ReadEntry => ({ type: 'html', group: 'text', value: v, search: 'doc', count: 3 });
+  it.each([
+    ['a short', '<p>doc</p>'],
+    ['a long', `<p>${big('doc')}</p>`],
+  ])('%s HTML row stored with its closing NUL is the same copy after a reload', async (_name, value) => {
+    await insertHistory('history', row('r0', 'html', `${value}\u0000`, 'doc'));
+    const state = createPanelState();
+    state.list = await selectHistory('history');
+    expect(await handleNewEntry(state, html(value))).toBeUndefined();
+    expect(await rows()).toHaveLength(1);
+  });
+
   it('lists a new long copy by its start, used whole and dropped when copied again', async () => {
     const state = await panelWith(['short']);
     const kept = await handleNewEntry(state, text(B));

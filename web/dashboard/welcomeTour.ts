@@ -46,7 +46,7 @@ export async function startWelcomeTour(): Promise<void> {
   const tour = new Tour();
   let stopAuth: UnlistenFn | null = null;
   let authDone = false;
-  stopAuth = await listen<{ isAuthenticated?: boolean }>(APP_EVENTS.AUTH_CHANGED, (m) => {
+  stopAuth = await listen(APP_EVENTS.AUTH_CHANGED, (m) => {
     if (authDone || m.payload?.isAuthenticated !== true) return;
     authDone = true;
     console.log('Welcome Tour: Authentication successful, waiting for overlay to be hidden');

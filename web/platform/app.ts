@@ -1,6 +1,6 @@
 // The application's facts.
-import { command, invoke } from './core';
+import { invoke } from './core';
 
-export const getName = () => invoke(command('app', 'name'));
-export const getVersion = () => invoke(command('app', 'version'));
-export const getShellVersion = () => invoke(command('app', 'shell_version'));
+export const getName = () => invoke('plugin:app|name');
+export const getVersion = () => invoke('plugin:app|version');
+export const getShellVersion = () => invoke('plugin:app|shell_version');

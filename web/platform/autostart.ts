@@ -1,6 +1,6 @@
 // Start at log-on.
-import { command, invoke } from './core';
+import { invoke } from './core';
 
-export function enable() { return invoke(command('autostart', 'enable')); }
-export function disable() { return invoke(command('autostart', 'disable')); }
-export function isEnabled() { return invoke(command('autostart', 'is_enabled')); }
+export function enable() { return invoke('plugin:autostart|enable'); }
+export function disable() { return invoke('plugin:autostart|disable'); }
+export function isEnabled() { return invoke('plugin:autostart|is_enabled'); }

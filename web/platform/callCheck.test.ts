@@ -1,24 +1,24 @@
 import { describe, expect, it } from 'vitest';
 import source from './callCheck.js?raw';
+import refusals from './callRefusals.json?raw';
 
 // The call check as the shell builds it, with small limits so that a case
 // shows the rule rather than the machine's memory.
-const check = (limits: { depth: number; size: number }) =>
+const check = (limits: { depth: number; size: number; members?: number }) =>
   new Function(`return (${source})`)()(limits) as (value: unknown) => string | null;
 
-describe('the size of a call', () => {
-  const unsendable = check({ depth: 50, size: 100 });
-  it.each([
-    ['a text at the limit', { t: 'x'.repeat(99) }, null],
-    ['a text past it', { t: 'x'.repeat(101) }, 'args.t is too large to send: a call holds at most 100'],
-    ['texts that add up past it', { a: 'x'.repeat(60), b: ['y'.repeat(40)] }, 'args.b[0] is too large'],
-    ['a list of many members', { l: new Array(200).fill(0) }, 'args.l is too large'],
-    ['a typed list', { bytes: new Uint8Array(200) }, 'args.bytes is too large'],
-    ['an object of many members', { o: Object.fromEntries(Array.from({ length: 200 }, (_, i) => [`k${i}`, 1])) }, 'args.o is too large'],
-  ])('%s', (_, value, problem) => {
-    const got = unsendable(value);
-    if (problem === null) expect(got).toBeNull();
-    else expect(got).toContain(problem);
+// The cases the shell's own test runs with the build's limits, here with small ones.
+describe('what a call may not carry', () => {
+  const limits = { depth: 50, size: 1000, members: 100 };
+  const unsendable = check(limits);
+  const { prelude, cases } = JSON.parse(refusals) as { prelude: string; cases: { name: string; args: string; problem: string | null }[] };
+  const value = (args: string) => new Function('limits', `${prelude} return (${args});`)(limits) as unknown;
+  const said = (problem: string) =>
+    problem.replace('{depth}', String(limits.depth)).replace('{size}', String(limits.size)).replace('{members}', String(limits.members));
+  it.each(cases.map((c) => [c.name, c] as const))('%s', (_, c) => {
+    const got = unsendable(value(c.args));
+    if (c.problem === null) expect(got).toBeNull();
+    else expect(got).toContain(said(c.problem));
   });
 });
 

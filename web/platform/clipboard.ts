@@ -1,14 +1,8 @@
 // Commands of the clipboard plugin "mor-clipboard". One call each, no state;
 // a failing command rejects with its error text unchanged.
 import { CLIPBOARD_COMMANDS } from './commands';
-import { heldText, invoke, listen, type HeldText, type UnlistenFn } from './core';
+import { type EventPayload, heldText, invoke, listen, type HeldText, type UnlistenFn } from './core';
 
-/** What the plugin answers when it has saved the clipboard image. */
-export interface ImageReadResult {
-  width: number;
-  height: number;
-  image: string;
-}
 
 export const startListen = () => invoke(CLIPBOARD_COMMANDS.START_LISTEN);
 export const stopListen = () => invoke(CLIPBOARD_COMMANDS.STOP_LISTEN);
@@ -28,13 +22,8 @@ export const ackChanges = (seqs: number[]) => invoke(CLIPBOARD_COMMANDS.ACK_CHAN
  * a test or read given it answers for what that change held, one without
  * it for what the clipboard holds now.
  */
-export interface ClipboardChange {
-  seq?: number;
-  /** When the listener noticed the change: wall clock, ms. */
-  time?: number;
-  /** The change's text, when it holds a short text and nothing else the history records. */
-  text?: string;
-}
+/** A clipboard change as native code announces it, or as far as a caller knows it. */
+export type ClipboardChange = Partial<EventPayload<'plugin:mor-clipboard://clipboard_update'>>;
 
 const change = (seq?: number) => (seq === undefined ? {} : { seq });
 
@@ -43,6 +32,14 @@ export const hasImage = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_IMAGE, c
 export const hasHtml = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_HTML, change(seq));
 export const hasRtf = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_RTF, change(seq));
 export const hasText = (seq?: number) => invoke(CLIPBOARD_COMMANDS.HAS_TEXT, change(seq));
+
+/**
+ * Whether the clipboard (or "primary": the text selected in the focused
+ * program) holds what its owner marks as a secret. Native code then refuses
+ * every read of it; look before reading to treat it as nothing there.
+ */
+export const isMarked = (selection: 'clipboard' | 'primary' = 'clipboard') =>
+  invoke(CLIPBOARD_COMMANDS.IS_MARKED, { selection });
 
 // The raw reads; the history's reading module turns them into entries.
 export const readFilesCommand = (seq?: number) => invoke(CLIPBOARD_COMMANDS.READ_FILES, change(seq));
@@ -85,4 +82,4 @@ export async function writeFiles(value: string): Promise<void> {
 
 /** Runs `handler` after every change of the clipboard, once listening has started. */
 export const listenClipboardChange = (handler: (change: ClipboardChange) => void): Promise<UnlistenFn> =>
-  listen<ClipboardChange | null>(CLIPBOARD_COMMANDS.CLIPBOARD_UPDATE, (message) => handler(message.payload ?? {}));
+  listen(CLIPBOARD_COMMANDS.CLIPBOARD_UPDATE, (message) => handler(message.payload ?? {}));

@@ -17,6 +17,7 @@ export const CLIPBOARD_COMMANDS = {
   HAS_HTML: 'plugin:mor-clipboard|has_html',
   HAS_RTF: 'plugin:mor-clipboard|has_rtf',
   HAS_TEXT: 'plugin:mor-clipboard|has_text',
+  IS_MARKED: 'plugin:mor-clipboard|is_marked',
   READ_FILES: 'plugin:mor-clipboard|read_files',
   READ_IMAGE: 'plugin:mor-clipboard|read_image',
   READ_HTML: 'plugin:mor-clipboard|read_html',

@@ -1,6 +1,6 @@
 // The one place that knows how a command reaches native code. Features use
 // the typed functions of this folder, never raw command strings.
-import type { Commands } from './commands.gen';
+import type { Commands, Events, NativeEventName } from './commands.gen';
 
 /** A command's key, "plugin:<ns>|<name>", as the catalogues list it. */
 export type CommandKey = keyof Commands;
@@ -32,6 +32,15 @@ export interface NativeBridge {
   /** Build settings the program hands every page (addresses, test-build switches). */
   values?: Readonly<Record<string, unknown>>;
 }
+
+/** An event's name, as its catalogue lists it. */
+export type EventName = keyof Events;
+/** What event `E` carries, the same for every sender and listener. */
+export type EventPayload<E extends EventName> = Events[E];
+/** The events a page may send; the others only native code sends. */
+export type PageEventName = Exclude<EventName, NativeEventName>;
+// An event that carries nothing is sent without a payload.
+type PayloadParam<E extends EventName> = null extends Events[E] ? [payload?: Events[E]] : [payload: Events[E]];
 
 export interface EventMessage<T = unknown> {
   event: string;
@@ -89,10 +98,6 @@ export function invoke<K extends CommandKey>(cmd: K, ...given: ArgsParam<K>): Pr
   }
 }
 
-export function command<NS extends string, N extends CommandName<NS>>(ns: NS, name: N): `plugin:${NS}|${N}` {
-  return `plugin:${ns}|${name}`;
-}
-
 const listeners = new Map<string, Set<Handler>>();
 // One native listener per event name; its id, once known.
 const nativeIds = new Map<string, Promise<number>>();
@@ -114,7 +119,10 @@ if (typeof window !== 'undefined') window.__TERVOX_EVENT__ = deliver;
 export type UnlistenFn = () => void;
 
 /** Hears `event` from native code and from other windows. */
-export async function listen<T>(event: string, handler: (msg: EventMessage<T>) => void): Promise<UnlistenFn> {
+export async function listen<E extends EventName>(
+  event: E,
+  handler: (msg: EventMessage<EventPayload<E>>) => void,
+): Promise<UnlistenFn> {
   let set = listeners.get(event);
   const first = !set;
   if (!set) {
@@ -122,7 +130,7 @@ export async function listen<T>(event: string, handler: (msg: EventMessage<T>) =
     listeners.set(event, set);
   }
   set.add(handler as Handler);
-  if (first) nativeIds.set(event, invoke(command('event', 'listen'), { event }));
+  if (first) nativeIds.set(event, invoke('plugin:event|listen', { event }));
   await nativeIds.get(event);
   return () => unlisten(event, handler as Handler);
 }
@@ -135,18 +143,18 @@ export function unlisten(event: string, handler: Handler): void {
     listeners.delete(event);
     const id = nativeIds.get(event);
     nativeIds.delete(event);
-    id?.then((n) => invoke(command('event', 'unlisten'), { event, id: n })).catch(() => {});
+    id?.then((n) => invoke('plugin:event|unlisten', { event, id: n })).catch(() => {});
   }
 }
 
 /** Sends `event` to every window. */
-export function emit(event: string, payload?: unknown): Promise<void> {
-  return invoke(command('event', 'emit'), { event, payload: payload ?? null });
+export function emit<E extends PageEventName>(event: E, ...payload: PayloadParam<E>): Promise<void> {
+  return invoke('plugin:event|emit', { event, payload: payload[0] ?? null });
 }
 
 /** Sends `event` to the window labelled `target`. */
-export function emitTo(target: string, event: string, payload?: unknown): Promise<void> {
-  return invoke(command('event', 'emit_to'), { target, event, payload: payload ?? null });
+export function emitTo<E extends PageEventName>(target: string, event: E, ...payload: PayloadParam<E>): Promise<void> {
+  return invoke('plugin:event|emit_to', { target, event, payload: payload[0] ?? null });
 }
 
 /** Values the shell injects at load. */

@@ -1,8 +1,8 @@
 // Named secrets in the operating system's protected store. Without a store
 // the calls fail; nothing is ever kept in plain text instead.
-import { command, type CommandName, invoke } from './core';
+import { type CommandName, invoke } from './core';
 
-const credentials = <N extends CommandName<'credentials'>>(name: N) => command('credentials', name);
+const credentials = <N extends CommandName<'credentials'>>(name: N) => `plugin:credentials|${name}` as const;
 
 /** The secret `name`, or null when there is none. */
 export function readSecret(name: string): Promise<string | null> {

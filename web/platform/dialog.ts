@@ -1,7 +1,7 @@
 // Native dialogs, modal to the calling window; each answers when closed.
-import { command, type CommandName, invoke } from './core';
+import { type CommandName, invoke } from './core';
 
-const dlg = <N extends CommandName<'dialog'>>(name: N) => command('dialog', name);
+const dlg = <N extends CommandName<'dialog'>>(name: N) => `plugin:dialog|${name}` as const;
 
 export type MessageKind = 'info' | 'warning' | 'error';
 export interface MessageOptions {

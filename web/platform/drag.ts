@@ -1,5 +1,5 @@
 // Dragging files out of the calling window.
-import { command, invoke } from './core';
+import { invoke } from './core';
 
 export interface DragOptions {
   /** Absolute paths of the files to drag. */
@@ -9,5 +9,5 @@ export interface DragOptions {
 }
 
 export function startDrag({ item, icon }: DragOptions) {
-  return invoke(command('drag', 'start_drag'), { item, icon });
+  return invoke('plugin:drag|start_drag', { item, icon });
 }

@@ -1,8 +1,8 @@
 // Files for the pages. Paths are absolute; whole-file writes replace the
 // file in one step, so a crash never leaves half a file.
-import { command, type CommandName, invoke } from './core';
+import { type CommandName, invoke } from './core';
 
-const fs = <N extends CommandName<'fs'>>(name: N) => command('fs', name);
+const fs = <N extends CommandName<'fs'>>(name: N) => `plugin:fs|${name}` as const;
 
 /** Binary data crosses the native channel as base64 text. */
 export function toBase64(bytes: Uint8Array): string {
@@ -81,7 +81,7 @@ export class FileHandle {
     return invoke(fs('write'), { rid: this.rid, data: toBase64(data) });
   }
   close(): Promise<void> {
-    return invoke(command('resources', 'close'), { rid: this.rid });
+    return invoke('plugin:resources|close', { rid: this.rid });
   }
 }
 

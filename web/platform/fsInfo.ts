@@ -1,8 +1,8 @@
 // Facts about paths, and handing a path to the desktop.
-import { command, type CommandName, invoke } from './core';
+import { type CommandName, invoke } from './core';
 import { fromBase64 } from './fs';
 
-const info = <N extends CommandName<'fs-info'>>(name: N) => command('fs-info', name);
+const info = <N extends CommandName<'fs-info'>>(name: N) => `plugin:fs-info|${name}` as const;
 
 export interface Metadata {
   size: number;

@@ -1,7 +1,7 @@
 // System-wide keyboard shortcuts ("Alt+V", "Command+Shift+1").
-import { command, type CommandName, invoke, listen, type UnlistenFn } from './core';
+import { type CommandName, invoke, listen, type UnlistenFn } from './core';
 
-const gs = <N extends CommandName<'global-shortcut'>>(name: N) => command('global-shortcut', name);
+const gs = <N extends CommandName<'global-shortcut'>>(name: N) => `plugin:global-shortcut|${name}` as const;
 
 export const GLOBAL_SHORTCUT_EVENT = 'global-shortcut';
 
@@ -17,7 +17,7 @@ const handlers = new Map<string, ShortcutHandler>();
 let unlistenNative: Promise<UnlistenFn> | null = null;
 
 function ensureListening() {
-  unlistenNative ??= listen<ShortcutEvent>(GLOBAL_SHORTCUT_EVENT, (m) => {
+  unlistenNative ??= listen(GLOBAL_SHORTCUT_EVENT, (m) => {
     handlers.get(m.payload.shortcut)?.(m.payload);
   });
   return unlistenNative;

@@ -1,9 +1,9 @@
 // The native HTTP client: only URLs the access table's pattern admits are
 // sent; redirects are answered, never followed.
-import { command, type CommandName, invoke } from './core';
+import { type CommandName, invoke } from './core';
 import { fromBase64, toBase64 } from './fs';
 
-const http = <N extends CommandName<'http'>>(name: N) => command('http', name);
+const http = <N extends CommandName<'http'>>(name: N) => `plugin:http|${name}` as const;
 
 export interface FetchInit {
   method?: string;

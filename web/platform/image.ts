@@ -1,9 +1,9 @@
 // Native images, kept as resources until closed.
-import { command, type CommandName, invoke } from './core';
+import { type CommandName, invoke } from './core';
 import { fromBase64, toBase64 } from './fs';
 import type { Dimensions } from './window';
 
-const img = <N extends CommandName<'image'>>(name: N) => command('image', name);
+const img = <N extends CommandName<'image'>>(name: N) => `plugin:image|${name}` as const;
 
 export class Image {
   private constructor(readonly rid: number) {}
@@ -27,5 +27,5 @@ export class Image {
   async rgba(): Promise<Uint8Array> {
     return fromBase64(await invoke(img('rgba'), { rid: this.rid }));
   }
-  close() { return invoke(command('resources', 'close'), { rid: this.rid }); }
+  close() { return invoke('plugin:resources|close', { rid: this.rid }); }
 }

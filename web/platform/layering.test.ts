@@ -26,17 +26,18 @@ const ALL = Object.fromEntries(
 
 const FEATURES = ['agent', 'clipboard', 'dashboard', 'documents', 'prompts', 'studio'];
 
-// From the bottom up: a file imports its own layer or one below it. Sign-in
-// sits under the AI layer, which takes the session token from it; both sit
-// under the features that use them.
-const LAYERS = ['platform', 'shell', 'account', 'ai', 'feature', 'app'] as const;
+// From the bottom up: a file imports its own layer or one below it. The
+// texts sit under the shell that shows them. Sign-in sits under the AI
+// layer, which takes the session token from it; both sit under the features
+// that use them.
+const LAYERS = ['platform', 'i18n', 'shell', 'account', 'ai', 'feature', 'app'] as const;
 type Layer = (typeof LAYERS)[number];
 
 function layerOf(file: string): Layer {
   const top = file.split('/')[0];
-  if (top === 'platform' || top === 'account' || top === 'ai' || top === 'app') return top;
+  if (top === 'platform' || top === 'i18n' || top === 'account' || top === 'ai' || top === 'app') return top;
   if (FEATURES.includes(top)) return 'feature';
-  // The shell, its texts (i18n) and the files at the top of web/.
+  // The shell and the files at the top of web/.
   return 'shell';
 }
 
@@ -119,6 +120,8 @@ describe('the front end layers', () => {
     ['the shell importing a feature', { 'shell/a.ts': "import { x } from '../clipboard';", 'clipboard/index.ts': '' }, ['shell/a.ts -> clipboard/index.ts']],
     ['the shell importing the root', { 'shell/a.ts': "import '../app/main';", 'app/main.tsx': '' }, ['shell/a.ts -> app/main.tsx']],
     ['the platform importing the shell', { 'platform/a.ts': "export * from '../shell/b';", 'shell/b.ts': '' }, ['platform/a.ts -> shell/b.ts']],
+    ['the texts importing the shell', { 'i18n/a.ts': "import { store } from '../shell/stores/b';", 'shell/stores/b.ts': '' }, ['i18n/a.ts -> shell/stores/b.ts']],
+    ['the platform importing the texts', { 'platform/a.ts': "import '../i18n/b';", 'i18n/b.ts': '' }, ['platform/a.ts -> i18n/b.ts']],
     ['a feature reaching into another', { 'agent/a.ts': "import type { T } from '../clipboard/read';", 'clipboard/read.ts': '', 'clipboard/index.ts': '' }, ['agent/a.ts -> clipboard/read.ts']],
     ['a feature loading another\'s file later', { 'studio/a.ts': "const p = import('../prompts/Page');", 'prompts/Page.tsx': '' }, ['studio/a.ts -> prompts/Page.tsx']],
     ['a feature importing the root', { 'agent/a.ts': "import { r } from '../app/routes';", 'app/routes.tsx': '' }, ['agent/a.ts -> app/routes.tsx']],
@@ -133,7 +136,7 @@ describe('the front end layers', () => {
     ['a shell test importing a feature', { 'shell/a.test.ts': "import { x } from '../clipboard';", 'clipboard/index.ts': '' }, ['shell/a.test.ts -> clipboard/index.ts']],
     ['a test loading another feature\'s stand-ins', { 'agent/a.test.ts': "const f = await import('../account/testing/fakes');", 'account/testing/fakes.ts': '', 'account/index.ts': '' }, ['agent/a.test.ts -> account/testing/fakes.ts']],
     ['the product loading a stand-in', { 'shell/a.ts': "import { fake } from './testing/fakes';", 'shell/testing/fakes.ts': '' }, ['shell/a.ts -> shell/testing/fakes.ts']],
-    ['imports that point down', { 'app/main.tsx': "import { a } from '../agent';", 'agent/index.ts': "export * from './a';\nimport '../shell/b';", 'agent/a.ts': "import '../ai';", 'ai/index.ts': "import '../account';", 'account/index.ts': "import '../shell/b';", 'shell/b.ts': "import '../platform/c';", 'platform/c.ts': '' }, []],
+    ['imports that point down', { 'app/main.tsx': "import { a } from '../agent';", 'agent/index.ts': "export * from './a';\nimport '../shell/b';", 'agent/a.ts': "import '../ai';", 'ai/index.ts': "import '../account';", 'account/index.ts': "import '../shell/b';", 'shell/b.ts': "import '../i18n/t';", 'i18n/t.ts': "import '../platform/c';", 'platform/c.ts': '' }, []],
     ['tests that use their own folder and the stand-ins below them', { 'agent/a.test.ts': "import { a } from './a';\nvi.mock('../platform/c', async () => (await import('../shell/testing/fakes')).c);\nimport '../ai';", 'agent/a.ts': '', 'shell/testing/fakes.ts': '', 'platform/c.ts': '', 'ai/index.ts': '' }, []],
   ])('finds %s', (_name, files, wrong) => {
     expect(wrongWay(files)).toEqual(wrong);

@@ -1,10 +1,10 @@
 // Records into the native log (standard output, the log file, the windows).
-import { command, invoke } from './core';
+import { invoke } from './core';
 
 export type LogLevel = 'trace' | 'debug' | 'info' | 'warn' | 'error';
 
 export function log(level: LogLevel, message: string, location?: string): Promise<void> {
-  return invoke(command('log', 'log'), location ? { level, message, location } : { level, message });
+  return invoke('plugin:log|log', location ? { level, message, location } : { level, message });
 }
 
 export const trace = (message: string, location?: string) => log('trace', message, location);

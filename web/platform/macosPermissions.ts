@@ -1,7 +1,7 @@
 // Permission checks that matter on macOS; elsewhere they report granted.
-import { command, type CommandName, invoke } from './core';
+import { type CommandName, invoke } from './core';
 
-const mp = <N extends CommandName<'macos-permissions'>>(name: N) => command('macos-permissions', name);
+const mp = <N extends CommandName<'macos-permissions'>>(name: N) => `plugin:macos-permissions|${name}` as const;
 
 export function checkAccessibilityPermission() { return invoke(mp('check_accessibility_permission')); }
 export function requestAccessibilityPermission() { return invoke(mp('request_accessibility_permission')); }

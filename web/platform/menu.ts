@@ -1,11 +1,11 @@
 // Native menus. Menus and items are native resources; a click on an item
 // comes back as "menu-event" carrying the item's id, which we route to the
 // item's action here.
-import { command, type CommandName, invoke, listen, type UnlistenFn } from './core';
+import { type CommandName, invoke, listen, type UnlistenFn } from './core';
 import type { Image } from './image';
 import type { Position } from './window';
 
-const mn = <N extends CommandName<'menu'>>(name: N) => command('menu', name);
+const mn = <N extends CommandName<'menu'>>(name: N) => `plugin:menu|${name}` as const;
 
 export const MENU_EVENT = 'menu-event';
 
@@ -20,7 +20,7 @@ const actions = new Map<string, Action>();
 let listening: Promise<UnlistenFn> | null = null;
 
 function ensureListening() {
-  listening ??= listen<string>(MENU_EVENT, (m) => actions.get(m.payload)?.(m.payload));
+  listening ??= listen(MENU_EVENT, (m) => actions.get(m.payload)?.(m.payload));
   return listening;
 }
 
@@ -51,7 +51,7 @@ abstract class MenuItemBase {
   }
   close() {
     actions.delete(this.id);
-    return invoke(command('resources', 'close'), { rid: this.rid });
+    return invoke('plugin:resources|close', { rid: this.rid });
   }
 }
 
@@ -170,7 +170,7 @@ abstract class MenuContainer {
       rid: this.rid, kind: this.kind, at: at ?? null, window: window ?? null, ...(direction ? { direction } : {}),
     });
   }
-  close() { return invoke(command('resources', 'close'), { rid: this.rid }); }
+  close() { return invoke('plugin:resources|close', { rid: this.rid }); }
 }
 
 export interface MenuOptions {

@@ -1,7 +1,7 @@
 // Facts about the operating system.
-import { command, type CommandName, invoke } from './core';
+import { type CommandName, invoke } from './core';
 
-const os = (name: Exclude<CommandName<'os'>, 'locale'>) => invoke(command('os', name));
+const os = (name: Exclude<CommandName<'os'>, 'locale'>) => invoke(`plugin:os|${name}` as const);
 
 export const arch = () => os('arch');
 export const exeExtension = () => os('exe_extension');
@@ -10,4 +10,4 @@ export const type = () => os('os_type');
 export const platform = () => os('platform');
 export const version = () => os('version');
 /** The system locale as a BCP-47 tag, or null. */
-export const locale = () => invoke(command('os', 'locale'));
+export const locale = () => invoke('plugin:os|locale');

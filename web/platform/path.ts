@@ -1,7 +1,7 @@
 // Path arithmetic and the known folders, as the native side knows them.
-import { command, type CommandName, invoke } from './core';
+import { type CommandName, invoke } from './core';
 
-const path = <N extends CommandName<'path'>>(name: N) => command('path', name);
+const path = <N extends CommandName<'path'>>(name: N) => `plugin:path|${name}` as const;
 
 export type KnownDirectory =
   | 'appData' | 'appLocalData' | 'appConfig' | 'appCache' | 'appLog' | 'audio' | 'cache' | 'config'

@@ -1,11 +1,11 @@
 // Ending and restarting the program.
-import { command, invoke } from './core';
+import { invoke } from './core';
 
 export function exit(code = 0): Promise<void> {
-  return invoke(command('process', 'exit'), { code });
+  return invoke('plugin:process|exit', { code });
 }
 
 /** Ends this process; the program starts anew with the same arguments. */
 export function relaunch(): Promise<void> {
-  return invoke(command('process', 'restart'));
+  return invoke('plugin:process|restart');
 }

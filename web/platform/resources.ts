@@ -1,6 +1,6 @@
 // Native objects held by number (open files, HTTP requests, images, menus).
-import { command, invoke } from './core';
+import { invoke } from './core';
 
 export function closeResource(rid: number): Promise<void> {
-  return invoke(command('resources', 'close'), { rid });
+  return invoke('plugin:resources|close', { rid });
 }

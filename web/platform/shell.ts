@@ -1,9 +1,9 @@
 // Links in the system's browser or mail program, and the bundled programs.
-import { command, invoke } from './core';
+import { invoke } from './core';
 
 /** Opens an http, https or mailto link; other schemes are refused. */
 export function open(link: string): Promise<void> {
-  return invoke(command('shell', 'open'), { path: link });
+  return invoke('plugin:shell|open', { path: link });
 }
 
 export interface ProgramOutput {
@@ -15,7 +15,7 @@ export interface ProgramOutput {
 
 /** Runs a program the access table admits (a sidecar lies beside the executable). */
 export function execute(program: string, args: string[], options: { sidecar?: boolean; cwd?: string } = {}) {
-  return invoke(command('shell', 'execute'), {
+  return invoke('plugin:shell|execute', {
     program,
     args,
     sidecar: options.sidecar ?? false,

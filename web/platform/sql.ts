@@ -1,8 +1,8 @@
 // SQLite databases named "sqlite:<file>"; a relative file lies in the
 // application data folder. Values are always bound, never spliced.
-import { command, type CommandName, type HeldText, invoke, listen, type UnlistenFn } from './core';
+import { type CommandName, type HeldText, invoke, listen, type UnlistenFn } from './core';
 
-const sql = <N extends CommandName<'sql'>>(name: N) => command('sql', name);
+const sql = <N extends CommandName<'sql'>>(name: N) => `plugin:sql|${name}` as const;
 
 /** A held text (HeldText) is bound as the text it stands for. */
 export type SqlValue = string | number | boolean | null | HeldText;
@@ -46,7 +46,7 @@ export interface SetAsideNews {
 
 /** Calls `handler` whenever a page of any window had a database file set aside. */
 export function onSetAside(handler: (news: SetAsideNews) => void): Promise<UnlistenFn> {
-  return listen<SetAsideNews>('plugin:sql://set-aside', ({ payload }) => {
+  return listen('plugin:sql://set-aside', ({ payload }) => {
     if (payload) handler(payload);
   });
 }

@@ -1,11 +1,11 @@
 // The tray icon. Clicks come back as "tray-icon-event" and go to the
 // icon's `action`.
-import { command, type CommandName, invoke, listen, type UnlistenFn } from './core';
+import { type CommandName, invoke, listen, type UnlistenFn } from './core';
 import { Image } from './image';
 import type { Menu, Submenu } from './menu';
 import type { Position } from './window';
 
-const tr = <N extends CommandName<'tray'>>(name: N) => command('tray', name);
+const tr = <N extends CommandName<'tray'>>(name: N) => `plugin:tray|${name}` as const;
 
 export const TRAY_ICON_EVENT = 'tray-icon-event';
 
@@ -34,7 +34,7 @@ const actions = new Map<string, (event: TrayIconEvent) => void>();
 let listening: Promise<UnlistenFn> | null = null;
 
 function ensureListening() {
-  listening ??= listen<TrayIconEvent>(TRAY_ICON_EVENT, (m) => actions.get(m.payload.id)?.(m.payload));
+  listening ??= listen(TRAY_ICON_EVENT, (m) => actions.get(m.payload.id)?.(m.payload));
   return listening;
 }
 
@@ -97,6 +97,6 @@ export class TrayIcon {
   }
   async close() {
     actions.delete(this.id);
-    await invoke(command('resources', 'close'), { rid: this.rid });
+    await invoke('plugin:resources|close', { rid: this.rid });
   }
 }

@@ -1,8 +1,8 @@
 // Typed access to the webviews.
-import { command, type CommandName, currentWindowLabel, invoke } from './core';
+import { type CommandName, currentWindowLabel, invoke } from './core';
 import type { Dimensions, Position } from './window';
 
-const wv = <N extends CommandName<'webview'>>(name: N) => command('webview', name);
+const wv = <N extends CommandName<'webview'>>(name: N) => `plugin:webview|${name}` as const;
 
 export interface WebviewInfo {
   label: string;

@@ -1,7 +1,7 @@
 // Typed access to the calling window and to the monitors.
-import { type CommandArgs, type CommandName, type CommandResult, command, currentWindowLabel, invoke, listen, type UnlistenFn } from './core';
+import { type CommandArgs, type CommandName, type CommandResult, currentWindowLabel, invoke, listen, type UnlistenFn } from './core';
 
-const win = <N extends CommandName<'window'>>(name: N) => command('window', name);
+const win = <N extends CommandName<'window'>>(name: N) => `plugin:window|${name}` as const;
 
 export interface Position {
   x: number;
@@ -81,10 +81,10 @@ export class AppWindow {
   startDragging() { return this.call('start_dragging'); }
 
   onMoved(cb: (p: Position) => void): Promise<UnlistenFn> {
-    return listen<Position>(WINDOW_MOVED, (m) => cb(m.payload));
+    return listen(WINDOW_MOVED, (m) => cb(m.payload));
   }
   onResized(cb: (s: Dimensions) => void): Promise<UnlistenFn> {
-    return listen<Dimensions>(WINDOW_RESIZED, (m) => cb(m.payload));
+    return listen(WINDOW_RESIZED, (m) => cb(m.payload));
   }
   async onFocusChanged(cb: (focused: boolean) => void): Promise<UnlistenFn> {
     const a = await listen(WINDOW_FOCUS, () => cb(true));
@@ -92,7 +92,7 @@ export class AppWindow {
     return () => { a(); b(); };
   }
   onThemeChanged(cb: (theme: Theme) => void): Promise<UnlistenFn> {
-    return listen<Theme>(WINDOW_THEME_CHANGED, (m) => cb(m.payload));
+    return listen(WINDOW_THEME_CHANGED, (m) => cb(m.payload));
   }
 }
 

@@ -7,7 +7,7 @@ import { fetch } from '../platform/http';
 import { serviceAddresses } from '../platform/settings';
 import { logger } from '../shell/common/logger';
 import { checkList, droppedSummary, type Dropped } from '../shell/common/outsideData';
-import { isObject } from '../shell/common/tree';
+import { isObject } from '../i18n/tree';
 
 export interface GalleryPrompt {
   title: string;

@@ -5,7 +5,6 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { snapshot, subscribe, useSnapshot } from 'valtio';
 import './studio.css';
 import { emit } from '../platform/core';
-import type { EventMessage } from '../platform/core';
 import { APP_EVENTS, WINDOW_LABELS } from '../shell/common/constants';
 import { useDirection } from '../shell/theme/direction';
 import { debounce, useAppEvent } from '../shell/hooks/events';
@@ -69,11 +68,6 @@ export function useFramePainted(): boolean {
   return painted;
 }
 
-interface ViewChange {
-  windowLabel: string;
-  view: string;
-}
-
 export function PreferenceLayout() {
   const { direction } = useDirection();
   const { isAuthenticated } = useAuth();
@@ -105,8 +99,8 @@ export function PreferenceLayout() {
     if (scroll) scrollToTop();
   };
 
-  useAppEvent<ViewChange>(APP_EVENTS.WINDOW_VIEW_CHANGE, (m: EventMessage<ViewChange>) => {
-    const { windowLabel, view } = m.payload ?? ({} as ViewChange);
+  useAppEvent(APP_EVENTS.WINDOW_VIEW_CHANGE, (m) => {
+    const { windowLabel, view } = m.payload;
     if (windowLabel !== WINDOW_LABELS.PREFERENCE || typeof view !== 'string') return;
     logger.debug('PreferenceLayout: Changing view', view);
     // Counted on the page, so a switch to the view already shown leaves a mark too.

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "app/plugins.h"
 #include "app/run.h"
+#include "config/permissions.h"
 #include "shell/core/native_events.h"
 #include "shell/core/page_events.h"
 
@@ -17,44 +19,27 @@ void link_the_whole_program() {
   tervox::builtin_modules();
 }
 
+TEST(NativeEvents, TheCataloguesNameEveryEventNativeCodeSendsAndNoOther) {
+  link_the_whole_program();
+  EXPECT_EQ(shell::native_events(), config::native_event_names());
+  EXPECT_EQ(shell::uncatalogued_native_events(config::native_event_names()), std::vector<std::string>{});
+  // What the start-up check reports when a sender's event is not catalogued.
+  std::set<std::string> short_one = config::native_event_names();
+  short_one.erase("window://focus");
+  EXPECT_EQ(shell::uncatalogued_native_events(short_one), std::vector<std::string>{"window://focus"});
+}
+
 TEST(NativeEvents, PagesMaySendOnlyTheirOwnEvents) {
   link_the_whole_program();
-  struct Case {
-    const char* event;
-    bool from_native;
-  } cases[] = {
-      // What native code sends: the clipboard plugin, the window shell, the modules.
-      {"plugin:mor-clipboard://clipboard_update", true},
-      {"window-page-loaded", true},
-      {"window-page-crashed", true},
-      {"window://focus", true},
-      {"window://blur", true},
-      {"window://moved", true},
-      {"window://resized", true},
-      {"window://theme-changed", true},
-      {"global-shortcut", true},
-      {"menu-event", true},
-      {"tray-icon-event", true},
-      {"drag://drop", true},
-      {"log://log", true},
-      {"plugin:sql://set-aside", true},
-      // What pages send one another.
-      {"store-changed", false},
-      {"show-window", false},
-      {"window-view-change", false},
-      {"auth-changed", false},
-      {"agent-context-capture", false},
-      {"ai-response-updated", false},
-      {"simple-api-responses-store-changed", false},
-      // Names compare whole.
-      {"window-page-loaded ", false},
-      {"Window-page-loaded", false},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(shell::is_native_event(c.event), c.from_native) << c.event;
-    auto why = shell::page_may_send(c.event);
-    EXPECT_EQ(why.has_value(), c.from_native) << c.event;
-    if (why) EXPECT_EQ(*why, "event \"" + std::string(c.event) + "\" is sent only by the application itself, never by a page");
+  std::vector<std::pair<std::string, bool>> cases;
+  for (const auto& [name, event] : config::catalogue_events()) cases.emplace_back(name, event.native);
+  // Names compare whole.
+  cases.emplace_back("window-page-loaded ", false);
+  cases.emplace_back("Window-page-loaded", false);
+  for (const auto& [event, from_native] : cases) {
+    auto why = shell::page_may_send(event);
+    EXPECT_EQ(why.has_value(), from_native) << event;
+    if (why) EXPECT_EQ(*why, "event \"" + event + "\" is sent only by the application itself, never by a page");
   }
 }
 

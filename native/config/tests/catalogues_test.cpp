@@ -81,7 +81,6 @@ TEST(PermissionCatalogues, EntriesAreFormedFromTheCommandName) {
   const auto& entries = catalogues().at("mor-window").entries;
   const auto& allow = entries.at("allow-show-taskbar-icon");
   EXPECT_EQ(*allow.description, "Enables the show_taskbar_icon command without any pre-configured scope.");
-  EXPECT_EQ(allow.description->size(), 71u);
   EXPECT_EQ(allow.allowed_commands, std::vector<std::string>{"show_taskbar_icon"});
   EXPECT_TRUE(allow.denied_commands.empty());
   EXPECT_FALSE(entries.count("allow-show_taskbar_icon"));

@@ -14,16 +14,23 @@ using shell::optional_arg;
 
 shell::Outcome done(const std::string&) { return shell::Outcome::success(); }
 
+// A catalogued argument as the generator reads its notation.
+CatalogueArg declared(const char* key, const char* type, const char* kind, bool absent = false, bool null = false) {
+  return {key, type, kind, absent, null || absent};
+}
+const CatalogueArg kNoAnswer{"", "null", "null", false, true};
+
 // A small tree: plugin "demo" with one typed row and one hand-written one.
 std::vector<shell::Plugin> demo(std::vector<shell::Command> rows) { return {shell::make_plugin("demo", std::move(rows))}; }
 
 TEST(CommandTables, FindEachDisagreementOfRowCatalogueAndAccessTable) {
   const std::map<std::string, CatalogueCommand> catalogue = {
-      {"plugin:demo|open", {{{"path", "string"}}, "null"}},
-      {"plugin:demo|raw", {{{"anything", "any?"}}, "null"}},
+      {"plugin:demo|open", {{declared("path", "string", "string")}, kNoAnswer}},
+      {"plugin:demo|raw", {{}, kNoAnswer}},
   };
   auto open = [] { return shell::task_command("open", done, arg<std::string>("path")); };
-  auto raw = [] { return shell::Command{"raw", shell::RunOn::Task, [](shell::Invocation&) { return shell::Outcome::success(); }}; };
+  auto raw = [] { return shell::task_command("raw", [] { return shell::Outcome::success(); }); };
+  auto unsaid = [] { return shell::Command{"raw", shell::RunOn::Task, [](shell::Invocation&) { return shell::Outcome::success(); }}; };
   AccessTable allowing_open;
   allowing_open.allowed_commands["plugin:demo|open"] = {};
   struct Case {
@@ -33,7 +40,9 @@ TEST(CommandTables, FindEachDisagreementOfRowCatalogueAndAccessTable) {
     AccessTable access;
     std::vector<std::string> found;
   } cases[] = {
-      {"all agree; a hand-written body is checked by name", {open(), raw()}, catalogue, allowing_open, {}},
+      {"all agree", {open(), raw()}, catalogue, allowing_open, {}},
+      {"a body that reads by hand and declares nothing", {open(), unsaid()}, catalogue, allowing_open,
+       {"plugin:demo|raw: a row that does not declare the arguments it reads"}},
       {"a row missing from its catalogue",
        {open(), raw(), shell::task_command("close", done, arg<std::string>("path"))},
        catalogue, allowing_open, {"plugin:demo|close: a row with no catalogue entry"}},
@@ -79,9 +88,9 @@ TEST(CommandTables, FindEachDisagreementOfRowCatalogueAndAccessTable) {
 TEST(CommandTables, AKeyAnsweredByNoModuleOnPurposeIsNamed) {
   AccessTable t;
   t.allowed_commands["plugin:demo|later"] = {};
-  const std::map<std::string, CatalogueCommand> catalogue = {{"plugin:demo|later", {{}, "null"}}};
+  const std::map<std::string, CatalogueCommand> catalogue = {{"plugin:demo|later", {{}, kNoAnswer}}};
   EXPECT_EQ(command_table_mismatches({}, catalogue, t, {"plugin:demo|later"}), std::vector<std::string>{});
-  auto answered = demo({shell::Command{"later", shell::RunOn::Task, [](shell::Invocation&) { return shell::Outcome::success(); }}});
+  auto answered = demo({shell::task_command("later", [] { return shell::Outcome::success(); })});
   EXPECT_EQ(command_table_mismatches(answered, catalogue, t, {"plugin:demo|later"}),
             std::vector<std::string>{"plugin:demo|later: has a row after all"});
 }
@@ -93,27 +102,29 @@ TEST(CommandTables, AHandBuiltPluginIsCheckedByItsNames) {
   EXPECT_EQ(command_table_mismatches({p}, {}, {}), std::vector<std::string>{"plugin:demo|scan: a row with no catalogue entry"});
 }
 
-TEST(CommandTables, CatalogueNotationMatchesTheKindARowReads) {
+// How the notation reads into kinds is the generator's own table; here,
+// each way a row's kind can disagree with what it read.
+TEST(CommandTables, ARowReadsTheKindItsCatalogueGives) {
   struct Case {
-    const char* type;
+    CatalogueArg catalogued;
     shell::ArgDecl row;
     bool agrees;
   } cases[] = {
-      {"string (base64)", {"a", "string", false}, true},
-      {"\"start\"|\"current\"|\"end\"", {"a", "string", false}, true},
-      {"string?", {"a", "string", true}, true},
-      {"string|null", {"a", "string", true}, false},  // a null may come, but the key may not be left out
-      {"string|null", {"a", "any", false}, true},
-      {"{x: number, y: number}?", {"a", "object", true}, true},
-      {"[{rid: number, kind: string}]", {"a", "any", false}, true},
-      {"string[]", {"a", "string[]", false}, true},
-      {"[{name: string}]", {"a", "string[]", false}, false},
-      {"boolean", {"a", "number", false}, false},
+      {declared("a", "string", "string"), {"a", "string", false}, true},
+      {declared("a", "string?", "string", true), {"a", "string", true}, true},
+      {declared("a", "string|null", "string", false, true), {"a", "string", true}, false},  // a null may come, but the key may not be left out
+      {declared("a", "string|null", "string", false, true), {"a", "any", false}, true},
+      {declared("a", "string", "string"), {"a", "string", true}, false},
+      {declared("a", "[{kind: string}]", "array"), {"a", "any", false}, true},
+      {declared("a", "[{name: string}]", "array"), {"a", "string[]", false}, false},
+      {declared("a", "string|number", "mixed"), {"a", "string", false}, false},
+      {declared("a", "any", "any"), {"a", "number", false}, true},
+      {declared("a", "boolean", "boolean"), {"a", "number", false}, false},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.type);
+    SCOPED_TRACE(c.catalogued.type + " read as " + c.row.kind);
     shell::Command row{"f", shell::RunOn::Task, shell::CommandBody([](shell::Invocation&) { return shell::Outcome::success(); }, {c.row})};
-    auto found = command_table_mismatches(demo({row}), {{"plugin:demo|f", {{{"a", c.type}}, "null"}}}, {});
+    auto found = command_table_mismatches(demo({row}), {{"plugin:demo|f", {{c.catalogued}, kNoAnswer}}}, {});
     EXPECT_EQ(found.empty(), c.agrees) << (found.empty() ? "" : found[0]);
   }
 }

@@ -84,7 +84,8 @@ class ClipboardWatcher {
   //
   // A copy its owner marks as a secret (a password manager's) is passed over
   // unread: no call, only a log line saying so. Under X11 the mark is the
-  // target "x-kde-passwordManagerHint" holding "secret"; on Windows the same
+  // target "x-kde-passwordManagerHint" as is_secret_hint reads it, looked at
+  // before any content is asked for; on Windows the same
   // is meant by the registered format "ExcludeClipboardContentFromMonitorProcessing"
   // (whatever it holds) and by "CanIncludeInClipboardHistory" holding the DWORD 0.
   virtual std::optional<std::string> run(const std::function<void(Snapshot&&)>& on_change) = 0;
@@ -92,13 +93,22 @@ class ClipboardWatcher {
 
 using WatcherFactory = std::function<std::unique_ptr<ClipboardWatcher>()>;
 
+// Where a copy is taken from: the clipboard, or the text selected in the
+// focused program (the PRIMARY selection under X11; Windows has none).
+enum class Source { Clipboard, Primary };
+
 // One object per process; callers serialise on the plugin's lock.
 class ClipboardAccess {
  public:
   virtual ~ClipboardAccess() = default;
   // Availability without reading data; any failure answers false.
   virtual bool has(ClipboardFormat format) = 0;
+  // A content marked as a secret (see ClipboardWatcher::run) is never read:
+  // the read fails with EACCES, and nothing of it is transferred.
   virtual Fetched read(ClipboardFormat format) = 0;
+  // Whether what `source` holds now is marked as a secret; reads nothing
+  // but the mark. False when nothing is there or it cannot be asked.
+  virtual bool marked(Source source) = 0;
   // Replaces the whole clipboard with `offers`, in their order.
   virtual std::optional<ClipboardError> write(const std::vector<Offer>& offers) = 0;
   // Builds watchers; usable without the plugin's lock, from any thread.

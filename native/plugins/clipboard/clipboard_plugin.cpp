@@ -90,6 +90,7 @@ std::vector<Command> clipboard_commands() {
       task_command("has_html", on_state(has(ClipboardKind::Html)), state, change),
       task_command("has_rtf", on_state(has(ClipboardKind::Rtf)), state, change),
       task_command("has_text", on_state(has(ClipboardKind::Text)), state, change),
+      task_command("is_marked", on_state(clipboard::is_marked), state, shell::optional_arg<std::string>("selection")),
       task_command("read_files", on_state(clipboard::read_files), state, change),
       task_command("read_image", on_state(clipboard::read_image), state, arg<std::string>("path"), change),
       task_command("read_html", on_state(clipboard::read_html), state, change),

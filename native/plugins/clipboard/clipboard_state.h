@@ -12,6 +12,7 @@
 
 #include "plugins/clipboard/clipboard_access.h"
 #include "plugins/clipboard/snapshots.h"
+#include "shell/core/held_texts.h"
 #include "shell/core/log.h"
 
 namespace clipboard {
@@ -82,7 +83,7 @@ struct ClipboardState {
   // thread (some 3 ms a megabyte, load 3).
   struct LongTexts {
     std::mutex mutex;
-    std::deque<std::pair<std::uint64_t, std::shared_ptr<const std::string>>> texts;  // oldest first
+    shell::RecentTexts<std::uint64_t> texts;  // by change
   };
   std::shared_ptr<LongTexts> long_texts = std::make_shared<LongTexts>();
   // The picture the last image write put, told by its PNG bytes, and the file

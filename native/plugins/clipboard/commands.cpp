@@ -18,6 +18,7 @@
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
 #include "shell/core/log.h"
+#include "shell/core/utf8.h"
 
 namespace clipboard {
 
@@ -119,20 +120,26 @@ Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change) {
   return Outcome::success(*r);
 }
 
+Outcome is_marked(ClipboardState& state, const std::optional<std::string>& selection) {
+  Source source = Source::Clipboard;
+  if (selection && *selection == "primary") source = Source::Primary;
+  else if (selection && *selection != "clipboard")
+    return Outcome::failure("unknown selection \"" + *selection + "\": \"clipboard\" or \"primary\"");
+  auto r = state.clipboard->with([&](std::unique_ptr<ClipboardAccess>& a) { return a->marked(source); });
+  if (!r) return poisoned();
+  return Outcome::success(*r);
+}
+
 Outcome read_text(ClipboardState& state, Change change) { return read_text(state, change, std::nullopt); }
 
 namespace {
 
-// Long texts kept for the calls that name them, until their change is
+// Long texts are kept for the calls that name them, until their change is
 // written (acknowledged) or newer ones take their room: the snapshots' own
-// texts, converted. A longer one is made again when it is named.
-constexpr std::size_t kLongTextsKept = 4;
-constexpr std::size_t kLongTextsBytes = 8u << 20;
-
+// texts, converted. One too long to keep is made again when it is named.
 void forget_long_texts(ClipboardState& state, const std::vector<std::uint64_t>& seqs) {
   std::lock_guard lock(state.long_texts->mutex);
-  std::erase_if(state.long_texts->texts,
-                [&](const auto& t) { return std::find(seqs.begin(), seqs.end(), t.first) != seqs.end(); });
+  for (std::uint64_t seq : seqs) state.long_texts->texts.forget(seq);
 }
 
 // Change `seq`'s text when it was read whole (a later read of a change that
@@ -156,26 +163,18 @@ Outcome read_text(ClipboardState& state, Change change, std::optional<std::uint6
     if (change && state.snapshots) state.snapshots->unpin(*change);
     return Outcome::success(clipboard_text(*r.value));
   }
-  const std::uint64_t length = utf16_length(*held);
+  const std::uint64_t length = shell::utf16_length(*held);
   if (length <= *start) return Outcome::success(*held);
   char digest[17];
   std::snprintf(digest, sizeof digest, "%016llx",
                 static_cast<unsigned long long>(std::hash<std::string_view>{}(*held)));
-  shell::Json answer{{"start", std::string(utf16_start(*held, *start))}, {"length", length}, {"digest", digest}};
+  shell::Json answer{{"start", std::string(shell::utf16_start(*held, *start))}, {"length", length}, {"digest", digest}};
   // The page now holds only the start: until a call names the whole, the
   // change must outlive the bounds.
   if (state.snapshots) state.snapshots->pin(*change);
-  if (held->size() <= kLongTextsBytes) {
+  {
     std::lock_guard lock(state.long_texts->mutex);
-    auto& texts = state.long_texts->texts;
-    std::erase_if(texts, [&](const auto& t) { return t.first == *change; });
-    texts.emplace_back(*change, std::move(held));
-    std::size_t bytes = 0;
-    for (const auto& t : texts) bytes += t.second->size();
-    while (texts.size() > kLongTextsKept || bytes > kLongTextsBytes) {
-      bytes -= texts.front().second->size();
-      texts.pop_front();
-    }
+    state.long_texts->texts.keep(*change, std::move(held));
   }
   return Outcome::success(std::move(answer));
 }
@@ -184,32 +183,13 @@ std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::
   std::shared_ptr<const std::string> text;
   {
     std::lock_guard lock(state.long_texts->mutex);
-    for (const auto& [n, t] : state.long_texts->texts)
-      if (n == seq) text = t;
+    text = state.long_texts->texts.find(seq);
   }
   if (!text) text = snapshot_text(state, seq);
   // The call that names the text carries it from here on, as the page's own
   // call used to: the bounds may let its change go again.
   if (text && state.snapshots) state.snapshots->unpin(seq);
   return text;
-}
-
-std::uint64_t utf16_length(std::string_view text) {
-  std::uint64_t n = 0;
-  for (unsigned char c : text) n += (c & 0xC0) != 0x80 ? 1 + (c >= 0xF0) : 0;
-  return n;
-}
-
-std::string_view utf16_start(std::string_view text, std::uint64_t units) {
-  std::size_t at = 0;
-  for (std::uint64_t n = 0; at < text.size();) {
-    const auto c = static_cast<unsigned char>(text[at]);
-    const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
-    n += bytes == 4 ? 2 : 1;
-    if (n > units) break;
-    at = std::min(text.size(), at + bytes);
-  }
-  return text.substr(0, at);
 }
 
 Outcome read_rtf(ClipboardState& state, Change change) {
@@ -225,7 +205,7 @@ Outcome read_html(ClipboardState& state, Change change) {
   if (!text) return Outcome::failure("Get html error");
   auto html = html_from_clipboard(*text);
   if (!html) return Outcome::failure("Get html error");
-  return Outcome::success(std::move(*html));
+  return Outcome::success(std::string(without_trailing_nuls(*html)));
 }
 
 Outcome read_files(ClipboardState& state, Change change) {

@@ -21,6 +21,11 @@ using Change = std::optional<std::uint64_t>;
 
 shell::Outcome has_format(ClipboardState& state, ClipboardKind kind, Change change = std::nullopt);
 
+// Whether `selection` ("clipboard", the default, or "primary": the text
+// selected in the focused program) holds a content marked as a secret,
+// which nothing may read; asks the owner for nothing but the mark.
+shell::Outcome is_marked(ClipboardState& state, const std::optional<std::string>& selection);
+
 shell::Outcome read_text(ClipboardState& state, Change change = std::nullopt);
 // The same, except that a change's text longer than `start` UTF-16 units
 // is answered by its start, its whole length in UTF-16 units and a digest of
@@ -35,10 +40,6 @@ inline constexpr const char* kChangeTextSource = "clipboard-change";
 // start; else null.
 std::shared_ptr<const std::string> held_change_text(ClipboardState& state, std::uint64_t seq);
 
-// The first `units` UTF-16 units of UTF-8 `text`, never half a pair; and the
-// whole text's length in those units.
-std::string_view utf16_start(std::string_view text, std::uint64_t units);
-std::uint64_t utf16_length(std::string_view text);
 shell::Outcome read_rtf(ClipboardState& state, Change change = std::nullopt);
 shell::Outcome read_html(ClipboardState& state, Change change = std::nullopt);
 shell::Outcome read_files(ClipboardState& state, Change change = std::nullopt);

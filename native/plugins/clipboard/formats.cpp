@@ -134,6 +134,11 @@ std::string declared_charset(std::string_view bytes) {
 
 }  // namespace
 
+std::string_view without_trailing_nuls(std::string_view bytes) {
+  while (!bytes.empty() && bytes.back() == '\0') bytes.remove_suffix(1);
+  return bytes;
+}
+
 bool is_secret_hint(std::string_view hint) {
   std::string text;
   auto starts = [&](std::string_view mark) { return hint.substr(0, mark.size()) == mark; };

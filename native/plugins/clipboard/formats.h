@@ -21,8 +21,13 @@ std::string utf8_to_latin1(std::string_view utf8);
 
 // Plain text as the page gets it: lossy UTF-8, cut at the first NUL.
 std::string clipboard_text(std::string_view bytes);
-// Rich text keeps every byte, NULs included; only invalid UTF-8 is replaced.
-inline std::string clipboard_rtf(std::string_view bytes) { return utf8_lossy(bytes); }
+// `bytes` less the NULs its owner ended it with, as C strings end (and
+// LibreOffice's HTML): a copy made again must read the same, and a stored
+// NUL does not survive the history's text functions.
+std::string_view without_trailing_nuls(std::string_view bytes);
+// Rich text keeps every other byte, NULs inside included; only invalid
+// UTF-8 is replaced.
+inline std::string clipboard_rtf(std::string_view bytes) { return utf8_lossy(without_trailing_nuls(bytes)); }
 
 // HTML bytes of any encoding as UTF-8, the way a browser picks it: a byte
 // order mark (UTF-8, UTF-16LE/BE) first, then UTF-8 when the bytes are

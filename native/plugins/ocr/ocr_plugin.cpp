@@ -39,9 +39,7 @@ class Slots {
 
 shell::Plugin ocr_plugin(OcrSettings settings) {
   auto slots = std::make_shared<Slots>(settings.max_running);
-  auto body = [settings, slots](shell::Invocation& call) -> shell::Outcome {
-    std::string path;
-    if (auto bad = shell::read_arg(call, "path", path)) return shell::Outcome::failure(*bad);
+  shell::CommandBody body = shell::takes([settings, slots](shell::Invocation& call, const std::string& path) -> shell::Outcome {
     std::filesystem::path program;
     if (settings.program) {
       program = *settings.program;
@@ -60,13 +58,14 @@ shell::Plugin ocr_plugin(OcrSettings settings) {
     });
     slots->release();
     return o;
-  };
+  }, shell::arg<std::string>("path"));
   // A recognition takes seconds: each call waits on its program from a
   // thread of the plugin's own, so it never holds a worker of the shared
   // pool that every other command needs.
   shell::Plugin plugin;
   plugin.id = "mor-ocr";
   plugin.commands = {"system_ocr"};
+  plugin.signatures = {{"system_ocr", body.args}};
   plugin.invoke = [body](shell::Invocation& call) -> bool {
     if (call.command != "system_ocr") return false;
     auto owned = std::make_shared<shell::Invocation>(std::move(call));

@@ -4,6 +4,7 @@
 
 #include "plugins/window/window_plugin.h"
 #include "shell/core/app.h"
+#include "shell/core/args.h"
 
 namespace paste {
 
@@ -108,8 +109,8 @@ shell::Plugin paste_plugin(Desktop desktop, std::function<void(shell::App&)> ins
   return shell::make_plugin(
       "mor-paste",
       {
-          {"paste", shell::RunOn::Task, [d](shell::Invocation&) { return run_paste(*d, previous_window()); }},
-          {"copy", shell::RunOn::Task, [d](shell::Invocation&) { return run_copy(*d); }},
+          {"paste", shell::RunOn::Task, shell::takes([d](shell::Invocation&) { return run_paste(*d, previous_window()); })},
+          {"copy", shell::RunOn::Task, shell::takes([d](shell::Invocation&) { return run_copy(*d); })},
       },
       [install_hook](shell::App& app) -> std::string {
         if (install_hook) install_hook(app);

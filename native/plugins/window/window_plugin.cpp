@@ -33,12 +33,10 @@ Outcome show_window_body(Invocation& call) {
 // With `ifBlurred`, only a window that lost the focus after it was last
 // shown is hidden: the page's answer to a loss of focus may come after the
 // window was shown again. The answer says whether the window was hidden.
-Outcome hide_window_body(Invocation& call) {
-  std::optional<bool> if_blurred;
-  if (auto e = shell::read_optional_arg(call, "ifBlurred", if_blurred)) return Outcome::failure(*e);
+Outcome hide_window_body(Invocation& call, bool if_blurred) {
   bool hidden = false;
   Outcome o = with_calling_window(call, [&](shell::Window& w) {
-    if (if_blurred.value_or(false) && !w.lost_focus_since_shown()) return;
+    if (if_blurred && !w.lost_focus_since_shown()) return;
     (void)w.hide();
     hidden = true;
   });
@@ -46,17 +44,23 @@ Outcome hide_window_body(Invocation& call) {
   return Outcome::success(hidden);
 }
 
-Outcome show_taskbar_icon_body(Invocation& call) {
-  // The window is looked up first, then the argument read, as the frame
-  // takes injected values before arguments.
-  bool show = false;
-  std::optional<std::string> bad;
-  Outcome o = with_calling_window(call, [&](shell::Window& w) {
-    bad = shell::read_arg(call, "show", show);
-    if (!bad) (void)w.set_skip_taskbar(!show);
+// The calling window, looked up before any argument is read, as the frame
+// takes injected values before arguments.
+auto calling_window() {
+  return shell::reads({}, [](shell::ArgReader& in) {
+    std::shared_ptr<shell::Window> window;
+    shell::App& app = *in.call().app;
+    app.run_on_main_sync([&] { window = app.window(in.call().window); });
+    in.read([&]() -> std::optional<std::string> {
+      if (!window) return "window not found";
+      return std::nullopt;
+    });
+    return window;
   });
-  if (!o.ok) return o;
-  if (bad) return Outcome::failure(*bad);
+}
+
+Outcome show_taskbar_icon_body(Invocation& call, const std::shared_ptr<shell::Window>& window, bool show) {
+  call.app->run_on_main_sync([&] { (void)window->set_skip_taskbar(!show); });
   return Outcome::success();
 }
 
@@ -81,8 +85,9 @@ void show_main_window(shell::App& app) { show_window_by_label(app, MAIN_WINDOW_L
 // Inline: the bodies work on the main thread, where the calls arrive.
 shell::Plugin window_plugin() {
   return shell::make_plugin("mor-window", {
-      {"show_window", shell::RunOn::Inline, show_window_body},
-      {"hide_window", shell::RunOn::Inline, hide_window_body},
-      {"show_taskbar_icon", shell::RunOn::Inline, show_taskbar_icon_body},
+      {"show_window", shell::RunOn::Inline, shell::takes(show_window_body)},
+      {"hide_window", shell::RunOn::Inline, shell::takes(hide_window_body, shell::optional_arg<bool>("ifBlurred", false))},
+      {"show_taskbar_icon", shell::RunOn::Inline,
+       shell::takes(show_taskbar_icon_body, calling_window(), shell::arg<bool>("show"))},
   });
 }

@@ -8,26 +8,16 @@ std::uint64_t HeldTexts::hold(std::uint64_t page, const std::string& text) {
 }
 
 std::uint64_t HeldTexts::hold(std::uint64_t page, std::shared_ptr<const std::string> text) {
-  if (!text || text->size() < kMinLength || text->size() > kMaxBytes) return 0;
-  while (!held_.empty() && (held_.size() >= kMaxCount || bytes_ + text->size() > kMaxBytes)) {
-    bytes_ -= held_.front().text->size();
-    held_.pop_front();
-  }
-  bytes_ += text->size();
-  held_.push_back({page, ++next_, std::move(text)});
-  return next_;
+  if (!text || text->size() < kMinLength) return 0;
+  if (!held_.keep({page, next_ + 1}, std::move(text))) return 0;
+  return ++next_;
 }
 
 std::shared_ptr<const std::string> HeldTexts::find(std::uint64_t page, std::uint64_t number) const {
-  for (const auto& h : held_)
-    if (h.number == number && h.page == page) return h.text;
-  return nullptr;
+  return held_.find({page, number});
 }
 
-void HeldTexts::clear() {
-  held_.clear();
-  bytes_ = 0;
-}
+void HeldTexts::clear() { held_.clear(); }
 
 bool held_text_name(const Json& name) {
   if (name.is_number_unsigned()) return true;

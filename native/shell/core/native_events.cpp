@@ -32,4 +32,17 @@ bool is_native_event(std::string_view name) {
   return n.set.count(name) > 0;
 }
 
+std::set<std::string> native_events() {
+  auto& n = names();
+  std::lock_guard lock(n.mutex);
+  return {n.set.begin(), n.set.end()};
+}
+
+std::vector<std::string> uncatalogued_native_events(const std::set<std::string>& catalogued) {
+  std::vector<std::string> out;
+  for (const auto& name : native_events())
+    if (!catalogued.count(name)) out.push_back(name);
+  return out;
+}
+
 }  // namespace shell

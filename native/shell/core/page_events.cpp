@@ -25,46 +25,35 @@ std::optional<std::string> page_may_send(const std::string& event) {
 
 Plugin event_module(App& app, ListenersOf listeners_of) {
   App* self = &app;
-  return make_plugin(
-      "event",
-      {
-          {"listen", RunOn::Inline,
-           [listeners_of](Invocation& c) {
-             std::string event;
-             if (auto e = read_arg(c, "event", event)) return Outcome::failure(*e);
-             auto* w = listeners_of(c.window);
-             if (!w) return Outcome::failure("no window " + c.window);
-             return Outcome::success(w->listen(event));
-           }},
-          {"unlisten", RunOn::Inline,
-           [listeners_of](Invocation& c) {
-             std::string event;
-             std::int64_t id = 0;
-             if (auto e = read_arg(c, "event", event)) return Outcome::failure(*e);
-             if (auto e = read_arg(c, "id", id)) return Outcome::failure(*e);
-             auto* w = listeners_of(c.window);
-             if (!w) return Outcome::success();
-             w->unlisten(event, id);
-             return Outcome::success();
-           }},
-          {"emit", RunOn::Inline,
-           [self](Invocation& c) {
-             std::string event;
-             if (auto e = read_arg(c, "event", event)) return Outcome::failure(*e);
-             if (auto e = page_may_send(event)) return Outcome::failure(*e);
-             self->relay_page_event(nullptr, event, c.args.value("payload", Json()));
-             return Outcome::success();
-           }},
-          {"emit_to", RunOn::Inline,
-           [self](Invocation& c) {
-             std::string event, target;
-             if (auto e = read_arg(c, "target", target)) return Outcome::failure(*e);
-             if (auto e = read_arg(c, "event", event)) return Outcome::failure(*e);
-             if (auto e = page_may_send(event)) return Outcome::failure(*e);
-             self->relay_page_event(&target, event, c.args.value("payload", Json()));
-             return Outcome::success();
-           }},
-      });
+  auto listen = [listeners_of](Invocation& c, const std::string& event) {
+    auto* w = listeners_of(c.window);
+    if (!w) return Outcome::failure("no window " + c.window);
+    return Outcome::success(w->listen(event));
+  };
+  auto unlisten = [listeners_of](Invocation& c, const std::string& event, std::int64_t id) {
+    if (auto* w = listeners_of(c.window)) w->unlisten(event, id);
+    return Outcome::success();
+  };
+  // A missing payload goes out as null.
+  auto emit = [self](Invocation&, const std::string& event, const Json& payload) {
+    if (auto e = page_may_send(event)) return Outcome::failure(*e);
+    self->relay_page_event(nullptr, event, payload);
+    return Outcome::success();
+  };
+  auto emit_to = [self](Invocation&, std::string target, const std::string& event, const Json& payload) {
+    if (auto e = page_may_send(event)) return Outcome::failure(*e);
+    self->relay_page_event(&target, event, payload);
+    return Outcome::success();
+  };
+  const auto payload = optional_arg<Json>("payload", Json());
+  return make_plugin("event", {
+                                  {"listen", RunOn::Inline, takes(listen, arg<std::string>("event"))},
+                                  {"unlisten", RunOn::Inline,
+                                   takes(unlisten, arg<std::string>("event"), arg<std::int64_t>("id"))},
+                                  {"emit", RunOn::Inline, takes(emit, arg<std::string>("event"), payload)},
+                                  {"emit_to", RunOn::Inline,
+                                   takes(emit_to, arg<std::string>("target"), arg<std::string>("event"), payload)},
+                              });
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #include "shell/core/utf8.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 namespace shell {
@@ -128,6 +129,24 @@ std::size_t utf8_char_start_before(std::string_view s, std::size_t i) {
   if (i > s.size()) i = s.size();
   while (i > 0 && !is_utf8_char_start(s, i)) --i;
   return i;
+}
+
+std::uint64_t utf16_length(std::string_view s) {
+  std::uint64_t n = 0;
+  for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 1 + (c >= 0xF0) : 0;
+  return n;
+}
+
+std::string_view utf16_start(std::string_view s, std::uint64_t units) {
+  std::size_t at = 0;
+  for (std::uint64_t n = 0; at < s.size();) {
+    const auto c = static_cast<unsigned char>(s[at]);
+    const std::size_t bytes = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    n += bytes == 4 ? 2 : 1;
+    if (n > units) break;
+    at = std::min(s.size(), at + bytes);
+  }
+  return s.substr(0, at);
 }
 
 }  // namespace shell

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -36,5 +37,12 @@ bool is_utf8_char_start(std::string_view s, std::size_t i);
 // The nearest character start at or before `i`: where to cut `s` to at most
 // `i` bytes without splitting a character.
 std::size_t utf8_char_start_before(std::string_view s, std::size_t i);
+
+// The length of well-formed UTF-8 `s` in UTF-16 units, as a page counts a
+// text: two for a character past U+FFFF, one for any other.
+std::uint64_t utf16_length(std::string_view s);
+// The start of well-formed UTF-8 `s` at most `units` UTF-16 units long,
+// never half a pair.
+std::string_view utf16_start(std::string_view s, std::uint64_t units);
 
 }  // namespace shell

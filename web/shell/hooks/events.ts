@@ -1,15 +1,15 @@
 // Hooks that tie a component's life to app events and to the window's focus.
 import { useEffect, useRef } from 'react';
-import { listen, type EventMessage, type UnlistenFn } from '../../platform/core';
+import { listen, type EventMessage, type EventName, type EventPayload, type UnlistenFn } from '../../platform/core';
 import { getCurrentWindow } from '../../platform/window';
 import { isMacOS } from '../common/values';
 
-export function useAppEvent<T = unknown>(event: string, handler: (msg: EventMessage<T>) => void): void {
+export function useAppEvent<E extends EventName>(event: E, handler: (msg: EventMessage<EventPayload<E>>) => void): void {
   const first = useRef(handler);
   useEffect(() => {
     let stop: UnlistenFn | null = null;
     let unmounted = false;
-    void listen<T>(event, (m) => first.current(m)).then((fn) => {
+    void listen(event, (m) => first.current(m)).then((fn) => {
       // Unmounted while the listener was being set up: let it go at once.
       if (unmounted) fn();
       else stop = fn;

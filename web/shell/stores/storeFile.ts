@@ -12,7 +12,7 @@ import { proxy } from 'valtio';
 import { betaStore, defaultBetaStore, defaultGlobalStore, globalStore } from './stores';
 import { serialQueue } from './serialQueue';
 import { checkAgainst, describe, droppedSummary, type Dropped, type Rules } from '../common/outsideData';
-import { deepMerge, isObject } from '../common/tree';
+import { deepMerge, isObject } from '../../i18n/tree';
 
 type Tree = Record<string, unknown>;
 

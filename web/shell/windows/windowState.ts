@@ -6,7 +6,7 @@ import { getCurrentWindow } from '../../platform/window';
 import { useWindowFocus } from '../hooks/events';
 import { getWindowStateFilePath } from '../common/paths';
 import { serialQueue } from '../stores/serialQueue';
-import { isObject } from '../common/tree';
+import { isObject } from '../../i18n/tree';
 
 export type Geometry = Partial<{ type: string; x: number; y: number; width: number; height: number }> &
   Record<string, unknown>;

@@ -197,8 +197,9 @@ export async function forceViewChange(label: string, view: string): Promise<void
   logger.debug('forceViewChange: Forcing view change', { label, view });
   logger.debug('forceViewChange: Emitting view reset event');
   await emit(APP_EVENTS.WINDOW_VIEW_RESET, { windowLabel: label });
-  // The reset and the change reach the window as two steps, and the change
-  // has landed before the caller goes on.
+  // The two pauses give the window time to act on each event; they reach it
+  // in the order sent whatever the pauses, and nothing here learns when the
+  // window has taken the change.
   await delay(50);
   logger.debug('forceViewChange: Emitting view change event', { view });
   await emit(APP_EVENTS.WINDOW_VIEW_CHANGE, { windowLabel: label, view });

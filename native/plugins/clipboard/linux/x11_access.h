@@ -33,6 +33,7 @@ class X11Clipboard : public ClipboardAccess {
   bool open(std::string& error);
   bool has(ClipboardFormat format) override;
   Fetched read(ClipboardFormat format) override;
+  bool marked(Source source) override;
   std::optional<ClipboardError> write(const std::vector<Offer>& offers) override;
   WatcherFactory watcher_factory() override;
 

@@ -1,5 +1,6 @@
 #include "plugins/clipboard/linux/x11_clipboard.h"
 
+#include <X11/Xatom.h>
 #include <X11/extensions/Xfixes.h>
 
 #include <cerrno>
@@ -92,9 +93,32 @@ Fetched X11Clipboard::read(ClipboardFormat format) {
     return {{}, ClipboardError{ENODATA}};
   }
   auto targets = fetch_targets(owner);
+  if (targets && reader_->marked_secret(*targets, CurrentTime)) {
+    absorb_notices();
+    return {{}, ClipboardError{EACCES}};
+  }
   Fetched f = reader_->fetch(format, targets ? &*targets : nullptr, last_error_, CurrentTime);
   absorb_notices();
   return f;
+}
+
+bool X11Clipboard::marked(Source source) {
+  std::lock_guard lock(reader_mutex_);
+  if (reader_lost_) return false;
+  const Atom selection = source == Source::Primary ? XA_PRIMARY : atoms_.clipboard;
+  const Window owner = XGetSelectionOwner(reader_dpy_, selection);
+  // Our own writes carry no mark.
+  if (owner == None || owner == owner_win_) return false;
+  std::optional<std::set<Atom>> targets;
+  if (source == Source::Clipboard) {
+    targets = fetch_targets(owner);
+  } else {
+    int error = 0;
+    targets = reader_->targets(CurrentTime, error, XA_PRIMARY);
+  }
+  const bool marked = targets && reader_->marked_secret(*targets, CurrentTime, selection);
+  absorb_notices();
+  return marked;
 }
 
 std::optional<ClipboardError> X11Clipboard::write(const std::vector<Offer>& offers) {

@@ -38,16 +38,13 @@ void SelectionReader::drain() {
   XEvent ev;
   while (!lost_ && XPending(dpy_) > 0) {
     XNextEvent(dpy_, &ev);
-    keep(ev);
+    keep_notice(ev);
   }
 }
 
-std::optional<std::set<Atom>> SelectionReader::targets(Time time, int& error) {
+std::optional<std::set<Atom>> SelectionReader::targets(Time time, int& error, Atom selection) {
   Property p;
-  // While an early request waits, its owner may be sending it in pieces,
-  // and some owners take any deletion on our window for our taking a piece:
-  // a 60 MB copy came one piece short. The property is deleted at its reuse.
-  error = convert(atoms_.targets, time, p, !early_);
+  error = convert(atoms_.targets, time, p, selection);
   if (error) return std::nullopt;
   if (p.format != 32) {
     error = ENODATA;
@@ -71,7 +68,7 @@ Fetched SelectionReader::fetch(ClipboardFormat format, const std::set<Atom>* tar
   }
   for (Atom target : order) {
     Property p;
-    int err = early_ && early_->target == target && early_->time == time ? take_early(p) : convert(target, time, p);
+    int err = convert(target, time, p);
     if (err == ETIMEDOUT || err == EIO) return {{}, ClipboardError{err}};
     if (err) continue;
     return {decode(format, target, p), std::nullopt};
@@ -79,99 +76,52 @@ Fetched SelectionReader::fetch(ClipboardFormat format, const std::set<Atom>* tar
   return {{}, ClipboardError{ENODATA}};
 }
 
-bool SelectionReader::marked_secret(const std::set<Atom>& targets, Time time) {
+bool SelectionReader::marked_secret(const std::set<Atom>& targets, Time time, Atom selection) {
   if (!targets.count(atoms_.password_hint)) return false;
   Property hint;
-  if (convert(atoms_.password_hint, time, hint) != 0) return true;
+  if (convert(atoms_.password_hint, time, hint, selection) != 0) return true;
   return is_secret_hint(hint.bytes);
 }
 
-Atom SelectionReader::ask(Atom target, Time time) {
+Atom SelectionReader::ask(Atom target, Time time, Atom selection) {
   Atom prop = atoms_.reply[next_reply_++ % 8];
   XDeleteProperty(dpy_, window_, prop);
-  XConvertSelection(dpy_, atoms_.clipboard, target, prop, window_, time);
+  XConvertSelection(dpy_, selection, target, prop, window_, time);
   return prop;
 }
 
-bool SelectionReader::is_answer(const XEvent& e, Atom target, Atom prop) const {
-  return e.type == SelectionNotify && e.xselection.requestor == window_ && e.xselection.selection == atoms_.clipboard &&
+bool SelectionReader::is_answer(const XEvent& e, Atom target, Atom prop, Atom selection) const {
+  return e.type == SelectionNotify && e.xselection.requestor == window_ && e.xselection.selection == selection &&
          e.xselection.target == target && (e.xselection.property == prop || e.xselection.property == None);
 }
 
-bool SelectionReader::keep(const XEvent& e) {
-  if (keep_notice(e)) return true;
-  if (!early_ || !early_->sent || early_->answered || !is_answer(e, early_->target, early_->prop)) return false;
-  early_->answered = true;
-  early_->answer = e.xselection;
-  return true;
-}
-
-void SelectionReader::ask_early(Atom target, Time time) {
-  drop_early();
-  early_ = Early{target, None, time};
-}
-
-void SelectionReader::send_early() {
-  if (!early_ || early_->sent) return;
-  early_->prop = ask(early_->target, early_->time);
-  early_->sent = true;
-}
-
-void SelectionReader::drop_early() {
-  if (!early_) return;
-  if (early_->sent) XDeleteProperty(dpy_, window_, early_->prop);
-  early_.reset();
-}
-
-void SelectionReader::settle_early() {
-  if (!early_) return;
-  Property unused;
-  take_early(unused);
-}
-
-int SelectionReader::take_early(Property& out) {
-  send_early();
-  XFlush(dpy_);
-  XEvent ev;
-  auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
-  if (!early_->answered &&
-      !wait_for(dpy_, deadline, lost_, [&](const XEvent& e) { return keep(e) && early_->answered; }, ev)) {
-    drop_early();
-    return lost_ ? EIO : ETIMEDOUT;
-  }
-  const Early early = *early_;
-  early_.reset();
-  return read_answer(early.answer, early.prop, out);
-}
-
-int SelectionReader::convert(Atom target, Time time, Property& out, bool remove) {
+int SelectionReader::convert(Atom target, Time time, Property& out, Atom selection) {
+  if (selection == None) selection = atoms_.clipboard;
   // Whatever a late owner still sends for an earlier request goes first.
   drain();
   XEvent ev;
-  Atom prop = ask(target, time);
-  send_early();
+  Atom prop = ask(target, time, selection);
   XFlush(dpy_);
   auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
   bool got = wait_for(dpy_, deadline, lost_,
                       [&](const XEvent& e) {
-                        if (keep(e)) return false;
-                        return is_answer(e, target, prop);
+                        if (keep_notice(e)) return false;
+                        return is_answer(e, target, prop, selection);
                       },
                       ev);
   if (!got) return lost_ ? EIO : ETIMEDOUT;
-  return read_answer(ev.xselection, prop, out, remove);
+  return read_answer(ev.xselection, prop, out);
 }
 
-int SelectionReader::read_answer(const XSelectionEvent& answer, Atom prop, Property& out, bool remove) {
+int SelectionReader::read_answer(const XSelectionEvent& answer, Atom prop, Property& out) {
   XEvent ev;
   if (answer.property == None) return ENODATA;
   Property first;
-  if (!take_property(dpy_, window_, prop, first, remove)) return ENODATA;
+  if (!take_property(dpy_, window_, prop, first)) return ENODATA;
   if (first.type != atoms_.incr) {
     out = std::move(first);
     return 0;
   }
-  if (!remove) XDeleteProperty(dpy_, window_, prop);
   // Incremental: deleting the INCR property (done above) starts it; each
   // new value is one chunk, a zero-length one ends it.
   out = Property{};
@@ -185,7 +135,7 @@ int SelectionReader::read_answer(const XSelectionEvent& answer, Atom prop, Prope
     auto deadline = Clock::now() + std::chrono::milliseconds(timeout_ms_);
     bool got = wait_for(dpy_, deadline, lost_,
                         [&](const XEvent& e) {
-                          if (keep(e)) return false;
+                            if (keep_notice(e)) return false;
                           return e.type == PropertyNotify && e.xproperty.window == window_ &&
                                  e.xproperty.atom == prop && e.xproperty.state == PropertyNewValue;
                         },
@@ -207,6 +157,7 @@ int SelectionReader::read_answer(const XSelectionEvent& answer, Atom prop, Prope
 bool SelectionReader::keep_notice(const XEvent& e) {
   if (e.type != fixes_event_base_ + XFixesSelectionNotify) return false;
   const auto& notice = *reinterpret_cast<const XFixesSelectionNotifyEvent*>(&e);
+  ++notices_seen_;
   notices_.push_back({notice, std::chrono::duration<double, std::milli>(std::chrono::system_clock::now().time_since_epoch()).count()});
   shell::mark_call(shell::CallMark::Noticed, "", "clipboard", notice.selection_timestamp);
   return true;

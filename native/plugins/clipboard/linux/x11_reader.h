@@ -39,51 +39,32 @@ class SelectionReader {
   // Moves what waits on the connection into the notices.
   void drain();
 
-  // The owner's targets; nullopt with `error` set when it did not say.
-  std::optional<std::set<Atom>> targets(Time time, int& error);
+  // The targets of the owner of `selection` (the clipboard when None);
+  // nullopt with `error` set when it did not say.
+  std::optional<std::set<Atom>> targets(Time time, int& error, Atom selection = None);
 
   // One format, by its targets best first. `targets` null: the owner did
   // not list them (`targets_error` says why).
   Fetched fetch(ClipboardFormat format, const std::set<Atom>* targets, int targets_error, Time time);
 
-  // Whether the owner marks the copy as a secret, never to be kept: the
-  // hint target read by is_secret_hint. A hint listed but not given counts too.
-  bool marked_secret(const std::set<Atom>& targets, Time time);
+  // How many owner-change notices this reader has taken off its connection:
+  // what it read between two counts that differ may come from two contents.
+  std::uint64_t notices_seen() const { return notices_seen_; }
 
-  // Asks the owner for `target`; 0, ENODATA (refused), ETIMEDOUT or EIO.
-  // `remove` false leaves the answer's property in place (see `targets`).
-  int convert(Atom target, Time time, Property& out, bool remove = true);
+  // Whether the owner of `selection` (the clipboard when None) marks its
+  // content as a secret, never to be kept: the hint target read by
+  // is_secret_hint. A hint listed but not given counts too.
+  bool marked_secret(const std::set<Atom>& targets, Time time, Atom selection = None);
 
-  // Asks the owner for `target` right after the next request (the owner's
-  // targets), its answer read by the next `fetch` of that target at that
-  // time: a copy's text is on its way while the targets are read. After
-  // them, not before: an owner sending a long text in pieces may answer no
-  // other request meanwhile.
-  void ask_early(Atom target, Time time);
-  // Lets go of an early request not read: nothing of its answer is read,
-  // and the property it comes in is deleted.
-  void drop_early();
-  // Reads what is still to come of an early request and lets it go: an
-  // owner sending it in pieces may serve nobody else meanwhile.
-  void settle_early();
+  // Asks the owner of `selection` (the clipboard when None) for `target`;
+  // 0, ENODATA (refused), ETIMEDOUT or EIO.
+  int convert(Atom target, Time time, Property& out, Atom selection = None);
 
  private:
-  struct Early {
-    Atom target;
-    Atom prop;
-    Time time;
-    bool sent = false;
-    bool answered = false;
-    XSelectionEvent answer{};
-  };
   bool keep_notice(const XEvent& e);
-  // Keeps a notice, or the early request's answer; false for anything else.
-  bool keep(const XEvent& e);
-  bool is_answer(const XEvent& e, Atom target, Atom prop) const;
-  Atom ask(Atom target, Time time);
-  int read_answer(const XSelectionEvent& answer, Atom prop, Property& out, bool remove = true);
-  int take_early(Property& out);
-  void send_early();
+  bool is_answer(const XEvent& e, Atom target, Atom prop, Atom selection) const;
+  Atom ask(Atom target, Time time, Atom selection);
+  int read_answer(const XSelectionEvent& answer, Atom prop, Property& out);
   std::string decode(ClipboardFormat format, Atom target, Property& p);
   std::string compound_to_utf8(const Property& p);
 
@@ -95,7 +76,7 @@ class SelectionReader {
   Window window_ = None;
   unsigned next_reply_ = 0;
   std::deque<OwnerNotice> notices_;
-  std::optional<Early> early_;
+  std::uint64_t notices_seen_ = 0;
 };
 
 }  // namespace clipboard::x11

@@ -168,33 +168,53 @@ class X11Watcher : public ClipboardWatcher {
           }
         }
       }
-    } else if (owner != None) {
+    } else if (owner == None) {
+      // Its owner left or cleared it: nothing was copied, nothing is lost.
+      shell::log_debug("mor_clipboard::listener", "the clipboard was emptied: its owner left or cleared it");
+      return std::nullopt;
+    } else {
       // The change's own time: an owner that follows the rules refuses it
       // once a later copy has replaced it, rather than hand over that one.
       const Time time = notice.event.selection_timestamp;
       int error = 0;
       shell::mark_call(shell::CallMark::Requested, "", "clipboard", time);
-      // Most copies hold text: it is asked for with the targets, before a
-      // later copy can replace this one (asked for after them, 3-9 of 600
-      // copies made 10 ms apart were lost so, load 7-9; none asked early).
-      reader.ask_early(atoms.utf8, time);
+      // Nothing of the content is asked for before the owner's mark is
+      // known: asked with the targets, a password manager's text would be
+      // transferred (and could linger in our buffers) only to be dropped.
       auto targets = reader.targets(time, error);
       if (targets && reader.marked_secret(*targets, time)) {
-        reader.drop_early();
         shell::log_info("mor_clipboard::listener", "a copy marked as secret was not recorded");
         return std::nullopt;
       }
       if (targets) {
         s.offered = offered_formats(atoms, *targets);
         std::vector<ClipboardFormat> formats = formats_to_capture(s.offered);
-        // The text first: its early answer may come in pieces, and an owner
-        // sending pieces may answer no other request meanwhile.
+        // The text first: most rows are text, and it is asked for soonest.
         std::stable_partition(formats.begin(), formats.end(), [](ClipboardFormat f) { return f == ClipboardFormat::Text; });
-        for (ClipboardFormat f : formats) s.captured[f] = reader.fetch(f, &*targets, 0, time);
-        // Text offered and not taken (a file list's) is still read: it may
-        // come in pieces. Text not offered comes as a refusal, if at all.
-        if (targets->count(atoms.utf8)) reader.settle_early();
-        else reader.drop_early();
+        // Each form's answer is counted after the notices that came before
+        // it: an owner that set the clipboard again between two answers (as
+        // programs that copy twice do) gave forms of two contents.
+        std::optional<std::uint64_t> first_answer;
+        bool mixed = false;
+        for (ClipboardFormat f : formats) {
+          s.captured[f] = reader.fetch(f, &*targets, 0, time);
+          if (!first_answer) first_answer = reader.notices_seen();
+          else mixed = mixed || reader.notices_seen() != *first_answer;
+        }
+        if (mixed) {
+          // The later change is read on its own, whole: this one would be
+          // a row of two contents. A program that sets the clipboard twice
+          // for one copy (LibreOffice does) loses nothing by it.
+          const bool same_owner = std::all_of(reader.notices().begin(), reader.notices().end(),
+                                              [&](const OwnerNotice& n) { return n.event.owner == owner; });
+          if (same_owner)
+            shell::log_debug("mor_clipboard::listener", "a clipboard change was set again by its owner while it was read; the later one is kept");
+          else
+            shell::log_warn("mor_clipboard::listener",
+                            "a clipboard change could not be read: a later copy replaced it while it was being read");
+          replaced_ = true;
+          return std::nullopt;
+        }
         // It offered kinds we take and gave none of them: as lost as a copy
         // whose owner never answered.
         if (!s.captured.empty() && nothing_read(s)) log_unread(s.captured.begin()->second.error->code);
@@ -207,7 +227,6 @@ class X11Watcher : public ClipboardWatcher {
         reader.drain();
         replaced_ = other_owner || !reader.notices().empty();
       } else {
-        reader.drop_early();
         // Mostly a later copy that replaced this one before it could be read:
         // the copy is lost, and that must not be silent.
         log_unread(error);

@@ -160,9 +160,15 @@ TEST_F(ClipboardCommands, ReadsApplyTheTextRules) {
               {ClipboardFormat::Html, "Version:0.9\r\nStartHTML:39\r\nEndHTML:53\r\n<html>x</html>trailer"},
               {ClipboardFormat::Files, "file:///tmp/a%20b\r\nfile:///x/file:///y\r\n"}});
   EXPECT_EQ(run("read_text").value, "before");
-  EXPECT_EQ(run("read_rtf").value, "{\\rtf1 \xEF\xBF\xBD}\0"s);
+  EXPECT_EQ(run("read_rtf").value, "{\\rtf1 \xEF\xBF\xBD}");
   EXPECT_EQ(run("read_html").value, "<html>x</html>");
   EXPECT_EQ(run("read_files").value, Json::array({"/tmp/a b", "/x/file:///y"}));
+
+  // The NUL that ends LibreOffice's HTML (and C strings), in UTF-8 or UTF-16.
+  board->set({{ClipboardFormat::Html, "<p>x</p>\0"s}});
+  EXPECT_EQ(run("read_html").value, "<p>x</p>");
+  board->set({{ClipboardFormat::Html, "\xFF\xFE<\0p\0>\0x\0\0\0"s}});
+  EXPECT_EQ(run("read_html").value, "<p>x");
 
   board->set({{ClipboardFormat::Html, "StartHTML:50\r\nEndHTML:10\r\n<p>"}});
   EXPECT_EQ(run("read_html").error, "Get html error");

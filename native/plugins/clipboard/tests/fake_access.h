@@ -1,6 +1,7 @@
 #pragma once
 // An in-memory clipboard behind the access seam, shared by the plugin
 // under test and the test body.
+#include <cerrno>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -8,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <vector>
 
@@ -23,6 +25,7 @@ struct FakeClipboard {
   std::optional<int> fail_reads;    // every read fails with this code
   std::optional<int> fail_writes;   // every write fails with this code
   bool throw_on_read = false;       // a read that blows up mid-way
+  std::set<clipboard::Source> marked;  // what holds a content marked secret
   unsigned changes = 0;             // bumps on every successful write or set()
   unsigned watchers_started = 0;
   unsigned watchers_running = 0;
@@ -117,10 +120,16 @@ class FakeAccess : public clipboard::ClipboardAccess {
     std::lock_guard lock(board_->mutex);
     if (board_->throw_on_read) throw std::runtime_error("read blew up");
     if (board_->fail_reads) return {{}, clipboard::ClipboardError{*board_->fail_reads}};
+    if (board_->marked.count(clipboard::Source::Clipboard)) return {{}, clipboard::ClipboardError{EACCES}};
     for (const auto& o : board_->offers) {
       if (o.format == f) return {o.bytes, std::nullopt};
     }
     return {{}, clipboard::ClipboardError{61}};
+  }
+
+  bool marked(clipboard::Source source) override {
+    std::lock_guard lock(board_->mutex);
+    return board_->marked.count(source) > 0;
   }
 
   std::optional<clipboard::ClipboardError> write(const std::vector<clipboard::Offer>& offers) override {

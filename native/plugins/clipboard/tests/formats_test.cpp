@@ -29,9 +29,17 @@ TEST(ClipboardText, CutsAtFirstNulAndReplacesInvalidUtf8) {
   for (const auto& c : cases) EXPECT_EQ(clipboard_text(c.in), c.out) << c.in;
 }
 
-TEST(ClipboardRtf, KeepsNulsAndReplacesOnlyInvalidBytes) {
-  EXPECT_EQ(clipboard_rtf("{\\rtf1 x}\0"s), "{\\rtf1 x}\0"s);
-  EXPECT_EQ(clipboard_rtf("{\\rtf1 \x80}"), "{\\rtf1 \xEF\xBF\xBD}");
+TEST(ClipboardRtf, DropsTheClosingNulsKeepsInnerOnesAndReplacesOnlyInvalidBytes) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"{\\rtf1 x}\0"s, "{\\rtf1 x}"},
+      {"{\\rtf1 x}\0\0\0"s, "{\\rtf1 x}"},
+      {"{\\rtf1 a\0b}\0"s, "{\\rtf1 a\0b}"s},
+      {"{\\rtf1 \x80}", "{\\rtf1 \xEF\xBF\xBD}"},
+      {"\0"s, ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(clipboard_rtf(c.in), c.out) << c.in;
 }
 
 // A header in the shape programs write, with offsets that point at the

@@ -4,7 +4,10 @@
 // --then instead, as a program does that copies twice; with
 // --then-after-targets it does so once it has answered the first TARGETS
 // and every request that came with it.
-//   clipboard_test_owner [--hang] [--then-after-targets] TARGET=FILE... [--then TARGET=FILE...]
+// --primary owns PRIMARY instead; --log FILE appends the name of each
+// target asked for, one a line, so a test can tell what was transferred.
+//   clipboard_test_owner [--hang] [--then-after-targets] [--primary] [--log FILE]
+//                        TARGET=FILE... [--then TARGET=FILE...]
 // Prints "ready" once it owns the selection; exits when it loses it.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -28,6 +31,8 @@ int main(int argc, char** argv) {
   bool switch_when_idle = false;
   std::vector<std::pair<std::string, std::string>> offers, later;  // target, bytes
   bool after_then = false;
+  bool primary = false;
+  std::string log_path;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--hang") {
@@ -36,6 +41,14 @@ int main(int argc, char** argv) {
     }
     if (arg == "--then-after-targets") {
       then_after_targets = true;
+      continue;
+    }
+    if (arg == "--primary") {
+      primary = true;
+      continue;
+    }
+    if (arg == "--log" && i + 1 < argc) {
+      log_path = argv[++i];
       continue;
     }
     if (arg == "--then") {
@@ -58,7 +71,7 @@ int main(int argc, char** argv) {
   Display* dpy = XOpenDisplay(nullptr);
   if (!dpy) return 3;
   Window win = XCreateSimpleWindow(dpy, DefaultRootWindow(dpy), 0, 0, 1, 1, 0, 0, 0);
-  Atom clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+  Atom clipboard = primary ? XA_PRIMARY : XInternAtom(dpy, "CLIPBOARD", False);
   Atom targets = XInternAtom(dpy, "TARGETS", False);
   std::vector<Atom> atoms;
   for (auto& o : offers) atoms.push_back(XInternAtom(dpy, o.first.c_str(), False));
@@ -94,6 +107,11 @@ int main(int argc, char** argv) {
     if (ev.type == SelectionClear) break;
     if (ev.type != SelectionRequest || hang) continue;
     const XSelectionRequestEvent& req = ev.xselectionrequest;
+    if (!log_path.empty()) {
+      char* name = XGetAtomName(dpy, req.target);
+      std::ofstream(log_path, std::ios::app) << (name ? name : "?") << "\n";
+      if (name) XFree(name);
+    }
     Atom property = req.property == None ? req.target : req.property;
     bool ok = false;
     if (req.target == targets) {

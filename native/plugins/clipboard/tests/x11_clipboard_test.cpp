@@ -133,8 +133,10 @@ class X11Clipboard : public ::testing::Test {
   // With `then`, SIGUSR1 makes it set the clipboard again offering those.
   // With `then_after_targets`, it does so right after it first answers TARGETS.
   void owner_in(const std::vector<std::pair<std::string, std::string>>& offers, bool hang = false,
-                const std::vector<std::pair<std::string, std::string>>& then = {}, bool then_after_targets = false) {
+                const std::vector<std::pair<std::string, std::string>>& then = {}, bool then_after_targets = false,
+                const std::vector<std::string>& flags = {}) {
     std::vector<std::string> argv{CLIPBOARD_TEST_OWNER};
+    argv.insert(argv.end(), flags.begin(), flags.end());
     if (hang) argv.push_back("--hang");
     if (then_after_targets) argv.push_back("--then-after-targets");
     auto add = [&](const std::vector<std::pair<std::string, std::string>>& pairs) {
@@ -190,7 +192,8 @@ TEST_F(X11Clipboard, ReadsEachKindAnotherProgramOffers) {
       {"UTF8_STRING", "héllo\r\nwörld\r\n", "has_text", "read_text", "héllo\r\nwörld\r\n"},
       {"STRING", "caf\xE9", "has_text", "read_text", "café"},
       {"text/plain;charset=utf-8", "naïve", "has_text", "read_text", "naïve"},
-      {"text/rtf", "{\\rtf1\\ansi x}\0"s, "has_rtf", "read_rtf", "{\\rtf1\\ansi x}\0"s},
+      {"text/rtf", "{\\rtf1\\ansi x}\0"s, "has_rtf", "read_rtf", "{\\rtf1\\ansi x}"},
+      {"text/html", "<b>ends in NUL</b>\0"s, "has_html", "read_html", "<b>ends in NUL</b>"},
       {"text/html", "Version:0.9\r\nStartHTML:39\r\nEndHTML:53\r\n<html>x</html>", "has_html", "read_html",
        "<html>x</html>"},
       {"text/html", "<b>plain html</b>", "has_html", "read_html", "<b>plain html</b>"},
@@ -406,59 +409,130 @@ TEST_F(X11Clipboard, ListenerAnnouncesEachChangeOnce) {
   EXPECT_TRUE(run("stop_listen").ok);
 }
 
-TEST_F(X11Clipboard, ListenerPassesOverACopyMarkedSecretAndGivesMarkupAloneItsText) {
+template <class F>
+bool wait_until(F done, std::chrono::milliseconds limit) {
+  for (auto end = std::chrono::steady_clock::now() + limit; std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(10ms))
+    if (done()) return true;
+  return done();
+}
+
+// The ways password managers write their hint, UTF-16 included.
+std::string utf16le(std::string_view s, bool mark) {
+  std::string out = mark ? "\xFF\xFE" : "";
+  for (char c : s) out += std::string{c, '\0'};
+  return out;
+}
+
+const std::pair<std::string, bool> kHints[] = {
+    {"secret", true},           {"Secret", true},           {"SECRET", true},
+    {"secret\0"s, true},        {"secret\n", true},         {" secret", true},
+    {utf16le("secret", false), true}, {utf16le("secret", true), true}, {"public", false},
+};
+
+TEST_F(X11Clipboard, ListenerPassesOverACopyMarkedSecretUnreadAndGivesMarkupAloneItsText) {
   ASSERT_TRUE(run("start_listen").ok);
   const size_t seen = heard_warm_up(plugin, *app);
   ASSERT_GT(seen, 0u);
   auto held = [&] { return run("held_changes").value["changes"].size(); };
   const size_t held_before = held();
 
-  const std::pair<const char*, bool> hints[] = {{"secret", true}, {"public", false}};
   size_t announced = seen;
   // Each owner leaves by itself when the next takes over: one ended by us
-  // would be one more change (the clipboard left empty).
+  // would empty the clipboard first.
   std::vector<Child> copiers;
-  for (const auto& [hint, secret] : hints) {
-    owner_in({{"x-kde-passwordManagerHint", hint}, {"UTF8_STRING", "hunter2"}});
+  int round = 0;
+  for (const auto& [hint, secret] : kHints) {
+    const std::string name = "hint " + std::to_string(++round);
+    const std::string asked = dir.path + "/asked-" + std::to_string(round);
+    owner_in({{"x-kde-passwordManagerHint", hint}, {"UTF8_STRING", "hunter2"}, {"text/html", "<b>hunter2</b>"}}, false,
+             {}, false, {"--log", asked});
+    // The next copy only once the listener is through with this one: asked
+    // after it took over, this owner's mark would come from the next owner.
+    ASSERT_TRUE(wait_until([&] { return read_file(asked).find("x-kde-passwordManagerHint") != std::string::npos; }, 5s))
+        << name;
+    if (!secret) ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, announced + 1, 5s)) << name;
     // A copy after it tells when the listener is through with it.
-    const std::string file = dir.path + "/after-" + hint;
-    write_file(file, std::string("<p>after the <b>") + hint + "</b> one</p>");
+    const std::string file = dir.path + "/after-" + std::to_string(round);
+    write_file(file, "<p>after the <b>" + name + "</b> one</p>");
     const unsigned long before = selection_owner();
     copiers.emplace_back(std::vector<std::string>{"xclip", "-quiet", "-selection", "clipboard", "-t", "text/html", "-i", file},
                          false);
     wait_for_owner_change(before);
     announced += secret ? 1 : 2;
-    ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, announced, 5s)) << hint;
+    ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, announced, 5s)) << name;
     std::this_thread::sleep_for(200ms);
-    EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), announced) << hint;
-    EXPECT_EQ(held(), held_before + (announced - seen)) << hint;
+    EXPECT_EQ(app->count(CLIPBOARD_UPDATE_EVENT), announced) << name;
+    EXPECT_EQ(held(), held_before + (announced - seen)) << name;
+    // A marked copy's owner was asked for its targets and its mark, nothing else.
+    const std::string requests = read_file(asked);
+    EXPECT_EQ(requests.find("UTF8_STRING") == std::string::npos, secret) << name << ": " << requests;
+    EXPECT_EQ(requests.find("text/html") == std::string::npos, secret) << name << ": " << requests;
     if (!secret) {
       const auto seq = app->payloads(CLIPBOARD_UPDATE_EVENT)[announced - 2]["seq"];
       EXPECT_EQ(run("read_text", {{"seq", seq}}).value, "hunter2");
     }
     // The HTML alone is held with the text of its markup.
     const auto seq = app->payloads(CLIPBOARD_UPDATE_EVENT).back()["seq"];
-    EXPECT_EQ(run("has_text", {{"seq", seq}}).value, true) << hint;
-    EXPECT_EQ(run("read_text", {{"seq", seq}}).value, std::string("after the ") + hint + " one") << hint;
-    EXPECT_EQ(run("read_html", {{"seq", seq}}).value, std::string("<p>after the <b>") + hint + "</b> one</p>") << hint;
+    EXPECT_EQ(run("has_text", {{"seq", seq}}).value, true) << name;
+    EXPECT_EQ(run("read_text", {{"seq", seq}}).value, "after the " + name + " one") << name;
+    EXPECT_EQ(run("read_html", {{"seq", seq}}).value, "<p>after the <b>" + name + "</b> one</p>") << name;
   }
 }
 
-TEST_F(X11Clipboard, ListenerReadsTheTextOfACopyReplacedRightAfterItsTargetsWereRead) {
+TEST_F(X11Clipboard, AMarkedContentIsToldAndNeverReadOnEitherSelection) {
+  struct Case {
+    const char* selection;
+    std::string hint;
+    bool marked;
+  } cases[] = {
+      {"clipboard", "Secret\n", true},
+      {"clipboard", "public", false},
+      {"primary", utf16le("SECRET", true), true},
+      {"primary", "public", false},
+  };
+  for (const auto& c : cases) {
+    const std::string name = std::string(c.selection) + " " + (c.marked ? "marked" : "not marked");
+    const std::string asked = dir.path + "/asked-" + name;
+    std::vector<std::string> flags{"--log", asked};
+    if (std::string(c.selection) == "primary") flags.push_back("--primary");
+    owner_in({{"x-kde-passwordManagerHint", c.hint}, {"UTF8_STRING", "hunter2"}}, false, {}, false, flags);
+    EXPECT_EQ(run("is_marked", {{"selection", c.selection}}).value, c.marked) << name;
+    if (std::string(c.selection) == "clipboard") {
+      auto text = run("read_text");
+      if (c.marked) EXPECT_EQ(text.error, "Get text error, code = OSError(13): Permission denied") << name;
+      else EXPECT_EQ(text.value, "hunter2") << name;
+    }
+    const std::string requests = read_file(asked);
+    const bool read_back = !c.marked && std::string(c.selection) == "clipboard";
+    EXPECT_EQ(requests.find("UTF8_STRING") != std::string::npos, read_back) << name << ": " << requests;
+    EXPECT_NE(requests.find("x-kde-passwordManagerHint"), std::string::npos) << name << ": " << requests;
+  }
+  EXPECT_EQ(run("is_marked", {{"selection", "secondary"}}).error,
+            "unknown selection \"secondary\": \"clipboard\" or \"primary\"");
+}
+
+TEST_F(X11Clipboard, EachHeldChangeHoldsOneContentOfAnOwnerThatCopiesAgainMidRead) {
   ASSERT_TRUE(run("start_listen").ok);
   const size_t seen = heard_warm_up(plugin, *app);
   ASSERT_GT(seen, 0u);
-  // An owner that ignores the request's time, as most do, answers a request
-  // that comes after its second copy with that copy's text. It copies again
-  // once it has answered the targets and what came with them: the first
-  // text must be asked for with the targets.
+  // An owner that ignores the request's time, as most do, answers what it
+  // holds now. It copies again once it has answered the targets and what
+  // came with them: no held change may take a form of each copy.
   const unsigned long before = selection_owner();
-  owner_in({{"UTF8_STRING", "first copy"}}, false, {{"UTF8_STRING", "second copy"}}, true);
+  owner_in({{"text/html", "<p>first copy</p>"}, {"UTF8_STRING", "first copy"}}, false,
+           {{"text/html", "<p>second copy</p>"}, {"UTF8_STRING", "second copy"}}, true);
   wait_for_owner_change(before);
-  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, seen + 2, 5s));
+  ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, seen + 1, 5s));
+  std::this_thread::sleep_for(300ms);
   const auto payloads = app->payloads(CLIPBOARD_UPDATE_EVENT);
-  EXPECT_EQ(payloads[seen]["text"], "first copy");
-  EXPECT_EQ(payloads[seen + 1]["text"], "second copy");
+  ASSERT_GT(payloads.size(), seen);
+  for (size_t k = seen; k < payloads.size(); ++k) {
+    const auto seq = payloads[k]["seq"];
+    const auto text = run("read_text", {{"seq", seq}}).value;
+    EXPECT_EQ(run("read_html", {{"seq", seq}}).value, "<p>" + text.get<std::string>() + "</p>") << "change " << k;
+  }
+  EXPECT_EQ(run("read_text", {{"seq", payloads.back()["seq"]}}).value, "second copy");
 }
 
 TEST(X11ClipboardSetup, NoDisplayIsASetupError) {

@@ -82,5 +82,22 @@ TEST(Utf8, CutsFallOnTheStartOfACharacter) {
   }
 }
 
+// A page counts a text in UTF-16 units: a character past U+FFFF is two.
+TEST(Utf8, CountsAndCutsInUtf16Units) {
+  const std::string s = "a\xD7\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a, shin, euro, a face, z
+  EXPECT_EQ(utf16_length(""), 0u);
+  EXPECT_EQ(utf16_length(s), 6u);
+  const struct {
+    std::uint64_t units;
+    std::size_t bytes;
+  } cases[] = {{0, 0}, {1, 1}, {2, 3}, {3, 6},
+               {4, 6},  // never half of the face's pair
+               {5, 10}, {6, 11}, {99, 11}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.units);
+    EXPECT_EQ(utf16_start(s, c.units), s.substr(0, c.bytes));
+  }
+}
+
 }  // namespace
 }  // namespace shell

@@ -1,21 +1,30 @@
 #include <gtest/gtest.h>
 #include <jsc/jsc.h>
 
+#include <fstream>
 #include <string>
+#include <utility>
 
+#include "shell/core/json.h"
 #include "shell/gtk/call_check.h"
 
 namespace {
 
-using shell::gtk::kMaxCallDepth;
+// The cases the front end's test runs with small limits, here with the build's.
+shell::Json refusals() {
+  std::ifstream in(CALL_REFUSALS);
+  return shell::Json::parse(in);
+}
+
+std::string limits_script() {
+  return "const limits={depth:" + std::to_string(shell::gtk::kMaxCallDepth) + ",size:" +
+         std::to_string(shell::gtk::kMaxCallSize) + ",members:" + std::to_string(shell::gtk::kMaxCallMembers) + "};";
+}
 
 // Runs the page's check in a bare script engine on the value `expression` builds.
-std::string check(const std::string& expression) {
+std::string check(const std::string& prelude, const std::string& expression) {
   JSCContext* context = jsc_context_new();
-  std::string script = shell::gtk::call_check_script() +
-                       ";function nested(n,leaf){let v=leaf===undefined?[]:leaf;for(let i=1;i<n;i++)v=[v];return v;}"
-                       "const shared={a:1};const cyclic={name:'x'};cyclic.self=cyclic;"
-                       "String(unsendable(" + expression + "))";
+  std::string script = shell::gtk::call_check_script() + ";" + limits_script() + prelude + "String(unsendable(" + expression + "))";
   JSCValue* result = jsc_context_evaluate(context, script.c_str(), -1);
   JSCException* error = jsc_context_get_exception(context);
   std::string out = error ? std::string("threw: ") + jsc_exception_get_message(error) : "";
@@ -29,41 +38,25 @@ std::string check(const std::string& expression) {
   return out;
 }
 
+std::string said(std::string problem) {
+  for (const auto& [name, value] : {std::pair{"{depth}", std::to_string(shell::gtk::kMaxCallDepth)},
+                                    std::pair{"{size}", std::to_string(shell::gtk::kMaxCallSize)},
+                                    std::pair{"{members}", std::to_string(shell::gtk::kMaxCallMembers)}})
+    if (auto at = problem.find(name); at != std::string::npos) problem.replace(at, std::string(name).size(), value);
+  return problem;
+}
+
 TEST(CallCheck, RefusesWhatTheChannelCannotCarryAndNamesItsPath) {
-  const std::string limit = std::to_string(kMaxCallDepth);
-  struct Case {
-    const char* name;
-    std::string args;
-    std::string problem;  // "null" when the value is sent
-  } cases[] = {
-      {"plain values", "{text:'a',n:1.5,ok:true,none:null,gone:undefined,list:[1,'two',{three:3}]}", "null"},
-      {"an object used twice is no cycle", "{a:shared,b:[shared,{c:shared}]}", "null"},
-      {"a text that names a function", "{code:'()=>1'}", "null"},
-      {"nesting at the limit", "{deep:nested(" + std::to_string(kMaxCallDepth - 1) + ")}", "null"},
-      {"a function", "{onDone:()=>1}", "args.onDone is a function"},
-      {"a symbol in a list", "{list:[1,2,3,Symbol('s')]}", "args.list[3] is a symbol"},
-      {"a big integer deep inside", "{a:{b:[{c:10n}]}}", "args.a.b[0].c is a big integer"},
-      {"a value that is itself a symbol", "Symbol('s')", "args is a symbol"},
-      {"a cycle", "{entry:cyclic}", "args.entry.self refers back to itself"},
-      {"a list that holds itself", "(()=>{const l=[1];l.push(l);return {l:l};})()", "args.l[1] refers back to itself"},
-      {"the member after a closed list", "{a:[[1],[2]],b:()=>1}", "args.b is a function"},
-      {"nesting one past the limit", "{deep:nested(" + limit + ")}", "is nested deeper than " + limit + " levels"},
-      {"nesting of 100,000 lists", "nested(100000)", "args[0][0][0][0][0][0]\u2026[0][0][0][0] is nested deeper than " + limit + " levels"},
-      {"a function under deep nesting", "nested(5000,[()=>1])", "[0][0][0][0] is a function"},
-      {"a list of 2^32 - 1 holes", "{l:new Array(2**32-1)}", "args.l is too large to send: a call holds at most " + std::to_string(shell::gtk::kMaxCallSize)},
-      {"members at the limit", "{l:new Array(" + std::to_string(shell::gtk::kMaxCallMembers - 1) + ")}", "null"},
-      {"one member past the limit", "{l:new Array(" + std::to_string(shell::gtk::kMaxCallMembers) + ")}",
-       "args.l has too many members to send: a call holds at most " + std::to_string(shell::gtk::kMaxCallMembers) + " members"},
-      {"members spread over many objects", "{l:Array.from({length:1100},()=>Object.fromEntries(Array.from({length:1000},(_,i)=>['k'+i,0])))}",
-       "has too many members to send"},
-      {"a text one past the size limit", "{t:'x'.repeat(" + std::to_string(shell::gtk::kMaxCallSize + 1) + ")}", "args.t is too large"},
-  };
-  for (const auto& c : cases) {
-    std::string got = check(c.args);
-    if (c.problem == "null")
-      EXPECT_EQ(got, "null") << c.name;
+  const shell::Json all = refusals();
+  const std::string prelude = all.at("prelude").get<std::string>();
+  ASSERT_FALSE(all.at("cases").empty());
+  for (const auto& c : all.at("cases")) {
+    const std::string name = c.at("name").get<std::string>();
+    std::string got = check(prelude, c.at("args").get<std::string>());
+    if (c.at("problem").is_null())
+      EXPECT_EQ(got, "null") << name;
     else
-      EXPECT_NE(got.find(c.problem), std::string::npos) << c.name << ": " << got;
+      EXPECT_NE(got.find(said(c.at("problem").get<std::string>())), std::string::npos) << name << ": " << got;
   }
 }
 

@@ -1,10 +1,12 @@
 #include "app_info_module.h"
 
+#include "shell/core/args.h"
+
 namespace shell::modules {
 
 shell::Plugin app_info_module(AppFacts facts) {
   auto fact = [](std::string value) {
-    return [value](shell::Invocation&) { return shell::Outcome::success(value); };
+    return shell::takes([value](shell::Invocation&) { return shell::Outcome::success(value); });
   };
   std::vector<shell::Command> commands = {
       {"name", shell::RunOn::Task, fact(facts.name)},

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "desktop_entry.h"
+#include "shell/core/args.h"
 
 namespace shell::modules {
 
@@ -30,7 +31,7 @@ shell::Plugin autostart_module(std::string app_id, std::string app_name, std::ve
       "autostart",
       {
           {"enable", RunOn::Task,
-           [=](Invocation&) {
+           takes([=](Invocation&) {
              std::string exe = program.empty() ? running_program() : program;
              if (exe.empty()) return Outcome::failure("cannot find the running program");
              fs::path path = entry_path();
@@ -54,19 +55,19 @@ shell::Plugin autostart_module(std::string app_id, std::string app_name, std::ve
                return Outcome::failure("cannot write " + path.string() + ": " + ec.message());
              }
              return Outcome::success();
-           }},
+           })},
           {"disable", RunOn::Task,
-           [=](Invocation&) {
+           takes([=](Invocation&) {
              std::error_code ec;
              fs::remove(entry_path(), ec);
              if (ec) return Outcome::failure("cannot remove " + entry_path().string() + ": " + ec.message());
              return Outcome::success();
-           }},
+           })},
           {"is_enabled", RunOn::Task,
-           [=](Invocation&) {
+           takes([=](Invocation&) {
              std::error_code ec;
              return Outcome::success(fs::is_regular_file(entry_path(), ec));
-           }},
+           })},
       });
 }
 

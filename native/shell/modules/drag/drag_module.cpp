@@ -12,11 +12,7 @@ shell::Plugin drag_module(std::shared_ptr<NativeDrag> native) {
   return make_plugin(
       "drag", {
                   {"start_drag", RunOn::Task,
-                   [native](Invocation& c) {
-                     std::vector<std::string> items;
-                     std::string icon;
-                     if (auto e = read_arg(c, "item", items)) return Outcome::failure(*e);
-                     if (auto e = read_arg(c, "icon", icon)) return Outcome::failure(*e);
+                   takes([native](Invocation& c, const std::vector<std::string>& items, const std::string& icon) {
                      if (items.empty()) return Outcome::failure("nothing to drag");
                      std::vector<std::string> uris;
                      if (auto e = file_uris(items, uris)) return Outcome::failure(*e);
@@ -27,7 +23,7 @@ shell::Plugin drag_module(std::shared_ptr<NativeDrag> native) {
                      std::string error;
                      c.app->run_on_main_sync([&] { error = native->start(*c.app, c.window, uris, icon); });
                      return error.empty() ? Outcome::success() : Outcome::failure(error);
-                   }},
+                   }, arg<std::vector<std::string>>("item"), arg<std::string>("icon"))},
               });
 }
 

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "shell/core/args.h"
+
 namespace shell::modules {
 
 std::optional<std::string> bcp47_locale(const std::string& posix) {
@@ -27,7 +29,7 @@ shell::Plugin os_module() {
   ::uname(&u);
   std::string arch = u.machine, release = u.release;
   auto fact = [](Json value) {
-    return [value](shell::Invocation&) { return shell::Outcome::success(value); };
+    return shell::takes([value](shell::Invocation&) { return shell::Outcome::success(value); });
   };
   std::vector<shell::Command> commands = {
       {"arch", shell::RunOn::Task, fact(arch)},
@@ -37,10 +39,10 @@ shell::Plugin os_module() {
       {"platform", shell::RunOn::Task, fact("linux")},
       {"version", shell::RunOn::Task, fact(release)},
       {"locale", shell::RunOn::Task,
-       [](shell::Invocation&) {
+       shell::takes([](shell::Invocation&) {
          auto tag = bcp47_locale(locale_from_environment());
          return shell::Outcome::success(tag ? Json(*tag) : Json(nullptr));
-       }},
+       })},
   };
   return shell::make_plugin("os", std::move(commands));
 }

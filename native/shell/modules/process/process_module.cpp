@@ -55,19 +55,19 @@ std::string relaunch_when_gone(const std::string& exe, const std::vector<std::st
 shell::Plugin process_module(ProcessOptions options) {
   std::vector<shell::Command> commands = {
       {"exit", shell::RunOn::Task,
-       [](shell::Invocation& call) {
-         std::int64_t code = 0;
-         if (auto e = shell::read_arg(call, "code", code)) return shell::Outcome::failure(*e);
-         call.app->exit(static_cast<int>(code));
-         return shell::Outcome::success();
-       }},
+       shell::takes(
+           [](shell::Invocation& call, std::int64_t code) {
+             call.app->exit(static_cast<int>(code));
+             return shell::Outcome::success();
+           },
+           shell::arg<std::int64_t>("code"))},
       {"restart", shell::RunOn::Task,
-       [options](shell::Invocation& call) {
+       shell::takes([options](shell::Invocation& call) {
          auto e = options.relaunch(options.executable, call.app->args());
          if (!e.empty()) return shell::Outcome::failure(e);
          call.app->exit(0);
          return shell::Outcome::success();
-       }},
+       })},
   };
   return shell::make_plugin("process", std::move(commands));
 }

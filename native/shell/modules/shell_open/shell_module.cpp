@@ -15,15 +15,9 @@ shell::Plugin shell_module(ShellOptions options) {
   auto opts = std::make_shared<const ShellOptions>(std::move(options));
   std::vector<shell::Command> commands = {
       {"execute", shell::RunOn::Task,
-       [opts](shell::Invocation& call) {
-         std::string program;
-         std::vector<std::string> args;
-         bool sidecar = false;
-         std::optional<std::string> cwd;
-         if (auto e = shell::read_arg(call, "program", program)) return Outcome::failure(*e);
-         if (auto e = shell::read_arg(call, "args", args)) return Outcome::failure(*e);
-         if (auto e = shell::read_arg(call, "sidecar", sidecar)) return Outcome::failure(*e);
-         if (auto e = shell::read_optional_arg(call, "cwd", cwd)) return Outcome::failure(*e);
+       shell::takes(
+       [opts](shell::Invocation& call, const std::string& program, const std::vector<std::string>& args, bool sidecar,
+              const std::optional<std::string>& cwd) {
          if (auto e = shell::scope::check_program(call.scopes, program, sidecar, args); !e.empty()) return Outcome::failure(e);
          // A sidecar is the file of that name beside the executable, never a PATH lookup.
          std::string file = sidecar ? (opts->executable_dir / std::filesystem::path(program).filename()).string()
@@ -40,15 +34,13 @@ shell::Plugin shell_module(ShellOptions options) {
          } catch (const std::exception& e) {
            return Outcome::failure(e.what());
          }
-       }},
-      {"open", shell::RunOn::Task,
-       [opts](shell::Invocation& call) {
-         std::string link;
-         if (auto e = shell::read_arg(call, "path", link)) return Outcome::failure(*e);
+       }, shell::arg<std::string>("program"), shell::arg<std::vector<std::string>>("args"), shell::arg<bool>("sidecar"),
+       shell::optional_arg<std::string>("cwd"))},
+      shell::task_command("open", [opts](const std::string& link) {
          if (auto e = shell::scope::check_link(link); !e.empty()) return Outcome::failure(e);
          if (auto e = opts->launcher->open_uri(link); !e.empty()) return Outcome::failure(e);
          return Outcome::success();
-       }},
+       }, shell::arg<std::string>("path")),
   };
   return shell::make_plugin("shell", std::move(commands));
 }

@@ -10,8 +10,7 @@ import { execFileSync, spawn } from 'node:child_process';
 import { mkdirSync, rmSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeProfile, popupMenuShown, sleep, startApp, trayIcon, waitFor, waitForTrayHost, x } from './harness.mjs';
-import { canWrite, clipboardKit, q } from './clipboardKit.mjs';
-import { openNotice } from './panelKit.mjs';
+import { clipboardKit, lockHistory as lockKitHistory, notice, panelUp, q } from './clipboardKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 420000 }, fn);
 
@@ -58,25 +57,8 @@ async function withApp(profile, fn, env = {}) {
   }
 }
 
-const panelUp = (app) =>
-  waitFor(() => app.call('main', `return !!document.querySelector('[data-testid="history-list"]')`).catch(() => false), {
-    what: 'the clipboard panel',
-    timeout: 90000,
-  });
-
-const notice = (app, id) =>
-  app.call('main', `${openNotice(`[data-testid="${id}"]`)} return n ? { text: n.innerText, count: Number(n.dataset.count) } : null`);
-
 /** Another program holds the history's write lock until `release()`. */
-async function lockHistory(profile) {
-  const holder = spawn('sqlite3', [dbPath(profile)], { stdio: ['pipe', 'ignore', 'ignore'] });
-  holder.stdin.write('BEGIN EXCLUSIVE;\n');
-  await waitFor(() => !canWrite(dbPath(profile)), { what: 'the other program holding the lock' });
-  return async () => {
-    holder.stdin.end('COMMIT;\n');
-    await new Promise((r) => holder.once('exit', r));
-  };
-}
+const lockHistory = (profile) => lockKitHistory(dbPath(profile));
 
 /**
  * Waits until the listener has read the last copy (it is held, or already a

@@ -91,5 +91,5 @@ test('a copy marked secret by a password manager leaves no row, no sound and one
   await sleep(500);
   assert.equal(await app.call('main', 'return window.__plays'), plays + 1);
   const held = await app.invoke('main', 'plugin:mor-clipboard|held_changes');
-  assert.deepEqual(held, { ok: true, value: { changes: [], dropped: 0, restored: 0 } });
+  assert.deepEqual(held, { ok: true, value: { changes: [], dropped: 0, memoryOnly: false } });
 });

@@ -6,6 +6,7 @@ import { mkdtempSync, writeFileSync, existsSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { waitFor, fixture } from './harness.mjs';
+import { openNotice } from './panelKit.mjs';
 
 // Lets `xclip` wait between its looks at the clipboard without a timer.
 const pause = new Int32Array(new SharedArrayBuffer(4));
@@ -21,6 +22,28 @@ export function canWrite(file) {
   } catch {
     return false;
   }
+}
+
+/** Waits until the "main" window shows the clipboard panel's list. */
+export const panelUp = (app) =>
+  waitFor(() => app.call('main', `return !!document.querySelector('[data-testid="history-list"]')`).catch(() => false), {
+    what: 'the clipboard panel',
+    timeout: 90000,
+  });
+
+/** A notice of the panel by its test id: its text and count, or null while it is not shown. */
+export const notice = (app, id) =>
+  app.call('main', `${openNotice(`[data-testid="${id}"]`)} return n ? { text: n.innerText, count: Number(n.dataset.count) } : null`);
+
+/** Another program holds the write lock of the database `file` until `release()`. */
+export async function lockHistory(file) {
+  const holder = spawn('sqlite3', [file], { stdio: ['pipe', 'ignore', 'ignore'] });
+  holder.stdin.write('BEGIN EXCLUSIVE;\n');
+  await waitFor(() => !canWrite(file), { what: 'the other program holding the lock' });
+  return async () => {
+    holder.stdin.end('COMMIT;\n');
+    await new Promise((r) => holder.once('exit', r));
+  };
 }
 
 /**

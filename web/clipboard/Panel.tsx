@@ -29,7 +29,8 @@ import {
 } from './panelState';
 import { SoundPlayer, type SoundPlayerHandle } from '../shell/components/SoundPlayer';
 import { onClipboardUpdate } from './watcher';
-import { failureOutlook, lostCopy, noteGivenUp, noteLetGo, noteRestored } from './historyHealth';
+import { failureOutlook, lostCopy, noteGivenUp, noteLetGo, noteMemoryOnly, noteRestored } from './historyHealth';
+import { skippingRestoredRows } from './restoredCopies';
 import { pasteEntry } from './writeBack';
 
 /** Runs `callback` on every later change of one store key; not at mount. */
@@ -69,17 +70,18 @@ export function Panel() {
   useEffect(() => {
     void startListen();
     void onClipboardUpdate(
-      (entry, change) => {
+      skippingRestoredRows((entry, change) => {
         // Once a change: a write tried again does not take it in again.
         if (clipboardStore.audio.copy) sound.current?.play();
         return handleNewEntry(state, entry, copiedAt(change));
-      },
+      }),
       {
         ready: firstListLoad(state),
         outlook: failureOutlook,
         onGiveUp: (change, error, stage, entry) => noteGivenUp(change.seq, error, stage, entry && lostCopy(entry, copiedAt(change))),
         onDropped: noteLetGo,
         onRestored: noteRestored,
+        onMemoryOnly: noteMemoryOnly,
       },
     );
   }, [state]);

@@ -104,7 +104,7 @@ export function PanelNotices({ className }: { className?: string }) {
   const { state } = usePanel();
   const { historyWriteFailed } = useSnapshot(state);
   const { notice: folder } = useSnapshot(dataFolderState);
-  const { writeFault, setAside, givenUp, lost: named, letGo, restored } = useSnapshot(historyHealth);
+  const { writeFault, setAside, givenUp, lost: named, letGo, restored, memoryOnly } = useSnapshot(historyHealth);
   const [folderSeen, setFolderSeen] = useState(false);
   const [setAsideSeen, setSetAsideSeen] = useState<string | null>(null);
   // Counts the user has closed the notice at: a later loss shows it again.
@@ -118,7 +118,7 @@ export function PanelNotices({ className }: { className?: string }) {
   const lostNamed = named.slice(Math.max(0, named.length - lostNow)).reverse();
   const restoredNow = restored - restoredSeen;
   const letGoNow = letGo - letGoSeen;
-  if (!historyWriteFailed && !writeFault && !showSetAside && lostNow <= 0 && restoredNow <= 0 && letGoNow <= 0 && (!folder || folderSeen)) return null;
+  if (!historyWriteFailed && !writeFault && !showSetAside && !memoryOnly && lostNow <= 0 && restoredNow <= 0 && letGoNow <= 0 && (!folder || folderSeen)) return null;
   const many = (n: number) => (n > 1 ? '_many' : '');
   return (
     // A third of the panel at most: the list keeps the rest.
@@ -182,6 +182,15 @@ export function PanelNotices({ className }: { className?: string }) {
               <span>{t('clipboard.notice.copy_given_up_hint')}</span>
             </div>
           }
+        />
+      )}
+      {memoryOnly && (
+        // Not closable: it goes once the copies are kept on disk again.
+        <Notice
+          type="warning"
+          testId="notice-copies-memory-only"
+          title={t('clipboard.notice.copies_memory_only')}
+          details={t('clipboard.notice.copies_memory_only_hint')}
         />
       )}
       {(historyWriteFailed || writeFault) && (

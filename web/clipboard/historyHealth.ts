@@ -113,8 +113,10 @@ export const historyHealth = proxy<{
   lost: LostCopy[];
   /** Copies native code let go past its bound, as it last counted them. */
   letGo: number;
-  /** Copies an earlier run left waiting, taken up at this start. */
+  /** Copies an earlier run left waiting, written to the history at this start. */
   restored: number;
+  /** The copies waiting for the history are in memory only: a kill or crash would lose them. */
+  memoryOnly: boolean;
 }>({
   writeFault: null,
   setAside: null,
@@ -123,6 +125,7 @@ export const historyHealth = proxy<{
   lost: [],
   letGo: 0,
   restored: 0,
+  memoryOnly: false,
 });
 
 const CAUSES: Record<StoreFault, string> = {
@@ -189,5 +192,13 @@ export function noteLetGo(dropped: number): void {
 /** The copies an earlier run left waiting on disk are taken up, in order. */
 export function noteRestored(count: number): void {
   historyHealth.restored += count;
-  nativeInfo(`${count} clipboard change(s) left waiting by the last run are taken up`).catch(quiet);
+  nativeInfo(`${count} clipboard change(s) left waiting by the last run are in the history now`).catch(quiet);
+}
+
+/** Whether the copies waiting for the history are in memory only, as native code says each time. */
+export function noteMemoryOnly(memoryOnly: boolean): void {
+  if (historyHealth.memoryOnly === memoryOnly) return;
+  historyHealth.memoryOnly = memoryOnly;
+  if (memoryOnly) nativeWarn('The copies waiting for the clipboard history cannot be kept on disk; they are held in memory only').catch(quiet);
+  else nativeInfo('The copies waiting for the clipboard history are kept on disk again').catch(quiet);
 }

@@ -13,6 +13,7 @@ import type { ReadEntry } from './read';
 import {
   createChangeDrain,
   judgeFailure,
+  MEMORY_ONLY_LOOK_MS,
   RETRY_DELAYS_MS,
   retryPause,
   settleRound,
@@ -514,6 +515,57 @@ describe('taking up the changes native code holds', () => {
     });
     await drain.changed();
     expect(native.log).toEqual(['stored copy 1', 'ack 1', 'stored copy 2', 'ack 2']);
+  });
+
+  it("tells of an earlier run's changes once their rows are in: not when listed, not one whose write is still held", async () => {
+    const native = nativeHolds([1, 2, 3]);
+    native.held[0] = { ...native.held[0], restored: true } as (typeof native.held)[0];
+    native.held[1] = { ...native.held[1], restored: true } as (typeof native.held)[0];
+    const told: number[] = [];
+    let lockHeld = true;
+    const drain = drainOf(
+      native.store,
+      readSeq,
+      inOrder((e) => {
+        if (e.value === 'copy 2' && lockHeld) throw new Error('database is locked (code: 5)');
+        native.log.push(`stored ${e.value}`);
+      }),
+      { onRestored: (n) => void told.push(n), outlook: () => 'passes' },
+    );
+    await drain.changed();
+    expect(told).toEqual([1]);
+    lockHeld = false;
+    await drain.changed();
+    expect(told).toEqual([1, 1]);
+    expect(native.held).toEqual([]);
+    drain.stop();
+  });
+
+  it('while native code holds the changes in memory only, asks it again every few seconds without a copy, until they are on disk', async () => {
+    vi.useFakeTimers();
+    try {
+      const native = nativeHolds([]);
+      let memoryOnly = true;
+      const store = { ...native.store, held: async () => ({ ...(await native.store.held()), memoryOnly }) };
+      const said: boolean[] = [];
+      const drain = drainOf(store, readSeq, async () => {}, { onMemoryOnly: (m) => void said.push(m) });
+      await drain.changed();
+      expect([native.lists, said]).toEqual([1, [true]]);
+      await vi.advanceTimersByTimeAsync(MEMORY_ONLY_LOOK_MS);
+      expect(native.lists).toBe(2);
+      memoryOnly = false;
+      await vi.advanceTimersByTimeAsync(MEMORY_ONLY_LOOK_MS);
+      expect([native.lists, said]).toEqual([3, [true, true, false]]);
+      await vi.advanceTimersByTimeAsync(MEMORY_ONLY_LOOK_MS * 3);
+      expect(native.lists).toBe(3);
+      // A change event that says so starts the looks again, and its pass asks for the list.
+      native.copy(1);
+      await drain.changed({ seq: 1, time: 1000, memoryOnly: true });
+      expect(native.lists).toBe(4);
+      drain.stop();
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });
 

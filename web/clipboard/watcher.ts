@@ -69,6 +69,8 @@ export interface HeldChange {
   time: number;
   /** Its text, when it holds a short text alone. */
   text?: string;
+  /** An earlier run left it waiting: its row may be written already. */
+  restored?: boolean;
 }
 
 export interface HeldList {
@@ -76,8 +78,8 @@ export interface HeldList {
   changes: HeldChange[];
   /** How many changes native code let go past its bound since it started. */
   dropped: number;
-  /** How many changes an earlier run left waiting, which this one took up: told once. */
-  restored?: number;
+  /** The held changes are in memory only: native code cannot write them to disk. */
+  memoryOnly?: boolean;
 }
 
 export interface ChangeStore {
@@ -136,8 +138,35 @@ export interface DrainOptions {
   onGiveUp?: (change: ClipboardChange, error: unknown, stage: FailureStage, entry?: ReadEntry) => void;
   /** Native code's count of changes let go past its bound, when it grew. */
   onDropped?: (dropped: number) => void;
-  /** Changes an earlier run left waiting were taken up. */
+  /** Changes an earlier run left waiting are in the history now. */
   onRestored?: (restored: number) => void;
+  /** Whether the held changes are in memory only, each time native code says. */
+  onMemoryOnly?: (memoryOnly: boolean) => void;
+}
+
+/** While the held changes are in memory only, how often native code is asked again (it tries its disk then). */
+export const MEMORY_ONLY_LOOK_MS = 5000;
+
+/**
+ * What the drain knows of native code's disk: while it says the held changes
+ * are in memory only, the next pass asks for the list (which says it again,
+ * and makes native code try its disk), and one is due every
+ * MEMORY_ONLY_LOOK_MS even without a copy, so the panel hears when it works
+ * again. `onMemoryOnly` hears each answer.
+ */
+function memoryOnlyLooks(look: () => void, onMemoryOnly?: (memoryOnly: boolean) => void) {
+  let memoryOnly = false;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  return {
+    listWanted: () => memoryOnly,
+    told(now: boolean) {
+      memoryOnly = now;
+      onMemoryOnly?.(now);
+      clearTimeout(timer);
+      timer = now ? setTimeout(look, MEMORY_ONLY_LOOK_MS) : undefined;
+    },
+    stop: () => clearTimeout(timer),
+  };
 }
 
 // Without an outlook: a failed read would read the same again, a failed write is waited out.
@@ -183,7 +212,12 @@ export function toldChanges(announced: Map<number, ClipboardChange>, settled: nu
 }
 
 /** A held change as the reader and the panel take it. */
-const asChange = ({ seq, time, text }: HeldChange): ClipboardChange => (text === undefined ? { seq, time } : { seq, time, text });
+const asChange = ({ seq, time, text, restored }: HeldChange): ClipboardChange => ({
+  seq,
+  time,
+  ...(text === undefined ? {} : { text }),
+  ...(restored ? { restored } : {}),
+});
 
 /**
  * Starts the reads of `changes` at once (each answers from its change's
@@ -274,7 +308,7 @@ export function createChangeDrain(
   store: ChangeStore,
   read: (change: ClipboardChange) => Promise<ReadEntry>,
   take: (entry: ReadEntry, change: ClipboardChange) => TakenChange | null | Promise<TakenChange | null>,
-  { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped, onRestored }: DrainOptions = {},
+  { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped, onRestored, onMemoryOnly }: DrainOptions = {},
 ) {
   /** What the events said of changes not yet taken in. */
   const announced = new Map<number, ClipboardChange>();
@@ -296,6 +330,7 @@ export function createChangeDrain(
   let dropped = 0;
   let stopped = false;
   let intakeFull = false;
+  const memory = memoryOnlyLooks(() => void drain(), onMemoryOnly);
   /** Every change up to this one is queued or let go; unknown until a list was taken whole. */
   let settled: number | undefined;
   /** The last acknowledgement sent: the held list is asked for only once it is through. */
@@ -330,17 +365,18 @@ export function createChangeDrain(
 
   /** Takes in what is held; false when a read is held for another try. */
   const takePass = async (): Promise<boolean> => {
-    const quick = toldChanges(announced, settled);
-    const { changes: listed, dropped: gone, restored = 0 } = quick ? { changes: quick, dropped } : await heldList();
+    const quick = memory.listWanted() ? undefined : toldChanges(announced, settled);
+    const held = quick ? { changes: quick, dropped } : await heldList();
+    const { changes: listed, dropped: gone } = held;
+    if (!quick) memory.told(held.memoryOnly === true);
     if (gone > dropped) {
       dropped = gone;
       onDropped?.(gone);
     }
-    if (restored > 0) onRestored?.(restored);
     if (!quick) {
       // Queued changes native code no longer lists were let go past its bound.
-      const held = new Set(listed.map((c) => c.seq));
-      for (const item of queue) if (!held.has(item.seq)) item.letGo = true;
+      const stillHeld = new Set(listed.map((c) => c.seq));
+      for (const item of queue) if (!stillHeld.has(item.seq)) item.letGo = true;
     }
     const list = listed.filter((c) => !queued.has(c.seq) && !acked.has(c.seq));
     for (let i = 0; i < list.length; ) {
@@ -403,6 +439,10 @@ export function createChangeDrain(
     for (let n = queue.length - 1; n >= 0; n -= 1) if (settledNow.has(queue[n])) queue.splice(n, 1);
     letGo(done);
     if (done.length > 0) writeFailures = 0;
+    // Said once their rows are in, not when they are listed.
+    const given = new Set(givenUp.map(({ item }) => item));
+    const restored = done.filter((item) => item.change.restored && item.entry && !given.has(item)).length;
+    if (restored > 0) onRestored?.(restored);
     return held.length === 0;
   };
 
@@ -479,12 +519,14 @@ export function createChangeDrain(
     /** Settles once the change is taken in and the rows queued are written or held. */
     changed(change: ClipboardChange = {}): Promise<void> {
       if (change.seq !== undefined) announced.set(change.seq, change);
+      if (change.memoryOnly) memory.told(true);
       return drain().then(writesSettled);
     },
     stop() {
       stopped = true;
       clearTimeout(readRetry);
       clearTimeout(writeRetry);
+      memory.stop();
     },
   };
 }

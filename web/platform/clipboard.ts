@@ -7,9 +7,10 @@ import { type EventPayload, heldText, invoke, listen, type HeldText, type Unlist
 export const startListen = () => invoke(CLIPBOARD_COMMANDS.START_LISTEN);
 export const stopListen = () => invoke(CLIPBOARD_COMMANDS.STOP_LISTEN);
 /**
- * The changes the listener keeps until the history has them, oldest first;
- * how many it let go past its bound since the program started; how many an
- * earlier run left waiting on disk and this one took up (answered once).
+ * The changes the listener keeps until the history has them, oldest first
+ * (each one an earlier run left waiting on disk marked `restored`); how many
+ * it let go past its bound since the program started; whether they are held
+ * in memory only, the disk refusing them (`memoryOnly`).
  */
 export const heldChanges = () => invoke(CLIPBOARD_COMMANDS.HELD_CHANGES);
 /** Change `seq` is stored as a row, or was dropped on purpose. */
@@ -18,12 +19,11 @@ export const ackChange = (seq: number) => invoke(CLIPBOARD_COMMANDS.ACK_CHANGE, 
 export const ackChanges = (seqs: number[]) => invoke(CLIPBOARD_COMMANDS.ACK_CHANGES, { seqs });
 
 /**
- * A clipboard change as the listener announces it. `seq` names the change;
- * a test or read given it answers for what that change held, one without
- * it for what the clipboard holds now.
+ * A clipboard change as native code announces it, or as far as a caller
+ * knows it; `restored` when the held list says an earlier run left it
+ * waiting, so that its row may be written already.
  */
-/** A clipboard change as native code announces it, or as far as a caller knows it. */
-export type ClipboardChange = Partial<EventPayload<'plugin:mor-clipboard://clipboard_update'>>;
+export type ClipboardChange = Partial<EventPayload<'plugin:mor-clipboard://clipboard_update'>> & { restored?: boolean };
 
 const change = (seq?: number) => (seq === undefined ? {} : { seq });
 

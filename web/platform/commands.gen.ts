@@ -451,7 +451,7 @@ export interface Commands {
   };
   'plugin:mor-clipboard|held_changes': {
     args: {};
-    result: { changes: Array<{ seq: number; time: number; text?: string; }>; dropped: number; restored: number; };
+    result: { changes: Array<{ seq: number; time: number; text?: string; restored?: boolean; }>; dropped: number; memoryOnly: boolean; };
   };
   'plugin:mor-clipboard|ack_change': {
     args: { seq: number; };
@@ -1092,7 +1092,7 @@ export interface Events {
   'global-shortcut': { shortcut: string; id: number; state: "Pressed" | "Released"; };
   'log://log': { level: number; message: string; };
   'menu-event': string;
-  'plugin:mor-clipboard://clipboard_update': { seq: number; time: number; text?: string; };
+  'plugin:mor-clipboard://clipboard_update': { seq: number; time: number; text?: string; memoryOnly?: boolean; };
   'plugin:sql://set-aside': { file: string; keptAt: string; };
   'tray-icon-event': { id: string; type: "Click" | "DoubleClick"; button: "Left" | "Right" | "Middle"; position: { x: number; y: number; }; };
   'window://moved': { type: "Physical"; x: number; y: number; };

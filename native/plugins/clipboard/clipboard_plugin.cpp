@@ -117,8 +117,11 @@ shell::Plugin clipboard_plugin(ClipboardAccessFactory make_access, std::vector<s
       // An earlier run's waiting copies come first, before any new one.
       std::vector<clipboard::Snapshot> restored;
       auto journal = clipboard::ChangeJournal::open(folders, restored);
-      if (!journal) shell::log_warn("mor_clipboard::journal", "no folder takes the journal of held clipboard changes; they are kept in memory only");
       state->snapshots->keep_on_disk(std::move(journal), std::move(restored));
+      // An exit lets the page's acknowledgements on their way arrive first:
+      // each change it has written and not yet acknowledged would otherwise
+      // be taken up again by the next start.
+      app.wait_before_exit([snapshots = state->snapshots] { return snapshots->held() > 0; });
     }
     app.manage(state);
     app.provide_texts(clipboard::kChangeTextSource, [weak = std::weak_ptr<ClipboardState>(state)](std::uint64_t seq) {

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "plugins/clipboard/clipboard_plugin.h"
+#include "plugins/clipboard/format_table.h"
 #include "plugins/clipboard/formats.h"
 #include "plugins/clipboard/image.h"
 #include "shell/core/app.h"
@@ -420,6 +421,7 @@ void* clipboard_listener_thread(void* arg) {
     try {
       shell::Json payload = change_payload(seq, noticed);
       if (text) payload["text"] = std::move(*text);
+      if (queue->memory_only()) payload["memoryOnly"] = true;
       app->emit(CLIPBOARD_UPDATE_EVENT, payload);
     } catch (...) {
       // A failed announcement is not worth ending the listener for: the
@@ -457,9 +459,8 @@ Outcome start_listen(shell::App& app, ClipboardState& state) {
 }
 
 std::optional<std::string> announced_text(const Snapshot& snapshot) {
-  for (ClipboardFormat f : {ClipboardFormat::Files, ClipboardFormat::Png, ClipboardFormat::Bitmap,
-                            ClipboardFormat::Html, ClipboardFormat::Rtf})
-    if (snapshot.offers(f)) return std::nullopt;
+  for (ClipboardFormat f : snapshot.offered)
+    if (!format_entry(f).text) return std::nullopt;
   auto it = snapshot.captured.find(ClipboardFormat::Text);
   if (it == snapshot.captured.end() || !it->second.ok() || it->second.bytes.size() > kAnnouncedTextBytes)
     return std::nullopt;
@@ -480,20 +481,23 @@ Outcome stop_listen(ClipboardState& state) {
 
 Outcome held_changes(ClipboardState& state) {
   shell::Json changes = shell::Json::array();
-  std::uint64_t dropped = 0, restored = 0;
+  std::uint64_t dropped = 0;
+  bool memory_only = false;
   if (state.snapshots) {
     for (const HeldChange& h : state.snapshots->waiting()) {
       shell::Json change{{"seq", h.seq}, {"time", h.time_ms}};
       // The same text the change event announced, for a page that missed the event.
       if (auto snap = state.snapshots->find(h.seq))
         if (auto text = announced_text(*snap)) change["text"] = std::move(*text);
+      // An earlier run's change, which may be a row already.
+      if (state.snapshots->restored(h.seq)) change["restored"] = true;
       changes.push_back(std::move(change));
     }
     dropped = state.snapshots->dropped();
-    restored = state.snapshots->take_restored();
+    memory_only = state.snapshots->memory_only();
   }
   return Outcome::success(
-      shell::Json{{"changes", std::move(changes)}, {"dropped", dropped}, {"restored", restored}});
+      shell::Json{{"changes", std::move(changes)}, {"dropped", dropped}, {"memoryOnly", memory_only}});
 }
 
 Outcome ack_change(ClipboardState& state, std::uint64_t seq) {

@@ -8,6 +8,7 @@
 #include <climits>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -15,6 +16,7 @@
 #include <map>
 #include <system_error>
 
+#include "plugins/clipboard/format_table.h"
 #include "shell/core/atomic_file.h"
 #include "shell/core/log.h"
 
@@ -24,11 +26,18 @@ namespace {
 
 constexpr const char* kLog = "mor_clipboard::journal";
 // A record: its kind, the length of its body, the body.
+constexpr char kVersion = 'V';
 constexpr char kChange = 'C';
 constexpr char kAck = 'A';
 constexpr std::size_t kHeader = 1 + 8;
+// What this build writes. A journal without a version record is of the
+// first one, whose records were the same.
+constexpr std::uint32_t kJournalVersion = 1;
 // An error code of a format read kept with the change; none when it was read.
 constexpr std::int32_t kNoError = -1;
+// Journals that could not be read whole, kept beside the new one.
+constexpr const char* kUnreadMark = ".unread-";
+constexpr std::size_t kUnreadKept = 3;
 
 template <class T>
 void put(std::string& out, T v) {
@@ -55,31 +64,39 @@ std::string record(char kind, const std::string& body) {
   return out;
 }
 
-constexpr ClipboardFormat kFormats[] = {ClipboardFormat::Text, ClipboardFormat::Rtf,    ClipboardFormat::Html,
-                                        ClipboardFormat::Png,  ClipboardFormat::Bitmap, ClipboardFormat::Files};
-
-bool known_format(std::uint8_t f) { return f < std::size(kFormats); }
-
-std::optional<Snapshot> decode_change(std::string_view body) {
+// A change's record, or none when its body is not one. Formats this build
+// does not know are passed over; a change left with none of its own is none.
+std::optional<Snapshot> decode_change(std::string_view body, bool& whole) {
   Snapshot s;
   std::size_t at = 0;
   std::uint32_t offered = 0, count = 0;
-  if (!take(body, at, s.seq) || !take(body, at, s.notified_ms) || !take(body, at, offered) || !take(body, at, count))
+  if (!take(body, at, s.seq) || !take(body, at, s.notified_ms) || !take(body, at, offered) || !take(body, at, count)) {
+    whole = false;
     return std::nullopt;
-  for (std::uint8_t f = 0; f < std::size(kFormats); ++f)
-    if (offered & (1u << f)) s.offered.insert(kFormats[f]);
+  }
+  for (const FormatEntry& e : kFormatTable)
+    if (offered & (1u << e.journal_number)) s.offered.insert(e.format);
   for (std::uint32_t i = 0; i < count; ++i) {
-    std::uint8_t format = 0;
+    std::uint8_t number = 0;
     std::int32_t error = 0;
     std::uint64_t length = 0;
-    if (!take(body, at, format) || !take(body, at, error) || !take(body, at, length) || !known_format(format) ||
-        body.size() - at < length)
+    if (!take(body, at, number) || !take(body, at, error) || !take(body, at, length) || body.size() - at < length) {
+      whole = false;
       return std::nullopt;
-    Fetched fetched;
-    fetched.bytes.assign(body.data() + at, length);
+    }
+    const auto format = format_of_journal_number(number);
+    if (format) {
+      Fetched fetched;
+      fetched.bytes.assign(body.data() + at, length);
+      if (error != kNoError) fetched.error = ClipboardError{error};
+      s.captured.emplace(*format, std::move(fetched));
+    }
     at += length;
-    if (error != kNoError) fetched.error = ClipboardError{error};
-    s.captured.emplace(kFormats[format], std::move(fetched));
+  }
+  if (s.offered.empty() && s.captured.empty()) {
+    shell::log_warn(kLog, "held clipboard change " + std::to_string(s.seq) +
+                              " holds only formats this version does not know; it is not taken up");
+    return std::nullopt;
   }
   return s;
 }
@@ -108,8 +125,7 @@ ChangePieces change_pieces(const Snapshot& snapshot) {
   put<std::uint64_t>(meta, snapshot.seq);
   put<double>(meta, snapshot.notified_ms);
   std::uint32_t offered = 0;
-  for (std::uint8_t f = 0; f < std::size(kFormats); ++f)
-    if (snapshot.offers(kFormats[f])) offered |= 1u << f;
+  for (ClipboardFormat f : snapshot.offered) offered |= 1u << format_entry(f).journal_number;
   put<std::uint32_t>(meta, offered);
   put<std::uint32_t>(meta, static_cast<std::uint32_t>(snapshot.captured.size()));
   std::uint64_t body = meta.size();
@@ -121,8 +137,7 @@ ChangePieces change_pieces(const Snapshot& snapshot) {
   out.pieces.push_back(head);
   for (const auto& [format, fetched] : snapshot.captured) {
     std::string& h = out.heads.emplace_back();
-    put<std::uint8_t>(h, static_cast<std::uint8_t>(std::find(std::begin(kFormats), std::end(kFormats), format) -
-                                                    std::begin(kFormats)));
+    put<std::uint8_t>(h, format_entry(format).journal_number);
     put<std::int32_t>(h, fetched.error ? fetched.error->code : kNoError);
     put<std::uint64_t>(h, fetched.bytes.size());
     out.pieces.push_back(h);
@@ -158,45 +173,88 @@ std::string encode_change(const Snapshot& snapshot) {
   return out;
 }
 
+std::string encode_version() {
+  std::string body;
+  put<std::uint32_t>(body, kJournalVersion);
+  return record(kVersion, body);
+}
+
 std::string encode_ack(std::uint64_t seq) {
   std::string body;
   put<std::uint64_t>(body, seq);
   return record(kAck, body);
 }
 
-std::vector<Snapshot> decode_journal(std::string_view data) {
+JournalRead decode_journal(std::string_view data) {
+  JournalRead out;
   std::map<std::uint64_t, Snapshot> open;  // by number, which is their order
   std::size_t at = 0;
-  while (data.size() - at >= kHeader) {
+  while (at < data.size()) {
     const char kind = data[at];
     std::uint64_t length = 0;
     std::size_t after = at + 1;
-    take(data, after, length);
-    if (data.size() - after < length) break;  // cut short
+    if (!take(data, after, length) || data.size() - after < length) {  // cut short
+      out.whole = false;
+      break;
+    }
     std::string_view body = data.substr(after, length);
+    at = after + length;
     if (kind == kChange) {
-      auto s = decode_change(body);
-      if (!s) break;
-      open[s->seq] = std::move(*s);
+      if (auto s = decode_change(body, out.whole)) open[s->seq] = std::move(*s);
     } else if (kind == kAck) {
       std::uint64_t seq = 0;
       std::size_t b = 0;
-      if (!take(body, b, seq)) break;
-      open.erase(seq);
-    } else {
-      break;
+      if (take(body, b, seq)) open.erase(seq);
+      else out.whole = false;
+    } else if (kind == kVersion) {
+      std::uint32_t version = 0;
+      std::size_t b = 0;
+      if (take(body, b, version) && version > kJournalVersion)
+        shell::log_info(kLog, "the journal of held clipboard changes is of a later version (" + std::to_string(version) +
+                                  "); the records this version knows are taken up");
     }
-    at = after + length;
+    // A record of a kind this version does not know is passed over.
   }
-  std::vector<Snapshot> out;
-  out.reserve(open.size());
-  for (auto& [seq, s] : open) out.push_back(std::move(s));
+  out.changes.reserve(open.size());
+  for (auto& [seq, s] : open) out.changes.push_back(std::move(s));
   return out;
 }
+
+namespace {
+
+// Renames a journal that could not be read whole to a name of its own beside
+// it, keeping the few newest such files; false when it stays where it is.
+bool keep_aside(const std::filesystem::path& file) {
+  namespace fs = std::filesystem;
+  const auto stamp = std::chrono::duration_cast<std::chrono::milliseconds>(
+                         std::chrono::system_clock::now().time_since_epoch())
+                         .count();
+  const fs::path aside = file.string() + kUnreadMark + std::to_string(stamp);
+  std::error_code ec;
+  fs::rename(file, aside, ec);
+  if (ec) {
+    shell::log_error(kLog, "the journal " + file.string() + " could not be read whole nor kept aside (" + ec.message() +
+                               "); it is left as it is and no journal is written there");
+    return false;
+  }
+  shell::log_warn(kLog, "the journal " + file.string() + " could not be read whole; it is kept as " + aside.string() +
+                            " and what could be read is taken up");
+  std::vector<fs::path> kept;
+  const std::string prefix = file.filename().string() + kUnreadMark;
+  for (const auto& entry : fs::directory_iterator(file.parent_path(), ec))
+    if (entry.path().filename().string().rfind(prefix, 0) == 0) kept.push_back(entry.path());
+  // The stamps have the same number of digits for centuries: by name is by age.
+  std::sort(kept.begin(), kept.end());
+  for (std::size_t i = 0; i + kUnreadKept < kept.size(); ++i) fs::remove(kept[i], ec);
+  return true;
+}
+
+}  // namespace
 
 std::unique_ptr<ChangeJournal> ChangeJournal::open(std::vector<std::filesystem::path> folders,
                                                    std::vector<Snapshot>& restored) {
   restored.clear();
+  std::unique_ptr<ChangeJournal> journal(new ChangeJournal(folders));
   // An earlier run may have written in a fall-back folder: every journal
   // found is read, and their changes put back in the order they were noticed.
   for (const auto& folder : folders) {
@@ -204,18 +262,20 @@ std::unique_ptr<ChangeJournal> ChangeJournal::open(std::vector<std::filesystem::
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) continue;
     auto found = decode_journal(read_whole(file));
-    if (!found.empty())
-      shell::log_info(kLog, std::to_string(found.size()) + " clipboard change(s) waiting since the last run in " +
-                                file.string());
-    std::move(found.begin(), found.end(), std::back_inserter(restored));
+    if (!found.changes.empty())
+      shell::log_info(kLog, std::to_string(found.changes.size()) +
+                                " clipboard change(s) waiting since the last run in " + file.string());
+    if (found.whole) {
+      journal->taken_up_.push_back(file);
+    } else if (!keep_aside(file)) {
+      // Not read whole and not moved: this folder's file is never replaced.
+      auto& kept = journal->folders_;
+      kept.erase(std::remove(kept.begin(), kept.end(), folder), kept.end());
+    }
+    std::move(found.changes.begin(), found.changes.end(), std::back_inserter(restored));
   }
   std::stable_sort(restored.begin(), restored.end(),
                    [](const Snapshot& a, const Snapshot& b) { return a.notified_ms < b.notified_ms; });
-  std::unique_ptr<ChangeJournal> journal(new ChangeJournal(std::move(folders)));
-  std::vector<std::shared_ptr<const Snapshot>> held;
-  held.reserve(restored.size());
-  for (const auto& s : restored) held.push_back(std::make_shared<const Snapshot>(s));
-  if (!journal->rewrite(held)) return nullptr;
   return journal;
 }
 
@@ -249,13 +309,23 @@ bool ChangeJournal::ack_all(const std::vector<std::uint64_t>& seqs) {
 }
 
 void ChangeJournal::clear() {
-  if (fd_ >= 0 && ::ftruncate(fd_, 0) == 0) size_ = 0;
+  if (fd_ < 0 || ::ftruncate(fd_, 0) != 0) return;
+  size_ = 0;
+  write_record(encode_version());
+}
+
+void ChangeJournal::forget_taken_up() {
+  std::error_code ec;
+  for (const auto& file : taken_up_)
+    if (file != path_) std::filesystem::remove(file, ec);
+  taken_up_.clear();
 }
 
 bool ChangeJournal::rewrite(const std::vector<std::shared_ptr<const Snapshot>>& held) {
   std::vector<ChangePieces> records;
-  std::vector<std::string_view> whole;
-  std::size_t size = 0;
+  const std::string version = encode_version();
+  std::vector<std::string_view> whole{version};
+  std::size_t size = version.size();
   records.reserve(held.size());
   for (const auto& s : held) {
     records.push_back(change_pieces(*s));
@@ -283,6 +353,7 @@ bool ChangeJournal::rewrite(const std::vector<std::shared_ptr<const Snapshot>>& 
       path_ = file;
       shell::log_info(kLog, "held clipboard changes are kept in " + file.string());
     }
+    taken_up_.clear();
     return true;
   }
   return false;

@@ -58,14 +58,16 @@ namespace {
 // Acknowledgements may make up this much of the journal beyond the held
 // changes before it is written anew.
 constexpr std::size_t kJournalSlack = 16u << 20;
-// While no folder takes the journal, it is tried again this often: each try
-// writes every held change.
-constexpr auto kJournalRetry = std::chrono::seconds(5);
 }  // namespace
 
 void SnapshotQueue::journal_rewrite_locked() {
+  // The files an earlier run left hold only changes the history has now.
+  const bool restored_gone = held_.empty() || held_.front()->seq > restored_through_;
   const auto now = std::chrono::steady_clock::now();
-  if (journal_failed_ && now - journal_tried_ < kJournalRetry) return;
+  if (journal_failed_ && now - journal_tried_ < limits_.journal_retry) {
+    if (restored_gone) journal_->forget_taken_up();
+    return;
+  }
   journal_tried_ = now;
   std::vector<std::shared_ptr<const Snapshot>> held(held_.begin(), held_.end());
   const bool ok = journal_->rewrite(held);
@@ -77,6 +79,7 @@ void SnapshotQueue::journal_rewrite_locked() {
     shell::log_info("mor_clipboard::journal", "the held clipboard changes are written to disk again");
   }
   journal_failed_ = !ok;
+  if (!ok && restored_gone) journal_->forget_taken_up();
 }
 
 void SnapshotQueue::keep_on_disk(std::unique_ptr<ChangeJournal> journal, std::vector<Snapshot> restored) {
@@ -86,15 +89,21 @@ void SnapshotQueue::keep_on_disk(std::unique_ptr<ChangeJournal> journal, std::ve
     bytes_ += s.bytes();
     held_.push_back(std::make_shared<const Snapshot>(std::move(s)));
   }
-  restored_ += restored.size();
+  restored_through_ = last_seq_;
   journal_ = std::move(journal);
   // Written anew under this run's numbers.
   if (journal_) journal_rewrite_locked();
 }
 
-std::uint64_t SnapshotQueue::take_restored() {
+bool SnapshotQueue::restored(std::uint64_t seq) const {
   std::lock_guard lock(mutex_);
-  return std::exchange(restored_, 0);
+  return seq <= restored_through_;
+}
+
+bool SnapshotQueue::memory_only() {
+  std::lock_guard lock(mutex_);
+  if (journal_ && journal_failed_) journal_rewrite_locked();
+  return journal_ && journal_failed_;
 }
 
 std::uint64_t SnapshotQueue::push(Snapshot&& snapshot) {

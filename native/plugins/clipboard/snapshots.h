@@ -31,6 +31,10 @@ void give_rich_copy_its_text(Snapshot& snapshot);
 struct SnapshotLimits {
   std::size_t entries;
   std::size_t bytes;
+  // While no folder takes the journal, it is tried again this often, at the
+  // next change, acknowledgement or look at the held list: each try writes
+  // every held change.
+  std::chrono::milliseconds journal_retry = std::chrono::seconds(5);
 };
 SnapshotLimits default_snapshot_limits();
 
@@ -51,8 +55,11 @@ class SnapshotQueue {
   // Keeps every held change in `journal` from here on too, after taking up
   // `restored` (an earlier run's changes, oldest first) with their own times.
   void keep_on_disk(std::unique_ptr<ChangeJournal> journal, std::vector<Snapshot> restored);
-  // How many changes were taken up from an earlier run; told once.
-  std::uint64_t take_restored();
+  // Whether change `seq` was taken up from an earlier run.
+  bool restored(std::uint64_t seq) const;
+  // True while the held changes are in memory only: the journal cannot be
+  // written. Tries it again first when the last try is old enough.
+  bool memory_only();
 
   // Numbers the snapshot (1, 2, …) and keeps it; answers its number.
   std::uint64_t push(Snapshot&& snapshot);
@@ -86,7 +93,7 @@ class SnapshotQueue {
   std::uint64_t dropped_ = 0;
   std::set<std::uint64_t> pinned_;
   std::unique_ptr<ChangeJournal> journal_;
-  std::uint64_t restored_ = 0;
+  std::uint64_t restored_through_ = 0;  // the restored changes are numbered first
   bool journal_failed_ = false;
   std::chrono::steady_clock::time_point journal_tried_{};
 

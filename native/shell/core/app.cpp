@@ -1,5 +1,6 @@
 #include "shell/core/app.h"
 
+#include <algorithm>
 #include <future>
 #include <utility>
 
@@ -58,6 +59,20 @@ void App::exiting() {
   std::lock_guard lock(exit_mutex_);
   if (std::exchange(exited_, true)) return;
   for (const auto& l : exiting_) l();
+}
+
+void App::wait_before_exit(ExitWait busy) {
+  std::lock_guard lock(exit_waits_mutex_);
+  exit_waits_.push_back(std::move(busy));
+}
+
+bool App::exit_waits() const {
+  std::vector<ExitWait> waits;
+  {
+    std::lock_guard lock(exit_waits_mutex_);
+    waits = exit_waits_;
+  }
+  return std::any_of(waits.begin(), waits.end(), [](const ExitWait& busy) { return busy(); });
 }
 
 }  // namespace shell

@@ -100,6 +100,15 @@ class App {
   // wait until that first run has ended.
   void exiting();
 
+  // Something a page still has on its way when an exit is asked for (an
+  // acknowledgement the disk must hear of): the event loop goes on while
+  // any of these answers true, up to kExitWaitMs, so that it can arrive. A
+  // second exit request ends the loop at once. Asked on the main thread.
+  static constexpr int kExitWaitMs = 2000;
+  using ExitWait = std::function<bool()>;
+  void wait_before_exit(ExitWait busy);
+  bool exit_waits() const;
+
  protected:
   // Hands an event to the pages that listen to it: every window's, or only
   // the window's with `label` when it is not null. Any thread.
@@ -111,6 +120,8 @@ class App {
   std::mutex exit_mutex_;
   std::vector<Exiting> exiting_;
   bool exited_ = false;
+  mutable std::mutex exit_waits_mutex_;
+  std::vector<ExitWait> exit_waits_;
   mutable std::mutex sources_mutex_;
   std::unordered_map<std::string, TextSource> sources_;
   mutable std::mutex state_mutex_;

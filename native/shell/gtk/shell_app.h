@@ -4,11 +4,13 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "shell/core/app.h"
@@ -67,7 +69,17 @@ class GtkShellApp final : public App {
   void exit(int code) override {
     run_on_main([this, code] {
       exit_code_ = code;
-      gtk_main_quit();
+      if (std::exchange(exit_asked_, true) || !exit_waits()) {
+        gtk_main_quit();
+        return;
+      }
+      exit_deadline_us_ = g_get_monotonic_time() + std::int64_t{kExitWaitMs} * 1000;
+      g_timeout_add(20, +[](gpointer self) -> gboolean {
+        auto* app = static_cast<GtkShellApp*>(self);
+        if (app->exit_waits() && g_get_monotonic_time() < app->exit_deadline_us_) return G_SOURCE_CONTINUE;
+        gtk_main_quit();
+        return G_SOURCE_REMOVE;
+      }, this);
     });
   }
   const std::vector<std::string>& args() const override { return args_; }
@@ -159,6 +171,8 @@ class GtkShellApp final : public App {
   guint serving_ = 0;  // the main loop's source serving calls_, 0 while none wait
   WebKitWebContext* web_context_ = nullptr;
   int exit_code_ = 0;
+  bool exit_asked_ = false;
+  std::int64_t exit_deadline_us_ = 0;
 };
 
 }  // namespace shell::gtk

@@ -53,6 +53,8 @@ export default {
       copies_restored_many: '{{count}} copies left waiting when the program last ended are saved',
       copies_restored_hint: 'They are in the history with the times they were made.',
       copies_let_go_hint: 'While the history cannot be written, the program keeps a bounded number of copies; past it, the oldest go first.',
+      copies_memory_only: 'Copies waiting to be saved are held in memory only',
+      copies_memory_only_hint: 'The disk does not take them (it may be full). If the program ends before they are saved, they are lost. This notice goes once they are kept on disk again.',
     },
     hints: {
       click_to_copy: 'Click to copy',

@@ -103,7 +103,8 @@ test('a copy too long for one call, then three short ones: four rows in order, t
     assert.deepEqual(rows.map((r) => r.start.slice(0, tag.length + 8)), [long.slice(0, tag.length + 8), ...shorts]);
     assert.deepEqual([rows[0].subtype, rows[0].count, rows[0].length], ['cut', 62914560, ROW_TEXT_LIMIT]);
     assert.deepEqual(rows.slice(1).map((r) => r.subtype), [null, null, null]);
-    await waitFor(() => app.call('main', `return !!document.querySelector('[data-testid="card-cut"]')`), { what: 'the card saying it was cut' });
+    const said = await waitFor(() => app.call('main', `return document.querySelector('[data-testid="card-cut"]')?.textContent`), { what: 'the card saying it was cut' });
+    assert.equal(said.replace(/[\u2066\u2069]/g, ''), 'נשמרו 47.94 MB מתוך 60 MB'); // the interface's language here is Hebrew
     assert.equal(await notice(app, 'notice-copy-given-up'), null);
   });
 });

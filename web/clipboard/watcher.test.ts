@@ -19,6 +19,7 @@ import {
   RETRY_DELAYS_MS,
   retryPause,
   settleRound,
+  TAKE_UNITS,
   TAKE_WINDOW,
   toldChanges,
   UNKNOWN_FAILURE_TRIES,
@@ -434,6 +435,28 @@ describe('taking up the changes native code holds', () => {
     drain.stop();
   });
 
+  it('holds no more than its bound of the page\'s text for rows that wait: the later changes come once rows go', async () => {
+    const native = nativeHolds([1, 2, 3]);
+    let locked = true;
+    const took: number[] = [];
+    const big = 'x'.repeat(TAKE_UNITS / 2);
+    const drain = createChangeDrain(
+      native.store,
+      async (change) => ({ ...text(big), value: `${big}${change.seq}`, search: `${big}${change.seq}` }),
+      (_e, change) => {
+        took.push(change.seq!);
+        return { write: async () => void (locked && (() => { throw new Error('database is locked'); })()) };
+      },
+    );
+    await drain.changed();
+    expect(took).toEqual([1, 2]);
+    locked = false;
+    await drain.changed();
+    await vi.waitFor(() => expect(native.held).toEqual([]));
+    expect(took).toEqual([1, 2, 3]);
+    drain.stop();
+  });
+
   it('drops what showed a change given up, and tells of it with what was read', async () => {
     const native = nativeHolds([1]);
     const dropped: unknown[] = [];
@@ -449,6 +472,37 @@ describe('taking up the changes native code holds', () => {
     expect(dropped).toEqual([refused]);
     expect(told).toEqual([[1, 'copy 1']]);
     expect(native.log).toEqual(['ack 1']);
+  });
+
+  it('drops unsaid a queued change native code let go, once its write fails; the rows after it are written', async () => {
+    const native = nativeHolds([1, 2]);
+    let locked = true;
+    const gaveUp: number[] = [];
+    const dropped: number[] = [];
+    const gone = new Error('held text gone');
+    const drain = createChangeDrain(
+      native.store,
+      readSeq,
+      (_e, change) => ({
+        write: async () => {
+          if (locked) throw new Error('database is locked');
+          if (change.seq === 1) throw gone;
+          native.log.push(`stored ${change.seq}`);
+        },
+        drop: () => void dropped.push(change.seq!),
+      }),
+      { outlook: (error) => (error === gone ? 'never' : 'passes'), onGiveUp: (change) => void gaveUp.push(change.seq!), onDropped: (n) => native.log.push(`let go ${n}`) },
+    );
+    await drain.changed();
+    // Past its bound native code lets the oldest go.
+    native.held.shift();
+    native.dropped = 1;
+    locked = false;
+    await drain.changed();
+    expect(native.log).toEqual(['let go 1', 'stored 2', 'ack 1', 'ack 2']);
+    expect(dropped).toEqual([1]);
+    expect(gaveUp).toEqual([]);
+    drain.stop();
   });
 
   it('lists again when changes come while it takes others', async () => {

@@ -21,10 +21,11 @@ import { measureUse, useDetails, useRows } from './parts/use.mjs';
 import { bigCallDetails, bigCallRows, measureBigCalls } from './parts/bigcall.mjs';
 import { toolDetails, toolOverhead } from './parts/tools.mjs';
 import { floorDetails, floorRows, measureFloor } from './parts/floor.mjs';
+import { ratioDetails } from './parts/ratios.mjs';
 
 // The table: one row per figure, then each measurement's own details.
 const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, bigCallRows, coldRows, floorRows, captureRows, drainRows, idleRows, useRows];
-const DETAILS = [idleDetails, floorDetails, useDetails, drainDetails, copyDetails, toggleDetails, searchDetails, answerDetails, bigCallDetails, toolDetails];
+const DETAILS = [ratioDetails, idleDetails, floorDetails, useDetails, drainDetails, copyDetails, toggleDetails, searchDetails, answerDetails, bigCallDetails, toolDetails];
 function printTable() {
   const lines = [];
   const row = (cols) => lines.push('| ' + cols.join(' | ') + ' |');

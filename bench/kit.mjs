@@ -13,8 +13,8 @@ export const QUICK = process.argv.includes('--quick');
 const ONLY = (process.argv.find((a) => a.startsWith('--only=')) || '').slice(7).split(',').filter(Boolean);
 export const want = (part) => !ONLY.length || ONLY.includes(part);
 export const RUNS = QUICK
-  ? { text: 8, mb: 4, image: 3, toggle: 8, searchRounds: 2, cold: 3, idle: 10 }
-  : { text: 30, mb: 12, image: 8, toggle: 30, searchRounds: 5, cold: 10, idle: 60 };
+  ? { text: 8, mb: 4, image: 3, toggle: 8, searchRounds: 2, cold: 3, idle: 10, settle: 5 }
+  : { text: 30, mb: 12, image: 8, toggle: 30, searchRounds: 5, cold: 10, idle: 120, settle: 60 };
 export const APP_ID = 'ai.tervox.agent';
 export const CARD = '[data-entry-id]';
 export const SEARCH = 'input[data-testid="search"], [data-testid="search"] input';

@@ -7,7 +7,7 @@ import { mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { R, RUNS, f, measuring, now, sleep, stats, temps, track, until } from '../kit.mjs';
-import { memory } from './idle.mjs';
+import { memory, restLines, restWindow } from './idle.mjs';
 
 function build(work) {
   const bin = join(work, 'engine-floor');
@@ -48,8 +48,10 @@ export async function measureFloor(work) {
     calls.push(run.seen.call);
     events.push(run.seen.event);
     if (i === RUNS.cold - 1) {
-      // Idle as the program is measured: some seconds after start-up.
-      await sleep(5000);
+      // At rest as the program is measured: the same settling, the same window.
+      measuring('the engine floor at rest');
+      await sleep(RUNS.settle * 1000);
+      R.floorRest = await restWindow(run.child.pid, RUNS.idle);
       R.floorMem = memory(run.child.pid);
     }
     await run.stop();
@@ -66,15 +68,14 @@ export function floorRows({ row }) {
   row(["engine alone: native event→page's call received (median of 40)", fl?.event.n ?? 0, f(fl?.event.median), f(fl?.event.p95), '']);
   const m = R.floorMem;
   row(['engine alone: idle memory, PSS MiB (USS beside)', m ? 1 : 0, m ? (m.total / 1024).toFixed(1) : 'n/a', '', m ? `USS ${(m.uss / 1024).toFixed(1)}` : '']);
+  const r = R.floorRest;
+  row([`engine alone: idle CPU % / wake-ups per second over ${RUNS.idle} s`, r ? 1 : 0, r ? `${r.cpu.toFixed(3)} / ${r.perSec.toFixed(2)}` : 'n/a', '', '']);
 }
 
 export function floorDetails({ lines }) {
-  const m = R.floorMem;
+  const m = R.floorMem, r = R.floorRest;
   if (!m) return;
-  lines.push(`the engine alone at idle: PSS ${(m.total / 1024).toFixed(1)} MiB in ${m.procs.length} processes, USS ${(m.uss / 1024).toFixed(1)} MiB:`);
-  for (const p of m.procs) {
-    lines.push(`    ${String(p.pid).padStart(7)} ${p.name.padEnd(20)} ${(p.pss / 1024).toFixed(1).padStart(8)} MiB (USS ${(p.uss / 1024).toFixed(1)})`);
-    if (p.kinds.length) lines.push(`            ${p.kinds.map(([k, kb]) => `${k} ${(kb / 1024).toFixed(1)}`).join(', ')}`);
-  }
+  lines.push(`the engine alone at rest (${RUNS.idle} s after ${RUNS.settle} s): PSS ${(m.total / 1024).toFixed(1)} MiB in ${m.procs.length} processes, USS ${(m.uss / 1024).toFixed(1)} MiB${r ? `; CPU ${r.cpu.toFixed(3)} %, ${r.wakeups} wake-ups counted by ${r.counter} (${r.perSec.toFixed(2)}/s)` : ''}:`);
+  restLines(lines, m, r);
   lines.push('');
 }

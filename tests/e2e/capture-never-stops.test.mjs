@@ -103,7 +103,8 @@ test('a copy too long for one call, then three short ones: four rows in order, t
     assert.deepEqual(rows.map((r) => r.start.slice(0, tag.length + 8)), [long.slice(0, tag.length + 8), ...shorts]);
     assert.deepEqual([rows[0].subtype, rows[0].count, rows[0].length], ['cut', 62914560, ROW_TEXT_LIMIT]);
     assert.deepEqual(rows.slice(1).map((r) => r.subtype), [null, null, null]);
-    await waitFor(() => app.call('main', `return !!document.querySelector('[data-testid="card-cut"]')`), { what: 'the card saying it was cut' });
+    const said = await waitFor(() => app.call('main', `return document.querySelector('[data-testid="card-cut"]')?.textContent`), { what: 'the card saying it was cut' });
+    assert.equal(said.replace(/[\u2066\u2069]/g, ''), 'נשמרו 47.94 MB מתוך 60 MB'); // the interface's language here is Hebrew
     assert.equal(await notice(app, 'notice-copy-given-up'), null);
   });
 });
@@ -188,8 +189,13 @@ test('more copies than can be held while the history is locked: the panel says h
     } finally {
       await release();
     }
-    await waitFor(() => rowsOf(tag).length >= 3, { what: 'the rows of the copies still held', timeout: LONG_COPY_MS });
-    assert.deepEqual(rowsOf(tag).map((r) => r.start.split(' ').slice(0, 2).join(' ')), [`${tag} first`, `${tag} 2`, `${tag} 3`]);
+    const starts = () => rowsOf(tag).map((r) => r.start.split(' ').slice(0, 2).join(' '));
+    await waitFor(() => starts().includes(`${tag} 3`), { what: 'the rows of the copies still held', timeout: LONG_COPY_MS });
+    // The copy let go is a row only where the page's call for it already
+    // carried its text; every copy still held is one, in order, none twice.
+    const rows = starts();
+    assert.deepEqual(rows.filter((r) => r !== `${tag} 1`), [`${tag} first`, `${tag} 2`, `${tag} 3`]);
+    assert.ok(rows.length <= 4 && (rows.length === 3 || rows[1] === `${tag} 1`), rows.join(', '));
   });
 });
 

@@ -65,7 +65,8 @@ test('a 1 MB copy is listed by its start; copy, paste and a note keep the whole 
   );
   const shown = await inCard(row.id, `return card.querySelector('[data-card-text]').textContent;`);
   assert.ok(shown.startsWith(`START ${tag}\n`), 'the card shows the start');
-  assert.ok(shown.length <= CARD_TEXT_LIMIT, `the card holds ${shown.length} characters`);
+  // Its start, and the ellipsis that says the text goes on.
+  assert.ok(shown.length <= CARD_TEXT_LIMIT + 1 && shown.endsWith('\u2026'), `the card holds ${shown.length} characters, ending in ${JSON.stringify(shown.slice(-3))}`);
   assert.ok(!shown.includes(`END ${tag}`));
 
   // Copy from the card's button: another program then reads the whole value.

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { makeProfile, sleep, waitFor, windowInfo, x } from './harness.mjs';
 import { openView, pickOption, pointAndClick, startSignedIn } from './studioKit.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
-import { clickCardButton, pointAtCard, scrollToCard, showPanel } from './panelKit.mjs';
+import { clickCardButton, pointAtCard, scrollToCard, showPanel, showPanelFrom } from './panelKit.mjs';
 
 // A bound for a loaded machine, where signing in takes its time.
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
@@ -66,14 +66,7 @@ after(async () => {
   await app?.stop();
 });
 
-/** The target takes the focus (the panel hides on losing it), and the panel is shown from there. */
-async function panelFromTarget() {
-  const main = await app.xid('main');
-  x('xdotool', ['windowactivate', '--sync', target.wid]);
-  await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden' });
-  await showPanel(app);
-  return main;
-}
+const panelFromTarget = () => showPanelFrom(app, target.wid);
 
 /** Clicks a card's body with the pointer, `clicks` times in a row. */
 async function clickCard(id, clicks = 1) {

@@ -1,4 +1,4 @@
-import { describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import { ageText, cardText, cardTextChars, dateLocale, groupedNumber, keptSizes, shownText, showsKeptSpaces, fileRowHeight, fileSizeText, iconKey, pointsToPixels } from './format';
 
 describe('file sizes', () => {
@@ -22,6 +22,19 @@ describe('ages', () => {
   ])('%s words %s as %s', (lang, time, text) => expect(ageText(time, lang, now)).toBe(text));
 
   it('falls back to English for an unknown language', () => expect(dateLocale('fr-FR')).toBe('en'));
+
+  afterEach(() => vi.useRealTimers());
+  it('ages by the clock of the moment the card renders', () => {
+    vi.useFakeTimers();
+    const at = (time: string) => vi.setSystemTime(new Date(time.replace(' ', 'T')));
+    at('2025-01-10 12:00:10');
+    expect(ageText('2025-01-10 12:00:00', 'en-US')).toBe('a few seconds ago');
+    at('2025-01-10 12:03:00');
+    expect(ageText('2025-01-10 12:00:00', 'en-US')).toBe('3 minutes ago');
+    // A clock set back is followed too.
+    at('2025-01-10 12:00:20');
+    expect(ageText('2025-01-10 12:00:00', 'en-US')).toBe('a few seconds ago');
+  });
 });
 
 describe('rich text styles', () => {

@@ -25,10 +25,21 @@ export function dateLocale(language: string | null | undefined): string {
   return DATE_LOCALES.has(primary) ? primary : 'en';
 }
 
+// "Now" for the ages of the cards rendered together: making it anew for each
+// card's header took half of the header's age (a keystroke renders several).
+// A second later is imperceptible in an age in words.
+const NOW_FOR = 1000;
+let sharedNow: { at: number; now: dayjs.Dayjs } | null = null;
+function currentNow(): dayjs.Dayjs {
+  const at = Date.now();
+  if (!sharedNow || at - sharedNow.at >= NOW_FOR || at < sharedNow.at) sharedNow = { at, now: dayjs(at) };
+  return sharedNow.now;
+}
+
 /** "5 minutes ago" for a local "YYYY-MM-DD HH:mm:ss" time. */
 export function ageText(createTime: string, language: string | null | undefined, now?: Date): string {
   const when = dayjs(createTime, 'YYYY-MM-DD HH:mm:ss').locale(dateLocale(language));
-  return now ? when.from(now) : when.fromNow();
+  return when.from(now ?? currentNow());
 }
 
 /** Longest side of the picture a card asks for; native code scales larger files down. */

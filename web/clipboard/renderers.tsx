@@ -14,7 +14,7 @@ import type { HistoryEntry } from './rowCheck';
 import { ENTRY_KINDS, SUBTYPE_LABELS } from './entry';
 import { OPERATION_BUTTONS } from './operationButtons';
 import { usePanel } from './panelState';
-import { useCardContext } from './cardContext';
+import { useCardContext, type CardContextValue } from './cardContext';
 import './cards.css';
 import { INLINE_LIMIT, htmlPreviewSource, queueConversion, rtfPreviewSource } from './richText';
 import { cleanHtml } from '../shell/common/sanitizer';
@@ -48,7 +48,7 @@ function pathCount(value: string): number {
   }
 }
 
-const Divider = () => <span className="inline-block shrink-0 w-1 h-14 bg-current opacity-50" data-divider />;
+const DIVIDER_CLASS = 'inline-block shrink-0 w-1 h-14 bg-current opacity-50';
 
 // The scroll area's own box without its bar, for every card: the component
 // would subscribe each card to the theme for a bar it never shows.
@@ -67,9 +67,20 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
   const kind =
     group === 'files' ? text(label, pathCount(data.value)) : text((data.subtype && SUBTYPE_LABELS[data.subtype]) || label);
   // Sizes and dimensions read left to right in either language.
-  const items: ReactNode[] = [kind, <SizeItem data={data} />];
+  const items: ReactNode[] = [kind, sizeItem(data, text, language)];
   if (data.type === 'image') items.push(isolated(`${data.width}\u00d7${data.height}`));
   items.push(ageText(data.createTime, language));
+  // Plain elements, no part of their own: a keystroke renders this header
+  // again for every card whose entry it changes.
+  const line: ReactNode[] = [];
+  items.forEach((item, i) => {
+    if (i > 0) line.push(<span key={`d${i}`} className={DIVIDER_CLASS} data-divider />);
+    line.push(
+      <span key={i} className={i === items.length - 1 ? 'min-w-0 overflow-hidden text-ellipsis' : 'shrink-0'}>
+        {item}
+      </span>,
+    );
+  });
 
   // The buttons act on the entry shown at the moment of the click: a card
   // keeps its strip, unrendered, while a search changes its entry.
@@ -90,12 +101,7 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
       <div className="scroll-area min-w-0" style={HEADER_SCROLL}>
         {/* Held to the box's width: the last item (the age) ends in an ellipsis rather than under the buttons. */}
         <div className="flex items-center gap-8 whitespace-nowrap text-12 w-full min-w-0" style={{ color: 'var(--ant-color-text-secondary)' }} data-testid="item-header">
-          {items.map((text, i) => (
-            <Fragment key={i}>
-              {i > 0 && <Divider />}
-              <span className={i === items.length - 1 ? 'min-w-0 overflow-hidden text-ellipsis' : 'shrink-0'}>{text}</span>
-            </Fragment>
-          ))}
+          {line}
         </div>
       </div>
       <HeaderButtons active={active} tips={tips} favorite={Boolean(data.favorite)} press={press} />
@@ -104,8 +110,7 @@ export const ItemHeader = memo(function ItemHeader({ data, active, tips, ...ops 
 });
 
 /** A text counts its characters, a cut one what its row kept of them; an image or a file list, its bytes. */
-function SizeItem({ data }: { data: HistoryEntry }) {
-  const { text, language } = useCardContext();
+function sizeItem(data: HistoryEntry, text: CardContextValue['text'], language: string): ReactNode {
   if (ENTRY_KINDS[data.type].group !== 'text') return isolated(fileSizeText(data.count));
   if (data.subtype === 'cut') {
     const { kept, whole } = keptSizes(data.kept, data.count);

@@ -53,6 +53,9 @@ std::vector<std::string> command_table_mismatches(const std::vector<shell::Plugi
       }
       for (const auto& [name, type] : declared)
         if (!read.count(name)) out.push_back(key + ": does not read `" + name + "`, which its catalogue lists");
+      const CatalogueArg& result = it->second.result;
+      if (row.answers && *row.answers != result.kind && result.kind != "any")
+        out.push_back(key + ": answers " + *row.answers + " but its catalogue's result is " + result.type);
     }
   for (const auto& [key, grants] : access.allowed_commands) {
     if (rows.count(key) || access.denied_commands.count(key)) continue;

@@ -189,8 +189,13 @@ test('more copies than can be held while the history is locked: the panel says h
     } finally {
       await release();
     }
-    await waitFor(() => rowsOf(tag).length >= 3, { what: 'the rows of the copies still held', timeout: LONG_COPY_MS });
-    assert.deepEqual(rowsOf(tag).map((r) => r.start.split(' ').slice(0, 2).join(' ')), [`${tag} first`, `${tag} 2`, `${tag} 3`]);
+    const starts = () => rowsOf(tag).map((r) => r.start.split(' ').slice(0, 2).join(' '));
+    await waitFor(() => starts().includes(`${tag} 3`), { what: 'the rows of the copies still held', timeout: LONG_COPY_MS });
+    // The copy let go is a row only where the page's call for it already
+    // carried its text; every copy still held is one, in order, none twice.
+    const rows = starts();
+    assert.deepEqual(rows.filter((r) => r !== `${tag} 1`), [`${tag} first`, `${tag} 2`, `${tag} 3`]);
+    assert.ok(rows.length <= 4 && (rows.length === 3 || rows[1] === `${tag} 1`), rows.join(', '));
   });
 });
 

@@ -120,7 +120,7 @@ test('Alt+V shows and hides the panel; Enter pastes the active entry into the ot
     execFileSync('xdotool', ['key', 'Return']);
     const hex = await waitFor(() => out.match(/PASTE ([0-9a-f]*)/)?.[1], { what: 'text pasted into the target', timeout: 10000 });
     assert.equal(Buffer.from(hex, 'hex').toString(), 'paste me please');
-    assert.match(out, /KEY Insert 1/);
+    assert.match(out, /KEY v 4/);
 
     // The paste moved the focus away, so the panel hid; Alt+V brings it and hides it again.
     await waitFor(() => !windowInfo(main).mapped, { what: 'panel hidden after paste' });

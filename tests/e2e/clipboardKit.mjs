@@ -6,6 +6,7 @@ import { mkdtempSync, writeFileSync, existsSync, readdirSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { waitFor, fixture } from './harness.mjs';
+import { openNotice } from './panelKit.mjs';
 
 // Lets `xclip` wait between its looks at the clipboard without a timer.
 const pause = new Int32Array(new SharedArrayBuffer(4));
@@ -32,7 +33,7 @@ export const panelUp = (app) =>
 
 /** A notice of the panel by its test id: its text and count, or null while it is not shown. */
 export const notice = (app, id) =>
-  app.call('main', `const n = document.querySelector('[data-testid="${id}"]'); return n ? { text: n.innerText, count: Number(n.dataset.count) } : null`);
+  app.call('main', `${openNotice(`[data-testid="${id}"]`)} return n ? { text: n.innerText, count: Number(n.dataset.count) } : null`);
 
 /** Another program holds the write lock of the database `file` until `release()`. */
 export async function lockHistory(file) {
@@ -143,7 +144,7 @@ export function clipboardKit(name, profile) {
 
   /**
    * The window of fixtures/paste-target, which reads the clipboard as a
-   * pasting application does when it gets Shift+Insert. `mark()` is a place
+   * pasting application does when it gets its paste key. `mark()` is a place
    * in its report; `paste(mark)` answers the first paste after it: the
    * targets offered, the data of each rich one and the UTF-8 text (null when
    * none was given); `keys(mark)` the keys it got since.

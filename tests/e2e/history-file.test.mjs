@@ -11,6 +11,7 @@ import { randomBytes } from 'node:crypto';
 import { join } from 'node:path';
 import { makeProfile, startApp, waitFor, sleep } from './harness.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
+import { openNotice } from './panelKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 300000 }, fn);
 
@@ -244,7 +245,7 @@ test('a damaged history in a folder of its own, outside the data folder, is set 
     const rows = readFile(file, `SELECT value FROM history WHERE value LIKE ${q(`${tag} %`)} ORDER BY rowid`);
     assert.deepEqual(rows.map((r) => r.value), made);
     const told = await waitFor(
-      () => app.call('main', `return document.querySelector('[data-testid="notice-history-set-aside"]')?.innerText ?? null`),
+      () => app.call('main', `${openNotice('[data-testid="notice-history-set-aside"]')} return n?.innerText ?? null`),
       { what: 'the panel telling where the damaged file is kept' },
     );
     assert.ok(told.includes(`${file}.damaged`), told);

@@ -11,6 +11,7 @@ import { randomBytes } from 'node:crypto';
 import { join } from 'node:path';
 import { makeProfile, startApp, waitFor, sleep } from './harness.mjs';
 import { canWrite, clipboardKit, q } from './clipboardKit.mjs';
+import { openNotice } from './panelKit.mjs';
 
 const test = (name, options, fn) => nodeTest(name, { timeout: 240000, ...(fn ? options : {}) }, fn ?? options);
 
@@ -28,7 +29,7 @@ after(() => kit.end());
 // on screen says when a copy was taken, so they come a second apart.
 const COPY_PACE_MS = 1000;
 
-const notice = (app, id) => app.call('main', `const n = document.querySelector('[data-testid="${id}"]'); return n ? { text: n.innerText, fault: n.dataset.fault ?? null } : null`);
+const notice = (app, id) => app.call('main', `${openNotice(`[data-testid="${id}"]`)} return n ? { text: n.innerText, fault: n.dataset.fault ?? null } : null`);
 const waitNotice = (app, id, what, timeout = 30000) => waitFor(() => notice(app, id), { what, timeout });
 
 /** The tagged texts in the order their rows were made. */

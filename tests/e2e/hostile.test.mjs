@@ -306,9 +306,12 @@ test('an argument too large for one call is refused at once with the path to it,
   assert.ok((await answerTime()) < 5000, 'the page answers again');
 });
 
-test('a lone surrogate in a text argument is taken, as U+FFFD', async () => {
+test('a lone surrogate in a text argument is refused and said, never written with a stand-in', async () => {
+  const read = () => execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'UTF8_STRING'], { encoding: 'utf8', timeout: 5000 });
+  const kept = `before a refused write ${Date.now()}`;
+  xclip('UTF8_STRING', kept);
+  await waitFor(() => read() === kept, { what: 'the copy before it on the clipboard' });
   const got = await app.invoke('main', 'plugin:mor-clipboard|write_text', { value: 'a\ud800b\udc00c' });
-  assert.deepEqual(got, { ok: true, value: null });
-  const text = execFileSync('xclip', ['-o', '-selection', 'clipboard', '-t', 'UTF8_STRING'], { encoding: 'utf8', timeout: 5000 });
-  assert.equal(text, 'a\ufffdb\ufffdc');
+  assert.deepEqual(got, { ok: false, error: 'call refused: a text in it holds half of a character (a lone surrogate)' });
+  assert.equal(read(), kept);
 });

@@ -85,43 +85,68 @@ function changeRecord(seq, time, formats) {
 
 const textChange = (seq, time, text) => changeRecord(seq, time, [[0, Buffer.from(text, 'utf8')]]);
 
-test('an ordinary exit right after thirty copies became rows, then a start while another program locks the history: thirty rows, not sixty', async () => {
+test('an ordinary exit right after sixty copies became rows, then a start while another program locks the history: sixty rows, none twice', async () => {
   const profile = makeProfile();
   const tag = `exit-acks-${Date.now()}`;
   current = profile;
-  const app = await startApp({ profile, waitReady: false });
+  const app = await startApp({ profile });
+  let release;
   try {
-    // Made while the pages start: the listener runs once the windows exist.
-    await waitFor(async () => (await app.windows().catch(() => [])).length === 3, { what: 'the windows', timeout: 60000 });
-    for (let i = 1; i <= 30; i += 1) {
+    await panelUp(app);
+    xclip('UTF8_STRING', `${tag} first`);
+    await waitFor(() => rowsOf(tag).length === 1, { what: 'the first row', timeout: 30000 });
+    // The copies wait behind another program's lock: the page's insert of
+    // them waits in the database's busy handler (5 s a try, then a pause).
+    // More than the panel's first page of the list, so that the next start
+    // cannot tell them all by what it lists.
+    release = await lockHistory(profile);
+    const started = Date.now();
+    for (let i = 2; i <= 60; i += 1) {
       xclip('UTF8_STRING', `${tag} ${i}`);
-      await sleep(150);
+      await sleep(100);
     }
-    await waitFor(() => existsSync(dbPath(profile)) && rowsOf(tag).length >= 30, { what: 'thirty rows', timeout: 120000, interval: 20 });
+    await waitFor(async () => {
+      const r = await app.invoke('main', 'plugin:mor-clipboard|held_changes');
+      return r.ok && r.value.changes.length === 59;
+    }, { what: 'the copies held' });
+    // Into the third try (after 5 s, a pause of 1 s, 5 s, a pause of 2 s),
+    // which holds them all; then the page is kept busy
+    // for a moment while the lock goes and their rows are written, so that
+    // their acknowledgement is on its way when the exit comes.
+    await sleep(Math.max(0, started + 14000 - Date.now()));
+    const busy = app.call('main', 'const t = Date.now(); while (Date.now() - t < 1200) {} return true;').catch(() => null);
+    await sleep(100);
+    await release();
+    release = undefined;
+    await waitFor(() => rowsOf(tag).length >= 60, { what: 'sixty rows', timeout: 10000, interval: 10 });
     process.kill(app.child.pid, 'SIGTERM');
     const gone = await Promise.race([app.exitPromise, sleep(20000).then(() => null)]);
     assert.deepEqual(gone, { code: 0, signal: null });
+    await busy;
   } finally {
+    await release?.();
     await app.stop();
   }
-  assert.equal(rowsOf(tag).length, 30);
-  const release = await lockHistory(profile);
+  assert.equal(rowsOf(tag).length, 60);
+  const lock = await lockHistory(profile);
   let released = false;
   try {
     await withApp(profile, async (again) => {
       await sleep(15000);
-      await release();
+      await lock();
       released = true;
       await panelUp(again);
       await nothingHeld(again);
       // The drain's next try after the lock comes within its pauses.
       await sleep(3000);
       const rows = rowsOf(tag);
-      assert.equal(rows.length, 30, `rows: ${rows.map((r) => r.value).join(', ')}`);
-      assert.equal(new Set(rows.map((r) => r.value)).size, 30);
+      assert.equal(rows.length, 60, `rows: ${rows.map((r) => r.value).join(', ')}`);
+      assert.equal(new Set(rows.map((r) => r.value)).size, 60);
+      // The exit waited for their acknowledgements: nothing was left to take up.
+      assert.equal(await notice(again, 'notice-copies-restored'), null);
     });
   } finally {
-    if (!released) await release();
+    if (!released) await lock();
   }
 });
 

@@ -10,6 +10,7 @@ import { join } from 'node:path';
 import { makeProfile, startApp, waitFor, webProcessMb } from './harness.mjs';
 import { markToursSeen, openView, startService, startSignedIn } from './studioKit.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
+import { openNotice } from './panelKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
@@ -41,7 +42,7 @@ async function assertWindowsWork(app) {
 }
 
 const cards = (app) => app.call('main', `return [...document.querySelectorAll('[data-entry-id]')].map((e) => e.innerText)`);
-const shown = (app, selector, label = 'main') => app.call(label, `return document.querySelector(${JSON.stringify(selector)})?.innerText ?? null`);
+const shown = (app, selector, label = 'main') => app.call(label, `${openNotice(selector)} return n?.innerText ?? null`);
 
 /** A copy by another program is kept: its row in the default folder's database and its card. */
 async function assertCaptures(app, tag) {
@@ -209,21 +210,22 @@ function setImmutable(profile, on) {
   execFileSync('chattr', [on ? '+i' : '-i', ...files.map((f) => join(dir, f))]);
 }
 
-test('a history that stops taking writes: the copy shows no card, the user is told, capture resumes when it can write', async () => {
+test('a history that stops taking writes: the copy shows its card while it waits, the user is told, and it is written once the history can be', async () => {
   current = makeProfile();
   const app = await startApp({ profile: current });
   try {
     await assertCaptures(app, 'before');
     setImmutable(current, true);
-    const lost = `lost ${Date.now()}`;
+    const waiting = `waiting ${Date.now()}`;
     try {
-      xclip('UTF8_STRING', lost);
+      xclip('UTF8_STRING', waiting);
       await waitFor(() => shown(app, '[data-testid="notice-history-write"]'), { what: 'the notice', timeout: 30000 });
-      await waitFor(async () => !(await cards(app)).some((c) => c.includes(lost)), { what: 'no card for the lost copy' });
+      await waitFor(async () => (await cards(app)).some((c) => c.includes(waiting)), { what: 'the card of the waiting copy' });
+      assert.equal(sql(`SELECT id FROM history WHERE value = ${q(waiting)}`).length, 0);
     } finally {
       setImmutable(current, false);
     }
-    assert.equal(sql(`SELECT id FROM history WHERE value = ${q(lost)}`).length, 0);
+    await waitFor(() => sql(`SELECT id FROM history WHERE value = ${q(waiting)}`).length === 1, { what: 'the row of the waiting copy', timeout: 60000 });
     await assertCaptures(app, 'after');
     await waitFor(async () => (await shown(app, '[data-testid="notice-history-write"]')) === null, { what: 'the notice gone' });
   } finally {

@@ -9,7 +9,7 @@ import { spawn } from 'node:child_process';
 import { makeProfile, waitFor, windowInfo, x } from './harness.mjs';
 import { startSignedIn } from './studioKit.mjs';
 import { canWrite, clipboardKit, q } from './clipboardKit.mjs';
-import { pointOf, showPanel } from './panelKit.mjs';
+import { pointOf, showPanel, showPanelFrom } from './panelKit.mjs';
 
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
 
@@ -42,14 +42,7 @@ const cardTexts = () =>
     .sort((a, b) => a.getBoundingClientRect().top - b.getBoundingClientRect().top)
     .map((e) => e.innerText)`);
 
-/** The target takes the focus (the panel hides on losing it), and the panel is shown from there by its shortcut. */
-async function panelFromTarget() {
-  const main = await app.xid('main');
-  x('xdotool', ['windowactivate', '--sync', target.wid]);
-  await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden' });
-  await showPanel(app);
-  return main;
-}
+const panelFromTarget = () => showPanelFrom(app, target.wid);
 
 /** Copies `text` and waits for its row. */
 async function copied(text) {

@@ -3,6 +3,14 @@
 import assert from 'node:assert/strict';
 import { popupMenuShown, SCROLL_LIST, waitFor, windowInfo, x } from './harness.mjs';
 
+/**
+ * Page script that finds notice `selector` as `n` and opens it as a click on
+ * its line does, so that all it says is drawn; `n` is null when there is none.
+ */
+export const openNotice = (selector) => `const n = document.querySelector(${JSON.stringify(selector)});
+    const line = n?.querySelector('[data-testid="notice-line"][aria-expanded="false"]');
+    if (line) { line.click(); await new Promise((r) => setTimeout(r, 0)); }`;
+
 export const SEARCH_INPUT = '[data-testid="search"] input, input[data-testid="search"]';
 
 /** The ids of the cards the list has rendered, sorted. */
@@ -31,6 +39,18 @@ export async function showPanel(app) {
     },
     { what: 'the panel shown and in place' },
   );
+  return main;
+}
+
+/**
+ * Window `wid` takes the focus (the panel hides on losing it), and the panel
+ * is shown from there by its shortcut; answers the panel's window.
+ */
+export async function showPanelFrom(app, wid) {
+  const main = await app.xid('main');
+  x('xdotool', ['windowactivate', '--sync', wid]);
+  await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden' });
+  await showPanel(app);
   return main;
 }
 

@@ -12,7 +12,7 @@ import { join } from 'node:path';
 import { makeProfile, sleep, waitFor, windowInfo, x } from './harness.mjs';
 import { openView, pickOption, pointAndClick, startSignedIn } from './studioKit.mjs';
 import { clipboardKit, q } from './clipboardKit.mjs';
-import { clickCardButton, pointAtCard, scrollToCard, showPanel } from './panelKit.mjs';
+import { clickCardButton, pointAtCard, scrollToCard, showPanel, showPanelFrom } from './panelKit.mjs';
 
 // A bound for a loaded machine, where signing in takes its time.
 const test = (name, fn) => nodeTest(name, { timeout: 180000 }, fn);
@@ -66,14 +66,7 @@ after(async () => {
   await app?.stop();
 });
 
-/** The target takes the focus (the panel hides on losing it), and the panel is shown from there. */
-async function panelFromTarget() {
-  const main = await app.xid('main');
-  x('xdotool', ['windowactivate', '--sync', target.wid]);
-  await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden' });
-  await showPanel(app);
-  return main;
-}
+const panelFromTarget = () => showPanelFrom(app, target.wid);
 
 /** Clicks a card's body with the pointer, `clicks` times in a row. */
 async function clickCard(id, clicks = 1) {
@@ -92,10 +85,10 @@ async function settingsRow(title) {
   return `.settings-item[data-row="${tag}"]`;
 }
 
-/** Whether the target got Shift+Insert since `mark`. */
+/** Whether the target got Ctrl+V since `mark`. */
 const gotPasteKeys = (mark) => target.keys(mark).some((k) => {
   const [, sym, state] = k.split(' ');
-  return sym === 'Insert' && Number(state) & 1;
+  return sym === 'v' && Number(state) & 4;
 });
 
 const TEXT_TARGETS = ['UTF8_STRING', 'text/plain;charset=utf-8', 'STRING'];
@@ -142,7 +135,7 @@ test('a click on a card pastes the entry into the window used before, as its own
       throw e;
     }
     // The paste keys reached the target, and the panel hid on the click.
-    assert.ok(gotPasteKeys(mark), `${kind}: Shift+Insert in ${target.keys(mark)}`);
+    assert.ok(gotPasteKeys(mark), `${kind}: Ctrl+V in ${target.keys(mark)}`);
     await waitFor(() => !windowInfo(main).mapped, { what: 'the panel hidden after the paste' });
   }
 });

@@ -49,6 +49,13 @@ describe('a multipart body', () => {
   });
 
   it.each([
+    ['its value', 'instructions', 'keep \ud83d'],
+    ['its name', 'n\udc00', 'x'],
+  ])('refuses a text field holding half of a character in %s, which an encoder would send as U+FFFD', async (_, name, value) => {
+    await expect(encodeMultipart([[name, value]], 'B')).rejects.toThrow(`the form field ${name} holds half of a character`);
+  });
+
+  it.each([
     ['grew', 5, /grew while it was read/],
     ['shrank', 40, /shrank while it was read/],
   ])('fails when the file %s after it was measured', async (_, size, error) => {

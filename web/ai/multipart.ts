@@ -1,5 +1,6 @@
 // A multipart/form-data body built in the page: the webview cannot read a
 // form holding files back as bytes, and the native client sends bytes.
+import { utf8Bytes } from '../platform/utf8';
 import { randomText } from '../platform/random';
 
 export interface FilePart {
@@ -36,10 +37,10 @@ export async function encodeMultipart(
   for (const [name, value] of fields) {
     let head = `--${boundary}\r\nContent-Disposition: form-data; name="${quoted(name)}"`;
     if (typeof value === 'string') {
-      pieces.push(encoder.encode(`${head}\r\n\r\n`), encoder.encode(value));
+      pieces.push(utf8Bytes(`${head}\r\n\r\n`, `the form field ${name}`), utf8Bytes(value, `the form field ${name}`));
     } else {
       head += `; filename="${quoted(value.name)}"\r\nContent-Type: ${value.type || 'application/octet-stream'}`;
-      pieces.push(encoder.encode(`${head}\r\n\r\n`), streamable(value) ? value : new Uint8Array(await value.arrayBuffer()));
+      pieces.push(utf8Bytes(`${head}\r\n\r\n`, `the form field ${name}`), streamable(value) ? value : new Uint8Array(await value.arrayBuffer()));
     }
     pieces.push(encoder.encode('\r\n'));
   }

@@ -2,18 +2,31 @@ import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 const h = vi.hoisted(() => ({
   reads: [] as Array<unknown>,
+  // What each look at the marks answers, in turn; false when none is left.
+  marks: [] as boolean[],
+  taken: null as unknown,
+  logged: [] as string[],
   emitted: [] as Array<[string, unknown]>,
   shown: [] as string[],
   placed: [] as string[],
 }));
 vi.mock('./read', () => ({
+  // A held selection becomes an entry as any text does.
+  readText: async (_seq: undefined, plain: Promise<string>) => {
+    const value = await plain;
+    return { group: 'text', value, search: value, count: value.length };
+  },
   readClipboard: vi.fn(async () => {
     const next = h.reads.shift();
     if (next instanceof Error) throw next;
     return next;
   }),
 }));
-vi.mock('../platform/paste', () => ({ invokeCopy: vi.fn(async () => null) }));
+vi.mock('../platform/paste', () => ({ invokeCopy: vi.fn(async () => h.taken) }));
+vi.mock('../platform/clipboard', () => ({ isMarked: vi.fn(async () => h.marks.shift() ?? false) }));
+vi.mock('../shell/common/logger', () => ({
+  logger: { debug: () => {}, info: (m: string) => void h.logged.push(m), warn: () => {}, error: (m: string) => void h.logged.push(m) },
+}));
 vi.mock('../platform/core', async (o) => ({
   ...(await o<object>()),
   emit: vi.fn(async (e: string, p: unknown) => void h.emitted.push([e, p])),
@@ -32,6 +45,9 @@ const text = (value: string) => ({ type: 'text' as const, group: 'text' as const
 
 beforeEach(() => {
   h.reads.length = 0;
+  h.marks.length = 0;
+  h.taken = null;
+  h.logged.length = 0;
   h.emitted.length = 0;
   h.shown.length = 0;
   h.placed.length = 0;
@@ -90,5 +106,30 @@ describe('captureAgentContext', () => {
     expect(h.emitted).toEqual([]);
     expect(h.shown).toEqual(['agent']);
     expect(h.placed).toEqual([]);
+  });
+
+  it.each([
+    // [case, the clipboard reads, the marks in turn, what the copy answered, captured text or null]
+    ['the selection the program holds, though the clipboard held it too', [text('same')], [false], { selection: 'same' }, 'same'],
+    ['a held selection of white space only', [text('x')], [false], { selection: ' \n' }, null],
+    ['a marked held selection', [text('x')], [false], { marked: true }, null],
+    ['a clipboard marked after the copy key', [text('x')], [false, true], null, null],
+    ['a clipboard marked before the copy key, never read', [text('picked')], [true, false], null, 'picked'],
+  ] as const)('%s', async (_n, reads, marks, taken, captured) => {
+    h.reads.push(...reads);
+    h.marks.push(...marks);
+    h.taken = taken;
+    await captureAgentContext(state);
+    // Each read the clipboard was due to give was asked for, and no more.
+    expect(h.reads).toEqual([]);
+    if (captured === null) {
+      expect(state).toMatchObject({ contextCaptured: false, capturedContent: null, showNoSelectionDialog: true });
+      expect(h.emitted).toEqual([['agent-context-capture', { success: false, content: null }]]);
+    } else {
+      expect(state.capturedContent).toMatchObject({ type: 'text', value: captured });
+    }
+    const markedLine = 'Context capture: A marked selection was not used';
+    expect(h.logged.includes(markedLine)).toBe(marks.at(-1) === true || (taken !== null && 'marked' in taken));
+    expect(h.shown).toEqual(['agent']);
   });
 });

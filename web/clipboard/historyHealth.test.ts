@@ -41,6 +41,7 @@ describe('failureOutlook', () => {
     ['write', db(1555, 'UNIQUE constraint failed: history.id'), 'never'], // CONSTRAINT_PRIMARYKEY
     ['write', new Error('invalid args for command plugin:sql|execute: args.values[0] is too large to send'), 'never'],
     ['write', new Error('args.values[1] is too large to send: a call holds at most 50331648 characters'), 'never'],
+    ['write', 'held text gone', 'never'],
     ['write', db(1, 'no such table: history'), 'unknown'],
     ['write', new Error('call dropped without an answer'), 'unknown'],
     // Reads: only a read that writes to the data folder (an image) may pass.

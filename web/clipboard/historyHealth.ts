@@ -41,7 +41,8 @@ export function storeFault(error: unknown): StoreFault {
 // TOOBIG, CONSTRAINT, MISMATCH, RANGE.
 const NEVER_PASSING_CODES = new Set([18, 19, 20, 25]);
 // A call the page's bridge or native code refuses for its arguments.
-const REFUSED_CALL = /too large to send|cannot be sent as JSON|nested deeper than|invalid args/;
+// A held text native code let go is not coming back either.
+const REFUSED_CALL = /too large to send|cannot be sent as JSON|nested deeper than|invalid args|held text gone/;
 // Errors of the file system that pass once the folder has space or can be
 // written again: EPERM, ENOENT, EIO, EACCES, ENOSPC, EROFS, EDQUOT.
 const PASSING_OS_ERRORS = new Set([1, 2, 5, 13, 28, 30, 122]);

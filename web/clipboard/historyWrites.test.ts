@@ -69,6 +69,10 @@ describe('rows of copies longer than one insert can carry', () => {
     ['rich text that fits with its plain text is kept whole', { value: '<b>ab</b>', search: 'ab' }, 11, { value: '<b>ab</b>', search: 'ab' }],
     ['rich text and its plain text share the room, the plain text at most half', { value: 'h'.repeat(20), search: 't'.repeat(20) }, 10, { value: 'hhhhh', search: 'ttttt', subtype: 'cut', kept: 5 }],
     ['a short plain text leaves the rest to the rich text', { value: 'h'.repeat(20), search: 'tt' }, 10, { value: 'hhhhhhhh', search: 'tt', subtype: 'cut', kept: 2 }],
+    // Each written out as six units: the call's text, not its characters, is what overflows.
+    ['control characters count as written', { value: '\u0001'.repeat(4), search: '\u0001'.repeat(4) }, 6, { value: '\u0001\u0001', search: '\u0001\u0001', subtype: 'cut', kept: 2 }],
+    ['quotes, backslashes and line ends fit as their characters', { value: '"\\\n\t"\\', search: '"\\\n\t"\\' }, 6, { value: '"\\\n\t"\\', search: '"\\\n\t"\\' }],
+    ['rich text of control characters shares the room by weight', { value: '\u0002'.repeat(10), search: 'tt' }, 12, { value: '\u0002'.repeat(3), search: 'tt', subtype: 'cut', kept: 2 }],
   ])('%s', (_name, texts, limit, expected) => {
     const row = { ...entry(1, { ...texts, count: 999, type: texts.value === texts.search ? 'text' : 'html' }) };
     const fitted = fitRow(row, limit);

@@ -30,10 +30,34 @@ const CALL_ROOM = 64 * 1024;
 /** The most of a row's texts one insert can carry, in UTF-16 units. */
 export const ROW_TEXT_LIMIT = MAX_CALL_SIZE - CALL_ROOM;
 
-/** The first `units` UTF-16 units of `text`, never ending inside a surrogate pair. */
-function startUnits(text: string, units: number): string {
-  if (text.length <= units) return text;
-  const code = text.charCodeAt(units - 1);
+// A call's JSON text may be twice as long as its characters: a text of
+// control characters, each written out as "\u0001", would be refused though
+// its characters fit. A text's weight is the larger of its units and half
+// its written length, so texts whose weights fit the limit pass both bounds.
+const writtenUnits = (code: number) =>
+  code >= 0x20 ? (code === 0x22 || code === 0x5c ? 2 : 1) : code === 8 || code === 9 || code === 10 || code === 12 || code === 13 ? 2 : 6;
+
+/** Units of `text` (from the start) within weight `room`, and the weight they have. */
+function measure(text: string, room: number): { units: number; weight: number } {
+  let written = 0;
+  let units = 0;
+  for (; units < text.length; units += 1) {
+    const next = written + writtenUnits(text.charCodeAt(units));
+    if (Math.max(units + 1, next / 2) > room) break;
+    written = next;
+  }
+  return { units, weight: Math.max(units, written / 2) };
+}
+
+const weightOf = (text: string) => measure(text, Infinity).weight;
+
+/** The longest start of `text` within weight `room`, never ending inside a surrogate pair. */
+function startWithin(text: string, room: number): string {
+  // Written out, no unit takes more than six: nothing to count below this.
+  if (text.length * 3 <= room) return text;
+  const { units } = measure(text, room);
+  if (units >= text.length) return text;
+  const code = units > 0 ? text.charCodeAt(units - 1) : 0;
   return text.slice(0, code >= 0xd800 && code <= 0xdbff ? units - 1 : units);
 }
 
@@ -50,14 +74,15 @@ export function fitRow<T extends Pick<HistoryEntry, 'group' | 'value' | 'search'
   if (entry.group !== 'text') return entry;
   const { value, search } = entry;
   if (value === search) {
-    if (value.length <= limit) return entry;
-    const start = startUnits(value, limit);
+    const start = startWithin(value, limit);
+    if (start.length === value.length) return entry;
     return { ...entry, value: start, search: start, subtype: 'cut', kept: start.length };
   }
-  if (value.length + search.length <= limit) return entry;
-  const searchRoom = Math.max(Math.floor(limit / 2), limit - value.length);
-  const keptSearch = startUnits(search, searchRoom);
-  return { ...entry, value: startUnits(value, limit - keptSearch.length), search: keptSearch, subtype: 'cut', kept: keptSearch.length };
+  if ((value.length + search.length) * 3 <= limit) return entry;
+  const valueWeight = weightOf(value);
+  if (valueWeight + weightOf(search) <= limit) return entry;
+  const keptSearch = startWithin(search, Math.max(Math.floor(limit / 2), limit - valueWeight));
+  return { ...entry, value: startWithin(value, limit - weightOf(keptSearch)), search: keptSearch, subtype: 'cut', kept: keptSearch.length };
 }
 
 /**

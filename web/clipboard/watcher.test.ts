@@ -1,6 +1,6 @@
-// The drain that takes the changes native code holds, in order, into the
-// history: its steps each with their cases, then the whole against a fake of
-// native code's side.
+// The watcher: the repeat rule, then the drain that takes the changes native
+// code holds, in order, into the history: its steps each with their cases,
+// then the whole against a fake of native code's side.
 import { describe, expect, it, vi } from 'vitest';
 
 vi.mock('../platform/sql', () => ({}));
@@ -12,11 +12,14 @@ import type { ClipboardChange } from '../platform/clipboard';
 import type { ReadEntry } from './read';
 import {
   createChangeDrain,
+  createRepeatFilter,
+  deepEqual,
   judgeFailure,
   MEMORY_ONLY_LOOK_MS,
   RETRY_DELAYS_MS,
   retryPause,
   settleRound,
+  TAKE_UNITS,
   TAKE_WINDOW,
   toldChanges,
   UNKNOWN_FAILURE_TRIES,
@@ -432,6 +435,28 @@ describe('taking up the changes native code holds', () => {
     drain.stop();
   });
 
+  it('holds no more than its bound of the page\'s text for rows that wait: the later changes come once rows go', async () => {
+    const native = nativeHolds([1, 2, 3]);
+    let locked = true;
+    const took: number[] = [];
+    const big = 'x'.repeat(TAKE_UNITS / 2);
+    const drain = createChangeDrain(
+      native.store,
+      async (change) => ({ ...text(big), value: `${big}${change.seq}`, search: `${big}${change.seq}` }),
+      (_e, change) => {
+        took.push(change.seq!);
+        return { write: async () => void (locked && (() => { throw new Error('database is locked'); })()) };
+      },
+    );
+    await drain.changed();
+    expect(took).toEqual([1, 2]);
+    locked = false;
+    await drain.changed();
+    await vi.waitFor(() => expect(native.held).toEqual([]));
+    expect(took).toEqual([1, 2, 3]);
+    drain.stop();
+  });
+
   it('drops what showed a change given up, and tells of it with what was read', async () => {
     const native = nativeHolds([1]);
     const dropped: unknown[] = [];
@@ -447,6 +472,37 @@ describe('taking up the changes native code holds', () => {
     expect(dropped).toEqual([refused]);
     expect(told).toEqual([[1, 'copy 1']]);
     expect(native.log).toEqual(['ack 1']);
+  });
+
+  it('drops unsaid a queued change native code let go, once its write fails; the rows after it are written', async () => {
+    const native = nativeHolds([1, 2]);
+    let locked = true;
+    const gaveUp: number[] = [];
+    const dropped: number[] = [];
+    const gone = new Error('held text gone');
+    const drain = createChangeDrain(
+      native.store,
+      readSeq,
+      (_e, change) => ({
+        write: async () => {
+          if (locked) throw new Error('database is locked');
+          if (change.seq === 1) throw gone;
+          native.log.push(`stored ${change.seq}`);
+        },
+        drop: () => void dropped.push(change.seq!),
+      }),
+      { outlook: (error) => (error === gone ? 'never' : 'passes'), onGiveUp: (change) => void gaveUp.push(change.seq!), onDropped: (n) => native.log.push(`let go ${n}`) },
+    );
+    await drain.changed();
+    // Past its bound native code lets the oldest go.
+    native.held.shift();
+    native.dropped = 1;
+    locked = false;
+    await drain.changed();
+    expect(native.log).toEqual(['let go 1', 'stored 2', 'ack 1', 'ack 2']);
+    expect(dropped).toEqual([1]);
+    expect(gaveUp).toEqual([]);
+    drain.stop();
   });
 
   it('lists again when changes come while it takes others', async () => {
@@ -515,3 +571,70 @@ describe('taking up the changes native code holds', () => {
   });
 });
 
+describe('the 200 ms repeat rule', () => {
+  type Step = [number, ReadEntry | 'undo' | 'undo A' | 'undo B' | 'settle A' | 'settle B'];
+  function run(steps: Step[]) {
+    let t = 0;
+    const filter = createRepeatFilter(() => t);
+    const got: string[] = [];
+    for (const [at, e] of steps) {
+      t = at;
+      if (e === 'undo') filter.undo();
+      else if (e === 'undo A') filter.undo(A);
+      else if (e === 'undo B') filter.undo(B);
+      else if (e === 'settle A') filter.settle(A);
+      else if (e === 'settle B') filter.settle(B);
+      else filter(e, (x) => got.push(x.value));
+    }
+    return got;
+  }
+  const A = text('A');
+  const B = text('B');
+  const empty = text('');
+
+  it.each([
+    ['the first read always passes', [[5, A]], ['A']],
+    ['the same content within 200 ms is dropped', [[1000, A], [1200, A]], ['A']],
+    ['the same content after 200 ms passes', [[1000, A], [1250, A]], ['A', 'A']],
+    ['different contents pass however close', [[1000, A], [1001, B], [1002, A]], ['A', 'B', 'A']],
+    ['empty text never passes nor resets the memory', [[1000, A], [1050, empty], [1100, A]], ['A']],
+    // A read whose row was not written is tried again at once: not its own repeat.
+    ['a read undone does not make its next try a repeat', [[1000, A], [1001, 'undo'], [1050, A]], ['A', 'A']],
+    ['undone, the read before still counts', [[1000, A], [1100, B], [1101, 'undo'], [1150, A]], ['A', 'B']],
+    // A window's reads are all taken before the first one's write fails: undoing A forgets B too.
+    ['undoing a read forgets the reads after it', [[1000, A], [1001, B], [1002, 'undo A'], [1050, A], [1060, B]], ['A', 'B', 'A', 'B']],
+    // Written rows are let go; one written before a failed one still counts as the read before it.
+    ['undone after the read before was written, that read still counts', [[1000, A], [1001, B], [1002, 'settle A'], [1003, 'undo B'], [1050, A]], ['A', 'B']],
+    ['a read written after the one before it failed is forgotten with it', [[1000, A], [1001, B], [1002, 'settle B'], [1003, 'undo A'], [1050, B]], ['A', 'B', 'B']],
+  ] as const)('%s', (_name, steps, expected) => {
+    expect(run(steps as unknown as Step[])).toEqual(expected);
+  });
+
+  it('holds no read whose row is written, however many were copied', () => {
+    const filter = createRepeatFilter(() => 0);
+    const pending = text('pending');
+    filter(pending, () => undefined);
+    for (let i = 0; i < 50; i += 1) {
+      const e = text('x'.repeat(1000) + i);
+      filter(e, () => undefined);
+      filter.settle(e);
+    }
+    // Behind an unwritten read, written ones wait: a failure of it undoes them too.
+    expect(filter.held()).toBe(51);
+    filter.settle(pending);
+    expect(filter.held()).toBe(0);
+  });
+
+  it('drops HTML with empty plain text but never a zero-sized image or file list', () => {
+    const got: string[] = [];
+    const filter = createRepeatFilter(() => 0);
+    filter({ ...text(''), type: 'html', value: '<p></p>' }, (e) => got.push(e.type));
+    filter({ type: 'image', group: 'image', value: 'x.png', search: '', count: 0, width: 1, height: 1 }, (e) => got.push(e.type));
+    expect(got).toEqual(['image']);
+  });
+
+  it('tells a key with no value from a missing key', () => {
+    expect(deepEqual({ a: 1, s: undefined }, { a: 1 })).toBe(false);
+    expect(deepEqual({ a: 1, b: [1] }, { b: [1], a: 1 })).toBe(true);
+  });
+});

@@ -107,6 +107,18 @@ export const UNKNOWN_FAILURE_TRIES = 5;
 export const TAKE_WINDOW = 200;
 
 /**
+ * The text the page holds for changes waiting for their rows, in UTF-16
+ * units, past which no more are taken in: a long plain text waits as native
+ * code's token, but rich text waits whole, and copies of 50 MB made while
+ * the history is locked must not pile up in the page.
+ */
+export const TAKE_UNITS = 64 * 2 ** 20;
+
+/** The page's own text of a read entry, in UTF-16 units (a held text counts nothing). */
+export const heldUnits = (entry?: ReadEntry): number =>
+  entry ? entry.value.length + (entry.search === entry.value ? 0 : entry.search.length) : 0;
+
+/**
  * What the panel made of a read change: a row to write, or nothing (a
  * repeat, a copy dropped on purpose), which is let go as it is.
  */
@@ -229,6 +241,8 @@ export interface QueuedChange {
   entry?: ReadEntry;
   /** Null: nothing to write (a repeat, or a change given up). */
   taken: TakenChange | null;
+  /** Native code let it go past its bound: its count tells of it, a failed write drops it unsaid. */
+  letGo?: boolean;
 }
 
 export type WriteOutcome = { error: unknown } | null;
@@ -272,8 +286,9 @@ export function settleRound(
  * - taking in: a window of changes is read, then handed to `take` (which
  *   shows the copy at once) and queued, whatever becomes of the rows before
  *   it. A read failure that passes holds the intake there, tried again at
- *   the next change or after a pause. At most `TAKE_WINDOW` changes wait
- *   for their rows; the ones after stay with native code until they can go.
+ *   the next change or after a pause. At most `TAKE_WINDOW` changes (and
+ *   `TAKE_UNITS` of the page's text) wait for their rows; the ones after
+ *   stay with native code until they can go.
  * - writing: the queued rows are written together, one round at a time. A
  *   failure that passes keeps its change and the ones after it queued, tried
  *   again at the next change or after a pause; one that never passes gives
@@ -323,6 +338,9 @@ export function createChangeDrain(
   const giveUp = onGiveUp ?? ((_change: ClipboardChange, error: unknown) => onError(error));
   const judge = (seq: number | undefined, error: unknown, stage: FailureStage) => judgeFailure(outlook(error, stage), seq, tries);
 
+  /** The page holds as much text for waiting rows as it may. */
+  const full = () => queue.reduce((n, item) => n + heldUnits(item.entry), 0) >= TAKE_UNITS;
+
   const heldList = async (): Promise<HeldList> => {
     // A change whose acknowledgement is on its way must not be listed again.
     await acking;
@@ -355,11 +373,16 @@ export function createChangeDrain(
       dropped = gone;
       onDropped?.(gone);
     }
+    if (!quick) {
+      // Queued changes native code no longer lists were let go past its bound.
+      const stillHeld = new Set(listed.map((c) => c.seq));
+      for (const item of queue) if (!stillHeld.has(item.seq)) item.letGo = true;
+    }
     const list = listed.filter((c) => !queued.has(c.seq) && !acked.has(c.seq));
     for (let i = 0; i < list.length; ) {
       const room = TAKE_WINDOW - queue.length;
       // The rows before must go first: their writes free the room.
-      if (room <= 0) {
+      if (room <= 0 || full()) {
         intakeFull = true;
         return true;
       }
@@ -378,6 +401,12 @@ export function createChangeDrain(
         // Queued also when there is nothing to write: acknowledged in the order of the copies.
         queue.push({ seq, change, entry, taken: entry ? await take(entry, change) : null });
         queued.add(seq);
+        if (full()) {
+          // The reads after it are let go unused: taken again once rows go.
+          intakeFull = true;
+          kickWrites();
+          return true;
+        }
       }
       readFailures = 0;
       kickWrites();
@@ -404,7 +433,7 @@ export function createChangeDrain(
     const { done, givenUp, held } = settleRound(round, outcomes, (item, error) => judge(item.seq, error, 'write'));
     for (const { item, error } of givenUp) {
       item.taken?.drop?.(error);
-      giveUp(item.change, error, 'write', item.entry);
+      if (!item.letGo) giveUp(item.change, error, 'write', item.entry);
     }
     const settledNow = new Set(done);
     for (let n = queue.length - 1; n >= 0; n -= 1) if (settledNow.has(queue[n])) queue.splice(n, 1);
@@ -431,7 +460,9 @@ export function createChangeDrain(
           writeAgain = false;
           if (queue.length === 0) break;
           if (!(await writeRound())) {
-            writeRetry = setTimeout(kickWrites, retryPause(writeFailures));
+            // Tried again through a look at native code's list: what it let go meanwhile is told, and not waited for.
+            settled = undefined;
+            writeRetry = setTimeout(() => void drain(), retryPause(writeFailures));
             writeFailures += 1;
             return;
           }
@@ -442,7 +473,7 @@ export function createChangeDrain(
         writing = null;
       }
       // A full queue held the intake: what waited with native code comes now.
-      if (intakeFull && queue.length < TAKE_WINDOW) {
+      if (intakeFull && queue.length < TAKE_WINDOW && !full()) {
         intakeFull = false;
         void drain();
       }

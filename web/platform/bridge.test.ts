@@ -43,6 +43,15 @@ function loadWorld(doc: Document, postMessage: (m: unknown) => Promise<unknown>,
   new Function('window', 'document', `return (${worldSource})`)(win, doc)({ ...EVENTS, key: 'k3y', handler: 'tervox', ...limits });
 }
 
+// Half of a character: a high surrogate with no low one after it, or a low one with no high one before it.
+const halfCharacter = /[\ud800-\udbff](?![\udc00-\udfff])|(?<![\ud800-\udbff])[\udc00-\udfff]/;
+
+// An answer as native code writes it: its JSON text ends with its own length, in UTF-16 units.
+const answerText = (a: Answer, lost = 0) => {
+  const t = JSON.stringify(a).slice(0, -1);
+  return `${t.slice(0, t.length - lost)},"units":${t.length}}`;
+};
+
 function load(
   answer: (message: Record<string, unknown>) => Answer | Error,
   { maxText = 2000, maxMembers = 100, pieceLength = 1000, worldFirst = true, refusePiece = -1 } = {},
@@ -51,8 +60,9 @@ function load(
   const sent: Record<string, unknown>[] = [];
   // What was posted, in order: the pieces' lengths, then 'whole' for the last piece or a call in one go.
   const posts: (number | string)[] = [];
+  const piecesPosted: string[] = [];
   let pieces = '';
-  const reply = (a: Answer | Error) => Promise.reject(a instanceof Error ? a : new Error(JSON.stringify(a)));
+  const reply = (a: Answer | Error) => Promise.reject(a instanceof Error ? a : new Error(answerText(a)));
   // Calls go out as [key, JSON text], a long one as [key, piece, true] first;
   // answers arrive as the text of the reply's error message.
   const postMessage = vi.fn((m: unknown) => {
@@ -61,6 +71,7 @@ function load(
     expect(typeof text).toBe('string');
     if (more === true) {
       posts.push(text.length);
+      piecesPosted.push(text);
       if (posts.length - 1 === refusePiece) {
         pieces = '';
         return reply({ ok: false, error: 'call refused: not from the application\'s own page' });
@@ -83,7 +94,7 @@ function load(
     win = loadPage(doc, maxText);
     loadWorld(doc, postMessage, limits);
   }
-  return { ipc: win.__TERVOX_IPC__ as Ipc, win, doc, sent, posts, postMessage };
+  return { ipc: win.__TERVOX_IPC__ as Ipc, win, doc, sent, posts, piecesPosted, postMessage };
 }
 
 describe('the page bridge', () => {
@@ -135,6 +146,17 @@ describe('the page bridge', () => {
   it('passes on a failure of the channel itself as its text', async () => {
     const { ipc } = load(() => new Error('page is going away'));
     await expect(ipc.invoke('x')).rejects.toBe('page is going away');
+  });
+
+  it.each([
+    ['three characters short', answerText({ ok: true, value: 'abcdef' }, 3)],
+    ['one character longer', answerText({ ok: true, value: 'abcdef' }).replace('abc', 'abcd')],
+    ['without its length', JSON.stringify({ ok: true, value: 'abcdef' })],
+    ['cut inside its length', answerText({ ok: true, value: 'abcdef' }).slice(0, -3)],
+    ['a refusal short', answerText({ ok: false, error: 'no such command' }, 2)],
+  ])('refuses an answer that did not arrive whole (%s)', async (_, text) => {
+    const { ipc } = load(() => new Error(text));
+    await expect(ipc.invoke('x')).rejects.toBe('the answer did not arrive whole');
   });
 
   it('names a long answered text by its number, and sends it whole once it is gone', async () => {
@@ -230,7 +252,7 @@ describe("the bridge's half in its own world", () => {
         doc.addEventListener('port', (e) => resolve((e as FocusEvent).relatedTarget as EventTarget), { once: true }),
       );
       loadWorld(doc, postMessage, { maxText: 80, maxMembers: 6, pieceLength: 1000 });
-      const answer = JSON.parse(await handOver(doc, await port, data)) as Answer;
+      const { units: _units, ...answer } = JSON.parse(await handOver(doc, await port, data)) as Answer & { units?: number };
       if (refusal === null) {
         expect(answer, name).toEqual({ ok: true, value: 'posted' });
         expect(postMessage, name).toHaveBeenCalledTimes(1);
@@ -255,6 +277,21 @@ describe('a long call', () => {
       ['after', {}],
     ]);
   });
+
+  it.each([0, 1, 2, 3])(
+    'never ends a piece inside a character, whichever unit a pair starts at (%i characters before the pairs)',
+    async (before) => {
+      const { ipc, sent, piecesPosted } = load((m) => ({ ok: true, value: m.cmd }), { pieceLength: 30 });
+      const text = 'y'.repeat(before) + '\u{1F600}'.repeat(40) + 'z';
+      await expect(ipc.invoke('long', { t: text })).resolves.toBe('long');
+      expect(piecesPosted.length).toBeGreaterThan(1);
+      for (const piece of piecesPosted) {
+        expect(piece.length).toBeLessThanOrEqual(30);
+        expect(halfCharacter.test(piece), piece).toBe(false);
+      }
+      expect(sent[0].args).toEqual({ t: text });
+    },
+  );
 
   it('stops at a refused piece and answers the call with the refusal; the calls after it go on', async () => {
     const { ipc, posts } = load((m) => ({ ok: true, value: m.cmd }), { pieceLength: 30, refusePiece: 1 });

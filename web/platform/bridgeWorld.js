@@ -66,15 +66,23 @@
   function answer(id, text) {
     port.dispatchEvent(new MessageEvent(config.answerEvent, { data: text, lastEventId: id }));
   }
+  // An answer ends with its own length in UTF-16 units, as native code wrote
+  // it: one that lost anything on the way is refused, never taken short.
+  const UNITS = ',"units":';
+  function whole(t) {
+    const at = t.lastIndexOf(UNITS);
+    return at > 0 && t.charCodeAt(t.length - 1) === 125 && Number(t.slice(at + UNITS.length, -1)) === at;
+  }
   // The text of a reply: answers come back as the text of its error message.
   const replyText = function (e) {
     const t = typeof e === 'string' ? e : e && e.message;
-    return typeof t === 'string' && t.charAt(0) === '{' ? t : refused(String(t));
+    if (typeof t !== 'string' || t.charAt(0) !== '{') return refused(String(t));
+    return whole(t) ? t : refused('the answer did not arrive whole');
   };
   function postWhole(id, parts) {
     post.postMessage(parts).then(
       function (t) {
-        answer(id, typeof t === 'string' ? t : refused('malformed answer'));
+        answer(id, typeof t === 'string' ? replyText(t) : refused('malformed answer'));
       },
       function (e) {
         answer(id, replyText(e));
@@ -83,14 +91,18 @@
   }
   // A long text goes in pieces, each posted once native code has taken the
   // one before: posted whole, the engine copied a 40 MB text onto the
-  // shell's main thread in one go, holding every window some 600 ms.
+  // shell's main thread in one go, holding every window some 600 ms. A piece
+  // ends before a high surrogate, never between the two halves of a
+  // character: each piece is converted on its own, and the engine's
+  // conversion stops at half of one.
   async function postInPieces(id, text) {
-    const size = config.pieceLength;
     let at = 0;
-    for (; at + size < text.length; at += size) {
+    for (let end = at + config.pieceLength; end < text.length; at = end, end += config.pieceLength) {
+      const c = text.charCodeAt(end - 1);
+      if (c >= 0xd800 && c <= 0xdbff) end--;
       let taken;
       try {
-        taken = JSON.parse(replyText(await post.postMessage([config.key, text.slice(at, at + size), true]).catch((e) => e)));
+        taken = JSON.parse(replyText(await post.postMessage([config.key, text.slice(at, end), true]).catch((e) => e)));
       } catch (e) {
         taken = { ok: false, error: String(e) };
       }

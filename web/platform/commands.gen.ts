@@ -539,7 +539,7 @@ export interface Commands {
   };
   'plugin:mor-paste|copy': {
     args: {};
-    result: void;
+    result: { selection: string; } | { marked: boolean; } | null;
   };
   'plugin:mor-window|show_window': {
     args: {};

@@ -49,6 +49,21 @@ describe('fetch through the native client', () => {
     expect(text).toContain('filename="a.docx"');
   });
 
+  it.each([
+    ['a text body', () => 'before \ud83d after', 'the request body holds half of a character'],
+    ['a text body ending in half a pair', () => 'x\u{1F600}\ud83d', 'the request body holds half of a character'],
+    ['a low half alone', () => '\ude00', 'the request body holds half of a character'],
+  ])('refuses %s holding half of a character instead of sending U+FFFD in its place', async (_, body, why) => {
+    await expect(fetch('https://api.example/', { method: 'POST', body: body() })).rejects.toThrow(why);
+    expect(calls).toEqual([]);
+  });
+
+  it('sends characters of every plane as their UTF-8, byte for byte', async () => {
+    const text = 'a\u00e9\u05e9\u{1F600}\u{10FFFF}\u0000\r\n\u200f';
+    await fetch('https://api.example/', { method: 'POST', body: text });
+    expect([...fromBase64(calls[0].args.body)]).toEqual([...new TextEncoder().encode(text)]);
+  });
+
   it('cancels the native request when aborted', async () => {
     const ctl = new AbortController();
     ctl.abort();

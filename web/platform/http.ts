@@ -2,6 +2,7 @@
 // sent; redirects are answered, never followed.
 import { type CommandName, invoke } from './core';
 import { fromBase64, toBase64 } from './fs';
+import { utf8Bytes } from './utf8';
 
 const http = <N extends CommandName<'http'>>(name: N) => `plugin:http|${name}` as const;
 
@@ -27,7 +28,7 @@ interface ResponseHead {
 // The body as bytes, with the content type a form brings along.
 async function encodeBody(body: FetchInit['body']): Promise<{ bytes: Uint8Array | null; type?: string }> {
   if (body == null) return { bytes: null };
-  if (typeof body === 'string') return { bytes: new TextEncoder().encode(body) };
+  if (typeof body === 'string') return { bytes: utf8Bytes(body, 'the request body') };
   if (body instanceof Uint8Array) return { bytes: body };
   if (body instanceof ArrayBuffer) return { bytes: new Uint8Array(body) };
   // The webview's own encoder writes the multipart form and its boundary.

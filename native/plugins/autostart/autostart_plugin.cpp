@@ -12,6 +12,6 @@ bool started_at_log_on(const std::vector<std::string>& args) {
 shell::Plugin autostart_plugin() {
   return shell::make_plugin("mor-autostart", {
       {"is_autostart", shell::RunOn::Task,
-       shell::takes([](shell::Invocation& call) { return shell::Outcome::success(started_at_log_on(call.app->args())); })},
+       shell::answering("boolean", shell::takes([](shell::Invocation& call) { return shell::Outcome::success(started_at_log_on(call.app->args())); }))},
   });
 }

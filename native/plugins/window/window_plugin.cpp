@@ -85,9 +85,10 @@ void show_main_window(shell::App& app) { show_window_by_label(app, MAIN_WINDOW_L
 // Inline: the bodies work on the main thread, where the calls arrive.
 shell::Plugin window_plugin() {
   return shell::make_plugin("mor-window", {
-      {"show_window", shell::RunOn::Inline, shell::takes(show_window_body)},
-      {"hide_window", shell::RunOn::Inline, shell::takes(hide_window_body, shell::optional_arg<bool>("ifBlurred", false))},
+      {"show_window", shell::RunOn::Inline, shell::answering("null", shell::takes(show_window_body))},
+      {"hide_window", shell::RunOn::Inline,
+       shell::answering("boolean", shell::takes(hide_window_body, shell::optional_arg<bool>("ifBlurred", false)))},
       {"show_taskbar_icon", shell::RunOn::Inline,
-       shell::takes(show_taskbar_icon_body, calling_window(), shell::arg<bool>("show"))},
+       shell::answering("null", shell::takes(show_taskbar_icon_body, calling_window(), shell::arg<bool>("show")))},
   });
 }

@@ -134,6 +134,13 @@ CommandBody takes(Body body, Specs... specs) {
   return out;
 }
 
+// The same body, saying what kind of value it answers ("boolean", "string",
+// "null" …), so a test can hold it against the catalogue's result.
+inline CommandBody answering(std::string kind, CommandBody body) {
+  body.answers = std::move(kind);
+  return body;
+}
+
 // A spec with a default: the body gets `fallback` when the key is absent or null.
 template <class T>
 struct OptionalArgOr {

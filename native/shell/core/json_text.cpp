@@ -147,6 +147,11 @@ class Parser {
     return true;
   }
 
+  bool lone_surrogate() {
+    if (over_) *over_ = "a text in it holds half of a character (a lone surrogate)";
+    return false;
+  }
+
   void skip_space() {
     while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
   }
@@ -226,16 +231,17 @@ class Parser {
         case 'u': {
           std::uint32_t cp;
           if (!hex4(p, end, cp)) return false;
-          // A high surrogate pairs with a low one right after it; any other
-          // surrogate stands alone, as JSON.stringify writes one, and is
-          // repaired by the program's one rule (append_utf8).
-          if (cp >= 0xD800 && cp <= 0xDBFF && end - p >= 6 && p[0] == '\\' && p[1] == 'u') {
-            const Byte* next = p + 2;
-            std::uint32_t low;
-            if (hex4(next, end, low) && low >= 0xDC00 && low <= 0xDFFF) {
-              cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-              p = next;
-            }
+          // A high surrogate pairs with a low one right after it. Any other
+          // stands alone, as JSON.stringify writes half of a character a
+          // page's text was cut inside: UTF-8 cannot hold it, and a text
+          // taken with something in its place would not be the page's.
+          if (cp >= 0xD800 && cp <= 0xDFFF) {
+            std::uint32_t low = 0;
+            if (cp > 0xDBFF || end - p < 2 || p[0] != '\\' || p[1] != 'u') return lone_surrogate();
+            p += 2;
+            if (!hex4(p, end, low)) return false;
+            if (low < 0xDC00 || low > 0xDFFF) return lone_surrogate();
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
           }
           append_utf8(out, cp);
           break;

@@ -23,7 +23,9 @@ struct JsonBounds {
   std::size_t depth;
 };
 // As above, but a value past `bounds` is refused as soon as the reading
-// reaches the bound, with `over` saying which; `over` is empty otherwise.
+// reaches the bound, with `over` saying which, and a text holding half of a
+// character (a lone surrogate's escape) with `over` saying so; `over` is
+// empty otherwise.
 std::optional<Json> parse_json_text(std::string_view text, const JsonBounds& bounds, std::string& over);
 
 // Compact text; invalid UTF-8 in strings becomes U+FFFD.

@@ -36,7 +36,7 @@ Plugin make_plugin(std::string id, std::vector<Command> commands, std::function<
   Plugin p;
   p.id = std::move(id);
   p.commands = command_names(*table);
-  for (const auto& c : *table) p.signatures.push_back({c.name, c.body.args});
+  for (const auto& c : *table) p.signatures.push_back({c.name, c.body.args, c.body.answers});
   p.setup = std::move(setup);
   p.invoke = [table](Invocation& call) -> bool {
     for (const auto& c : *table) {

@@ -76,6 +76,8 @@ struct ArgDecl {
 struct CommandSignature {
   std::string name;
   std::optional<std::vector<ArgDecl>> args;
+  // The kind of value it answers, when the row says (ArgDecl's kinds, or "null").
+  std::optional<std::string> answers;
 };
 
 // A plugin: an id, a command handler that reports whether it knew the name,
@@ -98,6 +100,7 @@ enum class RunOn { Task, Inline };
 struct CommandBody {
   std::function<Outcome(Invocation&)> run;
   std::optional<std::vector<ArgDecl>> args;
+  std::optional<std::string> answers;
 
   CommandBody() = default;
   template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, CommandBody> &&

@@ -132,8 +132,20 @@ std::size_t utf8_char_start_before(std::string_view s, std::size_t i) {
 }
 
 std::uint64_t utf16_length(std::string_view s) {
+  auto p = reinterpret_cast<const unsigned char*>(s.data());
+  const auto end = p + s.size();
   std::uint64_t n = 0;
-  for (unsigned char c : s) n += (c & 0xC0) != 0x80 ? 1 + (c >= 0xF0) : 0;
+  // Eight ASCII bytes at a time: a call's text may be tens of megabytes.
+  for (; end - p >= 8; p += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, p, 8);
+    if (!(word & 0x8080808080808080ull)) {
+      n += 8;
+      continue;
+    }
+    for (int k = 0; k < 8; ++k) n += (p[k] & 0xC0) != 0x80 ? 1 + (p[k] >= 0xF0) : 0;
+  }
+  for (; p < end; ++p) n += (*p & 0xC0) != 0x80 ? 1 + (*p >= 0xF0) : 0;
   return n;
 }
 

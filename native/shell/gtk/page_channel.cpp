@@ -10,6 +10,7 @@
 
 #include "shell/core/held_texts.h"
 #include "shell/core/json_text.h"
+#include "shell/core/utf8.h"
 #include "shell/core/call_marks.h"
 
 namespace shell::gtk {
@@ -29,38 +30,39 @@ constexpr const char* kHeldTextGone = "held text gone";
 // commands: written on the main thread, a long answer (an AI answer, a
 // large copied text) would hold up every window while it is escaped.
 struct AnswerText {
-  std::string body;  // without its closing brace when ok, so that "held" can follow
-  bool ok = false;
+  std::string body;  // without its closing brace, so that "held" and "units" can follow
+  std::size_t units = 0;  // the body's length in UTF-16 units, as the page measures it
   std::shared_ptr<const std::string> long_text;  // worth holding for the page
 };
 
 AnswerText write_answer(bool ok, const Json& value, const std::string& error) {
   AnswerText a;
-  a.ok = ok;
   // Written around the value rather than built as one object, which would copy it.
   if (ok) {
     a.body = "{\"ok\":true,\"value\":";
     append_json_text(a.body, value);
-    a.body.reserve(a.body.size() + 32);
     if (value.is_string()) {
       const auto& text = value.get_ref<const std::string&>();
-      if (text.size() >= HeldTexts::kMinLength && text.size() <= HeldTexts::kMaxBytes)
+      // A text the page got repaired (bad bytes as U+FFFD) is not the one it would name.
+      if (text.size() >= HeldTexts::kMinLength && text.size() <= HeldTexts::kMaxBytes && is_valid_utf8(text))
         a.long_text = std::make_shared<const std::string>(text);
     }
   } else {
     a.body = "{\"ok\":false,\"error\":";
     append_json_text(a.body, error);
-    a.body += '}';
   }
+  a.units = utf16_length(a.body);
+  a.body.reserve(a.body.size() + 64);
   return a;
 }
 
 // `held`: the number under which a long text answer is kept, 0 for none.
+// The answer ends with its own length: the bridge takes only an answer that
+// arrived whole.
 void send_answer(WebKitScriptMessageReply* r, AnswerText& a, std::uint64_t held = 0) {
-  if (a.ok) {
-    if (held) a.body += ",\"held\":" + std::to_string(held);
-    a.body += '}';
-  }
+  const std::string held_member = held ? ",\"held\":" + std::to_string(held) : "";
+  a.body += held_member;
+  a.body += ",\"units\":" + std::to_string(a.units + held_member.size()) + '}';
   webkit_script_message_reply_return_error_message(r, a.body.c_str());
 }
 
@@ -195,26 +197,34 @@ gboolean GtkShellApp::serve_calls(gpointer self) {
 
 namespace {
 
-// The length of a string value in UTF-16 units, read by the engine itself
-// without copying the text out; -1 when it cannot be told.
-double text_length(JSCValue* text) {
-  JSCContext* context = jsc_value_get_context(text);
-  JSCValue* measure = jsc_context_evaluate(context, "(function(s){return s.length;})", -1);
-  double length = -1;
-  if (measure && jsc_value_is_function(measure)) {
-    JSCValue* n = jsc_value_function_call(measure, JSC_TYPE_VALUE, text, G_TYPE_NONE);
-    if (n && jsc_value_is_number(n)) length = jsc_value_to_double(n);
-    if (n) g_object_unref(n);
-  }
-  if (measure) g_object_unref(measure);
-  jsc_context_clear_exception(context);
-  return length;
-}
-
 // Member `i` of a posted list, or null.
 JSCValue* member(JSCValue* list, unsigned i) {
   if (!jsc_value_is_array(list)) return nullptr;
   return jsc_value_object_get_property_at_index(list, i);
+}
+
+// The length of a string value in UTF-16 units and whether it holds a lone
+// surrogate, read by the engine itself without copying the text out; one
+// longer than `most` is not looked into.
+PostedLength measure(JSCValue* text, double most) {
+  JSCContext* context = jsc_value_get_context(text);
+  JSCValue* measure = jsc_context_evaluate(
+      context, "(function(s,most){return [s.length, s.length <= most && s.isWellFormed()];})", -1);
+  PostedLength posted;
+  if (measure && jsc_value_is_function(measure)) {
+    JSCValue* m = jsc_value_function_call(measure, JSC_TYPE_VALUE, text, G_TYPE_DOUBLE, most, G_TYPE_NONE);
+    JSCValue* units = m ? member(m, 0) : nullptr;
+    JSCValue* well_formed = m ? member(m, 1) : nullptr;
+    if (units && jsc_value_is_number(units) && well_formed && jsc_value_is_boolean(well_formed)) {
+      posted.units = jsc_value_to_double(units);
+      posted.well_formed = jsc_value_to_boolean(well_formed);
+    }
+    for (JSCValue* v : {m, units, well_formed})
+      if (v) g_object_unref(v);
+  }
+  if (measure) g_object_unref(measure);
+  jsc_context_clear_exception(context);
+  return posted;
 }
 
 }  // namespace
@@ -245,43 +255,43 @@ gboolean GtkShellWindow::on_message(WebKitUserContentManager*, JSCValue* value, 
     pieces.clear();
     pieces.page = me->page();
   }
-  double length = -1;
+  PostedLength posted;
   std::string refusal;
-  if (!key || !jsc_value_is_string(key) || text_length(key) != static_cast<double>(me->key_.size())) {
+  if (!key || !jsc_value_is_string(key) ||
+      measure(key, kMaxCallText).units != static_cast<double>(me->key_.size())) {
     // Frames other than the top-level page never see the key.
     refusal = "call refused: not from the application's own page";
   } else if (CallText k(jsc_value_to_string(key)); k.view() != me->key_) {
     refusal = "call refused: not from the application's own page";
   } else if (!text || !jsc_value_is_string(text)) {
     refusal = "malformed call";
-  } else if (length = text_length(text);
-             length < 0 || pieces.length + length > static_cast<double>(kMaxCallText)) {
-    refusal = "call refused: its text is longer than " + std::to_string(kMaxCallText) + " characters";
+  } else {
+    posted = measure(text, kMaxCallText);
+    refusal = pieces.admit(posted);
   }
+  CallText part;
+  if (refusal.empty()) {
+    part = CallText(jsc_value_to_string(text));
+    refusal = CallPieces::check(part.view(), posted.units);
+  }
+  let_go();
   if (!refusal.empty()) {
-    let_go();
     pieces.clear();
     send_error(reply, refusal);
     return TRUE;
   }
-  if (piece || pieces.length > 0) {
-    CallText part(jsc_value_to_string(text));
-    let_go();
-    pieces.text += part.view();
-    pieces.length += length;
-    if (piece) {
-      auto taken = write_answer(true, nullptr, "");
-      send_answer(reply, taken);
-      return TRUE;
-    }
+  if (piece) {
+    pieces.add(part.view(), posted.units);
+    auto taken = write_answer(true, nullptr, "");
+    send_answer(reply, taken);
+    return TRUE;
   }
   PageCall call(me->app_.window_handle(me), me->page(), reply, number);
-  if (pieces.length > 0) {
-    call.text = CallText(std::move(pieces.text));
-    pieces.clear();
+  if (pieces.waiting()) {
+    pieces.add(part.view(), posted.units);
+    call.text = CallText(pieces.take());
   } else {
-    call.text = CallText(jsc_value_to_string(text));
-    let_go();
+    call.text = std::move(part);
   }
   me->app_.queue_call(me->def_.label, std::move(call));
   return TRUE;

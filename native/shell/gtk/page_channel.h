@@ -12,6 +12,7 @@
 #include <string_view>
 #include <utility>
 
+#include "shell/core/call_pieces.h"
 #include "shell/core/json.h"
 
 namespace shell::gtk {
@@ -37,17 +38,6 @@ class CallText {
   std::size_t size_ = 0;
   std::string whole_;
   bool joined_ = false;
-};
-
-// The pieces of a long call taken so far, for one document of a window.
-struct CallPieces {
-  std::uint64_t page = 0;
-  std::string text;
-  double length = 0;  // in UTF-16 units, as the bound counts
-  void clear() {
-    std::string().swap(text);
-    length = 0;
-  }
 };
 
 // A call as it came from a page, waiting for its window's turn on the main

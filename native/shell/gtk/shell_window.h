@@ -15,6 +15,7 @@
 #include "shell/core/page_events.h"
 #include "shell/core/reload_backoff.h"
 #include "shell/core/window.h"
+#include "shell/gtk/call_check.h"
 #include "shell/gtk/gtk_app.h"
 #include "shell/gtk/page_channel.h"
 
@@ -233,7 +234,7 @@ class GtkShellWindow final : public Window {
   std::string key_;
   std::function<std::string(const std::string&)> open_link_;
   std::uint64_t page_ = 0;
-  CallPieces pieces_;  // a long call of this document's still coming in
+  CallPieces pieces_{kMaxCallText};  // a long call of this document's still coming in
   bool page_gone_ = false;
   ReloadBackoff reload_backoff_;
   guint reload_timer_ = 0;

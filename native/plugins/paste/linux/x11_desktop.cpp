@@ -3,12 +3,16 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XRes.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <glib-unix.h>
 #include <glib.h>
 #include <unistd.h>
 
+#include <atomic>
+
+#include "plugins/clipboard/linux/x11_reader.h"
 #include "shell/linux/x11_errors.h"
 
 namespace paste::x11 {
@@ -42,6 +46,7 @@ KeySym keysym_of(Key key) {
     case Key::Insert: return XK_Insert;  // the navigation key, not KP_Insert
     case Key::Control: return XK_Control_L;
     case Key::C: return XK_c;
+    case Key::V: return XK_v;
   }
   return NoSymbol;
 }
@@ -66,6 +71,95 @@ bool focus_within(Display* d, Window w) {
   return false;
 }
 
+// The window of the focus or its nearest ancestor that names its program.
+Window program_window(Display* d, Program& program) {
+  Window w = None;
+  int revert = 0;
+  XGetInputFocus(d, &w, &revert);
+  for (int depth = 0; w != None && w != PointerRoot && depth < 32; ++depth) {
+    XClassHint hint{};
+    if (XGetClassHint(d, w, &hint)) {
+      if (hint.res_name) program.name = hint.res_name;
+      if (hint.res_class) program.kind = hint.res_class;
+      if (hint.res_name) XFree(hint.res_name);
+      if (hint.res_class) XFree(hint.res_class);
+      break;
+    }
+    Window root = None, parent = None, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(d, w, &root, &parent, &children, &count)) {
+      w = None;
+      break;
+    }
+    if (children) XFree(children);
+    if (parent == root || parent == None) break;
+    w = parent;
+  }
+  (void)shell::x11::take_errors(d);
+  return w == PointerRoot ? None : w;
+}
+
+// Who made a window: its client's first id and, where the server knows it,
+// its process.
+struct Maker {
+  XID client = 0;
+  long pid = -1;
+};
+
+Maker maker_of(Display* d, Window w) {
+  Maker m;
+  XResClientIdSpec specs[2] = {{w, XRES_CLIENT_ID_XID_MASK}, {w, XRES_CLIENT_ID_PID_MASK}};
+  long n = 0;
+  XResClientIdValue* values = nullptr;
+  if (XResQueryClientIds(d, 2, specs, &n, &values) == Success) {
+    for (long i = 0; i < n; ++i) {
+      if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_XID) m.client = values[i].spec.client;
+      if (XResGetClientIdType(&values[i]) == XRES_CLIENT_ID_PID) m.pid = XResGetClientPid(&values[i]);
+    }
+    XResClientIdsDestroy(n, values);
+  }
+  (void)shell::x11::take_errors(d);
+  return m;
+}
+
+// A toolkit owns its selections by a hidden window of its own, so the owner
+// counts as the program in front when the same connection or process made it.
+bool same_program(Display* d, Window owner, Window front) {
+  if (owner == front) return true;
+  int event_base = 0, error_base = 0;
+  if (!XResQueryExtension(d, &event_base, &error_base)) return false;
+  const Maker a = maker_of(d, owner), b = maker_of(d, front);
+  if (a.client != 0 && a.client == b.client) return true;
+  return a.pid > 0 && a.pid == b.pid;
+}
+
+constexpr int kSelectionReplyMs = 1000;
+
+// The PRIMARY selection, read by the clipboard's own reader: the same marks
+// and the same transfers as the history's reads.
+std::optional<Selection> read_primary(Display* d) {
+  clipboard::x11::Atoms atoms;
+  if (!atoms.intern(d)) return std::nullopt;
+  atoms.clipboard = XA_PRIMARY;
+  std::atomic<bool> lost{false};
+  // No owner-change notices are asked for on this connection.
+  clipboard::x11::SelectionReader reader(d, atoms, lost, -1, kSelectionReplyMs);
+  int error = 0;
+  auto targets = reader.targets(CurrentTime, error);
+  std::optional<Selection> out;
+  if (targets) {
+    if (reader.marked_secret(*targets, CurrentTime)) {
+      out = Selection{true, {}};
+    } else if (auto text = reader.fetch(clipboard::ClipboardFormat::Text, &*targets, 0, CurrentTime); text.ok()) {
+      out = Selection{false, std::move(text.bytes)};
+    }
+  }
+  XDestroyWindow(d, reader.window());
+  XSync(d, False);
+  (void)shell::x11::take_errors(d);
+  return out;
+}
+
 class Session : public InputSession {
  public:
   explicit Session(std::unique_ptr<Connection> c) : c_(std::move(c)) {}
@@ -87,6 +181,21 @@ class Session : public InputSession {
     // it has would land in the window that still holds it. A window that is
     // refused the focus gets the keys after the bound, as before.
     for (int waited = 0; waited < kFocusWaitMs && !focus_within(d, static_cast<Window>(id)); waited += 5) g_usleep(5000);
+  }
+
+  Program program_in_front() override {
+    Program program;
+    (void)program_window(c_->get(), program);
+    return program;
+  }
+
+  std::optional<Selection> selection_in_front() override {
+    Display* d = c_->get();
+    Program program;
+    Window front = program_window(d, program);
+    Window owner = XGetSelectionOwner(d, XA_PRIMARY);
+    if (front == None || owner == None || !same_program(d, owner, front)) return std::nullopt;
+    return read_primary(d);
   }
 
   bool send(Key key, KeyDirection direction) override {

@@ -1,5 +1,6 @@
 #pragma once
-// The X11 side of the paste plugin: XTest keys, EWMH activation, and the
+// The X11 side of the paste plugin: XTest keys, EWMH activation, the
+// program in front by its WM_CLASS and its PRIMARY selection, and the
 // foreground hook on _NET_ACTIVE_WINDOW changes of the root window.
 #include <functional>
 #include <memory>

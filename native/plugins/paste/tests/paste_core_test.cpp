@@ -14,6 +14,8 @@ struct Recorder {
   Events events;
   std::vector<std::string> refuse;
   bool open_fails = false;
+  Program front{"mousepad", "Mousepad"};
+  std::optional<Selection> selection;
   std::mutex mutex;
 
   void add(const std::string& e) {
@@ -38,6 +40,11 @@ struct Recorder {
   struct Session : InputSession {
     explicit Session(Recorder& r) : r(r) {}
     void activate(WindowId id) override { r.add("activate " + std::to_string(id)); }
+    Program program_in_front() override { return r.front; }
+    std::optional<Selection> selection_in_front() override {
+      r.add("selection");
+      return r.selection;
+    }
     bool send(Key key, KeyDirection dir) override {
       std::string e = std::string(dir == KeyDirection::Press ? "press " : dir == KeyDirection::Release ? "release " : "click ") +
                       key_name(key);
@@ -49,7 +56,37 @@ struct Recorder {
   };
 };
 
+TEST(PasteKeys, EachKindOfProgramGetsTheKeysItCopiesAndPastesWith) {
+  const Chord ctrl_c{{Key::Control}, Key::C}, ctrl_v{{Key::Control}, Key::V};
+  const Chord term_c{{Key::Control, Key::Shift}, Key::C}, term_v{{Key::Control, Key::Shift}, Key::V};
+  const Chord shift_insert{{Key::Shift}, Key::Insert};
+  struct Case {
+    Program program;
+    std::optional<Chord> copy, paste;
+  } cases[] = {
+      {{"xfce4-terminal", "Xfce4-terminal"}, term_c, term_v},
+      {{"gnome-terminal-server", "Gnome-terminal"}, term_c, term_v},
+      {{"", "konsole"}, term_c, term_v},
+      {{"KITTY", ""}, term_c, term_v},
+      {{"xterm", "XTerm"}, std::nullopt, std::nullopt},
+      {{"urxvt", "URxvt"}, std::nullopt, std::nullopt},
+      {{"emacs", "Emacs"}, ctrl_c, shift_insert},
+      {{"gimp", "Gimp"}, ctrl_c, ctrl_v},
+      {{"libreoffice", "libreoffice-writer"}, ctrl_c, ctrl_v},
+      {{"keepassxc", "KeePassXC"}, ctrl_c, ctrl_v},
+      {{"", ""}, ctrl_c, ctrl_v},
+      // Only a whole name counts.
+      {{"xterminal-notes", "Xfce4-terminal-settings"}, ctrl_c, ctrl_v},
+  };
+  for (auto& c : cases) {
+    auto keys = keys_of(c.program);
+    EXPECT_EQ(keys.copy, c.copy) << c.program.name << "/" << c.program.kind;
+    EXPECT_EQ(keys.paste, c.paste) << c.program.name << "/" << c.program.kind;
+  }
+}
+
 TEST(PasteKeys, SequencesAndRefusals) {
+  const Program terminal{"xfce4-terminal", "Xfce4-terminal"}, xterm{"xterm", "XTerm"};
   struct Case {
     const char* name;
     bool copy;
@@ -57,37 +94,56 @@ TEST(PasteKeys, SequencesAndRefusals) {
     std::vector<std::string> refuse;
     Events events;
     std::string error;  // empty: success
+    Program front{"mousepad", "Mousepad"};
+    std::optional<Selection> selection{};
+    shell::Json answer = nullptr;
   } cases[] = {
       {"paste brings back the remembered window", false, 7, {},
-       {"open", "activate 7", "sleep 100", "press Shift", "click Insert", "release Shift"}, ""},
+       {"open", "activate 7", "sleep 100", "press Control", "click V", "release Control"}, ""},
       {"paste with nothing remembered types into the window in front", false, std::nullopt, {},
-       {"open", "sleep 100", "press Shift", "click Insert", "release Shift"}, ""},
+       {"open", "sleep 100", "press Control", "click V", "release Control"}, ""},
       {"a remembered null window is not activated", false, 0, {},
-       {"open", "sleep 100", "press Shift", "click Insert", "release Shift"}, ""},
+       {"open", "sleep 100", "press Control", "click V", "release Control"}, ""},
+      {"a terminal pastes the clipboard with Shift added", false, 7, {},
+       {"open", "activate 7", "sleep 100", "press Control", "press Shift", "click V", "release Shift", "release Control"},
+       "", terminal},
+      {"a terminal with no clipboard key gets no key at all", false, 7, {}, {"open", "activate 7", "sleep 100"},
+       "no key pastes the clipboard in XTerm", xterm},
       {"copy never changes the foreground", true, 7, {},
-       {"open", "sleep 100", "press Control", "click C", "release Control"}, ""},
-      {"a refused Insert still releases Shift", false, 7, {"click Insert"},
-       {"open", "activate 7", "sleep 100", "press Shift", "click Insert (refused)", "release Shift"},
-       "key event refused: click Insert"},
-      {"a refused first press leaves nothing held", false, 7, {"press Shift"},
-       {"open", "activate 7", "sleep 100", "press Shift (refused)"}, "key event refused: press Shift"},
-      {"a refused C still releases Control", true, std::nullopt, {"click C"},
-       {"open", "sleep 100", "press Control", "click C (refused)", "release Control"},
-       "key event refused: click C"},
+       {"open", "sleep 100", "selection", "press Control", "click C", "release Control"}, ""},
+      {"a terminal copies with Shift added, never with a bare Ctrl+C", true, std::nullopt, {},
+       {"open", "sleep 100", "selection", "press Control", "press Shift", "click C", "release Shift", "release Control"},
+       "", terminal},
+      {"a terminal with no copy key gets none", true, std::nullopt, {}, {"open", "sleep 100", "selection"}, "", xterm},
+      {"a selection the program holds is taken without a key", true, std::nullopt, {}, {"open", "sleep 100", "selection"},
+       "", terminal, Selection{false, "ls -l\n"}, shell::Json{{"selection", "ls -l\n"}}},
+      {"a marked selection is answered without its text", true, std::nullopt, {}, {"open", "sleep 100", "selection"},
+       "", {}, Selection{true, "S3cr3t"}, shell::Json{{"marked", true}}},
+      {"a refused V still releases Shift and Control", false, 7, {"click V"},
+       {"open", "activate 7", "sleep 100", "press Control", "press Shift", "click V (refused)", "release Shift",
+        "release Control"},
+       "key event refused: click V", terminal},
+      {"a refused first press leaves nothing held", false, 7, {"press Control"},
+       {"open", "activate 7", "sleep 100", "press Control (refused)"}, "key event refused: press Control"},
+      {"a refused second press releases the first", true, std::nullopt, {"press Shift"},
+       {"open", "sleep 100", "selection", "press Control", "press Shift (refused)", "release Control"},
+       "key event refused: press Shift", terminal},
       {"a refused release is tried once more", true, std::nullopt, {"release Control"},
-       {"open", "sleep 100", "press Control", "click C", "release Control (refused)", "release Control (refused)"},
+       {"open", "sleep 100", "selection", "press Control", "click C", "release Control (refused)", "release Control (refused)"},
        "key event refused: release Control"},
   };
   for (auto& c : cases) {
     Recorder r;
     r.refuse = c.refuse;
+    r.front = c.front;
+    r.selection = c.selection;
     PreviousWindow slot;
     if (c.previous) slot.set(*c.previous);
     auto o = c.copy ? run_copy(r.desktop()) : run_paste(r.desktop(), slot);
     EXPECT_EQ(r.events, c.events) << c.name;
     EXPECT_EQ(o.ok, c.error.empty()) << c.name;
     EXPECT_EQ(o.error, c.error) << c.name;
-    if (o.ok) EXPECT_TRUE(o.value.is_null()) << c.name;
+    if (o.ok) EXPECT_EQ(o.value, c.answer) << c.name;
   }
 }
 

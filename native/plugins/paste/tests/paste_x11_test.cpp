@@ -12,7 +12,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,7 +36,8 @@ using paste::WindowId;
 // A key_recorder child: its window id and the lines it printed.
 class RecorderWindow {
  public:
-  RecorderWindow(const std::string& title, const std::string& pid = "") {
+  // `more`: the class, the PRIMARY text and the hint that key_recorder takes after the pid.
+  RecorderWindow(const std::string& title, const std::string& pid = "", const std::vector<std::string>& more = {}) {
     int in[2], out[2];
     EXPECT_EQ(pipe2(in, O_CLOEXEC), 0);
     EXPECT_EQ(pipe2(out, O_CLOEXEC), 0);
@@ -43,7 +46,8 @@ class RecorderWindow {
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     std::vector<std::string> args{KEY_RECORDER, title};
-    if (!pid.empty()) args.push_back(pid);
+    if (!pid.empty() || !more.empty()) args.push_back(pid);
+    args.insert(args.end(), more.begin(), more.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
@@ -178,7 +182,7 @@ class PasteX11 : public ::testing::Test {
   std::vector<WindowId> seen;
 };
 
-TEST_F(PasteX11, PasteTypesShiftInsertIntoTheRememberedWindowAndSkipsThePanel) {
+TEST_F(PasteX11, PasteTypesCtrlVIntoTheRememberedWindowAndSkipsThePanel) {
   // A window of this very process is remembered like any other (the studio,
   // once it has its own title).
   RecorderWindow studio("Tervox AI Studio - Your Private Legal AI Ecosystem", std::to_string(getpid()));
@@ -207,7 +211,7 @@ TEST_F(PasteX11, PasteTypesShiftInsertIntoTheRememberedWindowAndSkipsThePanel) {
   ASSERT_TRUE(answer.ok) << answer.error;
   EXPECT_TRUE(answer.value.is_null());
   editor.lines(5);
-  EXPECT_EQ(editor.keys(), (std::vector<std::string>{"down Shift_L", "down Insert", "up Insert", "up Shift_L"}));
+  EXPECT_EQ(editor.keys(), (std::vector<std::string>{"down Control_L", "down v", "up v", "up Control_L"}));
   EXPECT_EQ(active_window(), editor.id());
 
   answer = call("copy");
@@ -219,6 +223,49 @@ TEST_F(PasteX11, PasteTypesShiftInsertIntoTheRememberedWindowAndSkipsThePanel) {
             (std::vector<std::string>{"down Control_L", "down c", "up c", "up Control_L"}));
   EXPECT_EQ(active_window(), editor.id());
   EXPECT_TRUE(panel.lines(1, 0ms).size() == 1 && untitled.lines(1, 0ms).size() == 1 && studio.lines(1, 0ms).size() == 1);
+}
+
+TEST_F(PasteX11, ATerminalGetsItsOwnKeysAndItsSelectionIsTakenWithoutAny) {
+  using Keys = std::vector<std::string>;
+  const Keys copy_keys{"down Control_L", "down Shift_L", "down c", "up c", "up Shift_L", "up Control_L"};
+  struct Case {
+    const char* name;
+    std::vector<std::string> more;  // class, PRIMARY, hint
+    shell::Json answer;
+    Keys keys;
+  } cases[] = {
+      {"the terminal's own selection", {"xfce4-terminal", "ls -l ~"}, {{"selection", "ls -l ~"}}, {}},
+      {"a marked selection", {"keepassxc", "S3cr3t", "secret"}, {{"marked", true}}, {}},
+      {"another program's selection", {"xfce4-terminal"}, nullptr, copy_keys},
+  };
+  for (auto& c : cases) {
+    // Another program's selection is not the terminal's: it copies by its own key.
+    std::optional<RecorderWindow> other;
+    if (c.more.size() == 1) {
+      other.emplace("Other", "", std::vector<std::string>{"", "elsewhere"});
+      ASSERT_NE(other->id(), 0u);
+    }
+    RecorderWindow term(c.name, "", c.more);
+    ASSERT_NE(term.id(), 0u) << c.name;
+    bring_to_front(term.id());
+    auto answer = call("copy");
+    ASSERT_TRUE(answer.ok) << c.name << ": " << answer.error;
+    EXPECT_EQ(answer.value, c.answer) << c.name;
+    term.lines(1 + c.keys.size(), c.keys.empty() ? 300ms : 5s);
+    auto got = term.keys();
+    // The marked selection's text is never asked for.
+    if (c.more.size() > 2) EXPECT_EQ(std::count(got.begin(), got.end(), "primary read"), 0) << c.name;
+    got.erase(std::remove(got.begin(), got.end(), "primary read"), got.end());
+    EXPECT_EQ(got, c.keys) << c.name;
+  }
+
+  RecorderWindow term("Terminal", "", {"xfce4-terminal"});
+  ASSERT_NE(term.id(), 0u);
+  bring_to_front(term.id());
+  auto answer = call("paste");
+  ASSERT_TRUE(answer.ok) << answer.error;
+  term.lines(7);
+  EXPECT_EQ(term.keys(), (Keys{"down Control_L", "down Shift_L", "down v", "up v", "up Shift_L", "up Control_L"}));
 }
 
 TEST_F(PasteX11, ARememberedWindowThatClosedDoesNotFailPaste) {

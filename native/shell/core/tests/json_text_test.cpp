@@ -57,29 +57,40 @@ TEST(JsonText, ParsesEveryTextAsTheLibraryDoes) {
   for (const auto& text : texts) expect_parsed_like_library(text);
 }
 
-// JSON.stringify writes a lone surrogate of a page's text as its escape; the
-// text is taken, each lone one as U+FFFD, where the library refuses it.
-TEST(JsonText, TakesLoneSurrogatesAsReplacementCharacters) {
-  const std::string R = "\xEF\xBF\xBD";
+// JSON.stringify writes half of a character (a lone surrogate) as its
+// escape: the call is refused and says why, never taken with a stand-in.
+TEST(JsonText, RefusesLoneSurrogatesAndSaysSo) {
+  const JsonBounds bounds{100, 10};
   const struct {
     const char* text;
-    std::string want;
+    const char* want;  // the text read, or null when refused
+    const char* over;
   } cases[] = {
-      {R"("a\ud800b")", "a" + R + "b"},
-      {R"("\ude00")", R},
-      {R"("\ud83d")", R},
-      {R"("\ud83dx")", R + "x"},
-      {R"("\ud83d\u0041")", R + "A"},
-      {R"("\ude00\ud83d")", R + R},
-      {R"("\ud83d\ud83d\ude00")", R + "\xF0\x9F\x98\x80"},
-      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80"},
+      {R"("\ud83d\ude00")", "\xF0\x9F\x98\x80", ""},
+      {R"("a\uD83D\uDE00b")", "a\xF0\x9F\x98\x80" "b", ""},
+      {R"("a\ud800b")", nullptr, "a text in it holds half of a character (a lone surrogate)"},
+      {R"("\ude00")", nullptr, "a text in it holds half of a character (a lone surrogate)"},
+      {R"("\ud83d")", nullptr, "a text in it holds half of a character (a lone surrogate)"},
+      {R"({"k\ud83d":1})", nullptr, "a text in it holds half of a character (a lone surrogate)"},
+      {R"("\ud83d\u0041")", nullptr, "a text in it holds half of a character (a lone surrogate)"},
+      {R"("\ude00\ud83d")", nullptr, "a text in it holds half of a character (a lone surrogate)"},
+      {R"("\ud83d\ud83d\ude00")", nullptr, "a text in it holds half of a character (a lone surrogate)"},
+      // no JSON, whatever the surrogate
+      {R"("\ud83d\u12")", nullptr, ""},
+      {R"("\ud8")", nullptr, ""},
   };
   for (const auto& c : cases) {
-    auto got = parse_json_text(c.text);
-    ASSERT_TRUE(got.has_value()) << c.text;
-    EXPECT_EQ(got->get<std::string>(), c.want) << c.text;
+    std::string over = "stale";
+    auto got = parse_json_text(c.text, bounds, over);
+    EXPECT_EQ(over, c.over) << c.text;
+    if (c.want) {
+      ASSERT_TRUE(got.has_value()) << c.text;
+      EXPECT_EQ(got->get<std::string>(), c.want) << c.text;
+    } else {
+      EXPECT_FALSE(got.has_value()) << c.text;
+    }
+    expect_parsed_like_library(c.text);
   }
-  for (const char* bad : {R"("\ud83d\u12")", R"("\ud83d\")", R"("\ud8")"}) EXPECT_FALSE(parse_json_text(bad)) << bad;
 }
 
 TEST(JsonText, ParsesDeepNestingWithoutRecursion) {

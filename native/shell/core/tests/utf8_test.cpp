@@ -85,8 +85,18 @@ TEST(Utf8, CutsFallOnTheStartOfACharacter) {
 // A page counts a text in UTF-16 units: a character past U+FFFF is two.
 TEST(Utf8, CountsAndCutsInUtf16Units) {
   const std::string s = "a\xD7\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z";  // a, shin, euro, a face, z
-  EXPECT_EQ(utf16_length(""), 0u);
-  EXPECT_EQ(utf16_length(s), 6u);
+  const struct {
+    std::string text;
+    std::uint64_t units;
+  } lengths[] = {
+      {"", 0},
+      {s, 6},
+      {"abcdefghijklmnopq", 17},                   // past runs of eight ASCII bytes
+      {"abcdefg\xF0\x9F\x98\x80hijklmnop", 18},  // a pair across a run's end
+      {std::string("a\0b", 3), 3},
+      {"\xF4\x8F\xBF\xBF\xEF\xBF\xBD\xE2\x80\x8F", 4},
+  };
+  for (const auto& c : lengths) EXPECT_EQ(utf16_length(c.text), c.units) << c.text;
   const struct {
     std::uint64_t units;
     std::size_t bytes;

@@ -6,7 +6,7 @@ namespace shell::modules {
 
 shell::Plugin app_info_module(AppFacts facts) {
   auto fact = [](std::string value) {
-    return shell::takes([value](shell::Invocation&) { return shell::Outcome::success(value); });
+    return shell::answering("string", shell::takes([value](shell::Invocation&) { return shell::Outcome::success(value); }));
   };
   std::vector<shell::Command> commands = {
       {"name", shell::RunOn::Task, fact(facts.name)},

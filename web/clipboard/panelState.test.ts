@@ -1,4 +1,5 @@
-// The rules that decide which clipboard changes become history rows.
+// How the panel takes new entries in: placing, trimming, quick paste, image
+// recognition, and loading while copies arrive.
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 
 const db = vi.hoisted(() => ({
@@ -26,77 +27,8 @@ import { globalStore } from '../shell/stores/stores';
 import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, removeEntry, TRIM_DELAY_MS, updateEntry } from './panelState';
 import { wholeEntry } from './historyListing';
 import type { ReadEntry } from './read';
-import { createRepeatFilter, deepEqual } from './watcher';
 
 const text = (value: string): ReadEntry => ({ type: 'text', group: 'text', value, search: value, count: value.length, subtype: undefined });
-
-describe('the 200 ms repeat rule', () => {
-  type Step = [number, ReadEntry | 'undo' | 'undo A' | 'undo B' | 'settle A' | 'settle B'];
-  function run(steps: Step[]) {
-    let t = 0;
-    const filter = createRepeatFilter(() => t);
-    const got: string[] = [];
-    for (const [at, e] of steps) {
-      t = at;
-      if (e === 'undo') filter.undo();
-      else if (e === 'undo A') filter.undo(A);
-      else if (e === 'undo B') filter.undo(B);
-      else if (e === 'settle A') filter.settle(A);
-      else if (e === 'settle B') filter.settle(B);
-      else filter(e, (x) => got.push(x.value));
-    }
-    return got;
-  }
-  const A = text('A');
-  const B = text('B');
-  const empty = text('');
-
-  it.each([
-    ['the first read always passes', [[5, A]], ['A']],
-    ['the same content within 200 ms is dropped', [[1000, A], [1200, A]], ['A']],
-    ['the same content after 200 ms passes', [[1000, A], [1250, A]], ['A', 'A']],
-    ['different contents pass however close', [[1000, A], [1001, B], [1002, A]], ['A', 'B', 'A']],
-    ['empty text never passes nor resets the memory', [[1000, A], [1050, empty], [1100, A]], ['A']],
-    // A read whose row was not written is tried again at once: not its own repeat.
-    ['a read undone does not make its next try a repeat', [[1000, A], [1001, 'undo'], [1050, A]], ['A', 'A']],
-    ['undone, the read before still counts', [[1000, A], [1100, B], [1101, 'undo'], [1150, A]], ['A', 'B']],
-    // A window's reads are all taken before the first one's write fails: undoing A forgets B too.
-    ['undoing a read forgets the reads after it', [[1000, A], [1001, B], [1002, 'undo A'], [1050, A], [1060, B]], ['A', 'B', 'A', 'B']],
-    // Written rows are let go; one written before a failed one still counts as the read before it.
-    ['undone after the read before was written, that read still counts', [[1000, A], [1001, B], [1002, 'settle A'], [1003, 'undo B'], [1050, A]], ['A', 'B']],
-    ['a read written after the one before it failed is forgotten with it', [[1000, A], [1001, B], [1002, 'settle B'], [1003, 'undo A'], [1050, B]], ['A', 'B', 'B']],
-  ] as const)('%s', (_name, steps, expected) => {
-    expect(run(steps as unknown as Step[])).toEqual(expected);
-  });
-
-  it('holds no read whose row is written, however many were copied', () => {
-    const filter = createRepeatFilter(() => 0);
-    const pending = text('pending');
-    filter(pending, () => undefined);
-    for (let i = 0; i < 50; i += 1) {
-      const e = text('x'.repeat(1000) + i);
-      filter(e, () => undefined);
-      filter.settle(e);
-    }
-    // Behind an unwritten read, written ones wait: a failure of it undoes them too.
-    expect(filter.held()).toBe(51);
-    filter.settle(pending);
-    expect(filter.held()).toBe(0);
-  });
-
-  it('drops HTML with empty plain text but never a zero-sized image or file list', () => {
-    const got: string[] = [];
-    const filter = createRepeatFilter(() => 0);
-    filter({ ...text(''), type: 'html', value: '<p></p>' }, (e) => got.push(e.type));
-    filter({ type: 'image', group: 'image', value: 'x.png', search: '', count: 0, width: 1, height: 1 }, (e) => got.push(e.type));
-    expect(got).toEqual(['image']);
-  });
-
-  it('tells a key with no value from a missing key', () => {
-    expect(deepEqual({ a: 1, s: undefined }, { a: 1 })).toBe(false);
-    expect(deepEqual({ a: 1, b: [1] }, { b: [1], a: 1 })).toBe(true);
-  });
-});
 
 describe('new entries in the panel', () => {
   beforeEach(() => {

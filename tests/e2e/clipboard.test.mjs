@@ -215,10 +215,13 @@ test('the copy sound is served to the panel and its audio element can play it', 
     const bytes = new Uint8Array(await r.arrayBuffer());
     return { status: r.status, type: r.headers.get('content-type'), head: String.fromCharCode(...bytes.slice(0, 3)), size: bytes.length };`);
   assert.deepEqual({ ...sound, size: sound.size > 1000 }, { status: 200, type: 'audio/mpeg', head: 'ID3', size: true });
-  // The audio element can decode it (no sound card is needed for that).
+  // Nothing is loaded before the first play; then the element can decode it
+  // (no sound card is needed for that).
   const decoded = await app.call('main', `
     const a = document.querySelector('audio[data-src="/assets/copy-BoPYQlNr.mp3"]');
     if (!a) return 'no audio element';
+    if (a.readyState !== 0) return 'loaded before any play';
+    a.preload = 'auto';
     for (let i = 0; i < 50 && a.readyState < 1 && !a.error; i++) await new Promise((r) => setTimeout(r, 100));
     return a.error ? 'error ' + a.error.code : a.readyState >= 1 ? a.duration > 0.1 : 'not loaded: ' + a.src.slice(0, 30);`);
   assert.equal(decoded, true);

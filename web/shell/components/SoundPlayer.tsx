@@ -44,7 +44,9 @@ export const SoundPlayer = forwardRef<SoundPlayerHandle, SoundPlayerProps>(funct
   return (
     <>
       <Icon {...iconProps} name="i-iconamoon:volume-up-light" hoverable hidden={!!hiddenIcon} onClick={play} />
-      <audio ref={audio} src={source} data-src={wanted} />
+      {/* Loaded at the first play: a loaded element keeps a media pipeline
+          (its decoder, sound server connection and threads) in the page process. */}
+      <audio ref={audio} src={source} data-src={wanted} preload="none" />
     </>
   );
 });

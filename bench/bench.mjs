@@ -8,7 +8,7 @@ import { mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { QUICK, R, RUNS, loadAverage, log, makeProfile, measuring, onEarlyEnd, startApp, temps, waitPanel, want } from './kit.mjs';
-import { coldRows, measureCold } from './parts/cold.mjs';
+import { coldDetails, coldRows, measureCold } from './parts/cold.mjs';
 import { captureRows, drainDetails, drainRows, measureCaptureReady, measureDrain } from './parts/capture.mjs';
 import { idleDetails, idleRows, measureIdle } from './parts/idle.mjs';
 import { copyDetails, copyRows, measureCopies } from './parts/copy.mjs';
@@ -25,7 +25,7 @@ import { ratioDetails } from './parts/ratios.mjs';
 
 // The table: one row per figure, then each measurement's own details.
 const ROWS = [copyRows, burstRows, toggleRows, searchRows, roundTripRows, bigCallRows, coldRows, floorRows, captureRows, drainRows, idleRows, useRows];
-const DETAILS = [ratioDetails, idleDetails, floorDetails, useDetails, drainDetails, copyDetails, toggleDetails, searchDetails, answerDetails, bigCallDetails, toolDetails];
+const DETAILS = [ratioDetails, coldDetails, idleDetails, floorDetails, useDetails, drainDetails, copyDetails, toggleDetails, searchDetails, answerDetails, bigCallDetails, toolDetails];
 function printTable() {
   const lines = [];
   const row = (cols) => lines.push('| ' + cols.join(' | ') + ' |');

@@ -8,6 +8,9 @@
 // It prints one line a figure on standard output:
 //   painted <ms>       the shown page's first frame, a task after its paint (epoch ms)
 //   origin <ms>        that page's navigation start (epoch ms)
+//   dcl <ms>           its DOMContentLoaded done (epoch ms)
+//   display <ms>       the display opened (epoch ms)
+//   load <ms>          the shown page's load asked for, its window made (epoch ms)
 //   call <ms>          page→native→page round trip, mean of 20, median of 10
 //   event <ms>         native→page event, then the page's call back received, median of 40
 //   ready              both pages loaded: what is left is the idle program
@@ -27,7 +30,9 @@ static const char kPage[] =
     "window.floorEvent = (t) => { send({ event: t }); };"
     "requestAnimationFrame(() => { const k = 'painted:' + Math.random();"
     "  addEventListener('message', function h(e) { if (e.data !== k) return; removeEventListener('message', h);"
-    "    send({ painted: performance.timeOrigin + performance.now(), origin: performance.timeOrigin }); }); postMessage(k, '*'); });"
+    "    const n = performance.getEntriesByType('navigation')[0];"
+    "    send({ painted: performance.timeOrigin + performance.now(), origin: performance.timeOrigin,"
+    "      dcl: performance.timeOrigin + (n ? n.domContentLoadedEventEnd : NaN) }); }); postMessage(k, '*'); });"
     "window.floorCalls = async () => { const t = []; for (let b = 0; b < 10; b++) { const s = performance.now();"
     "  for (let i = 0; i < 20; i++) await send({ ping: i }); t.push((performance.now() - s) / 20); }"
     "  t.sort((a, b) => a - b); send({ calls: t[5] }); };"
@@ -73,7 +78,9 @@ static gboolean message(WebKitUserContentManager* ucm, JSCValue* value, WebKitSc
   if (jsc_value_object_has_property(value, "painted")) {
     JSCValue* p = jsc_value_object_get_property(value, "painted");
     JSCValue* o = jsc_value_object_get_property(value, "origin");
-    printf("painted %.1f\norigin %.1f\n", jsc_value_to_double(p), jsc_value_to_double(o));
+    JSCValue* d = jsc_value_object_get_property(value, "dcl");
+    printf("painted %.1f\norigin %.1f\ndcl %.1f\n", jsc_value_to_double(p), jsc_value_to_double(o), jsc_value_to_double(d));
+    g_object_unref(d);
     fflush(stdout);
     g_object_unref(p);
     g_object_unref(o);
@@ -132,6 +139,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   gtk_init(&argc, &argv);
+  printf("display %.1f\n", g_get_real_time() / 1000.0);
   event_times = g_array_new(FALSE, FALSE, sizeof(double));
   g_autofree char* data_dir = g_build_filename(argv[1], "data", NULL);
   g_autofree char* cache_dir = g_build_filename(argv[1], "cache", NULL);
@@ -159,6 +167,7 @@ int main(int argc, char** argv) {
   gtk_widget_show(GTK_WIDGET(hidden_view));
   g_signal_connect(hidden_view, "load-changed", G_CALLBACK(loaded), NULL);
   gtk_widget_show_all(shown);
+  printf("load %.1f\n", g_get_real_time() / 1000.0);
   webkit_web_view_load_uri(shown_view, "floor://localhost/studio");
   g_unix_signal_add(SIGTERM, quit, NULL);
   gtk_main();

@@ -144,10 +144,12 @@ export async function waitPanel(app) {
 // first request switches the noting on, so start it just before a measurement.
 export async function nativeMarks(app) {
   const marks = (await app.ctl.request({ op: 'marks' }).catch(() => [])) ?? [];
-  const calls = new Map(), emitted = [], handed = [], listener = [];
+  const calls = new Map(), emitted = [], handed = [], listener = [], steps = [];
   for (const m of marks) {
     if (m.mark === 'emitted') { emitted.push({ event: m.name, window: m.window, at: m.at }); continue; }
     // The event given to one window's page engine on the main thread: after it, the time is the engine's.
+    // A step of the start, marked from the spawn when the program is asked to.
+    if (m.mark === 'step') { steps.push({ name: m.name, window: m.window, at: m.at }); continue; }
     if (m.mark === 'handed') { handed.push({ event: m.name, window: m.window, at: m.at }); continue; }
     // The clipboard listener's own marks carry the change's X time in place of a call.
     if (m.mark === 'noticed' || m.mark === 'requested') { listener.push({ mark: m.mark, change: m.call, at: m.at }); continue; }
@@ -156,7 +158,7 @@ export async function nativeMarks(app) {
     if (m.mark === 'received') { c.key = m.name; c.window = m.window; }
     c[m.mark] ??= m.at;
   }
-  return { calls: [...calls.values()].sort((a, b) => a.arrived - b.arrived), emitted, handed, listener };
+  return { calls: [...calls.values()].sort((a, b) => a.arrived - b.arrived), emitted, handed, listener, steps };
 }
 
 // The page's own side, placed by the bench: each event as it reaches the page

@@ -40,10 +40,11 @@ async function startFloor(bin) {
 export async function measureFloor(work) {
   measuring('the engine floor');
   const bin = build(work);
-  const painted = [], navs = [], calls = [], events = [];
+  const painted = [], navs = [], calls = [], events = [], stages = { display: [], load: [], origin: [], dcl: [], painted: [] };
   for (let i = 0; i < RUNS.cold; i++) {
     const run = await startFloor(bin);
     painted.push(run.seen.painted - run.t0);
+    for (const [name, times] of Object.entries(stages)) times.push(run.seen[name] - run.t0);
     navs.push(run.seen.origin - run.t0);
     calls.push(run.seen.call);
     events.push(run.seen.event);
@@ -57,7 +58,8 @@ export async function measureFloor(work) {
     await run.stop();
     await sleep(300);
   }
-  R.floor = { painted: stats(painted), nav: stats(navs), call: stats(calls), event: stats(events) };
+  R.floor = { painted: stats(painted), nav: stats(navs), call: stats(calls), event: stats(events),
+    stages: Object.fromEntries(Object.entries(stages).map(([name, times]) => [name, stats(times)])) };
 }
 
 export function floorRows({ row }) {

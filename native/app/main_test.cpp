@@ -19,6 +19,7 @@
 #include "app/desktop_threads.h"
 #include "app/run.h"
 #include "plugins/clipboard/clipboard_plugin.h"
+#include "shell/core/call_marks.h"
 #include "shell/gtk/test_control.h"
 
 namespace {
@@ -31,6 +32,9 @@ const char* env(const char* name) {
 }  // namespace
 
 int main() {
+  // The bench's start-up figures need the first second's calls and steps.
+  if (env("TERVOX_TEST_MARKS_AT_START")) shell::gtk::note_marks_now();
+  shell::mark_call(shell::CallMark::Step, "", "main", 0);
   tervox::prepare_desktop_threads();
   tervox::RunHooks hooks;
   hooks.build_context = [] {

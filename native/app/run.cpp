@@ -14,6 +14,7 @@
 #include "app/shell_setup.h"
 #include "config/permissions.h"
 #include "shell/core/builder.h"
+#include "shell/core/call_marks.h"
 #include "shell/core/native_events.h"
 #include "shell/scope/url.h"
 
@@ -75,6 +76,7 @@ int run(RunHooks hooks) {
     return 101;
   }
   pthread_join(thread, nullptr);
+  shell::mark_call(shell::CallMark::Step, "", "context built", 0);
   if (job.panicked || !job.result) {
     std::fprintf(stderr, "the generated application context panicked during creation\n");
     std::fflush(stderr);

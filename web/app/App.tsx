@@ -104,6 +104,7 @@ export function App({ router, started }: { router: AppRouter; started: Promise<v
 
   useEffect(() => {
     void started.then(() => {
+      performance.mark('start-up done');
       setReady(true);
       injectThemeVariables();
     });

@@ -14,6 +14,8 @@ import { initAnalytics } from './analytics';
 import { App, startUp } from './App';
 import { windowIsTransparent } from '../platform/core';
 
+// Page-side marks of the start, read by the bench beside the navigation entry.
+performance.mark('modules run');
 // Without a compositor the page's clear pixels would show black or white
 // around rounded panels: such a window gets the theme's page colour.
 document.documentElement.classList.toggle('opaque-window', !windowIsTransparent());

@@ -9,7 +9,15 @@ import { RouteFault } from './RouteFault';
 // answers, hears them: an answer of megabytes reaches no other page.
 export const routes: RouteObject[] = [
   { path: '/', lazy: async () => ({ Component: await loadPanel() }) },
-  { path: '/preference', lazy: async () => (void followAgentResults(), { Component: await loadPreferenceLayout() }) },
+  {
+    path: '/preference',
+    lazy: async () => {
+      void followAgentResults();
+      const Component = await loadPreferenceLayout();
+      performance.mark('route loaded');
+      return { Component };
+    },
+  },
   { path: '/agent', lazy: async () => ({ Component: await loadAgentWindow() }) },
 ].map((route) => ({ ...route, ErrorBoundary: RouteFault }));
 

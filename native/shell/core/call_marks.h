@@ -19,6 +19,7 @@ enum class CallMark {
   Noticed,   // the clipboard listener took a change's notice off its connection
   Requested, // the listener asked the change's owner for its kinds
   Handed,    // an event is handed to one window's page engine, on the main thread (name: the event; call 0)
+  Step,      // a step of the program's start is done (name: the step; call 0)
 };
 
 // `window`: the calling window's label ("" where unknown); `call`: the

@@ -12,6 +12,7 @@
 #include <random>
 
 #include "shell/core/app_dirs.h"
+#include "shell/core/call_marks.h"
 #include "shell/core/page_events.h"
 #include "shell/linux/x11_errors.h"
 
@@ -184,6 +185,7 @@ int GtkShellApp::run() {
   for (auto& p : builder_.plugins()) {
     if (!p.setup) continue;
     std::string err = p.setup(*this);
+    mark_call(CallMark::Step, "", "set-up " + p.id, 0);
     if (!err.empty()) {
       std::fprintf(stderr, "error while running application: plugin %s: %s\n", p.id.c_str(), err.c_str());
       std::fflush(stderr);
@@ -206,11 +208,13 @@ int GtkShellApp::run() {
   g_object_unref(manager);
   webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   register_schemes(web_context_, this);
+  mark_call(CallMark::Step, "", "engine context", 0);
 
   end_on_signals(*this);
   // When the loop is ready: the windows, then the set-up hook.
   run_on_main([this] {
     create_windows();
+    mark_call(CallMark::Step, "", "windows made", 0);
     watch_system_theme();
     if (builder_.setup_hook()) {
       std::string err = builder_.setup_hook()(*this);
@@ -220,6 +224,7 @@ int GtkShellApp::run() {
         std::_Exit(101);
       }
     }
+    mark_call(CallMark::Step, "", "set-up hook", 0);
     if (options_.on_ready) options_.on_ready(*this);
   });
   gtk_main();
@@ -266,6 +271,7 @@ int run(Builder builder, ShellContext context, RunOptions options) {
     std::fprintf(stderr, "error while running application: cannot open display\n");
     return 101;
   }
+  mark_call(CallMark::Step, "", "display opened", 0);
   auto app = std::make_unique<GtkShellApp>(std::move(builder), std::move(context), std::move(options),
                                            process_args());
   running_app = app.get();

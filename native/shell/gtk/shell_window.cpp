@@ -249,6 +249,8 @@ gboolean GtkShellWindow::on_popup_watch(gpointer self) {
 void GtkShellWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
   auto* me = static_cast<GtkShellWindow*>(self);
   const char* uri = webkit_web_view_get_uri(view);
+  if (event == WEBKIT_LOAD_COMMITTED) mark_call(CallMark::Step, me->def_.label, "committed", 0);
+  if (event == WEBKIT_LOAD_FINISHED) mark_call(CallMark::Step, me->def_.label, "finished", 0);
   // The top-level document stays one of our own pages; frames may show other sites.
   if (event != WEBKIT_LOAD_FINISHED && !is_app_page(uri)) {
     log_debug(kTarget, std::string("blocked navigation to ") + (uri ? uri : ""));

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "shell/core/builder.h"
+#include "shell/core/call_marks.h"
 #include "shell/core/held_texts.h"
 #include "shell/core/page_events.h"
 #include "shell/core/reload_backoff.h"
@@ -177,6 +178,7 @@ class GtkShellWindow final : public Window {
   void load() {
     if (loaded_) return;
     loaded_ = true;
+    mark_call(CallMark::Step, def_.label, "load", 0);
     std::string uri = std::string(kPageScheme) + "://" + kHost + "/" + def_.route;
     webkit_web_view_load_uri(webview(), uri.c_str());
   }

@@ -51,6 +51,7 @@ const char* mark_name(CallMark m) {
     case CallMark::Noticed: return "noticed";
     case CallMark::Requested: return "requested";
     case CallMark::Handed: return "handed";
+    case CallMark::Step: return "step";
   }
   return "?";
 }
@@ -78,7 +79,7 @@ void note_mark(CallMark mark, std::string_view window, std::string_view name, st
 }
 
 Json take_marks() {
-  set_call_mark_hook(note_mark);
+  note_marks_now();
   std::deque<Note> taken;
   {
     auto& m = marks();
@@ -90,6 +91,12 @@ Json take_marks() {
     out.push_back({{"mark", mark_name(n.mark)}, {"window", n.window}, {"name", n.name}, {"call", n.call}, {"at", n.at}});
   return out;
 }
+
+}  // namespace
+
+void note_marks_now() { set_call_mark_hook(note_mark); }
+
+namespace {
 
 struct Connection {
   GtkShellApp* app;

@@ -15,4 +15,8 @@ class GtkShellApp;
 // wall-clock ms). The first one switches the noting on and answers [].
 void start_test_control(GtkShellApp& app, const std::string& socket_path);
 
+// Notes the marks from now on, before any "marks" request: for the bench's
+// start-up figures, which need the calls and steps of the first second.
+void note_marks_now();
+
 }  // namespace shell::gtk

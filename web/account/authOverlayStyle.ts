@@ -22,6 +22,11 @@ export const AUTH_OVERLAY_CSS = `
 .auth-title { font-size: 28px; margin: 16px 0 4px; font-weight: 600; }
 .auth-slogan { font-size: 16px; opacity: 0.65; }
 .auth-form-container { width: 100%; margin-bottom: 24px; text-align: start; }
+.auth-login-item { margin-bottom: 24px; }
+.auth-login-item.mb-0 { margin-bottom: 0; }
+/* A field's message takes the place of the space under it. */
+.auth-login-item.auth-login-item-error { margin-bottom: 0; }
+.auth-login-explain { color: var(--ant-color-error, #ff4d4f); font-size: 14px; line-height: 1.5714; min-height: 24px; }
 .auth-status-indicator {
   display: flex; flex-direction: column; align-items: center; padding: 24px 16px; text-align: center;
   animation: auth-panel-in 0.5s;

@@ -1,6 +1,6 @@
-// Page start: the route's code is fetched, then stores, translations, the
-// restored sign-in, the router and analytics, in this order; then the
-// start-up's file reads begin and the first render runs while they are answered.
+// Page start: stores, translations, the restored sign-in, the router and
+// analytics, in this order; then the start-up's file reads begin and the
+// first render runs while they are answered.
 import 'virtual:uno.css';
 import '../shell/theme/shell.css';
 import { createRoot } from 'react-dom/client';
@@ -9,16 +9,13 @@ import { exposePromptsForTests, followPromptsChanges } from '../prompts';
 import { initTranslations } from '../shell/language/i18n';
 import { exposeAccountForTests, followAuthChanges, initAuthFromStorage, startTokenRefreshCheck } from '../account';
 import { exposeAIForTests } from '../ai';
-import { ROUTE_CODE, createRouter } from './routes';
-import { prefetchRoute } from './prefetch';
+import { createRouter } from './routes';
 import { initAnalytics } from './analytics';
 import { App, startUp } from './App';
 import { windowIsTransparent } from '../platform/core';
 
 // Page-side marks of the start, read by the bench beside the navigation entry.
 performance.mark('modules run');
-// The route's code loads beside the start-up's native calls rather than after them.
-prefetchRoute(location.hash, ROUTE_CODE);
 // Without a compositor the page's clear pixels would show black or white
 // around rounded panels: such a window gets the theme's page colour.
 document.documentElement.classList.toggle('opaque-window', !windowIsTransparent());

@@ -1,4 +1,3 @@
-import type { ComponentType } from 'react';
 import { createHashRouter, type RouteObject } from 'react-router-dom';
 import { loadPanel } from '../clipboard';
 import { loadPreferenceLayout } from '../studio';
@@ -6,15 +5,8 @@ import { followAgentResults, loadAgentWindow } from '../agent';
 import { RouteFault } from './RouteFault';
 
 // Each window shows one route, so each route's code is its own file and a
-// window loads only what it shows.
-export const ROUTE_CODE: Record<string, () => Promise<ComponentType>> = {
-  '/': loadPanel,
-  '/preference': loadPreferenceLayout,
-  '/agent': loadAgentWindow,
-};
-
-// Only the studio, whose results view shows answers, hears them: an answer
-// of megabytes reaches no other page.
+// window loads only what it shows. Only the studio, whose results view shows
+// answers, hears them: an answer of megabytes reaches no other page.
 export const routes: RouteObject[] = [
   { path: '/', lazy: async () => ({ Component: await loadPanel() }) },
   {

@@ -79,19 +79,12 @@ void GtkShellApp::create_windows() {
   WebKitWebView* shared = nullptr;
   GtkShellWindow* shown = nullptr;
   for (const auto& def : context_.windows) {
-    windows_.push_back(std::make_shared<GtkShellWindow>(*this, def));
-    if (!shown && def.visible) shown = windows_.back().get();
+    auto w = std::make_shared<GtkShellWindow>(*this, def);
+    windows_.push_back(w);
+    w->create(web_context_, def.own_page_process ? nullptr : shared, key_, context_.default_icon, options_);
+    if (!shared && !def.own_page_process) shared = w->webview();
+    if (!shown && def.visible) shown = w.get();
   }
-  // The shown window is made first, so that its page starts loading while
-  // the hidden ones are being made.
-  auto make = [&](GtkShellWindow& w) {
-    const bool own = w.definition().own_page_process;
-    w.create(web_context_, own ? nullptr : shared, key_, context_.default_icon, options_);
-    if (!shared && !own) shared = w.webview();
-  };
-  if (shown) make(*shown);
-  for (auto& w : windows_)
-    if (w.get() != shown) make(*w);
   if (!shown) {
     load_hidden_windows(true);
     return;

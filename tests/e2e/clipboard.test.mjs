@@ -215,16 +215,28 @@ test('the copy sound is served to the panel and its audio element can play it', 
     const bytes = new Uint8Array(await r.arrayBuffer());
     return { status: r.status, type: r.headers.get('content-type'), head: String.fromCharCode(...bytes.slice(0, 3)), size: bytes.length };`);
   assert.deepEqual({ ...sound, size: sound.size > 1000 }, { status: 200, type: 'audio/mpeg', head: 'ID3', size: true });
-  // Nothing is loaded before the first play; then the element can decode it
-  // (no sound card is needed for that).
-  const decoded = await app.call('main', `
+  // Before the first play the element has no source and is not loading (a
+  // loading element wakes its page process every 350 ms); the play, here the
+  // hidden icon's click, gives it one it can decode (no sound card is needed
+  // for that), and once it has sounded it gives the source up again.
+  const played = await app.call('main', `
     const a = document.querySelector('audio[data-src="/assets/copy-BoPYQlNr.mp3"]');
     if (!a) return 'no audio element';
-    if (a.readyState !== 0) return 'loaded before any play';
-    a.preload = 'auto';
-    for (let i = 0; i < 50 && a.readyState < 1 && !a.error; i++) await new Promise((r) => setTimeout(r, 100));
-    return a.error ? 'error ' + a.error.code : a.readyState >= 1 ? a.duration > 0.1 : 'not loaded: ' + a.src.slice(0, 30);`);
-  assert.equal(decoded, true);
+    const state = () => ({ src: a.getAttribute('src') !== null, loading: a.networkState === a.NETWORK_LOADING });
+    const before = state();
+    const meta = new Promise((r) => a.addEventListener('loadedmetadata', () => r(a.duration), { once: true }));
+    const emptied = new Promise((r) => a.addEventListener('emptied', () => r(true), { once: true }));
+    a.previousElementSibling.click();
+    const wait = (p) => Promise.race([p, new Promise((r) => setTimeout(() => r('timed out'), 5000))]);
+    const duration = await wait(meta);
+    const released = await wait(emptied);
+    return { before, decoded: duration > 0.1, released, after: state() };`);
+  assert.deepEqual(played, {
+    before: { src: false, loading: false },
+    decoded: true,
+    released: true,
+    after: { src: false, loading: false },
+  });
 });
 
 test('200 texts copied 100 ms apart all become rows, in order', async () => {

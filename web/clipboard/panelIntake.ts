@@ -53,6 +53,8 @@ interface UnwrittenRow {
   listed: HistoryEntry;
   removed: boolean;
   settle: (written: boolean) => void;
+  /** Its first try, begun when it was taken in; the first write() waits for it. */
+  early?: Promise<void>;
 }
 
 type LoadFilters = Pick<IntakeState, 'group' | 'favorite' | 'search'>;
@@ -187,7 +189,8 @@ export class PanelIntake {
    * Takes a read clipboard entry in: a repeat of a listed entry is dropped
    * or, with automatic re-sorting, moved to the top; anything else is a new
    * copy, whose card goes on the list at once and whose row the answer
-   * writes. A listed entry that holds only the start of a long text is
+   * writes (its first try begun already when no other row is on its way:
+   * the answer's first write waits for that one). A listed entry that holds only the start of a long text is
    * compared by its stored value, which is read first; otherwise all of this
    * happens before the call returns.
    */
@@ -243,7 +246,16 @@ export class PanelIntake {
     const listed = ref(card.partial ? { ...card, unwritten: { value: whole ?? created.value, search: whole ?? created.search } } : card);
     let settle: (written: boolean) => void = () => {};
     const written = new Promise<boolean>((resolve) => (settle = resolve));
-    this.unwritten.set(created.id, { row: { ...created, whole }, changed: {}, listed, removed: false, settle });
+    const pending: UnwrittenRow = { row: { ...created, whole }, changed: {}, listed, removed: false, settle };
+    // With no other row on its way, the insert leaves now, before the card
+    // is rendered: sent after the render, it waited for it, and then for the
+    // UI process to take in the drawing first. Rows behind others wait for
+    // their writer, in the order of the copies.
+    if (this.unwritten.size === 0) {
+      pending.early = insertHistory('history', pending.row);
+      pending.early.catch(() => undefined);
+    }
+    this.unwritten.set(created.id, pending);
     if (showsNewCopy(this.state, created)) this.onTop(listed);
     if (created.type === 'image') void this.fillImageSearch(created, written);
     return {
@@ -258,15 +270,17 @@ export class PanelIntake {
   private async writeRow(id: string): Promise<void> {
     const pending = this.unwritten.get(id);
     if (!pending) return;
-    if (pending.removed) {
+    const early = pending.early;
+    pending.early = undefined;
+    if (!early && pending.removed) {
       // Deleted from the list before its row was written: nothing to keep.
       this.unwritten.delete(id);
       pending.settle(false);
       return;
     }
-    pending.changed = {};
+    if (!early) pending.changed = {};
     try {
-      await insertHistory('history', pending.row);
+      await (early ?? insertHistory('history', pending.row));
     } catch (error) {
       // The card stays while the copy waits: a copy that can never be
       // written is told of as given up (dropRow), and says nothing of the next.

@@ -145,6 +145,22 @@ describe('new entries in the panel', () => {
     expect(db.insertHistory).toHaveBeenCalledTimes(3);
   });
 
+  it('sends the row of a copy with none on its way at once, before its card is listed, and only once', async () => {
+    const state = createPanelState();
+    const listedAtInsert: number[] = [];
+    db.insertHistory.mockImplementation(async () => void listedAtInsert.push(state.list.length));
+    const first = (await handleNewEntry(state, text('first')))!;
+    const second = (await handleNewEntry(state, text('second')))!;
+    await turn();
+    expect(listedAtInsert).toEqual([0]);
+    expect(state.list.map((e) => e.value)).toEqual(['second', 'first']);
+    await first.write();
+    await second.write();
+    expect(listedAtInsert).toEqual([0, 2]);
+    expect(await first.written).toBe(true);
+    expect(await second.written).toBe(true);
+  });
+
   it('takes the card back of a copy given up, and the active mark to the first card', async () => {
     const state = createPanelState();
     const lost = (await handleNewEntry(state, text('lost')))!;
@@ -167,22 +183,24 @@ describe('new entries in the panel', () => {
     db.insertHistory.mockImplementation(() => (inFlight ? new Promise<void>((r) => void inserts.push(r)) : Promise.resolve()));
     db.deleteHistory.mockClear();
     const state = createPanelState();
+    // A row on its way ahead: the next ones wait for their writer.
+    const first = (await handleNewEntry(state, text('first')))!;
     const kept = (await handleNewEntry(state, text('kept')))!;
     const gone = (await handleNewEntry(state, text('gone')))!;
     await turn();
-    const writes = inFlight ? [kept.write(), gone.write()] : [];
+    const writes = inFlight ? [first.write(), kept.write(), gone.write()] : [];
     updateEntry(state, kept.id, { favorite: true, note: 'n' });
     removeEntry(state, gone.id);
-    if (!inFlight) writes.push(kept.write(), gone.write());
+    if (!inFlight) writes.push(first.write(), kept.write(), gone.write());
     land();
     await Promise.all(writes);
-    expect(state.list.map((e) => e.value)).toEqual(['kept']);
+    expect(state.list.map((e) => e.value)).toEqual(['kept', 'first']);
     if (inFlight) {
       expect(db.updateHistory).toHaveBeenCalledWith('history', { id: kept.id, favorite: true, note: 'n' });
       expect(db.deleteHistory).toHaveBeenCalledWith('history', expect.objectContaining({ id: gone.id }));
     } else {
-      expect(db.insertHistory).toHaveBeenCalledTimes(1);
-      expect(db.insertHistory).toHaveBeenCalledWith('history', expect.objectContaining({ id: kept.id, favorite: true, note: 'n' }));
+      expect(db.insertHistory).toHaveBeenCalledTimes(2);
+      expect(db.insertHistory).toHaveBeenLastCalledWith('history', expect.objectContaining({ id: kept.id, favorite: true, note: 'n' }));
     }
     expect(await gone.written).toBe(false);
   });

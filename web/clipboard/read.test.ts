@@ -13,6 +13,7 @@ const native = vi.hoisted(() => ({
   ocr: vi.fn(async (_path: string): Promise<string> => ''),
   calls: [] as string[],
   seqs: [] as unknown[],
+  gone: false,
 }));
 
 vi.mock('../platform/clipboard', () => {
@@ -29,7 +30,31 @@ vi.mock('../platform/clipboard', () => {
     if (native.clip[k] === null) throw `Get ${k} error`;
     return native.clip[k];
   };
+  // As native code answers a held change: its kinds and the forms the history records.
+  const start = (text: string, units: number) =>
+    text.length <= units ? text : { start: text.slice(0, units), whole: { length: text.length, digest: `of ${text.slice(-8)}` } };
+  const readChange = async (seq: number, units: number, plain: boolean) => {
+    native.calls.push('read_change');
+    native.seqs.push(seq);
+    if (native.gone) throw `clipboard change ${seq} is no longer held`;
+    const c = native.clip;
+    const kinds = { files: c.files !== undefined, image: c.image !== undefined, html: c.html !== undefined, rtf: c.rtf !== undefined, text: c.text !== undefined };
+    const answer: Record<string, unknown> = { kinds };
+    const failed: Record<string, string> = {};
+    const put = (form: 'files' | 'html' | 'rtf', value: unknown) => {
+      if (value === null) failed[form] = `Get ${form} error`;
+      else answer[form] = value;
+    };
+    if (kinds.files) put('files', c.files);
+    else if (c.text !== undefined) {
+      answer.text = start(c.text, units);
+      if (!plain && kinds.html) put('html', c.html);
+      else if (!plain && kinds.rtf) put('rtf', c.rtf);
+    }
+    return Object.keys(failed).length > 0 ? { ...answer, failed } : answer;
+  };
   return {
+    readChange,
     hasFiles: has('files'),
     hasImage: has('image'),
     hasHtml: has('html'),
@@ -41,11 +66,6 @@ vi.mock('../platform/clipboard', () => {
     readRtfCommand: read('rtf'),
     readTextCommand: read('text'),
     // As native code answers: a text longer than `units` by its start, the whole held.
-    readTextStart: async (seq: number, units: number) => {
-      const text = await read('text')(seq);
-      if (typeof text !== 'string' || text.length <= units) return text;
-      return { start: text.slice(0, units), whole: { length: text.length, digest: `of ${text.slice(-8)}` } };
-    },
   };
 });
 vi.mock('../platform/fsInfo', () => ({
@@ -72,6 +92,7 @@ beforeEach(() => {
   native.existing.clear();
   native.calls.length = 0;
   native.seqs.length = 0;
+  native.gone = false;
   native.ocr.mockReset().mockResolvedValue('');
   globalStore.env.saveDataDir = '/data';
   clipboardStore.content.copyPlain = false;
@@ -96,17 +117,43 @@ describe('which kind is recorded', () => {
 });
 
 describe('readClipboard', () => {
+  const held = (start: string) => start + 'x'.repeat(LONG_TEXT_START);
   it.each([
-    ['text', { text: 'x' }],
-    ['HTML', { html: '<b>x</b>', text: 'x' }],
-    ['files', { files: ['/f'] }],
-    ['an image', { image: { width: 1, height: 1, image: '/data/images/1.png' } }],
-  ])('asks about the announced change in every test and read of %s', async (_kind, clip) => {
+    ['text', { text: 'x' }, false, ['read_change'], 'text'],
+    ['HTML', { html: '<b>x</b>', text: 'x' }, false, ['read_change'], 'html'],
+    ['RTF', { rtf: '{\\rtf1 x}', text: 'x' }, false, ['read_change'], 'rtf'],
+    ['HTML and RTF', { html: '<b>x</b>', rtf: '{\\rtf1 x}', text: 'x' }, false, ['read_change'], 'html'],
+    ['HTML copied as plain text', { html: '<b>x</b>', text: 'x' }, true, ['read_change'], 'text'],
+    ['files', { files: ['/f'], text: '/f' }, false, ['read_change'], 'files'],
+    ['an image', { image: { width: 1, height: 1, image: '/data/images/1.png' } }, false, ['read_change', 'read_image'], 'image'],
+    // Rich text's search is its text whole, which the answer gave by its start.
+    ['HTML with a long text', { html: '<b>x</b>', text: held('many words ') }, false, ['read_change', 'read_text'], 'html'],
+  ])('reads an announced change of %s in one call, by its number', async (_kind, clip, copyPlain, calls, type) => {
     native.clip = clip;
     native.sizes = { '/f': 1, '/data/images/1.png': 1 };
-    await readClipboard(7);
-    expect(native.seqs.length).toBeGreaterThan(5);
+    clipboardStore.content.copyPlain = copyPlain;
+    expect((await readClipboard(7)).type).toBe(type);
+    expect(native.calls).toEqual(calls);
     expect(new Set(native.seqs)).toEqual(new Set([7]));
+  });
+
+  it.each([
+    ['HTML native code cannot read', { html: null, text: 'plain words' }],
+    ['RTF native code cannot read', { rtf: null, text: 'plain words' }],
+    ['a file list naming no local file', { files: null, text: 'plain words' }],
+  ])('keeps the plain text of an announced change of %s', async (_name, clip) => {
+    native.clip = clip as typeof native.clip;
+    expect(await readClipboard(7)).toEqual({ type: 'text', group: 'text', value: 'plain words', search: 'plain words', count: 11, subtype: undefined });
+  });
+
+  it.each([
+    ['a change no longer held', { text: 'x' }, true, 'clipboard change 7 is no longer held'],
+    ['a change that holds nothing the history records', {}, false, 'Get text error, code = 0'],
+    ['an unreadable file list without text', { files: null }, false, 'Get files error'],
+  ])('fails to read %s', async (_name, clip, gone, error) => {
+    native.clip = clip as typeof native.clip;
+    native.gone = gone;
+    await expect(readClipboard(7)).rejects.toBe(error);
   });
 
   it('asks all five probes in order before reading', async () => {
@@ -128,19 +175,6 @@ describe('readClipboard', () => {
     const e = await readClipboard(7, { seq: 7, text });
     expect(e).toEqual({ type: 'text', group: 'text', value: text, search: text, count: text.length, subtype });
     expect(native.calls).toEqual([]);
-  });
-
-  it.each([
-    ['text', { text: 'x' }, ['read_text']],
-    ['HTML', { html: '<b>x</b>', text: 'x' }, ['read_text', 'read_html']],
-    ['RTF', { rtf: '{\\rtf1 x}', text: 'x' }, ['read_text', 'read_rtf']],
-    ['files', { files: ['/f'], text: '/f' }, ['read_text', 'read_files']],
-    ['an image', { image: { width: 1, height: 1, image: '/data/images/1.png' } }, ['read_text', 'read_image']],
-  ])('reads the text of an announced change of %s once, beside the probes', async (_kind, clip, reads) => {
-    native.clip = clip;
-    native.sizes = { '/f': 1, '/data/images/1.png': 1 };
-    await readClipboard(7);
-    expect(native.calls.filter((c) => c.startsWith('read_'))).toEqual(reads);
   });
 
   it.each([
@@ -167,7 +201,7 @@ describe('readClipboard', () => {
   ])('reads a long text of %s by its start when the start tells its subtype', async (_what, text, read, subtype) => {
     native.clip = { text };
     const e = await readClipboard(7);
-    expect(native.calls.filter((c) => c === 'read_text')).toHaveLength(read === 'start' ? 1 : 2);
+    expect(native.calls.filter((c) => c === 'read_text')).toHaveLength(read === 'start' ? 0 : 1);
     if (read === 'start') {
       expect(e).toEqual({ type: 'text', group: 'text', value: text.slice(0, LONG_TEXT_START), search: text.slice(0, LONG_TEXT_START), count: text.length, whole: { length: text.length, digest: `of ${text.slice(-8)}` } });
     } else {

@@ -11,8 +11,10 @@ import {
   readImageCommand,
   readRtfCommand,
   readTextCommand,
-  readTextStart,
+  readChange,
   type ClipboardChange,
+  type HeldChangeRead,
+  type HeldForm,
   type LongText,
 } from '../platform/clipboard';
 import { exists } from '../platform/fs';
@@ -55,38 +57,67 @@ export async function readClipboard(seq?: number, change?: ClipboardChange): Pro
   // text's would answer no, so it is recorded as text whatever the settings.
   if (change?.text !== undefined) return { ...(await readText(seq, Promise.resolve(change.text))), type: 'text' };
   const copyPlain = clipboardStore.content.copyPlain;
-  // A numbered change answers from its snapshot, which no later change
-  // alters: its text, which every kind but files and images records, is
-  // asked for with the probes instead of one round trip after them. The
-  // clipboard as it is is read only after it was probed.
-  const plain = seq === undefined ? undefined : readTextStart(seq, LONG_TEXT_START);
-  plain?.catch(() => undefined);
-  const [files, image, html, rtf, text] = await Promise.all([
-    hasFiles(seq),
-    hasImage(seq),
-    hasHtml(seq),
-    hasRtf(seq),
-    hasText(seq),
-  ]);
-  const probe: ClipboardProbe = { files, image, html, rtf, text };
+  if (seq !== undefined) return readHeld(seq, copyPlain);
+  // The clipboard as it is is read only after it was probed.
+  const [files, image, html, rtf, text] = await Promise.all([hasFiles(), hasImage(), hasHtml(), hasRtf(), hasText()]);
+  return readKind({ files, image, html, rtf, text }, copyPlain, {
+    files: () => readFiles(),
+    image: () => readImage(),
+    html: () => readHtml(),
+    rtf: () => readRtf(),
+    text: () => readText(),
+  });
+}
+
+type Readers = Record<EntryType, () => Promise<ClipboardContent>>;
+
+/** The content of the kind `probe` is recorded as, read by `readers`. */
+async function readKind(probe: ClipboardProbe, copyPlain: boolean, readers: Readers): Promise<ReadEntry> {
   const type = pickKind(probe, copyPlain);
-  const readers = {
-    files: readFiles,
-    image: readImage,
-    html: (n?: number) => readHtml(n, plain),
-    rtf: (n?: number) => readRtf(n, plain),
-    text: (n?: number) => readText(n, plain),
-  };
   try {
-    return { ...(await readers[type](seq)), type };
+    return { ...(await readers[type]()), type };
   } catch (error) {
     // Content that cannot be read in its own kind (HTML in an unknown
     // charset, a file list naming no local file) still keeps the plain text
     // that came with it.
-    if (type === 'text' || !text) throw error;
+    if (type === 'text' || !probe.text) throw error;
     logger.warn(`Clipboard ${type} could not be read; keeping its plain text`, error);
-    return { ...(await readText(seq, plain)), type: 'text' };
+    return { ...(await readers.text()), type: 'text' };
   }
+}
+
+/**
+ * A numbered change answers from its snapshot, which no later change
+ * alters: one call brings its kinds and every form it records (the text by
+ * its start when long), in place of a probe per kind and a read each.
+ */
+async function readHeld(seq: number, copyPlain: boolean): Promise<ReadEntry> {
+  const held = await readChange(seq, LONG_TEXT_START, copyPlain);
+  const form = heldForm(held);
+  return readKind(held.kinds, copyPlain, {
+    files: () => readFiles(seq, form('files')),
+    image: () => readImage(seq),
+    html: () => readHtml(seq, form('text'), form('html')),
+    rtf: () => readRtf(seq, form('text'), form('rtf')),
+    text: () => readText(seq, form('text')),
+  });
+}
+
+/**
+ * Form `name` of a held change's answer, as its own read would settle; none
+ * when the answer leaves it out, which its own read then asks for.
+ */
+export function heldForm(held: HeldChangeRead) {
+  function form(name: 'text'): Promise<string | LongText> | undefined;
+  function form(name: 'files'): Promise<string[]> | undefined;
+  function form(name: 'html' | 'rtf'): Promise<string> | undefined;
+  function form(name: HeldForm): Promise<unknown> | undefined {
+    const failed = held.failed?.[name];
+    if (failed !== undefined) return Promise.reject(failed);
+    const value = held[name];
+    return value === undefined ? undefined : Promise.resolve(value);
+  }
+  return form;
 }
 
 /**
@@ -101,9 +132,9 @@ export const LONG_TEXT_START = 32768;
 /** UTF-16 code units, as the history counts text. */
 export const textCount = (text: string) => text.length;
 
-export async function readFiles(seq?: number): Promise<ClipboardContent> {
+export async function readFiles(seq?: number, read?: Promise<string[]>): Promise<ClipboardContent> {
   // Native code answers paths already decoded from their file: URIs.
-  const paths = await readFilesCommand(seq);
+  const paths = await (read ?? readFilesCommand(seq));
   let count = 0;
   const names: string[] = [];
   for (const path of paths) {
@@ -166,15 +197,15 @@ async function wholeText(seq: number | undefined, plain?: Promise<string | LongT
   return typeof read === 'string' ? read : readTextCommand(seq);
 }
 
-// `plain`: the text read already asked for, when it was. The search text of
-// rich text is its plain text whole.
-export async function readHtml(seq?: number, plain?: Promise<string | LongText>): Promise<ClipboardContent> {
-  const [html, text] = await Promise.all([readHtmlCommand(seq), wholeText(seq, plain)]);
+// `plain` and `read`: the text and the markup read already, when they were.
+// The search text of rich text is its plain text whole.
+export async function readHtml(seq?: number, plain?: Promise<string | LongText>, read?: Promise<string>): Promise<ClipboardContent> {
+  const [html, text] = await Promise.all([read ?? readHtmlCommand(seq), wholeText(seq, plain)]);
   return { count: textCount(text), value: html, search: text, group: 'text' };
 }
 
-export async function readRtf(seq?: number, plain?: Promise<string | LongText>): Promise<ClipboardContent> {
-  const [rtf, text] = await Promise.all([readRtfCommand(seq), wholeText(seq, plain)]);
+export async function readRtf(seq?: number, plain?: Promise<string | LongText>, read?: Promise<string>): Promise<ClipboardContent> {
+  const [rtf, text] = await Promise.all([read ?? readRtfCommand(seq), wholeText(seq, plain)]);
   return { count: textCount(text), value: rtf, search: text, group: 'text' };
 }
 

@@ -62,9 +62,37 @@ export interface LongText {
  * given `whole` gets it there.
  */
 export async function readTextStart(seq: number, units: number): Promise<string | LongText> {
-  const text = await invoke(CLIPBOARD_COMMANDS.READ_TEXT, { seq, start: units });
-  if (typeof text === 'string') return text;
-  return { start: text.start, whole: heldText('clipboard-change', seq, { length: text.length, digest: text.digest }) };
+  return textOrStart(seq, await invoke(CLIPBOARD_COMMANDS.READ_TEXT, { seq, start: units }));
+}
+
+type TextAnswer = string | { start: string; length: number; digest: string };
+
+const textOrStart = (seq: number, text: TextAnswer): string | LongText =>
+  typeof text === 'string'
+    ? text
+    : { start: text.start, whole: heldText('clipboard-change', seq, { length: text.length, digest: text.digest }) };
+
+/** A form of a held change: the text, the HTML, the rich text, the file list. */
+export type HeldForm = 'text' | 'html' | 'rtf' | 'files';
+
+/**
+ * What the history needs of held change `seq`, in one call: its kinds (as
+ * the probes answer them) and each form it records, as that form's own read
+ * answers it (`text` as readTextStart with `units`), or that read's error
+ * under `failed`. `plain`: the rich forms are not wanted.
+ */
+export interface HeldChangeRead {
+  kinds: { files: boolean; image: boolean; html: boolean; rtf: boolean; text: boolean };
+  text?: string | LongText;
+  html?: string;
+  rtf?: string;
+  files?: string[];
+  failed?: Partial<Record<HeldForm, string>>;
+}
+
+export async function readChange(seq: number, units: number, plain: boolean): Promise<HeldChangeRead> {
+  const { text, ...read } = await invoke(CLIPBOARD_COMMANDS.READ_CHANGE, { seq, start: units, plain });
+  return text === undefined ? read : { ...read, text: textOrStart(seq, text) };
 }
 
 export const writeText = (value: string) => invoke(CLIPBOARD_COMMANDS.WRITE_TEXT, { value });

@@ -505,6 +505,10 @@ export interface Commands {
     args: { seq?: number | null; start?: number | null; };
     result: string | { start: string; length: number; digest: string; };
   };
+  'plugin:mor-clipboard|read_change': {
+    args: { seq: number; start?: number | null; plain?: boolean | null; };
+    result: { kinds: { files: boolean; image: boolean; html: boolean; rtf: boolean; text: boolean; }; text?: string | { start: string; length: number; digest: string; }; html?: string; rtf?: string; files?: Array<string>; failed?: { text?: string; html?: string; rtf?: string; files?: string; }; };
+  };
   'plugin:mor-clipboard|write_files': {
     args: { value: Array<string>; };
     result: void;

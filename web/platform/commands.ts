@@ -23,6 +23,7 @@ export const CLIPBOARD_COMMANDS = {
   READ_HTML: 'plugin:mor-clipboard|read_html',
   READ_RTF: 'plugin:mor-clipboard|read_rtf',
   READ_TEXT: 'plugin:mor-clipboard|read_text',
+  READ_CHANGE: 'plugin:mor-clipboard|read_change',
   WRITE_FILES: 'plugin:mor-clipboard|write_files',
   WRITE_IMAGE: 'plugin:mor-clipboard|write_image',
   WRITE_HTML: 'plugin:mor-clipboard|write_html',

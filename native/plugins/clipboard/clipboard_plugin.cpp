@@ -49,6 +49,11 @@ Outcome read_text_from(ClipboardState& s, const clipboard::Change& change, const
   return clipboard::read_text(s, change, start);
 }
 
+Outcome read_change(ClipboardState& s, std::uint64_t seq, const std::optional<std::uint64_t>& start,
+                    const std::optional<bool>& plain) {
+  return clipboard::read_change(s, seq, start, plain.value_or(false));
+}
+
 Outcome start_listen(ClipboardState& s, shell::App& app) { return clipboard::start_listen(app, s); }
 
 // A list of change numbers: one that is not a whole number of zero or more
@@ -96,6 +101,8 @@ std::vector<Command> clipboard_commands() {
       task_command("read_html", on_state(clipboard::read_html), state, change),
       task_command("read_rtf", on_state(clipboard::read_rtf), state, change),
       task_command("read_text", on_state(read_text_from), state, change, shell::optional_arg<std::uint64_t>("start")),
+      task_command("read_change", on_state(read_change), state, arg<std::uint64_t>("seq"),
+                   shell::optional_arg<std::uint64_t>("start"), shell::optional_arg<bool>("plain")),
       task_command("write_files", on_state(clipboard::write_files), state, arg<std::vector<std::string>>("value")),
       task_command("write_image", on_state(clipboard::write_image), state, arg<std::string>("value")),
       task_command("write_html", on_state(clipboard::write_html), state, text, arg<std::string>("html")),

@@ -224,6 +224,33 @@ Outcome read_files(ClipboardState& state, Change change) {
   return Outcome::success(shell::Json(std::move(files.paths)));
 }
 
+Outcome read_change(ClipboardState& state, std::uint64_t seq, std::optional<std::uint64_t> start, bool plain) {
+  std::string gone;
+  auto snap = snapshot_of(state, seq, gone);
+  if (!snap) return Outcome::failure(gone);
+  const bool files = snap->offers(ClipboardFormat::Files);
+  const bool image = image_offered(*snap);
+  const bool html = snap->offers(ClipboardFormat::Html);
+  const bool rtf = snap->offers(ClipboardFormat::Rtf);
+  const bool text = snap->offers(ClipboardFormat::Text);
+  shell::Json answer{{"kinds", {{"files", files}, {"image", image}, {"html", html}, {"rtf", rtf}, {"text", text}}}};
+  shell::Json failed = shell::Json::object();
+  auto put = [&](const char* form, Outcome read) {
+    if (read.ok) answer[form] = std::move(read.value);
+    else failed[form] = std::move(read.error);
+  };
+  const Change change = seq;
+  if (files) {
+    put("files", read_files(state, change));
+  } else if (text) {
+    put("text", read_text(state, change, start));
+    if (!plain && html) put("html", read_html(state, change));
+    else if (!plain && rtf) put("rtf", read_rtf(state, change));
+  }
+  if (!failed.empty()) answer["failed"] = std::move(failed);
+  return Outcome::success(std::move(answer));
+}
+
 namespace {
 
 Outcome image_answer(std::uint32_t width, std::uint32_t height, const std::string& file) {

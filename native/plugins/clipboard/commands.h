@@ -45,6 +45,17 @@ shell::Outcome read_html(ClipboardState& state, Change change = std::nullopt);
 shell::Outcome read_files(ClipboardState& state, Change change = std::nullopt);
 shell::Outcome read_image(ClipboardState& state, const std::string& path, Change change = std::nullopt);
 
+// What a page needs of held change `seq` in one answer, in place of a probe
+// per kind and a read: {kinds: {files, image, html, rtf, text}} as the has_*
+// commands answer them, and the forms the history records of it, each as
+// its own read answers it (`text` by its start past `start` units, as
+// read_text does) or, when that read failed, its error under `failed`: the
+// file list alone; nothing for an image without text (read_image saves it);
+// else the text, with the HTML (or, without HTML, the rich text) unless
+// `plain` (the history keeps the plain text alone). Fails when the change
+// is no longer held.
+shell::Outcome read_change(ClipboardState& state, std::uint64_t seq, std::optional<std::uint64_t> start, bool plain);
+
 shell::Outcome write_text(ClipboardState& state, const std::string& value);
 shell::Outcome write_rtf(ClipboardState& state, const std::string& text, const std::string& rtf);
 shell::Outcome write_html(ClipboardState& state, const std::string& text, const std::string& html);

@@ -37,16 +37,28 @@ export const SoundPlayer = forwardRef<SoundPlayerHandle, SoundPlayerProps>(funct
   }, [wanted]);
   const play = () => {
     const el = audio.current;
-    // play() on a sounding element does nothing; on an ended one it starts over.
-    if (el) void el.play();
+    if (!el || !source) return;
+    if (el.getAttribute('src') !== source) el.src = source;
+    // play() on a sounding element does nothing.
+    el.play().catch(() => release());
+  };
+  // Once sounded it gives its source up again: a data: source stays
+  // "loading" after it ended too.
+  const release = () => {
+    const el = audio.current;
+    if (!el || el.getAttribute('src') === null) return;
+    el.removeAttribute('src');
+    el.load();
   };
   useImperativeHandle(ref, () => ({ play }));
   return (
     <>
       <Icon {...iconProps} name="i-iconamoon:volume-up-light" hoverable hidden={!!hiddenIcon} onClick={play} />
-      {/* Loaded at the first play: a loaded element keeps a media pipeline
-          (its decoder, sound server connection and threads) in the page process. */}
-      <audio ref={audio} src={source} data-src={wanted} preload="none" />
+      {/* Given its source at the first play: a loaded element keeps a media
+          pipeline (decoder, sound server connection, threads) in the page
+          process, and one holding a data: source it may not load stays
+          "loading", its progress timer waking the process every 350 ms. */}
+      <audio ref={audio} data-src={wanted} preload="none" onEnded={release} />
     </>
   );
 });

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 #include <thread>
 
 #include "fake_access.h"
@@ -582,6 +583,65 @@ TEST_F(Listener, ReadsOfAChangeAnswerWhatThatChangeHeld) {
   }
   EXPECT_EQ(call(plugin, *app, "read_text", {{"seq", 9}}).error, "clipboard change 9 is no longer held");
   EXPECT_NE(call(plugin, *app, "has_text", {{"seq", "1"}}).error, "");  // a number, or nothing
+}
+
+// One call answers for a held change what its probes and its reads would,
+// form by form, and only the forms the history records of it.
+TEST_F(Listener, OneReadOfAHeldChangeAnswersWhatItsProbesAndReadsWould) {
+  ASSERT_TRUE(wait_running(1));
+  const std::string long_text = "long " + std::string(60, 'y');
+  const std::vector<std::vector<Offer>> copies = {
+      {{ClipboardFormat::Text, "alone"}},
+      {{ClipboardFormat::Text, "rich"}, {ClipboardFormat::Html, "<b>rich</b>"}, {ClipboardFormat::Rtf, "{\\rtf1 rich}"}},
+      {{ClipboardFormat::Text, "styled"}, {ClipboardFormat::Rtf, "{\\rtf1 styled}"}},
+      {{ClipboardFormat::Files, "file:///tmp/a\r\nhttp://example.com/b\r\n"}},
+      {{ClipboardFormat::Png, "not decoded here"}},
+      {{ClipboardFormat::Text, long_text}},
+      {{ClipboardFormat::Html, "<i>markup alone</i>"}},
+  };
+  for (const auto& offers : copies) {
+    const auto before = app->count(CLIPBOARD_UPDATE_EVENT);
+    board->set(offers);
+    ASSERT_TRUE(app->wait_count(CLIPBOARD_UPDATE_EVENT, before + 1, 5s));
+  }
+  struct Case {
+    int seq;
+    bool plain;
+    std::set<std::string> forms;
+  } cases[] = {
+      {1, false, {"text"}},
+      {2, false, {"text", "html"}},  // HTML before rich text, as the history picks
+      {2, true, {"text"}},           // the plain text alone is kept
+      {3, false, {"text", "rtf"}},
+      {4, false, {"files"}},
+      {5, false, {}},                // read_image saves the picture
+      {6, false, {"text"}},
+      {7, false, {}},                // no text: the listener gives markup its text before it holds it
+  };
+  const char* kinds[] = {"files", "image", "html", "rtf", "text"};
+  for (const auto& c : cases) {
+    const std::string at = std::to_string(c.seq) + (c.plain ? " plain" : "");
+    auto r = call(plugin, *app, "read_change", {{"seq", c.seq}, {"start", 20}, {"plain", c.plain}});
+    ASSERT_TRUE(r.ok) << at << ": " << r.error;
+    for (const char* kind : kinds)
+      EXPECT_EQ(r.value["kinds"][kind], call(plugin, *app, "has_"s + kind, {{"seq", c.seq}}).value) << at << " " << kind;
+    std::set<std::string> forms;
+    for (const auto& [form, value] : r.value.items()) {
+      if (form == "kinds") continue;
+      forms.insert(form);
+      Json args{{"seq", c.seq}};
+      if (form == "text") args["start"] = 20;
+      EXPECT_EQ(value, call(plugin, *app, "read_" + form, args).value) << at << " " << form;
+    }
+    EXPECT_EQ(forms, c.forms) << at;
+  }
+  // A long text comes by its start, and its whole is there for a call that names it.
+  EXPECT_EQ(call(plugin, *app, "read_change", {{"seq", 6}, {"start", 20}}).value["text"]["start"], long_text.substr(0, 20));
+  ASSERT_NE(app->provided_text(clipboard::kChangeTextSource, 6), nullptr);
+  EXPECT_EQ(*app->provided_text(clipboard::kChangeTextSource, 6), long_text);
+  EXPECT_EQ(call(plugin, *app, "read_change", {{"seq", 6}}).value["text"], long_text);  // no start: whole
+  EXPECT_EQ(call(plugin, *app, "read_change", {{"seq", 9}}).error, "clipboard change 9 is no longer held");
+  EXPECT_NE(call(plugin, *app, "read_change").error, "");  // the number is required
 }
 
 TEST_F(Listener, StopEndsTheThreadAndStartAgainRunsANewOne) {

@@ -125,9 +125,26 @@ export function HistoryList() {
     getItemKey: (i) => state.list[i]?.id ?? i,
   });
 
-  const toTop = () => {
-    if (scroller.current) scroller.current.scrollTop = 0;
+  // Where the list is scrolled to, followed from its scroll events and set
+  // with every scroll of ours: bringing the active card into view then reads
+  // no layout, which in a keystroke's commit laid out its new cards before
+  // their frame did so anyway.
+  const viewTop = useRef(0);
+  const scrollTo = (top: number) => {
+    viewTop.current = top;
+    if (scroller.current) scroller.current.scrollTop = top;
   };
+  const toTop = () => scrollTo(0);
+  useEffect(() => {
+    const el = scroller.current;
+    if (!el) return undefined;
+    const onScroll = () => {
+      viewTop.current = el.scrollTop;
+    };
+    onScroll();
+    el.addEventListener('scroll', onScroll, { passive: true });
+    return () => el.removeEventListener('scroll', onScroll);
+  }, []);
   const backToTop = () => {
     toTop();
     state.activeId = state.list[0]?.id;
@@ -142,8 +159,9 @@ export function HistoryList() {
       const filters = [state.search, state.group, state.favorite];
       if (seen && filters.every((v, i) => Object.is(v, seen?.[i]))) return;
       seen = filters;
-      toTop();
+      // The query leaves first: the scroll lays the page out.
       void getList?.({ activateFirst: true });
+      toTop();
     };
     reload();
     return subscribe(state, reload, true);
@@ -165,8 +183,9 @@ export function HistoryList() {
     const index = state.list.findIndex((e) => e.id === snap.activeId);
     const el = scroller.current;
     if (index < 0 || !el) return;
-    const top = scrollToShow(index * (ROW_HEIGHT + ROW_GAP), ROW_HEIGHT, el.scrollTop, el.clientHeight);
-    if (top !== null) el.scrollTop = top;
+    const height = virtual.scrollRect?.height ?? el.clientHeight;
+    const top = scrollToShow(index * (ROW_HEIGHT + ROW_GAP), ROW_HEIGHT, viewTop.current, height);
+    if (top !== null && top !== viewTop.current) scrollTo(top);
   }, [snap.activeId, state]);
 
   useAppEvent(APP_EVENTS.ACTIVATE_BACK_TOP, () => backToTop());

@@ -107,7 +107,7 @@ async function readHeld(seq: number, copyPlain: boolean): Promise<ReadEntry> {
  * Form `name` of a held change's answer, as its own read would settle; none
  * when the answer leaves it out, which its own read then asks for.
  */
-export function heldForm(held: HeldChangeRead) {
+function heldForm(held: HeldChangeRead) {
   function form(name: 'text'): Promise<string | LongText> | undefined;
   function form(name: 'files'): Promise<string[]> | undefined;
   function form(name: 'html' | 'rtf'): Promise<string> | undefined;

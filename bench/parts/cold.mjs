@@ -50,9 +50,10 @@ function runStages(app, page, marks) {
   const doneAt = page.origin + (page.marks.find(([n]) => n === 'start-up done')?.[1] ?? Infinity);
   const calls = marks.calls.filter((c) => c.window === 'preference' && c.arrived <= doneAt);
   at['first call'] = calls.length ? calls[0].arrived - t0 : NaN;
-  // Plugins' set-ups, each one's time from the step before it.
+  // Plugins' set-ups, each one's time from the step before it (the display
+  // is opened after the context is built, before the first set-up).
   const plugins = [];
-  let before = step('context built');
+  let before = step('display opened');
   for (const s of setUps) { plugins.push([s.name.slice(7), s.at - before]); before = s.at; }
   return { at, calls: calls.map((c) => ({ key: c.key, in: c.arrived - t0, wait: (c.sent ?? c.answered) - c.arrived })), plugins };
 }

@@ -86,11 +86,15 @@ export async function measureDrain(workDir) {
     for (let i = 0; i < DRAIN_COPIES; i++) copy(`drain-${i}`, `drain ${i} ${Math.random().toString(36).slice(2)}`);
     // Every copy the listener could read is held before the lock goes: the
     // figure is the panel's, not the listener's catching up.
+    // A copy replaced before its owner answered is read as the one after it:
+    // two held changes of one text, which the panel records once.
     let held = -1;
-    for (let last = -2; held !== last; await sleep(1000)) {
-      last = held;
+    let heldChanges = -1;
+    for (let last = -2; heldChanges !== last; await sleep(1000)) {
+      last = heldChanges;
       const r = await program.invoke('main', 'plugin:mor-clipboard|held_changes');
-      held = r.ok ? r.value.changes.length : -1;
+      heldChanges = r.ok ? r.value.changes.length : -1;
+      held = r.ok ? new Set(r.value.changes.map((c) => c.text ?? `#${c.seq}`)).size : -1;
     }
     // Where the drain's time goes: the page's calls and their native bodies.
     const app = { ctl: program };
@@ -105,7 +109,7 @@ export async function measureDrain(workDir) {
     let rows = base;
     while ((rows = count(db)) < want && now() - t0 < 120000 * SLOW) await sleep(20);
     const seconds = (now() - t0) / 1000;
-    return { rows: rows - base, seconds, rate: (rows - base) / seconds, held, stages: drainStages(t0, await pageMarks(app, 'main'), await nativeMarks(app)) };
+    return { rows: rows - base, seconds, rate: (rows - base) / seconds, held, heldChanges, stages: drainStages(t0, await pageMarks(app, 'main'), await nativeMarks(app)) };
   } finally {
     await program.stop();
   }
@@ -142,7 +146,7 @@ function drainStages(t0, page, native) {
 
 export function drainRows({ row }) {
   const d = R.drain;
-  row(['held copies drained after a lock (rows/s)', d ? 1 : 0, d ? d.rate.toFixed(0) : 'n/a', '', d ? `${d.rows} rows (${d.held} held) in ${d.seconds.toFixed(2)} s; at least 1000/s` : '']);
+  row(['held copies drained after a lock (rows/s)', d ? 1 : 0, d ? d.rate.toFixed(0) : 'n/a', '', d ? `${d.rows} rows (${d.held} texts held in ${d.heldChanges} changes) in ${d.seconds.toFixed(2)} s; at least 1000/s` : '']);
 }
 
 export function drainDetails({ lines, row }) {

@@ -23,6 +23,7 @@ import {
   firstListLoad,
   getList,
   handleNewEntry,
+  holdNewCards,
   quickPasteEntry,
   quickPasteKeysFor,
   type PanelContextValue,
@@ -82,6 +83,7 @@ export function Panel() {
         onDropped: noteLetGo,
         onRestored: noteRestored,
         onMemoryOnly: noteMemoryOnly,
+        holdCards: () => holdNewCards(state),
       },
     );
   }, [state]);

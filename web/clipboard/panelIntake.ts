@@ -87,6 +87,8 @@ export class PanelIntake {
   // a thousand spent seconds there). Oldest first.
   private fresh: HistoryEntry[] = [];
   private flushQueued = false;
+  /** Holds on the new cards: while any is kept, they wait to go on the list together. */
+  private holds = 0;
   private readonly unwritten = new Map<string, UnwrittenRow>();
   // A new entry that waits for a stored value holds back the ones after it,
   // so cards and rows still come in the order of the copies.
@@ -145,9 +147,27 @@ export class PanelIntake {
     for (let i = list.length - 1; i >= 0; i -= 1) if (list[i].id === id) list.splice(i, 1);
   }
 
+  /**
+   * Holds the new cards until the returned release: copies taken one after
+   * another in one task go on the list in one insertion, where each
+   * insertion into the observed list moves every entry after it (some 4 ms
+   * a copy at a thousand entries). What is held counts as listed for
+   * repeats, changes and removals meanwhile.
+   */
+  holdCards(): () => void {
+    this.holds += 1;
+    let released = false;
+    return () => {
+      if (released) return;
+      released = true;
+      this.holds -= 1;
+      if (this.holds === 0) this.putOnTop();
+    };
+  }
+
   private onTop(entry: HistoryEntry): void {
     this.fresh.push(entry);
-    if (this.flushQueued) return;
+    if (this.flushQueued || this.holds > 0) return;
     this.flushQueued = true;
     queueMicrotask(() => {
       this.flushQueued = false;
@@ -157,6 +177,7 @@ export class PanelIntake {
 
   /** This turn's new cards go on the list now. */
   private putOnTop(): void {
+    if (this.holds > 0) return;
     const fresh = this.fresh;
     this.fresh = [];
     if (fresh.length > 0) this.state.list.unshift(...fresh.reverse());

@@ -24,7 +24,7 @@ vi.mock('../platform/path', () => ({}));
 
 import { clipboardStore } from './clipboardStore';
 import { globalStore } from '../shell/stores/stores';
-import { createPanelState, getList, handleNewEntry, quickPasteEntry, quickPasteKeysFor, removeEntry, TRIM_DELAY_MS, updateEntry } from './panelState';
+import { createPanelState, getList, handleNewEntry, holdNewCards, quickPasteEntry, quickPasteKeysFor, removeEntry, TRIM_DELAY_MS, updateEntry } from './panelState';
 import { wholeEntry } from './historyListing';
 import type { ReadEntry } from './read';
 
@@ -224,6 +224,25 @@ describe('new entries in the panel', () => {
     } finally {
       db.selectHistory.mockImplementation(async () => []);
     }
+  });
+
+  it('lists held cards together at the release, newest first, judging repeats, changes and removals against them meanwhile', async () => {
+    const state = await copyAll(['old'], false);
+    const release = holdNewCards(state);
+    const taken = [];
+    for (const v of ['A', 'B', 'B', 'C']) taken.push(await handleNewEntry(state, text(v)));
+    await turn();
+    expect(state.list.map((e) => e.value)).toEqual(['old']);
+    expect(taken.map((t) => t !== undefined)).toEqual([true, true, false, true]);
+    updateEntry(state, taken[0]!.id, { note: 'kept' });
+    removeEntry(state, taken[3]!.id);
+    release();
+    release(); // a second release does nothing
+    expect(state.list.map((e) => [e.value, e.note ?? ''])).toEqual([['B', ''], ['A', 'kept'], ['old', '']]);
+    // Without a hold the next copy is listed at the end of its turn again.
+    await handleNewEntry(state, text('D'));
+    await turn();
+    expect(state.list[0].value).toBe('D');
   });
 
   it('gives every stored entry a fresh 21-character id', async () => {

@@ -102,6 +102,9 @@ export const usePanel = () => useContext(PanelContext);
 export const handleNewEntry = (state: PanelState, read: ReadEntry, now = new Date()): Promise<NewRow | undefined> =>
   intakeOf(state).take(read, now);
 
+/** Holds new copies' cards until the returned release, to list them together. */
+export const holdNewCards = (state: PanelState): (() => void) => intakeOf(state).holdCards();
+
 /** Loads the first page of the history into the list. */
 export const getList = (state: PanelState, options?: { activateFirst?: boolean }): Promise<void> => intakeOf(state).load(options);
 

@@ -343,6 +343,32 @@ describe('taking up the changes native code holds', () => {
     drain.stop();
   });
 
+  it("takes the window's changes that are read already in under one hold of their cards, let go before a read on its way is waited for", async () => {
+    const native = nativeHolds([1, 2, 3, 4]);
+    let answer3 = (_e: ReadEntry) => {};
+    const read = (change: ClipboardChange) =>
+      change.seq === 3 ? new Promise<ReadEntry>((r) => (answer3 = r)) : Promise.resolve(text(`copy ${change.seq}`));
+    const log: string[] = [];
+    const drain = createChangeDrain(
+      native.store,
+      read,
+      (e) => {
+        log.push(e.value);
+        return { write: async () => {} };
+      },
+      { holdCards: () => (log.push('hold'), () => log.push('release')) },
+    );
+    const pass = drain.changed();
+    await vi.waitFor(() => expect(log).toContain('copy 2'));
+    answer3(text('copy 3'));
+    await pass;
+    // Each hold's takes, between its hold and its release.
+    const held = log.join(' ').split('release').map((g) => g.replace('hold', '').trim()).filter(Boolean);
+    expect(held).toEqual(['copy 1 copy 2', 'copy 3 copy 4']);
+    expect(log.filter((l) => l === 'hold').length).toBe(log.filter((l) => l === 'release').length);
+    drain.stop();
+  });
+
   it('holds at most a window of changes unwritten; the later ones wait with native code until rows go', async () => {
     const native = nativeHolds(Array.from({ length: TAKE_WINDOW + 3 }, (_, i) => i + 1));
     let locked = true;

@@ -142,6 +142,12 @@ export interface DrainOptions {
   onRestored?: (restored: number) => void;
   /** Whether the held changes are in memory only, each time native code says. */
   onMemoryOnly?: (memoryOnly: boolean) => void;
+  /**
+   * Holds what taking copies in shows until the returned release: the
+   * changes of a window that are read already are taken in together, and
+   * what they show is let go before a read still on its way is waited for.
+   */
+  holdCards?: () => () => void;
 }
 
 /** While the held changes are in memory only, how often native code is asked again (it tries its disk then). */
@@ -223,14 +229,18 @@ const asChange = ({ seq, time, text, restored }: HeldChange): ClipboardChange =>
  * Starts the reads of `changes` at once (each answers from its change's
  * snapshot) and answers them in order, each a read entry or its failure.
  */
+type ReadOutcome = { entry: ReadEntry; error: undefined } | { entry: undefined; error: unknown };
+
+/** Starts the reads of `changes` together; `done` tells a read that has its answer. */
 export function readAhead(changes: HeldChange[], read: (change: ClipboardChange) => Promise<ReadEntry>) {
   return changes.map((held) => {
     const change = asChange(held);
-    const reading = read(change).then(
-      (entry) => ({ entry, error: undefined }),
-      (error: unknown) => ({ entry: undefined, error: error ?? new Error('read failed') }),
+    const ahead = { seq: held.seq, change, done: false, reading: undefined as unknown as Promise<ReadOutcome> };
+    ahead.reading = read(change).then(
+      (entry) => ((ahead.done = true), { entry, error: undefined }),
+      (error: unknown) => ((ahead.done = true), { entry: undefined, error: error ?? new Error('read failed') }),
     );
-    return { seq: held.seq, change, reading };
+    return ahead;
   });
 }
 
@@ -308,7 +318,7 @@ export function createChangeDrain(
   store: ChangeStore,
   read: (change: ClipboardChange) => Promise<ReadEntry>,
   take: (entry: ReadEntry, change: ClipboardChange) => TakenChange | null | Promise<TakenChange | null>,
-  { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped, onRestored, onMemoryOnly }: DrainOptions = {},
+  { ready = Promise.resolve(), onError = reportUnhandled, outlook = defaultOutlook, onGiveUp, onDropped, onRestored, onMemoryOnly, holdCards }: DrainOptions = {},
 ) {
   /** What the events said of changes not yet taken in. */
   const announced = new Map<number, ClipboardChange>();
@@ -387,26 +397,37 @@ export function createChangeDrain(
         return true;
       }
       const window = readAhead(list.slice(i, i + room), read);
-      for (const { seq, change, reading } of window) {
-        if (stopped) return true;
-        const { entry, error } = await reading;
-        i += 1;
-        if (!entry && judge(seq, error, 'read') === 'hold') {
-          settled = undefined;
-          return false;
+      let release = holdCards?.();
+      try {
+        for (const ahead of window) {
+          const { seq, change, reading } = ahead;
+          if (stopped) return true;
+          if (!ahead.done) {
+            // What was taken in shows before a read still on its way is waited for.
+            release?.();
+            release = holdCards?.();
+          }
+          const { entry, error } = await reading;
+          i += 1;
+          if (!entry && judge(seq, error, 'read') === 'hold') {
+            settled = undefined;
+            return false;
+          }
+          announced.delete(seq);
+          settled = seq;
+          if (!entry) giveUp(change, error, 'read');
+          // Queued also when there is nothing to write: acknowledged in the order of the copies.
+          queue.push({ seq, change, entry, taken: entry ? await take(entry, change) : null });
+          queued.add(seq);
+          if (full()) {
+            // The reads after it are let go unused: taken again once rows go.
+            intakeFull = true;
+            kickWrites();
+            return true;
+          }
         }
-        announced.delete(seq);
-        settled = seq;
-        if (!entry) giveUp(change, error, 'read');
-        // Queued also when there is nothing to write: acknowledged in the order of the copies.
-        queue.push({ seq, change, entry, taken: entry ? await take(entry, change) : null });
-        queued.add(seq);
-        if (full()) {
-          // The reads after it are let go unused: taken again once rows go.
-          intakeFull = true;
-          kickWrites();
-          return true;
-        }
+      } finally {
+        release?.();
       }
       readFailures = 0;
       kickWrites();

@@ -225,13 +225,13 @@ const asChange = ({ seq, time, text, restored }: HeldChange): ClipboardChange =>
   ...(restored ? { restored } : {}),
 });
 
-/**
- * Starts the reads of `changes` at once (each answers from its change's
- * snapshot) and answers them in order, each a read entry or its failure.
- */
 type ReadOutcome = { entry: ReadEntry; error: undefined } | { entry: undefined; error: unknown };
 
-/** Starts the reads of `changes` together; `done` tells a read that has its answer. */
+/**
+ * Starts the reads of `changes` at once (each answers from its change's
+ * snapshot) and answers them in order, each a read entry or its failure;
+ * `done` tells a read that has its answer.
+ */
 export function readAhead(changes: HeldChange[], read: (change: ClipboardChange) => Promise<ReadEntry>) {
   return changes.map((held) => {
     const change = asChange(held);

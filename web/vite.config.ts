@@ -1,6 +1,7 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import UnoCSS from 'unocss/vite';
+import type { Plugin } from 'vite';
 
 declare const process: { env: Record<string, string | undefined> };
 
@@ -13,8 +14,26 @@ if (!(maxDocumentMb > 0)) throw new Error('TERVOX_MAX_DOCUMENT_MB must be a posi
 const maxCallMb = Number(process.env.TERVOX_MAX_CALL_MB ?? 48);
 if (!(maxCallMb > 0)) throw new Error('TERVOX_MAX_CALL_MB must be a positive number');
 
+// Each window's sheet of the UI kit's component styles, made when building
+// (shell/theme/kitSheet.ts); public/kit-styles.js links the page's own.
+function kitStyles(): Plugin {
+  return {
+    name: 'kit-styles',
+    apply: 'build',
+    async generateBundle() {
+      // The kit names its classes for a production page only when it loads so.
+      process.env.NODE_ENV = 'production';
+      const { kitStyleSheets } = await import('./shell/theme/kitSheet.ts');
+      for (const [name, sheet] of Object.entries(kitStyleSheets())) {
+        if (sheet.includes('css-dev-only')) throw new Error('the kit styles were made for a development page');
+        this.emitFile({ type: 'asset', fileName: `assets/kit-${name}.css`, source: sheet });
+      }
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), UnoCSS()],
+  plugins: [react(), UnoCSS(), kitStyles()],
   define: { __MAX_DOCUMENT_MB__: JSON.stringify(maxDocumentMb), __MAX_CALL_MB__: JSON.stringify(maxCallMb) },
   // The answer parser's worker is one classic script, like the pages' own.
   worker: { format: 'iife' },

@@ -1,12 +1,13 @@
 // The front end in the real program: language and direction, the settings
 // file across restarts, a damaged settings file, window geometry across
-// restarts, local storage across windows and restarts, and "show-window"
-// reaching only its window.
+// restarts, local storage across windows and restarts, "show-window"
+// reaching only its window, and the UI kit's styles made when building.
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync, readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { makeProfile, startApp, waitFor, windowInfo, sleep } from './harness.mjs';
+import { openView, startSignedIn } from './studioKit.mjs';
 
 const APP_ID = 'ai.tervox.agent';
 const dataDir = (profile) => join(profile.data, APP_ID);
@@ -186,5 +187,33 @@ test('every window shows its texts, never their keys, in Hebrew and in English',
     } finally {
       await app.stop();
     }
+  }
+});
+
+// The kit's styles it makes in the page sit in style elements of their own;
+// its colour variables (".css-var-…") it makes there always.
+const KIT_STYLES_MADE = `return [...document.querySelectorAll('style[data-css-hash]')]
+  .map((s) => s.textContent).filter((t) => t.includes(':where(.css-'))
+  .map((t) => t.match(/\\.ant-[a-z-]+/)?.[0] ?? t.slice(0, 40));`;
+
+test("each window takes the UI kit's styles from its sheet made when building, and a component not in it is still styled", async () => {
+  const app = await startSignedIn();
+  try {
+    for (const [label, sheet] of [['main', 'panel'], ['preference', 'studio'], ['agent', 'agent']]) {
+      await page(app, label);
+      const rules = await app.call(label, `const link = document.querySelector('link[href$="/assets/kit-${sheet}.css"]');
+        return link?.sheet ? link.sheet.cssRules.length : -1;`);
+      assert.ok(rules > 100, `${label}: the sheet kit-${sheet}.css is linked and read (${rules} rules)`);
+      // A sheet whose map the kit did not take (another class prefix or
+      // version) would be loaded and every style made again beside it.
+      assert.deepEqual(await app.call(label, KIT_STYLES_MADE), [], `${label}: kit styles made in the page at start`);
+    }
+    // The document views' upload area is in no sheet: made where it is first shown.
+    await openView(app, 'documents/workspace', '.ant-upload-drag');
+    const made = await app.call('preference', KIT_STYLES_MADE);
+    assert.ok(made.some((c) => c.startsWith('.ant-upload')), `the upload area's styles made: ${made}`);
+    assert.equal(await app.call('preference', `return getComputedStyle(document.querySelector('.ant-upload-drag')).borderStyle`), 'dashed');
+  } finally {
+    await app.stop();
   }
 });

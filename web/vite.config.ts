@@ -32,8 +32,22 @@ function kitStyles(): Plugin {
   };
 }
 
+// The light and dark tokens as variables for the program's own styles.
+function themeVariables(): Plugin {
+  const id = '/__theme-variables.css';
+  return {
+    name: 'theme-variables',
+    resolveId: (source) => (source === 'virtual:theme-variables.css' ? id : null),
+    async load(source) {
+      if (source !== id) return null;
+      const { themeVariablesSheet } = await import('./shell/theme/theme.ts');
+      return themeVariablesSheet();
+    },
+  };
+}
+
 export default defineConfig({
-  plugins: [react(), UnoCSS(), kitStyles()],
+  plugins: [react(), UnoCSS(), kitStyles(), themeVariables()],
   define: { __MAX_DOCUMENT_MB__: JSON.stringify(maxDocumentMb), __MAX_CALL_MB__: JSON.stringify(maxCallMb) },
   // The answer parser's worker is one classic script, like the pages' own.
   worker: { format: 'iife' },

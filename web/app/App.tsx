@@ -19,7 +19,7 @@ import { restoreStore } from '../shell/stores/storeFile';
 import { globalStore } from '../shell/stores/stores';
 import { ensureApiResponsesTable, initializeApiResponsesStore } from '../ai';
 import { initializeGalleryForStartup } from '../prompts';
-import { injectThemeVariables, kitTheme } from '../shell/theme/theme';
+import { kitTheme } from '../shell/theme/theme';
 import { isUrl } from '../shell/common/values';
 import { hideWindow, showWindow } from '../shell/windows/windows';
 import { restoreState, useWindowState } from '../shell/windows/windowState';
@@ -106,7 +106,6 @@ export function App({ router, started }: { router: AppRouter; started: Promise<v
     void started.then(() => {
       performance.mark('start-up done');
       setReady(true);
-      injectThemeVariables();
     });
   }, [started]);
 

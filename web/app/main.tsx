@@ -1,6 +1,7 @@
 // Page start: stores, translations, the restored sign-in, the router and
 // analytics, in this order; then the start-up's file reads begin and the
 // first render runs while they are answered.
+import 'virtual:theme-variables.css';
 import 'virtual:uno.css';
 import '../shell/theme/shell.css';
 import { createRoot } from 'react-dom/client';

@@ -1,6 +1,5 @@
-// @vitest-environment jsdom
 import { expect, it } from 'vitest';
-import { injectThemeVariables, themeStyleText, tokenVariableName } from './theme';
+import { themeStyleText, themeVariablesSheet, tokenVariableName } from './theme';
 
 it.each([
   ['colorPrimary', '--ant-color-primary'],
@@ -17,12 +16,10 @@ it('writes one line per token under the selector', () => {
   );
 });
 
-it('adds exactly a light and then a dark style element', () => {
-  const before = document.head.querySelectorAll('style').length;
-  injectThemeVariables();
-  const added = [...document.head.querySelectorAll('style')].slice(before);
-  expect(added.map((s) => s.dataset.theme)).toEqual(['light', 'dark']);
-  expect(added[0].textContent).toMatch(/^:root\{\n--ant-/);
-  expect(added[1].textContent).toMatch(/^html\.dark\{\n/);
-  expect(added[1].textContent).toContain('--ant-color-primary:');
+it('holds the light tokens for the page and the dark ones under its dark class', () => {
+  const [light, dark] = themeVariablesSheet().split('\n}\n');
+  expect(light).toMatch(/^:root\{\n--ant-/);
+  expect(dark).toMatch(/^html\.dark\{\n/);
+  expect(light).toContain('--ant-color-primary: #1366d6;');
+  expect(dark).toContain('--ant-color-bg-container: #141414;');
 });

@@ -30,15 +30,14 @@ export const DARK_TOKENS = { colorLink: '#65a9f3', colorTextDescription: 'rgba(2
 export const kitTheme = (isDark: boolean) =>
   isDark ? { algorithm: theme.darkAlgorithm, token: DARK_TOKENS } : { algorithm: theme.defaultAlgorithm, token: LIGHT_TOKENS };
 
-export function injectThemeVariables(): void {
-  const sets: Array<[string, string, Record<string, unknown>]> = [
-    ['light', ':root', theme.getDesignToken(kitTheme(false)) as unknown as Record<string, unknown>],
-    ['dark', 'html.dark', theme.getDesignToken(kitTheme(true)) as unknown as Record<string, unknown>],
-  ];
-  for (const [name, selector, tokens] of sets) {
-    const el = document.createElement('style');
-    el.dataset.theme = name;
-    el.textContent = themeStyleText(selector, tokens);
-    document.head.appendChild(el);
-  }
+/**
+ * The light and the dark tokens as variables for the program's own styles,
+ * made when building (vite.config.ts): computing them in the page held each
+ * window's first paint.
+ */
+export function themeVariablesSheet(): string {
+  return [
+    themeStyleText(':root', theme.getDesignToken(kitTheme(false)) as unknown as Record<string, unknown>),
+    themeStyleText('html.dark', theme.getDesignToken(kitTheme(true)) as unknown as Record<string, unknown>),
+  ].join('\n');
 }

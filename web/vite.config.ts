@@ -21,11 +21,12 @@ function kitStyles(): Plugin {
     name: 'kit-styles',
     apply: 'build',
     async generateBundle() {
-      // The kit names its classes for a production page only when it loads so.
-      process.env.NODE_ENV = 'production';
       const { kitStyleSheets } = await import('./shell/theme/kitSheet.ts');
       for (const [name, sheet] of Object.entries(kitStyleSheets())) {
-        if (sheet.includes('css-dev-only')) throw new Error('the kit styles were made for a development page');
+        // The kit names its classes for a production page only when it was
+        // loaded with NODE_ENV "production", as a build sets it; a sheet
+        // named otherwise would match nothing in the page.
+        if (sheet.includes('css-dev-only')) throw new Error(`the kit styles were made for a development page (NODE_ENV ${process.env.NODE_ENV})`);
         this.emitFile({ type: 'asset', fileName: `assets/kit-${name}.css`, source: sheet });
       }
     },
